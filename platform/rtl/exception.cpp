@@ -1,0 +1,59 @@
+#include "platform/rtl/exception.h"
+
+#include <boost/stacktrace.hpp>
+
+#include <sstream>
+
+namespace scribane {
+
+struct Exception::Stack {
+    boost::stacktrace::stacktrace frames;
+};
+
+Exception::Exception(QString message)
+    : FMessage(std::move(message))
+    , FWhat(FMessage.toStdString())
+    , FStack(std::make_shared<Stack>())
+{
+}
+
+Exception::~Exception() = default;
+
+void Exception::setMessage(const QString& message)
+{
+    FMessage = message;
+    FWhat = message.toStdString();
+}
+
+Exception& Exception::withCurrentAsInner()
+{
+    FInner = current();
+    return *this;
+}
+
+QString Exception::stackTrace() const
+{
+    if (!FStack)
+        return {};
+    std::ostringstream out;
+    out << FStack->frames;
+    return QString::fromStdString(out.str()).trimmed();
+}
+
+std::shared_ptr<const Exception> Exception::current()
+{
+    auto handled = std::current_exception();
+    if (!handled)
+        return nullptr;
+    try {
+        std::rethrow_exception(handled);
+    } catch (const Exception& e) {
+        return e.clone();
+    } catch (const std::exception& e) {
+        return std::make_shared<Exception>(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return std::make_shared<Exception>(QStringLiteral("Unknown exception"));
+    }
+}
+
+} // namespace scribane

@@ -1,0 +1,43 @@
+#include "tests/support/test_environment.h"
+
+#include "foundation/paths.h"
+
+#include <QDir>
+
+namespace scribane::testing {
+
+TestEnvironment::TestEnvironment()
+    : FProgramFilePath(testHome() + QStringLiteral("bin/scribane"))
+{
+}
+
+QString TestEnvironment::variable(const QString& name) const
+{
+    auto it = FVariables.find(name);
+    if (it != FVariables.end())
+        return *it;
+    return Environment::variable(name);
+}
+
+QDateTime TestEnvironment::now() const
+{
+    return FNow ? *FNow : Environment::now();
+}
+
+QString TestEnvironment::tempFolder() const
+{
+    return FTempFolder.isEmpty() ? Environment::tempFolder() : includeTrailingPathDelimiter(FTempFolder);
+}
+
+ScopedEnvironment::ScopedEnvironment()
+    : FEnvironment(std::make_shared<TestEnvironment>())
+    , FPrevious(setEnvironment(FEnvironment))
+{
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    setEnvironment(FPrevious);
+}
+
+} // namespace scribane::testing

@@ -1,0 +1,59 @@
+#pragma once
+// A replaceable environment for tests: a program named "scribane", a private
+// home with its own XDG folders, and a clock that can be set.
+
+#include "foundation/environment.h"
+
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace scribane::testing {
+
+class TestEnvironment : public Environment {
+public:
+    TestEnvironment();
+
+    QString programFilePath() const override { return FProgramFilePath; }
+    QStringList parameters() const override { return FParameters; }
+    QString variable(const QString& name) const override;
+    QDateTime now() const override;
+    QString tempFolder() const override;
+
+    void setProgramFilePath(const QString& path) { FProgramFilePath = path; }
+    void setParameters(const QStringList& parameters) { FParameters = parameters; }
+    // Sets (or, with a null string, unsets) a variable for this environment only.
+    void setVariable(const QString& name, const QString& value) { FVariables[name] = value; }
+    void setNow(const QDateTime& now) { FNow = now; }
+    void setTempFolder(const QString& folder) { FTempFolder = folder; }
+
+private:
+    QString FProgramFilePath;
+    QStringList FParameters;
+    QHash<QString, QString> FVariables;
+    std::optional<QDateTime> FNow;
+    QString FTempFolder;
+};
+
+// Installs a TestEnvironment for the lifetime of the object and restores the
+// previous environment afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment();
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    TestEnvironment* operator->() { return FEnvironment.get(); }
+    TestEnvironment& get() { return *FEnvironment; }
+
+private:
+    std::shared_ptr<TestEnvironment> FEnvironment;
+    std::shared_ptr<const Environment> FPrevious;
+};
+
+// The private home folder that the test main set up (ends with "/").
+QString testHome();
+
+} // namespace scribane::testing

@@ -1,0 +1,56 @@
+// Entry of every test binary: a private home (HOME, XDG folders and TMPDIR in
+// a fresh temporary folder), the offscreen platform unless a display was asked
+// for, a QApplication, and an environment in which the program is "scribane".
+
+#include "tests/support/test_environment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+namespace scribane::testing {
+
+namespace {
+QString& homeFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString testHome()
+{
+    return homeFolder();
+}
+
+} // namespace scribane::testing
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/scribane-test-XXXXXX"));
+    if (!home.isValid())
+        return 2;
+    const QString root = home.path() + QLatin1Char('/');
+    for (const char* sub : {"bin", "tmp", "data", "config", "Documents"})
+        QDir().mkpath(root + QLatin1String(sub));
+    scribane::testing::homeFolder() = root;
+    qputenv("HOME", root.toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (root + QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DOCUMENTS_DIR", (root + QStringLiteral("Documents")).toLocal8Bit());
+    qputenv("TMPDIR", (root + QStringLiteral("tmp")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    scribane::testing::ScopedEnvironment environment;
+    return RUN_ALL_TESTS();
+}
