@@ -1,0 +1,77 @@
+#pragma once
+// The interface behind an automation object: names are resolved to ids
+// (ignoring letter case, never trimmed), then invoked as property get, property
+// put or method call with positional and named arguments.
+
+#include "platform/ole/ole_variant.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace scribane::ole {
+
+using DispId = std::int32_t;
+inline constexpr DispId DISPID_VALUE = 0;          // the default member (Item)
+inline constexpr DispId DISPID_PROPERTYPUT = -3;   // the named argument of a put
+inline constexpr DispId DISPID_UNKNOWN = -1;
+
+enum class InvokeKind { Method = 1, PropertyGet = 2, PropertyPut = 4 };
+
+struct NamedArgument {
+    QString name;
+    OleVariant value;
+};
+
+struct DispatchArgument {
+    DispId id; // the parameter's id (its position), or DISPID_PROPERTYPUT
+    OleVariant value;
+};
+
+class Dispatch : public std::enable_shared_from_this<Dispatch> {
+public:
+    virtual ~Dispatch() = default;
+
+    // Resolves a member name followed by the names of named arguments.
+    // Raises EOleSysError DISP_E_UNKNOWNNAME when any name is unknown.
+    virtual QList<DispId> getIDsOfNames(const QStringList& names) = 0;
+    // Runs a member: `positional` in source order, `named` by parameter id.
+    virtual OleVariant invoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                              const QList<DispatchArgument>& named) = 0;
+    // Another interface of the same object, or null (E_NOINTERFACE).
+    virtual std::shared_ptr<Dispatch> queryInterface(const QString& iid);
+};
+
+// An automation object built from a table of members. Derived classes add
+// their members in their constructor (or in an init step); a call reaches its
+// handler with arguments already placed by parameter position, omitted ones
+// given as OleVariant::missing().
+class DispatchObject : public Dispatch {
+public:
+    using Arguments = QList<OleVariant>;
+    using Getter = std::function<OleVariant(const Arguments&)>;
+    using Setter = std::function<void(const OleVariant& value, const Arguments&)>;
+    using Method = std::function<OleVariant(const Arguments&)>;
+
+    QList<DispId> getIDsOfNames(const QStringList& names) override;
+    OleVariant invoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                      const QList<DispatchArgument>& named) override;
+
+protected:
+    // A property with an optional setter and optional index parameters.
+    void addProperty(const QString& name, Getter get, Setter put = {}, const QStringList& parameters = {});
+    // A method with its parameter names in positional order. Calling a
+    // property-less method with a get also runs it (as Automation allows).
+    void addMethod(const QString& name, const QStringList& parameters, Method run);
+    // Makes `name` the default member (DISPID_VALUE), e.g. "Item".
+    void setDefaultMember(const QString& name);
+
+private:
+    struct Member;
+    std::vector<std::shared_ptr<Member>> FMembers;
+    std::shared_ptr<Member> find(DispId id) const;
+};
+
+} // namespace scribane::ole

@@ -1,0 +1,77 @@
+#pragma once
+// Errors of late-bound automation: EOleSysError carries an HRESULT alone
+// (with Windows' text for it), EOleException a server's own error with its
+// source, description and help file (the HRESULT is then DISP_E_EXCEPTION or
+// the server's code).
+
+#include "platform/rtl/exception.h"
+
+#include <cstdint>
+
+namespace scribane::ole {
+
+using HResult = std::int32_t;
+
+inline constexpr HResult S_OK_ = 0;
+inline constexpr HResult E_FAIL_ = static_cast<HResult>(0x80004005);
+inline constexpr HResult E_INVALIDARG_ = static_cast<HResult>(0x80070057);
+inline constexpr HResult E_NOINTERFACE_ = static_cast<HResult>(0x80004002);
+inline constexpr HResult DISP_E_UNKNOWNINTERFACE = static_cast<HResult>(0x80020001);
+inline constexpr HResult DISP_E_MEMBERNOTFOUND = static_cast<HResult>(0x80020003);
+inline constexpr HResult DISP_E_PARAMNOTFOUND = static_cast<HResult>(0x80020004);
+inline constexpr HResult DISP_E_TYPEMISMATCH = static_cast<HResult>(0x80020005);
+inline constexpr HResult DISP_E_UNKNOWNNAME = static_cast<HResult>(0x80020006);
+inline constexpr HResult DISP_E_NONAMEDARGS = static_cast<HResult>(0x80020007);
+inline constexpr HResult DISP_E_BADVARTYPE = static_cast<HResult>(0x80020008);
+inline constexpr HResult DISP_E_EXCEPTION = static_cast<HResult>(0x80020009);
+inline constexpr HResult DISP_E_OVERFLOW = static_cast<HResult>(0x8002000A);
+inline constexpr HResult DISP_E_BADINDEX = static_cast<HResult>(0x8002000B);
+inline constexpr HResult DISP_E_PARAMNOTOPTIONAL = static_cast<HResult>(0x8002000F);
+inline constexpr HResult DISP_E_BADPARAMCOUNT = static_cast<HResult>(0x8002000E);
+inline constexpr HResult CO_E_CLASSSTRING = static_cast<HResult>(0x800401F3);
+inline constexpr HResult MK_E_UNAVAILABLE = static_cast<HResult>(0x800401E3);
+inline constexpr HResult RPC_E_CALL_REJECTED = static_cast<HResult>(0x80010001);
+inline constexpr HResult RPC_E_SERVERFAULT = static_cast<HResult>(0x80010105);
+
+// Windows' English text for an HRESULT ("Unknown name." for DISP_E_UNKNOWNNAME);
+// a generic "OLE error %.8X" text for codes without one.
+QString oleErrorText(HResult code);
+
+SCRIBANE_EXCEPTION_CLASS(EOleError, Exception);
+
+class EOleSysError : public EOleError {
+public:
+    // The message is oleErrorText(code) when `message` is empty.
+    EOleSysError(const QString& message, HResult code);
+    explicit EOleSysError(HResult code) : EOleSysError(QString(), code) {}
+
+    QString className() const override { return QStringLiteral("EOleSysError"); }
+    std::shared_ptr<Exception> clone() const override { return std::make_shared<EOleSysError>(*this); }
+    [[noreturn]] void raise() const override { throw *this; }
+
+    HResult errorCode() const { return FErrorCode; }
+
+private:
+    HResult FErrorCode;
+};
+
+class EOleException : public EOleSysError {
+public:
+    EOleException(const QString& description, HResult code, const QString& source,
+                  const QString& helpFile = QString(), int helpContext = 0);
+
+    QString className() const override { return QStringLiteral("EOleException"); }
+    std::shared_ptr<Exception> clone() const override { return std::make_shared<EOleException>(*this); }
+    [[noreturn]] void raise() const override { throw *this; }
+
+    const QString& source() const { return FSource; }
+    const QString& helpFile() const { return FHelpFile; }
+    int helpContext() const { return FHelpContext; }
+
+private:
+    QString FSource;
+    QString FHelpFile;
+    int FHelpContext;
+};
+
+} // namespace scribane::ole

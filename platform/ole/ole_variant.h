@@ -1,0 +1,104 @@
+#pragma once
+// A value crossing the automation boundary: a VT code and its value.
+
+#include "platform/ole/ole_errors.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+
+namespace scribane::ole {
+
+class Dispatch;
+class OleObject;
+
+enum VarType : std::uint16_t {
+    VT_EMPTY = 0,
+    VT_NULL = 1,
+    VT_I2 = 2,
+    VT_I4 = 3,
+    VT_R4 = 4,
+    VT_R8 = 5,
+    VT_CY = 6,   // 64-bit integer scaled by 10,000
+    VT_DATE = 7, // days since 1899-12-30 as a double
+    VT_BSTR = 8,
+    VT_DISPATCH = 9,
+    VT_ERROR = 10, // an SCODE
+    VT_BOOL = 11,  // True is -1
+    VT_I1 = 16,
+    VT_UI1 = 17,
+    VT_UI2 = 18,
+    VT_UI4 = 19,
+    VT_I8 = 20,
+    VT_UI8 = 21,
+};
+
+class OleVariant {
+public:
+    OleVariant(); // VT_EMPTY
+    OleVariant(bool value);                 // VT_BOOL
+    OleVariant(std::int16_t value);         // VT_I2
+    OleVariant(std::int32_t value);         // VT_I4
+    OleVariant(std::int64_t value);         // VT_I8
+    OleVariant(std::uint32_t value);        // VT_UI4
+    OleVariant(std::uint64_t value);        // VT_UI8
+    OleVariant(float value);                // VT_R4
+    OleVariant(double value);               // VT_R8
+    OleVariant(const QString& value);       // VT_BSTR
+    OleVariant(const char* value);          // VT_BSTR (UTF-8)
+    OleVariant(const OleObject& object);    // VT_DISPATCH (a null handle is Nothing)
+
+    static OleVariant null();
+    static OleVariant error(HResult scode);  // VT_ERROR
+    static OleVariant missing();             // VT_ERROR DISP_E_PARAMNOTFOUND: an omitted argument
+    static OleVariant currency(std::int64_t scaledBy10000);
+    static OleVariant date(double daysSince18991230);
+    static OleVariant i1(std::int8_t value);
+    static OleVariant ui1(std::uint8_t value);
+    static OleVariant ui2(std::uint16_t value);
+
+    VarType vt() const { return FVt; }
+    bool isEmpty() const { return FVt == VT_EMPTY; }
+    bool isNull() const { return FVt == VT_NULL; }
+    // An omitted argument (VT_ERROR DISP_E_PARAMNOTFOUND).
+    bool isMissing() const;
+
+    // The text form: EMPTY and NULL give "", Booleans "True"/"False",
+    // integers decimal, floating point and currency with "." and at most 15
+    // significant digits, dates as their day count, errors as their code.
+    QString toString() const;
+
+    // Coercions as in Automation; a value that will not coerce raises
+    // EOleSysError DISP_E_TYPEMISMATCH, one out of range DISP_E_OVERFLOW.
+    // Strings convert with "." decimals and "True"/"False"; Boolean to integer
+    // gives -1/0; any non-zero number is True.
+    std::int32_t toInt() const;
+    std::int64_t toInt64() const;
+    double toDouble() const;
+    bool toBool() const;
+    // The object of a VT_DISPATCH value (Nothing for EMPTY and a null handle);
+    // raises DISP_E_TYPEMISMATCH for anything else.
+    OleObject toObject() const;
+    // VariantChangeType: the value as another VT.
+    OleVariant changeType(VarType target) const;
+
+    // Conversions to and from QVariant for the program's own use.
+    QVariant toQVariant() const;
+    static OleVariant fromQVariant(const QVariant& value);
+
+    // Same VT and same value.
+    bool operator==(const OleVariant& other) const;
+    bool operator!=(const OleVariant& other) const { return !(*this == other); }
+
+private:
+    VarType FVt;
+    std::int64_t FInt = 0;
+    std::uint64_t FUInt = 0;
+    double FReal = 0;
+    QString FText;
+    std::shared_ptr<Dispatch> FObject;
+};
+
+} // namespace scribane::ole

@@ -1,0 +1,30 @@
+#pragma once
+// Creating automation objects by ProgID. Servers (the Word stand-in, ...)
+// register a factory for their ProgIDs; running objects the user started can
+// be registered to be found by getActiveOleObject.
+
+#include "platform/ole/ole_object.h"
+
+#include <functional>
+
+namespace scribane::ole {
+
+// Makes a new server object for `progId` (as asked, e.g. "Word.Application.12").
+using OleFactory = std::function<std::shared_ptr<Dispatch>(const QString& progId)>;
+
+// Registers `factory` for a ProgID, matched ignoring case. A pattern ending in
+// ".*" covers every versioned ProgID below it ("Word.Application.*").
+void registerProgId(const QString& progId, OleFactory factory);
+void unregisterProgId(const QString& progId);
+
+// A new object of a registered ProgID; an unknown one raises EOleSysError
+// CO_E_CLASSSTRING with the message `Invalid class string, ProgID: "<id>"`.
+OleObject createOleObject(const QString& progId);
+
+// The running object registered for a ProgID; raises EOleSysError
+// MK_E_UNAVAILABLE when there is none.
+OleObject getActiveOleObject(const QString& progId);
+void registerActiveObject(const QString& progId, const OleObject& object);
+void revokeActiveObject(const QString& progId);
+
+} // namespace scribane::ole
