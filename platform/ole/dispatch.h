@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace scribane::ole {
 
@@ -40,7 +41,9 @@ public:
     // Runs a member: `positional` in source order, `named` by parameter id.
     virtual OleVariant invoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                               const QList<DispatchArgument>& named) = 0;
-    // Another interface of the same object, or null (E_NOINTERFACE).
+    // Another interface of the same object, or null (E_NOINTERFACE). The
+    // default answers "IDispatch" and "IUnknown" (by name or IID) with the
+    // object itself.
     virtual std::shared_ptr<Dispatch> queryInterface(const QString& iid);
 };
 
@@ -71,7 +74,10 @@ protected:
 private:
     struct Member;
     std::vector<std::shared_ptr<Member>> FMembers;
+    std::shared_ptr<Member> FDefaultMember;
     std::shared_ptr<Member> find(DispId id) const;
+    std::shared_ptr<Member> findByName(const QString& name) const;
+    void addMember(std::shared_ptr<Member> member);
 };
 
 } // namespace scribane::ole

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 namespace scribane::ole {
 
@@ -49,6 +50,14 @@ public:
     OleVariant(const QString& value);       // VT_BSTR
     OleVariant(const char* value);          // VT_BSTR (UTF-8)
     OleVariant(const OleObject& object);    // VT_DISPATCH (a null handle is Nothing)
+    // qint64 and quint64 (long long) where they are not the same type as
+    // std::int64_t and std::uint64_t (long).
+    template <typename T>
+        requires(std::is_same_v<T, long long> && !std::is_same_v<long long, std::int64_t>)
+    OleVariant(T value) : OleVariant(static_cast<std::int64_t>(value)) {}
+    template <typename T>
+        requires(std::is_same_v<T, unsigned long long> && !std::is_same_v<unsigned long long, std::uint64_t>)
+    OleVariant(T value) : OleVariant(static_cast<std::uint64_t>(value)) {}
 
     static OleVariant null();
     static OleVariant error(HResult scode);  // VT_ERROR
@@ -76,6 +85,7 @@ public:
     // gives -1/0; any non-zero number is True.
     std::int32_t toInt() const;
     std::int64_t toInt64() const;
+    std::uint64_t toUInt64() const;
     double toDouble() const;
     bool toBool() const;
     // The object of a VT_DISPATCH value (Nothing for EMPTY and a null handle);
@@ -93,6 +103,11 @@ public:
     bool operator!=(const OleVariant& other) const { return !(*this == other); }
 
 private:
+    struct Number;
+    // The value as a number for the numeric coercions (strings parsed,
+    // objects through their default member).
+    Number toNumber() const;
+
     VarType FVt;
     std::int64_t FInt = 0;
     std::uint64_t FUInt = 0;
