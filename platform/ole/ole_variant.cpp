@@ -499,14 +499,18 @@ QVariant OleVariant::toQVariant() const
     case VT_BOOL:
         return QVariant(FInt != 0);
     case VT_I1:
+        return QVariant::fromValue(static_cast<signed char>(FInt));
     case VT_I2:
+        return QVariant::fromValue(static_cast<short>(FInt));
     case VT_I4:
-    case VT_ERROR:
+    case VT_ERROR: // the SCODE as a number
         return QVariant(static_cast<int>(FInt));
     case VT_I8:
         return QVariant(static_cast<qlonglong>(FInt));
     case VT_UI1:
+        return QVariant::fromValue(static_cast<uchar>(FUInt));
     case VT_UI2:
+        return QVariant::fromValue(static_cast<ushort>(FUInt));
     case VT_UI4:
         return QVariant(static_cast<uint>(FUInt));
     case VT_UI8:
