@@ -295,7 +295,8 @@ OleVariant::Number OleVariant::toNumber() const
             number.kind = Number::Unsigned;
             return number;
         }
-        if (tryStrToFloat(text, number.real)) {
+        // Only finite numbers: "nan" and "inf" are no numbers to Automation.
+        if (tryStrToFloat(text, number.real) && std::isfinite(number.real)) {
             number.kind = Number::Real;
             return number;
         }

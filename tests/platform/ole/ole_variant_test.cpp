@@ -124,6 +124,8 @@ TEST(OleVariant, FailedCoercionsRaiseTheirHResult)
         {"empty text to int", [] { OleVariant("").toInt(); }, DISP_E_TYPEMISMATCH},
         {"comma decimal to int", [] { OleVariant("1,5").toInt(); }, DISP_E_TYPEMISMATCH},
         {"comma decimal to double", [] { OleVariant("1,5").toDouble(); }, DISP_E_TYPEMISMATCH},
+        {"nan text", [] { OleVariant("nan").toDouble(); }, DISP_E_TYPEMISMATCH},
+        {"infinity text", [] { OleVariant("-inf").toDouble(); }, DISP_E_TYPEMISMATCH},
         {"null to int", [] { OleVariant::null().toInt(); }, DISP_E_TYPEMISMATCH},
         {"null to bool", [] { OleVariant::null().toBool(); }, DISP_E_TYPEMISMATCH},
         {"missing to int", [] { OleVariant::missing().toInt(); }, DISP_E_TYPEMISMATCH},
