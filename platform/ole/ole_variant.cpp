@@ -93,16 +93,27 @@ const QDateTime& dateOrigin()
 }
 
 // OLE dates: the whole part counts days from the origin, the fraction is the
-// time of that day whatever the sign (-1.25 is 1899-12-29 06:00).
+// time of that day whatever the sign (-1.25 is 1899-12-29 06:00). A value
+// out of the date range gives an invalid QDateTime.
 QDateTime dateToDateTime(double days)
 {
+    constexpr qint64 msPerDay = 86400000;
+    if (!(days >= MinDate && days < MaxDate))
+        return QDateTime();
     const double whole = std::trunc(days);
-    const auto ms = static_cast<qint64>(std::llround(std::fabs(days - whole) * 86400000.0));
-    return QDateTime(dateOrigin().date().addDays(static_cast<qint64>(whole)), QTime(0, 0).addMSecs(static_cast<int>(ms)));
+    auto dayNumber = static_cast<qint64>(whole);
+    auto ms = static_cast<qint64>(std::llround(std::fabs(days - whole) * msPerDay));
+    if (ms >= msPerDay) { // rounded up to the next midnight
+        ms -= msPerDay;
+        ++dayNumber;
+    }
+    return QDateTime(dateOrigin().date().addDays(dayNumber), QTime(0, 0).addMSecs(static_cast<int>(ms)));
 }
 
 double dateTimeToDate(const QDateTime& value)
 {
+    if (!value.isValid())
+        typeMismatch();
     const double whole = static_cast<double>(dateOrigin().date().daysTo(value.date()));
     const double fraction = value.time().msecsSinceStartOfDay() / 86400000.0;
     return whole < 0 ? whole - fraction : whole + fraction;
@@ -573,6 +584,8 @@ OleVariant OleVariant::fromQVariant(const QVariant& value)
     case QMetaType::QDateTime:
         return date(dateTimeToDate(value.toDateTime()));
     case QMetaType::QDate:
+        if (!value.toDate().isValid())
+            typeMismatch();
         return date(dateTimeToDate(QDateTime(value.toDate(), QTime(0, 0))));
     default:
         break;

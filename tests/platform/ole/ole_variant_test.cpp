@@ -290,7 +290,11 @@ TEST(OleVariant, QVariantConversions)
     EXPECT_TRUE(OleVariant::null().toQVariant().isNull());
     EXPECT_EQ(OleVariant::currency(15000).toQVariant(), QVariant(1.5));
     EXPECT_EQ(OleVariant::date(2.5).toQVariant().toDateTime(), QDateTime(QDate(1900, 1, 1), QTime(12, 0)));
+    EXPECT_EQ(OleVariant::date(-1.25).toQVariant().toDateTime(), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    EXPECT_EQ(OleVariant::date(1.9999999999).toQVariant().toDateTime(), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    EXPECT_FALSE(OleVariant::date(1e9).toQVariant().toDateTime().isValid());
     EXPECT_EQ(OleVariant::fromQVariant(QVariant(QDate(1900, 1, 1))), OleVariant::date(2));
+    EXPECT_EQ(raisedBy([] { OleVariant::fromQVariant(QVariant(QDateTime())); }).code, DISP_E_TYPEMISMATCH);
     EXPECT_EQ(OleVariant::fromQVariant(QVariant(QByteArray("abc"))), OleVariant("abc"));
     EXPECT_EQ(OleVariant::fromQVariant(QVariant(qlonglong(5))).vt(), VT_I8);
     EXPECT_EQ(raisedBy([] { OleVariant::fromQVariant(QVariant(QStringList{"a"})); }).code, DISP_E_BADVARTYPE);
