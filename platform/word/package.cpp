@@ -445,8 +445,9 @@ bool Package::isChanged() const
     return false;
 }
 
-QByteArray Package::buildArchive()
+QByteArray Package::buildArchive(bool* anyChange)
 {
+    *anyChange = false;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -468,10 +469,20 @@ QByteArray Package::buildArchive()
     std::deque<QByteArray> keep; // data of changed parts, alive until zip_close
     for (const auto& entryPointer : FEntries) {
         const Entry& entry = *entryPointer;
-        const bool changed = entry.isChanged();
         zip_source_t* source = nullptr;
+        bool changed = entry.isChanged();
+        if (changed && entry.index >= 0 && entry.xml && !entry.bytesChanged) {
+            // An edit that gave back the stored bytes writes nothing new.
+            QByteArray bytes = entry.xml->serialize();
+            if (bytes == readEntry(static_cast<qsizetype>(&entryPointer - &FEntries.front())))
+                changed = false;
+            else
+                keep.push_back(std::move(bytes));
+        } else if (changed) {
+            keep.push_back(entry.bytes);
+        }
         if (changed) {
-            keep.push_back(entry.xml && entry.xml->isChanged() ? entry.xml->serialize() : entry.bytes);
+            *anyChange = true;
             source = zip_source_buffer(out, keep.back().constData(), static_cast<zip_uint64_t>(keep.back().size()), 0);
         } else {
             source = zip_source_zip(out, FZip, static_cast<zip_uint64_t>(entry.index), ZIP_FL_COMPRESSED, 0, -1);
@@ -552,10 +563,18 @@ void Package::save(const QString& requested)
     };
 
     QByteArray data;
+    bool anyChange = false;
     try {
-        data = buildArchive();
+        data = buildArchive(&anyChange);
     } catch (const Exception& error) {
         couldNotSave(error.message());
+    }
+    if (ownFile && !anyChange) {
+        // Every edit gave back the stored bytes: the file stays as it is.
+        for (auto& entry : FEntries)
+            if (entry->xml)
+                entry->xml->clearChanged();
+        return;
     }
 
     const QFileInfo targetInfo(target);

@@ -75,7 +75,8 @@ private:
     qsizetype findEntry(const QString& name) const;
     QByteArray readEntry(qsizetype entry);
     [[noreturn]] void raiseDamaged(const QString& cause) const;
-    QByteArray buildArchive();
+    // The new package; `anyChange` tells whether any entry differs from the stored one.
+    QByteArray buildArchive(bool* anyChange);
     void reopen(const QString& path);
 
     QString FPath;
