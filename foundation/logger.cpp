@@ -361,6 +361,12 @@ TLogLevel TLogger::GetThreadLogLevel(TLogLevel ADefault) const
     return ADefault;
 }
 
+int TLogger::ThreadOverrideCount() const
+{
+    std::lock_guard guard(tsll);
+    return int(FThreadSpecificLogLevels.size());
+}
+
 void TLogger::setThreadOverride(TLogLevel level, bool logChange)
 {
     const std::uint32_t thread = currentThreadId();

@@ -118,6 +118,8 @@ public:
 
     // The calling thread's override in this logger, or ADefault without one.
     TLogLevel GetThreadLogLevel(TLogLevel ADefault) const;
+    // How many threads have an override in this logger.
+    int ThreadOverrideCount() const;
 
     bool LogCallingPlace() const { return FLogCallingPlace; }
     void setLogCallingPlace(bool value) { FLogCallingPlace = value; }
