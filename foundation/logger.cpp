@@ -503,7 +503,6 @@ void TLogger::log(const QString& s, TLogLevel level, const Exception* e, CallDep
     try {
         if (level > GetThreadLogLevel(GetGlobalLogLevel()))
             return;
-        const CycleResult cycled = CycleIfTooBig();
         const QString stamp = timeStamp();
         const QString excText = e ? exceptionText(*e) : QString();
         const QString stack = e ? stackText(*e) : QString();
@@ -517,15 +516,17 @@ void TLogger::log(const QString& s, TLogLevel level, const Exception* e, CallDep
             + CRLF;
         if (e)
             line += QStringLiteral("Stack trace follows:") + CRLF + stack + CRLF;
+
+        // The archive check and the write share one hold of the file lock,
+        // so the cycled line is always the first of a new file.
+        std::lock_guard guard(cs);
+        const CycleResult cycled = CycleIfTooBig();
         if (cycled == CycleResult::Archived)
             line.prepend(QStringLiteral("log file was cycled due to reaching maximum limit.") + CRLF);
         else if (cycled == CycleResult::Failed)
             line.prepend(QStringLiteral("ERROR - error cycling file.") + CRLF);
-        const QByteArray bytes = line.toUtf8();
-
-        std::lock_guard guard(cs);
         try {
-            writeToFile(bytes);
+            writeToFile(line.toUtf8());
         } catch (const Exception& error) {
             writeCriticalRecord(error.message(), s, level, excText, stack);
         }

@@ -7,12 +7,18 @@
 // the user's private temporary folder, and to standard error when even that
 // fails, so a failure of the logger is never silent and never thrown at the
 // caller.
+//
+// A line reads "Info [28/07/2021 17:44:11:750] :  (ThreadID:4242) message"
+// and ends with CR LF: the level, the local date as dd/mm/yyyy, the time as
+// hh:mm:ss:zzz (24-hour, milliseconds), the Linux thread id and the message,
+// in UTF-8.
 
 #include "foundation/format.h"
 #include "platform/rtl/exception.h"
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -121,10 +127,12 @@ public:
     // How many threads have an override in this logger.
     int ThreadOverrideCount() const;
 
-    bool LogCallingPlace() const { return FLogCallingPlace; }
-    void setLogCallingPlace(bool value) { FLogCallingPlace = value; }
-    bool LogProcessID() const { return FLogProcessID; }
-    void setLogProcessID(bool value) { FLogProcessID = value; }
+    // Options of the line layout, off at creation: prefix the calling place,
+    // put the process id into the line.
+    bool LogCallingPlace() const { return FLogCallingPlace.load(); }
+    void setLogCallingPlace(bool value) { FLogCallingPlace.store(value); }
+    bool LogProcessID() const { return FLogProcessID.load(); }
+    void setLogProcessID(bool value) { FLogProcessID.store(value); }
     QString LogFileName() const;
 
 private:
@@ -148,8 +156,8 @@ private:
     std::vector<TThreadSpecificLogLevel> FThreadSpecificLogLevels;
     mutable std::recursive_mutex cs;
     mutable std::mutex tsll;
-    bool FLogCallingPlace = false;
-    bool FLogProcessID = false;
+    std::atomic<bool> FLogCallingPlace{false};
+    std::atomic<bool> FLogProcessID{false};
     bool FIsCriticalLog = false;
     bool FInPrivateFolder = false;
 };

@@ -106,6 +106,15 @@ void StartLoggingLayer()
     ApplyLogLevelSwitches(environment()->parameters());
 }
 
+void FinishLogging()
+{
+    if (!layerStarted.load())
+        return;
+    TLogger* logger = TLogger::GetLogger();
+    logger->logDebug(QStringLiteral("logging unit finalized"));
+    logger->logDebug(QStringLiteral("Finalizing logging unit. No more entries after this line."));
+}
+
 void ResetLoggingLayerForTesting()
 {
     std::lock_guard guard(layerLock);

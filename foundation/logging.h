@@ -37,6 +37,9 @@ void StartLoggingLayer();
 // parameter, any case) raises the level to llDebug, then every
 // "-loglevel=<name>"/"/loglevel=<name>" in order sets it.
 void ApplyLogLevelSwitches(const QStringList& parameters);
+// The last entries of the layer and of the logger, when the program ends
+// (written at llDebug).
+void FinishLogging();
 // For tests only: the next DefaultLogger() or StartLoggingLayer() starts the
 // layer again (use with TLogger::ResetForTesting).
 void ResetLoggingLayerForTesting();

@@ -141,7 +141,13 @@ TEST_F(LoggerTest, LoggersAreFoundByNameInTheDefaultFolder)
     EXPECT_EQ(elsewhere->LogFileName(), root() + "Other/y.log");
     EXPECT_TRUE(QFile::exists(root() + "Other/y.log"));
 
-    EXPECT_EQ(raisedMessage([] { TLogger::GetLogger(7); }), "List index out of bounds (7)");
+    TLogger::setDefaultDirectory(root() + "elsewhere");
+    EXPECT_EQ(TLogger::GetLogDir(), root() + "elsewhere/");
+    EXPECT_EQ(TLogger::GetLogger("z.log")->LogFileName(), root() + "elsewhere/z.log");
+    TLogger::setDefaultDirectory("");
+    EXPECT_EQ(TLogger::GetLogDir(), env().programFilePath().section('/', 0, -2) + "/");
+
+    EXPECT_EQ(raisedMessage([] { TLogger::GetLogger(9); }), "List index out of bounds (9)");
     EXPECT_EQ(raisedMessage([] { TLogger::GetLogger(-1); }), "List index out of bounds (-1)");
     EXPECT_EQ(raisedMessage([] { TLogger logger; }),
               "Must use singleton: getLogger(logFile:string; ALogMaxSize:integer).");

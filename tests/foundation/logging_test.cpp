@@ -207,3 +207,12 @@ TEST_F(LoggingLayerTest, CrashReportFile)
     EXPECT_EQ(CrashReportFileName(), dataFolder() + "bugreport.txt");
     EXPECT_EQ(ProgramNameHook(), "scribane");
 }
+
+TEST_F(LoggingLayerTest, FinishingWritesTheLastEntriesAtDebug)
+{
+    env().setParameters({"-debug"});
+    StartLoggingLayer();
+    FinishLogging();
+    EXPECT_EQ(entries().mid(1), (QStringList{expectedLine("Debug", "logging unit finalized"),
+                                             expectedLine("Debug", "Finalizing logging unit. No more entries after this line.")}));
+}
