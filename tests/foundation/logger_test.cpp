@@ -434,3 +434,35 @@ TEST_F(LoggerTest, StackTraces)
     EXPECT_EQ(written.last(), expectedLine("Info", "<COULD NOT GET THREAD INFO>"));
     EXPECT_FALSE(TLogger::getCallingPlace(0, false).isEmpty());
 }
+
+TEST_F(LoggerTest, ThreadsThatFillTheLogLoseNoLineAcrossTheArchive)
+{
+    TLogger* logger = TLogger::GetLogger("small.log", 16384);
+    constexpr int threadCount = 8;
+    constexpr int perThread = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([logger, t] {
+            for (int n = 0; n < perThread; ++n)
+                logger->logInfo("thread %d line %d", {t, n});
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+
+    // The clock stands still: the first archive takes the second's name, the
+    // later ones fail and the file grows on.
+    const QStringList current = lines(logger->LogFileName());
+    const QStringList archived = lines(dataFolder() + "logs/small Archived 2021-07-28 17-44-11.log");
+    ASSERT_FALSE(current.isEmpty());
+    EXPECT_EQ(current.first(), "log file was cycled due to reaching maximum limit.");
+    int entries = 0;
+    for (const QString& line : archived + current.mid(1)) {
+        if (line == "ERROR - error cycling file.")
+            continue;
+        EXPECT_TRUE(line.startsWith("Info [" + Stamp + "] :  (ThreadID:")) << line.toStdString();
+        ++entries;
+    }
+    EXPECT_EQ(entries, threadCount * perThread);
+    EXPECT_GT(current.count("ERROR - error cycling file."), 0);
+}
