@@ -1,7 +1,7 @@
 #include "foundation/encoding_detection.h"
 
 #include "foundation/format.h"
-#include "foundation/language_log.h"
+#include "foundation/logging.h"
 #include "foundation/mem_ini_file.h"
 #include "foundation/paths.h"
 
@@ -138,11 +138,11 @@ TCharsetInfo DetectCharset(const QByteArray& bytes)
     uchardet_reset(detector.get());
     const int failed = uchardet_handle_data(detector.get(), bytes.constData(), static_cast<size_t>(bytes.size()));
     uchardet_data_end(detector.get());
-    languagelog::info(QStringLiteral("  handled"));
+    DefaultLogger()->logInfo(QStringLiteral("  handled"));
     if (failed != 0)
         return charsetInfoOf(QString());
     const char* charset = uchardet_get_charset(detector.get());
-    languagelog::info(QStringLiteral("  returning"));
+    DefaultLogger()->logInfo(QStringLiteral("  returning"));
     return charsetInfoOf(QString::fromLatin1(charset ? charset : ""));
 }
 
@@ -154,55 +154,55 @@ TEncoding DetectCharacterEncoding(const QString& fileName, bool forceDetection)
     if (!forceDetection && QFileInfo(cachePath).isFile()) {
         const int cached = openCache(cachePath)->ReadInteger(codePagesSection, key, -1);
         if (cached >= 0) {
-            languagelog::always(Format(QStringLiteral("DetectCharacterEncoding returning cached codepage %d"), {cached}));
+            DefaultLogger()->log(QStringLiteral("DetectCharacterEncoding returning cached codepage %d"), {cached}, llNone);
             return cached == 0 ? TEncoding::ansi() : TEncoding::fromCodePage(cached);
         }
     }
 
     DetectionNotice notice(key);
-    languagelog::info(QStringLiteral("DetectCharacterEncoding Starting for file ") + fileName);
+    DefaultLogger()->logInfo(QStringLiteral("DetectCharacterEncoding Starting for file ") + fileName);
 
     TEncoding encoding;
     int codePage;
     if (key.compare(QLatin1String("arabic.ini"), Qt::CaseInsensitive) == 0
         || key.compare(QLatin1String("AR.ini"), Qt::CaseInsensitive) == 0) {
         codePage = 1256;
-        languagelog::always(Format(QStringLiteral("DetectCharacterEncoding returning hard coded codepage %d"), {codePage}));
+        DefaultLogger()->log(QStringLiteral("DetectCharacterEncoding returning hard coded codepage %d"), {codePage}, llNone);
         encoding = TEncoding::fromCodePage(codePage);
     } else {
-        languagelog::info(QStringLiteral("  loading from file ") + fileName);
+        DefaultLogger()->logInfo(QStringLiteral("  loading from file ") + fileName);
         QFile file(fileName);
         if (!QFileInfo(fileName).isFile())
             return {};
         if (!file.open(QIODevice::ReadOnly))
             throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
         const QByteArray bytes = file.readAll();
-        languagelog::info(Format(QStringLiteral("  loaded %d characters"), {bytes.size()}));
+        DefaultLogger()->logInfo(QStringLiteral("  loaded %d characters"), {bytes.size()});
 
         const TCharsetInfo info = DetectCharset(bytes);
         codePage = info.CodePage;
         const FormatArgs args{key, info.Name, info.Language, codePage};
         if (codePage > 0 && TEncoding::isValidCodePage(codePage)) {
-            languagelog::debug(Format(QStringLiteral("CharsetDetector: file %s -> %s (language: %s) CodePage: %d"), args));
+            DefaultLogger()->logDebug(QStringLiteral("CharsetDetector: file %s -> %s (language: %s) CodePage: %d"), args);
             encoding = TEncoding::fromCodePage(codePage);
         } else if (codePage == 0) {
-            languagelog::debug(Format(QStringLiteral("CharsetDetector: file %s -> %s (language: %s) CodePage: %d"), args));
+            DefaultLogger()->logDebug(QStringLiteral("CharsetDetector: file %s -> %s (language: %s) CodePage: %d"), args);
             encoding = TEncoding::ascii();
         } else if (codePage < 0) {
-            languagelog::error(Format(QStringLiteral("CharsetDetector: file %s -> FAILED %s (language: %s) CodePage: %d"), args));
+            DefaultLogger()->log(QStringLiteral("CharsetDetector: file %s -> FAILED %s (language: %s) CodePage: %d"), args, llError);
         } else {
             // This machine cannot convert the code page: no encoding, the
             // loader then decodes by byte-order mark or in the ANSI code page.
-            languagelog::warning(Format(QStringLiteral("CharsetDetector: file %s -> INVALID %s (language: %s) CodePage: %d"), args));
+            DefaultLogger()->logWarning(QStringLiteral("CharsetDetector: file %s -> INVALID %s (language: %s) CodePage: %d"), args);
         }
     }
 
-    languagelog::info(QStringLiteral("saving language codepage to: ") + cachePath);
+    DefaultLogger()->logInfo(QStringLiteral("saving language codepage to: ") + cachePath);
     auto cache = openCache(cachePath);
     cache->WriteString(codePagesSection, key, QString::number(codePage));
     cache->UpdateFile();
 
-    languagelog::info(QStringLiteral("DetectCharacterEncoding done"));
+    DefaultLogger()->logInfo(QStringLiteral("DetectCharacterEncoding done"));
     notice.close();
     return encoding;
 }

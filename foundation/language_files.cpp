@@ -4,7 +4,7 @@
 #include "foundation/environment.h"
 #include "foundation/file_mask.h"
 #include "foundation/format.h"
-#include "foundation/language_log.h"
+#include "foundation/logging.h"
 #include "foundation/paths.h"
 
 #include <QDir>
@@ -38,13 +38,13 @@ public:
         if (x.IsNull())
             return {};
         QString candidate = FFolder + x.Code + QLatin1String(".ini");
-        languagelog::info(QStringLiteral("LanguageNameToFile trying : ") + candidate);
+        DefaultLogger()->logInfo(QStringLiteral("LanguageNameToFile trying : ") + candidate);
         if (FMustExist && !fileExists(candidate)) {
             candidate = FFolder + x.LanguageCode() + QLatin1String(".ini");
-            languagelog::info(QStringLiteral("    trying : ") + candidate);
+            DefaultLogger()->logInfo(QStringLiteral("    trying : ") + candidate);
             if (!fileExists(candidate)) {
                 candidate = FFolder + x.CountryCode() + QLatin1String(".ini");
-                languagelog::info(QStringLiteral("    trying : ") + candidate);
+                DefaultLogger()->logInfo(QStringLiteral("    trying : ") + candidate);
                 if (!fileExists(candidate))
                     candidate.clear();
             }
@@ -62,7 +62,7 @@ public:
         for (const QString& name : names) {
             if (MatchesFileMask(name, mask)) {
                 const QString path = FFolder + name;
-                languagelog::info(QStringLiteral("    found partial-name: ") + path);
+                DefaultLogger()->logInfo(QStringLiteral("    found partial-name: ") + path);
                 return path;
             }
         }
@@ -192,8 +192,8 @@ QString LanguageNameToFile(const QString& languageName, QString& foundName, bool
     const TLanguageFolderHooks hooks = currentHooks();
     const QString folder = includeTrailingPathDelimiter(hooks.userLanguageFolder ? hooks.userLanguageFolder()
                                                                                  : fallbackLanguageFolder());
-    languagelog::always(Format(QStringLiteral("LanguageNameToFile: looking in \"%s\" for language \"%s\". Local language is: %s"),
-                               {folder, languageName, GetWindowsLanguageName()}));
+    DefaultLogger()->log(QStringLiteral("LanguageNameToFile: looking in \"%s\" for language \"%s\". Local language is: %s"),
+                         {folder, languageName, GetWindowsLanguageName()}, llNone);
 
     const bool upgrade = QFileInfo(folder).isDir();
     if (hooks.copyInstalledLanguages)

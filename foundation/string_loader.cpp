@@ -2,7 +2,7 @@
 
 #include "foundation/component_texts.h"
 #include "foundation/encoding_detection.h"
-#include "foundation/language_log.h"
+#include "foundation/logging.h"
 #include "foundation/previous_names.h"
 #include "foundation/string_escape.h"
 
@@ -112,7 +112,7 @@ TStringLoader::TStringLoader(const QString& fileName)
         }
     } catch (const std::exception&) {
         const auto error = Exception::current();
-        languagelog::errorToFiles(QStringLiteral("Error creating string loader: "), error.get(), false);
+        LogErrorToFiles(lvError, QStringLiteral("Error creating string loader: "), error.get());
         myIsLibrary = true;
         FMemIniFile = std::make_unique<TQVMemIniFile>(QString());
     }
@@ -262,7 +262,7 @@ void TStringLoader::writeBackValue(const QString& section, const QString& name, 
             FMemIniFile->UpdateFile();
     } catch (const std::exception&) {
         const auto error = Exception::current();
-        languagelog::errorToFiles(QStringLiteral("Error writing back value: "), error.get(), true);
+        LogErrorToFiles(lvWarning, QStringLiteral("Error writing back value: "), error.get());
         myIsLibrary = true;
     }
 }

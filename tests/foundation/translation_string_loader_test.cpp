@@ -1,3 +1,4 @@
+#include "foundation/logging.h"
 #include "foundation/previous_names.h"
 #include "foundation/string_escape.h"
 #include "foundation/string_loader.h"
@@ -321,6 +322,12 @@ TEST_F(Translation, FailedWriteBackStopsTranslating)
     EXPECT_EQ(comboItems(*cb), QStringList({"A", "Two"}));
     EXPECT_FALSE(GetStringLoader()->translates());
     EXPECT_EQ(TranslateString(1, "One"), "One");
+
+    QFile csv(CsvLogFileNameHook());
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray rows = csv.readAll();
+    EXPECT_TRUE(rows.contains(",Warning,Error writing back value: ")) << rows.toStdString();
+    EXPECT_TRUE(rows.contains("Cannot create file \"" + path.toUtf8() + "\"")) << rows.toStdString();
 }
 
 TEST_F(Translation, LanguageFileInItsDetectedCodePage)
