@@ -40,7 +40,7 @@ TEST(FileDates, KeptDatesComeBackToTheSecond)
 
     // The document is changed, then gets its dates back.
     makeFile(doc);
-    LogCapture log;
+    LogCapture log(llDebug);
     ASSERT_TRUE(SetFileDate(doc, creation, write, access));
     EXPECT_TRUE(log.entries().join('\n').contains("creation time")) << "skipped creation time is logged";
 

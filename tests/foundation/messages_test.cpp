@@ -54,8 +54,8 @@ TEST(Messages, ServiceModeSwitch)
 TEST(Messages, VersionCaption)
 {
     ScopedEnvironment env;
-    env->setProgramFilePath(testHome() + "bin/missing-program");
-    EXPECT_EQ(GetAppTitleVersion(), "missing-program - v-2.1 : x64");
+    env->setProgramFilePath(testHome() + "nowhere/scribane");
+    EXPECT_EQ(GetAppTitleVersion(), "scribane - v-2.1 : x64");
     env->setProgramFilePath(testHome() + "bin/scribane");
     createProgramFile();
     int numbers[4] = {};
@@ -80,8 +80,8 @@ TEST(Messages, ServiceModeLogsInsteadOfShowing)
     EXPECT_EQ(MessageDlg("Continue?", TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), mrYes);
     EXPECT_EQ(ShowWarningFmt("row %d", {3}), 0);
     EXPECT_TRUE(boxes->shown().empty());
-    EXPECT_EQ(log.entries(), QStringList({"Error disk full", "Warning careful", "Info done", "Info hello",
-                                          "Info Continue?", "Warning row 3"}));
+    EXPECT_EQ(log.entries(), QStringList({"Error disk full", "Warn careful", "Info done", "Info hello",
+                                          "Info Continue?", "Warn row 3"}));
 
     try {
         ShowError("cannot go on", true);

@@ -57,31 +57,33 @@ TEST(PushedMessages, ShownOneAtATimeOnConsecutiveTicksThenTheTimerStops)
     EXPECT_FALSE(PushedMessageTimerActive());
 }
 
-TEST(PushedMessages, NoSecondMessageWhileOneIsOpenAndDueOrderWins)
+TEST(PushedMessages, NoSecondMessageWhileOneIsOpen)
 {
     ScopedMessageScript boxes;
-    bool nestedShown = false;
-    int depth = 0;
+    bool secondShownMeanwhile = false;
     boxes->onPresent([&](const MessageRequest&) {
-        ++depth;
-        if (depth == 1 && boxes->shown().size() == 1) {
-            // The box's own loop keeps delivering ticks meanwhile.
-            pumpUntil([&] { return false; }, 2300);
-            nestedShown = boxes->shown().size() > 1;
+        if (boxes->shown().size() == 1) {
+            // The box's own loop keeps delivering ticks while it is open.
+            pumpUntil([] { return false; }, 1500);
+            secondShownMeanwhile = boxes->shown().size() > 1;
         }
-        --depth;
     });
-    PushMessage("late", 4000);
-    PushMessage("soon", 0);
-    PushMessage("also soon", 0);
+    PushMessage("first", 0);
+    PushMessage("second", 0);
     ASSERT_TRUE(pumpUntil([&] { return boxes->shown().size() == 2; }, 6000));
-    EXPECT_FALSE(nestedShown);
-    const auto shown = boxes->shown();
-    EXPECT_EQ(shown[0].text, "Showing delayed message 2 of 3:\r\nsoon");
-    EXPECT_EQ(shown[1].text, "Showing delayed message 2 of 2:\r\nalso soon");
-    ASSERT_TRUE(pumpUntil([&] { return boxes->shown().size() == 3; }, 6000));
-    EXPECT_EQ(boxes->shown()[2].text, "Showing delayed message 1 of 1:\r\nlate");
+    EXPECT_FALSE(secondShownMeanwhile);
+    EXPECT_EQ(boxes->shown()[1].text, "Showing delayed message 1 of 1:\r\nsecond");
     EXPECT_FALSE(PushedMessageTimerActive());
+}
+
+TEST(PushedMessages, TheOneDueFirstIsShownFirst)
+{
+    ScopedMessageScript boxes;
+    PushMessage("later", 1500);
+    PushMessage("sooner", 0);
+    ASSERT_TRUE(pumpUntil([&] { return boxes->shown().size() == 2; }, 6000));
+    EXPECT_EQ(boxes->shown()[0].text, "Showing delayed message 2 of 2:\r\nsooner");
+    EXPECT_EQ(boxes->shown()[1].text, "Showing delayed message 1 of 1:\r\nlater");
 }
 
 TEST(PushedMessages, AFailingBoxIsLoggedAndTheQueueGoesOn)

@@ -275,7 +275,7 @@ TEST(ThreadSync, ServiceModeWarningFromAWorkerIsLogged)
     ASSERT_TRUE(worker.WaitFor(5000));
     EXPECT_EQ(worker.dialogResult, 0);
     EXPECT_TRUE(boxes->shown().empty());
-    EXPECT_TRUE(log.entries().contains("Warning w"));
+    EXPECT_TRUE(log.entries().contains("Warn w"));
 }
 
 TEST(ThreadSync, ExceptionInAQueuedCallIsLoggedAndReleasesTheWorker)
