@@ -1,5 +1,7 @@
 #include "foundation/splash_screen.h"
 
+#include "foundation/encoding_detection.h"
+#include "foundation/main_thread.h"
 #include "foundation/splash_window.h"
 
 #include <QCoreApplication>
@@ -111,5 +113,19 @@ void FreeSplashMessage()
 {
     messageSplash().reset();
 }
+
+void InstallSplashDetectionNotice()
+{
+    SetDetectionNoticeHooks({[](const QString& text) {
+                                 if (isMainThread())
+                                     ShowSplashMessage(text);
+                             },
+                             [] {
+                                 if (isMainThread())
+                                     FreeSplashMessage();
+                             }});
+}
+
+Q_COREAPP_STARTUP_FUNCTION(InstallSplashDetectionNotice)
 
 } // namespace scribane

@@ -60,4 +60,9 @@ TThreadedSplashscreen* SplashMessageScreen();
 // Frees the process-wide splash, when there is one.
 void FreeSplashMessage();
 
+// Makes the language-file encoding detection show its notice in the message
+// splash (in the main thread; elsewhere the notice is not shown). Done when
+// the application object starts; callable again.
+void InstallSplashDetectionNotice();
+
 } // namespace scribane

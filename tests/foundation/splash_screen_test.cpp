@@ -1,3 +1,4 @@
+#include "foundation/encoding_detection.h"
 #include "foundation/splash_screen.h"
 #include "foundation/splash_window.h"
 
@@ -94,4 +95,17 @@ TEST(SplashScreen, StatusLineAndDragging)
     QApplication::sendEvent(window, &move);
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(60, 50));
     EXPECT_EQ(window->pos(), before + QPoint(40, 30));
+}
+
+TEST(SplashScreen, EncodingDetectionNoticeShowsInTheSplash)
+{
+    InstallSplashDetectionNotice();
+    const TDetectionNoticeHooks hooks = SetDetectionNoticeHooks({});
+    ASSERT_TRUE(hooks.show && hooks.close);
+    hooks.show("Detecting the encoding of Deutsch.ini");
+    ASSERT_TRUE(SplashMessageScreen());
+    EXPECT_TRUE(SplashMessageScreen()->Visible());
+    hooks.close();
+    EXPECT_FALSE(SplashMessageScreen());
+    SetDetectionNoticeHooks(hooks);
 }
