@@ -4,6 +4,7 @@
 #include "foundation/message_log.h"
 #include "foundation/messages.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include <algorithm>
@@ -50,8 +51,11 @@ bool TGUISynchronizableThread::WaitFor(unsigned long timeoutMs)
         return wait(timeoutMs == ULONG_MAX ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(qint64(timeoutMs)));
     const QDeadlineTimer deadline = timeoutMs == ULONG_MAX ? QDeadlineTimer(QDeadlineTimer::Forever)
                                                            : QDeadlineTimer(qint64(timeoutMs));
+    // Workers' calls run and windows stay painted meanwhile; user input
+    // waits, so nothing new is started while the program waits.
     for (;;) {
         Helper()->ProcessPendingCalls();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (wait(QDeadlineTimer(std::min<qint64>(10, std::max<qint64>(0, deadline.remainingTime())))))
             return true;
         if (deadline.hasExpired())

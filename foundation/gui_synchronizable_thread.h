@@ -44,7 +44,8 @@ public:
     bool Terminated() const { return isInterruptionRequested(); }
 
     // Waits for the thread to end; in the main thread the workers' calls keep
-    // running meanwhile. False when `timeoutMs` passed first.
+    // running and events other than user input are handled meanwhile. False
+    // when `timeoutMs` passed first.
     bool WaitFor(unsigned long timeoutMs = ULONG_MAX);
 
     // Deletes the object (later, in its owner's thread) when the thread ends.
