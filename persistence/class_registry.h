@@ -50,6 +50,8 @@ template <class T>
 const TClassInfo* ClassOf()
 {
     static_assert(std::is_base_of_v<QObject, T>);
+    // Without its own Q_OBJECT a class would share (and overwrite) its base's reference.
+    static_assert(QtPrivate::HasQ_OBJECT_Macro<T>::Value, "a class reference needs the class's own Q_OBJECT");
     static const TClassInfo* info = [] {
         std::function<QObject*()> construct;
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)

@@ -400,21 +400,24 @@ QString TSerializableObject::GetPropertyPersistName(const TSerializableObjectPro
 
 void TSerializableObject::SetStorePropertiesAsAttributes(bool AValue)
 {
+    // A refused switch leaves the object without a complex property.
     FComplexPropertyAsAttribute = nullptr;
+    TSerializableObjectProperty* complex = nullptr;
     if (AValue) {
         EnsurePublishedRecords();
         for (const auto& record : FAllProperties) {
             if (IsSimpleValueType(record->ValueType))
                 continue;
-            if (FComplexPropertyAsAttribute)
+            if (complex)
                 throw ENotSupported(
                     QStringLiteral("Not supported: Property %1 is not a simple type and there is already another "
                                    "complex type which will be used as default (%2), so this one cannot be "
                                    "serialized as attribute.")
-                        .arg(record->Name, FComplexPropertyAsAttribute->Name));
-            FComplexPropertyAsAttribute = record.get();
+                        .arg(record->Name, complex->Name));
+            complex = record.get();
         }
     }
+    FComplexPropertyAsAttribute = complex;
     FStorePropertiesAsAttributes = AValue;
 }
 
