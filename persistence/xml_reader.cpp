@@ -192,7 +192,7 @@ public:
             } else if (at(u"</")) {
                 const qsizetype start = pos;
                 pos += 2;
-                const QString name = readName(false);
+                const QString name = readName(NameKind::EndTag);
                 skipSpace();
                 if (pos >= n || s[pos] != u'>')
                     fail(pos, QStringLiteral("End tag </%1> is not closed").arg(name));
@@ -210,7 +210,7 @@ public:
                 if (static_cast<int>(stack.size()) > kMaxXmlDepth)
                     fail(start, QStringLiteral("Elements nested deeper than %1 levels").arg(kMaxXmlDepth));
                 ++pos;
-                const QString name = readName(false);
+                const QString name = readName(NameKind::Element);
                 if (name.isEmpty())
                     fail(start, QStringLiteral("Element without a name"));
                 XmlNode* element = top->appendElement(name);
@@ -258,15 +258,20 @@ private:
             ++pos;
     }
 
-    // A name runs up to white space, ">", "/>" (and "=" for attributes).
-    QString readName(bool attribute)
+    enum class NameKind { Element, EndTag, Attribute };
+
+    // A name runs up to white space, ">" or "/>" (and "=" for attributes);
+    // in an end tag only white space and ">" end it.
+    QString readName(NameKind kind)
     {
         const qsizetype start = pos;
         while (pos < s.size()) {
             const QChar c = s[pos];
-            if (isSpace(c) || c == u'>' || (c == u'/' && pos + 1 < s.size() && s[pos + 1] == u'>'))
+            if (isSpace(c) || c == u'>')
                 break;
-            if (attribute && c == u'=')
+            if (kind != NameKind::EndTag && c == u'/' && pos + 1 < s.size() && s[pos + 1] == u'>')
+                break;
+            if (kind == NameKind::Attribute && c == u'=')
                 break;
             if (c == u'<')
                 fail(pos, QStringLiteral("Unexpected \"<\" in a name"));
@@ -291,7 +296,7 @@ private:
                 return false;
             }
             const qsizetype start = pos;
-            const QString name = readName(true);
+            const QString name = readName(NameKind::Attribute);
             if (name.isEmpty())
                 fail(start, QStringLiteral("Attribute without a name in <%1>").arg(element->name()));
             skipSpace();
