@@ -212,9 +212,10 @@ void TSerializableObject::CopyProperty(TSerializableObjectProperty* ATarget, con
             CopyList(*qobject_cast<const TObjectList*>(source), *list);
         }
         if (ATarget->PropInfo) {
+            // A managing object adopts it; otherwise it is the caller's, as
+            // every object of an unmanaged object is.
             AssignPropertyObject(ATarget, created.get());
-            if (created->parent())
-                created.release();
+            created.release();
         } else {
             ATarget->ObjectValue = created.release();
             ATarget->OwnsObjectValue = true;
