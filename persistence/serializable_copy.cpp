@@ -4,6 +4,8 @@
 #include "persistence/object_creation.h"
 #include "persistence/serializable_object.h"
 
+#include "foundation/logging.h"
+
 namespace scribane {
 
 namespace {
@@ -111,8 +113,18 @@ bool TSerializableObject::AreComparable(const QObject* AObject1, const QObject* 
 bool TSerializableObject::Equals(const QObject* AObject) const
 {
     const auto* other = qobject_cast<const TSerializableObject*>(AObject);
-    if (!other || !AreComparable(this, other) || AllPropertyCount() != other->AllPropertyCount())
+    if (!other)
         return false;
+    if (!AreComparable(this, other) || AllPropertyCount() != other->AllPropertyCount()) {
+        TLogger* log = DefaultLogger();
+        for (const auto& mine : FAllProperties)
+            if (!other->FindProp(mine->Name))
+                log->logDebug(QStringLiteral("    - %1 missing in AObject").arg(mine->Name));
+        for (int i = 0; i < other->AllPropertyCount(); ++i)
+            if (!FindProp(other->AllProperty(i)->Name))
+                log->logDebug(QStringLiteral("    - %1 missing in Self").arg(other->AllProperty(i)->Name));
+        return false;
+    }
     for (const auto& mine : FAllProperties) {
         const TSerializableObjectProperty* theirs = other->FindProp(mine->Name);
         if (!theirs)

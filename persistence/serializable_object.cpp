@@ -2,6 +2,8 @@
 
 #include "persistence/object_creation.h"
 
+#include "foundation/logging.h"
+
 #include <QFile>
 
 namespace scribane {
@@ -358,6 +360,10 @@ void TSerializableObject::ApplyDefaultPropertyValues()
             default: notImplemented(p.Name);
             }
         } catch (const Exception& e) {
+            DefaultLogger()->logError(QStringLiteral("Cannot set default property value for: %1 (%2): %3")
+                                          .arg(p.Name)
+                                          .arg(static_cast<int>(i))
+                                          .arg(e.message()));
             Exception error(QStringLiteral("Cannot set property value for: %1 (%2): %3")
                                 .arg(p.Name)
                                 .arg(static_cast<int>(i))
