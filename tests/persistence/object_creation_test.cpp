@@ -73,10 +73,13 @@ TEST_F(ObjectCreationTest, KnownNamesGiveTheirClasses)
 
 TEST_F(ObjectCreationTest, ClassesKnownOnlyByTheirMetaObjectAreConstructedThroughIt)
 {
-    const TClassInfo* info = ClassInfoOf(&TEmptyObject::staticMetaObject);
-    auto object = ownedAs<TEmptyObject>(CreateInstanceOfClass(info));
+    const TClassInfo* info = ClassInfoOf(&TMetaOnlyObject::staticMetaObject);
+    EXPECT_EQ(info->XmlRootName(), "object");
+    auto object = ownedAs<TMetaOnlyObject>(CreateInstanceOfClass(info));
     ASSERT_NE(object, nullptr);
     EXPECT_TRUE(object->Constructed());
+    EXPECT_EQ(object->Value(), 3);
+    EXPECT_EQ(FindClassByName("TMetaOnlyObject"), info);
 }
 
 TEST_F(ObjectCreationTest, CreateInstanceForLoad)

@@ -119,6 +119,17 @@ TEST(SerializableObjectTest, NumbersTakeTextWithAPointWhateverTheLocale)
     EXPECT_THROW(SetPropValue(object.get(), *object->PropInfoByName("Big"), QStringLiteral("12x")), EConvertError);
 }
 
+TEST(SerializableObjectTest, VariantAndCharacterProperties)
+{
+    auto object = create<TKindsObject>();
+    SetPropValue(object.get(), *object->PropInfoByName("Any"), QStringLiteral("abc"));
+    EXPECT_EQ(object->Any(), QVariant("abc"));
+    EXPECT_EQ(object->FindProp("Any")->CurrentValue(), QVariant("abc"));
+    SetPropValue(object.get(), *object->PropInfoByName("Letter"), QStringLiteral("233"));
+    EXPECT_EQ(object->Letter(), QChar(0xE9));
+    EXPECT_EQ(object->FindProp("Letter")->CurrentValue(), QVariant(233));
+}
+
 TEST(SerializableObjectTest, FindPropIgnoresCaseAndFindsNothingForAnEmptyName)
 {
     auto object = create<TKindsObject>();

@@ -232,6 +232,23 @@ private:
     int FSecond = 0;
 };
 
+// Reached only through its meta-object (a Q_INVOKABLE constructor).
+class TMetaOnlyObject : public TSerializableObject {
+    Q_OBJECT
+    Q_PROPERTY(int Value READ Value WRITE SetValue)
+
+public:
+    Q_INVOKABLE explicit TMetaOnlyObject(QObject* owner = nullptr) : TSerializableObject(owner)
+    {
+        SetDefaultPropertyValue("Value", 3);
+    }
+    int Value() const { return FValue; }
+    void SetValue(int v) { FValue = v; }
+
+private:
+    int FValue = 0;
+};
+
 // A class with its own root name and version.
 class TRootedObject : public TSerializableObject {
     Q_OBJECT
