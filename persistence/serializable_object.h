@@ -134,7 +134,9 @@ public:
                         QObject* AObjectValue);
     // Stores an object in a record: a published property gets it through its
     // setter (a parentless object becomes a child of this object when it
-    // manages its object properties), a dynamic record in ObjectValue.
+    // manages its object properties), a dynamic record in ObjectValue. An
+    // object it replaces is not freed here: a child of this object goes with
+    // it, anything else stays its owner's.
     void AssignPropertyObject(TSerializableObjectProperty* AProperty, QObject* AObject);
 
     // ---- defaults and on-disk names (called by constructors)

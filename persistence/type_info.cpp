@@ -2,10 +2,12 @@
 
 #include "platform/rtl/float_text.h"
 
+#include <QDateTime>
 #include <QMetaType>
 #include <QObject>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -64,6 +66,10 @@ TPropInfo describe(const QMetaObject* meta, int index)
     case QMetaType::ULongLong: ordinal(tkInt64, 8, true); break;
     case QMetaType::Double:
     case QMetaType::Float: p.Kind = tkFloat; break;
+    case QMetaType::QDateTime:
+        p.Kind = tkFloat;
+        p.IsDateTime = true;
+        break;
     case QMetaType::QString: p.Kind = tkString; break;
     case QMetaType::QVariant: p.Kind = tkVariant; break;
     default: p.Kind = tkUnknown; break;
@@ -272,7 +278,7 @@ QVariant GetPropValue(const QObject* object, const TPropInfo& prop, bool preferS
         const qint64 n = readOrdinal(raw, 8, false);
         return prop.Unsigned ? QVariant(static_cast<quint64>(n)) : QVariant(n);
     }
-    case tkFloat: return QVariant(raw.toDouble());
+    case tkFloat: return QVariant(prop.IsDateTime ? DateTimeToDays(raw.toDateTime()) : raw.toDouble());
     case tkString: return QVariant(raw.toString());
     case tkVariant: return raw;
     case tkClass: return QVariant::fromValue(VariantToObject(raw));
@@ -306,14 +312,22 @@ void SetPropValue(QObject* object, const TPropInfo& prop, const QVariant& value)
         if (isTextVariant(value)) {
             if (!tryStrToFloat(value.toString(), d))
                 convertError(value.toString(), QStringLiteral("floating point value"));
+        } else if (value.metaType().id() == QMetaType::QDateTime) {
+            d = DateTimeToDays(value.toDateTime());
         } else if (value.isValid()) {
             bool ok = false;
             d = value.toDouble(&ok);
             if (!ok)
                 convertError(VariantToText(value), QStringLiteral("floating point value"));
         }
-        v = QVariant(d);
-        v.convert(type);
+        if (prop.IsDateTime && value.metaType().id() == QMetaType::QDateTime) {
+            v = value;
+        } else if (prop.IsDateTime) {
+            v = QVariant(DaysToDateTime(d));
+        } else {
+            v = QVariant(d);
+            v.convert(type);
+        }
         break;
     }
     case tkString: v = QVariant(VariantToText(value)); break;
@@ -362,6 +376,34 @@ QObject* VariantToObject(const QVariant& value)
     if (!(value.metaType().flags() & QMetaType::PointerToQObject))
         return nullptr;
     return *static_cast<QObject* const*>(value.constData());
+}
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+constexpr qint64 kMsecsPerDay = 86400000;
+
+} // namespace
+
+double DateTimeToDays(const QDateTime& value)
+{
+    if (!value.isValid())
+        return 0;
+    const qint64 days = kDayZero.daysTo(value.date());
+    const double fraction = static_cast<double>(value.time().msecsSinceStartOfDay()) / kMsecsPerDay;
+    return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+}
+
+QDateTime DaysToDateTime(double days)
+{
+    const double whole = std::trunc(days);
+    qint64 msecs = qRound64(std::fabs(days - whole) * kMsecsPerDay);
+    qint64 dayCount = static_cast<qint64>(whole);
+    if (msecs >= kMsecsPerDay) { // rounding reached the next midnight
+        msecs -= kMsecsPerDay;
+        dayCount += days >= 0 ? 1 : -1;
+    }
+    return QDateTime(kDayZero.addDays(dayCount), QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)));
 }
 
 QString VariantToText(const QVariant& value)

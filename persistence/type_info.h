@@ -14,6 +14,9 @@
 //   qint32, quint32                       32-bit integers (a Cardinal is quint32)
 //   qint64, quint64, long                 Int64
 //   double, float                         floating point
+//   QDateTime                             floating point: days since 30 December
+//                                         1899, the time of day as the fraction
+//                                         (an invalid value reads as day 0)
 //   QString                               string
 //   QVariant                              variant
 //   pointer to a QObject class            class, with that declared class
@@ -24,6 +27,7 @@
 
 #include "platform/rtl/exception.h"
 
+#include <QDateTime>
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QVariant>
@@ -56,6 +60,8 @@ struct TPropInfo {
     bool Unsigned = false;
     // An enumeration whose base type is Boolean.
     bool IsBoolean = false;
+    // A floating-point kind that holds a date and time (a QDateTime).
+    bool IsDateTime = false;
     // The enumeration of an enumeration or set kind.
     QMetaEnum Enum;
     // The declared class of a class kind.
@@ -93,6 +99,12 @@ void SetObjectProp(QObject* object, const TPropInfo& prop, QObject* value);
 // the reverse accepts "," and blanks as separators and optional brackets.
 QString SetToString(const QMetaEnum& setType, quint64 value);
 quint64 StringToSet(const QMetaEnum& setType, const QString& text);
+
+// Date and time as a day count since 30 December 1899 (local wall time), the
+// time of day as the fraction; before that day the fraction still counts
+// forward from midnight ("-1.25" is 29 December 1899, 06:00).
+double DateTimeToDays(const QDateTime& value);
+QDateTime DaysToDateTime(double days);
 
 // The text form of a variant value: empty and null as empty text, Booleans
 // "True"/"False", integers in decimal, floating point with "." and at most

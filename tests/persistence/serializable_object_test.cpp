@@ -94,8 +94,9 @@ TEST(SerializableObjectTest, ValueTypesOfTheOtherKinds)
         const char* name;
         TSerializableValueType type;
     } cases[] = {{"Name", svtString},  {"Big", svtInt64},  {"Ratio", svtFloat},
-                 {"Any", svtString},   {"Letter", svtWord}, {"Tiny", svtWord}, {"Search_Box", svtString}};
-    ASSERT_EQ(object->AllPropertyCount(), 7); // the ordinary "Name" is listed
+                 {"Any", svtString},   {"Letter", svtWord}, {"Tiny", svtWord}, {"Search_Box", svtString},
+                 {"Stamp", svtFloat}};
+    ASSERT_EQ(object->AllPropertyCount(), 8); // the ordinary "Name" is listed
     for (const Case& c : cases)
         EXPECT_EQ(object->FindProp(QString::fromLatin1(c.name))->ValueType, c.type) << c.name;
     EXPECT_EQ(object->Ratio(), 0.5);
@@ -117,6 +118,30 @@ TEST(SerializableObjectTest, NumbersTakeTextWithAPointWhateverTheLocale)
     SetPropValue(object.get(), *object->PropInfoByName("Tiny"), -2);
     EXPECT_EQ(object->Tiny(), -2);
     EXPECT_THROW(SetPropValue(object.get(), *object->PropInfoByName("Big"), QStringLiteral("12x")), EConvertError);
+}
+
+TEST(SerializableObjectTest, DatesAreDayCounts)
+{
+    struct Case {
+        double days;
+        QDateTime when;
+    } cases[] = {
+        {44405.5, QDateTime(QDate(2021, 7, 28), QTime(12, 0))},
+        {0, QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+        {-1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0))},
+        {2.75, QDateTime(QDate(1900, 1, 1), QTime(18, 0))},
+    };
+    auto object = create<TKindsObject>();
+    const TPropInfo* stamp = object->PropInfoByName("Stamp");
+    for (const Case& c : cases) {
+        EXPECT_EQ(DaysToDateTime(c.days), c.when) << c.days;
+        EXPECT_DOUBLE_EQ(DateTimeToDays(c.when), c.days);
+        SetPropValue(object.get(), *stamp, c.days);
+        EXPECT_EQ(object->Stamp(), c.when);
+        EXPECT_DOUBLE_EQ(GetPropValue(object.get(), *stamp, true).toDouble(), c.days);
+    }
+    SetPropValue(object.get(), *stamp, QStringLiteral("44405.5"));
+    EXPECT_EQ(object->Stamp(), cases[0].when);
 }
 
 TEST(SerializableObjectTest, VariantAndCharacterProperties)

@@ -98,6 +98,7 @@ class TKindsObject : public TSerializableObject {
     Q_PROPERTY(QChar Letter READ Letter WRITE SetLetter)
     Q_PROPERTY(qint8 Tiny READ Tiny WRITE SetTiny)
     Q_PROPERTY(QString Search_Box READ SearchBox WRITE SetSearchBox)
+    Q_PROPERTY(QDateTime Stamp READ Stamp WRITE SetStamp)
 
 public:
     Q_INVOKABLE explicit TKindsObject(QObject* owner = nullptr) : TSerializableObject(owner)
@@ -119,6 +120,8 @@ public:
     void SetTiny(qint8 v) { FTiny = v; }
     QString SearchBox() const { return FSearchBox; }
     void SetSearchBox(const QString& v) { FSearchBox = v; }
+    QDateTime Stamp() const { return FStamp; }
+    void SetStamp(const QDateTime& v) { FStamp = v; }
 
 private:
     QString FName;
@@ -128,6 +131,7 @@ private:
     QChar FLetter;
     qint8 FTiny = 0;
     QString FSearchBox;
+    QDateTime FStamp;
 };
 
 // Holds a nested object, a string list and an object list.
