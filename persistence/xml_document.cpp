@@ -9,7 +9,19 @@ XmlNode::XmlNode(Kind kind, QString name, QString value)
 {
 }
 
-XmlNode::~XmlNode() = default;
+// Children are freed one level at a time, so a deep tree built in code does
+// not exhaust the stack.
+XmlNode::~XmlNode()
+{
+    std::vector<std::unique_ptr<XmlNode>> pending = std::move(FChildren);
+    while (!pending.empty()) {
+        std::unique_ptr<XmlNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->FChildren)
+            pending.push_back(std::move(child));
+        node->FChildren.clear();
+    }
+}
 
 XmlNode* XmlNode::child(int index) const
 {
@@ -366,8 +378,9 @@ public:
 
     void node(const XmlNode& n, int depth, bool block)
     {
-        if (depth > kMaxXmlDepth * 4)
-            throw EXmlWriteError(QStringLiteral("XML nesting too deep to write"));
+        // What the reader would refuse is not written.
+        if (n.kind() == XmlNode::Kind::Element && depth >= kMaxXmlDepth)
+            throw EXmlWriteError(QStringLiteral("Elements nested deeper than %1 levels cannot be written").arg(kMaxXmlDepth));
         if (block)
             out += QString(depth * 2, u' ');
         switch (n.kind()) {

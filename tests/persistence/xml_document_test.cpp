@@ -159,7 +159,7 @@ TEST(XmlDocumentTest, ReadsLineBreaksByteOrderMarkAndDeclaredEncodings)
     EXPECT_EQ(bom.root()->text(), QStringLiteral("\u00E9"));
 
     const XmlDocument latin = XmlDocument::parse("<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>\xE9\x80</r>");
-    EXPECT_TRUE(latin.root()->text().startsWith(QStringLiteral("\u00E9")));
+    EXPECT_EQ(latin.root()->text(), QStringLiteral("\u00E9\u20AC"));
 
     const XmlDocument spaces = XmlDocument::parse("<r><a> </a><b>x <i>y</i> z</b></r>");
     EXPECT_EQ(spaces.root()->findElement("a")->text(), " ");
@@ -254,8 +254,22 @@ TEST(XmlDocumentTest, CapsTheNestingDepth)
         fine += "<a>";
     for (int i = 0; i < kMaxXmlDepth; ++i)
         fine += "</a>";
-    EXPECT_NO_THROW(XmlDocument::parse(fine));
+    const XmlDocument deepest = XmlDocument::parse(fine);
+    EXPECT_NO_THROW(XmlDocument::parse(deepest.toByteArray()));
+    XmlNode* last = deepest.root();
+    while (last->elementCount())
+        last = last->elementAt(0);
+    last->appendElement("one-more");
+    EXPECT_THROW(deepest.toByteArray(), EXmlWriteError);
     EXPECT_THROW(XmlDocument::parse(QByteArray(1000000, '<')), EXmlParseError);
+
+    // Trees built in code may go deeper; they are freed without recursion and
+    // refused by the writer.
+    XmlDocument built;
+    XmlNode* node = built.setRoot("a");
+    for (int i = 0; i < 200000; ++i)
+        node = node->appendElement("a");
+    EXPECT_THROW(built.toByteArray(), EXmlWriteError);
 }
 
 TEST(XmlDocumentTest, DamagedInputNeverCrashes)
