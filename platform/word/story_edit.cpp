@@ -5,6 +5,7 @@
 
 #include "platform/word/story_text.h"
 
+#include "platform/word/story_revisions.h"
 #include "platform/word/story_xml.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ struct StoryText::Editor {
     bool inFieldCode = false;
     pugi::xml_node anchor;
     std::vector<pugi::xml_node> cleanupCandidates;
+    RevisionWriter* tracking = nullptr;
+    std::vector<pugi::xml_node> createdDeletions;
 
     explicit Editor(StoryText& s) : story(s), w(s.FNames) {}
 
@@ -103,17 +106,19 @@ struct StoryText::Editor {
             splitRunBefore(w, child);
     }
 
+    struct Part {
+        pugi::xml_node paragraph;
+        pugi::xml_node next; // the following paragraph (for a deleted mark)
+        pugi::xml_node start, end;
+        bool markDeleted = false;
+    };
+
     // The paragraphs are those of the current view; the XML has been split.
-    bool run(int a, int b, const QString& text, const FormattingEdit& formatting)
+    std::vector<Part> partsOf(int a, int b) const
     {
         int first = story.paragraphIndexAt(a);
         int last = a < b ? story.paragraphIndexAt(b - 1) : first;
-        std::vector<StoryParagraph>& paragraphs = story.FParagraphs;
-
-        struct Part {
-            pugi::xml_node start, end;
-            bool markDeleted = false;
-        };
+        const std::vector<StoryParagraph>& paragraphs = story.FParagraphs;
         std::vector<Part> parts;
         for (int m = first; m <= last; ++m) {
             const StoryParagraph& para = paragraphs[m];
@@ -121,6 +126,9 @@ struct StoryText::Editor {
             int lo = std::max(a, para.start);
             int hi = std::min(b, para.start + para.length);
             Part part;
+            part.paragraph = para.node;
+            if (m + 1 < static_cast<int>(paragraphs.size()))
+                part.next = paragraphs[m + 1].node;
             int contentHi = std::min(hi, contentEnd);
             if (lo < contentHi) {
                 part.start = itemOf(*story.pieceAt(lo));
@@ -129,11 +137,18 @@ struct StoryText::Editor {
             part.markDeleted = para.markInView && hi > contentEnd;
             parts.push_back(part);
         }
+        return parts;
+    }
 
-        // The edit point, before the first removed node.
-        pugi::xml_node firstPara = paragraphs[first].node;
+    // The edit point: before the hit's first node, or where a collapsed span is.
+    void placeAnchor(int a, int b, const std::vector<Part>& parts, bool afterHit)
+    {
+        pugi::xml_node firstPara = parts.front().paragraph;
         if (parts.front().start) {
-            anchor = parts.front().start.parent().insert_child_before(EditPointName, parts.front().start);
+            if (afterHit)
+                anchor = parts.front().end.parent().insert_child_after(EditPointName, parts.front().end);
+            else
+                anchor = parts.front().start.parent().insert_child_before(EditPointName, parts.front().start);
         } else if (a == b) {
             const Piece* piece = story.pieceAt(a);
             pugi::xml_node item = piece ? itemOf(*piece) : pugi::xml_node();
@@ -151,22 +166,80 @@ struct StoryText::Editor {
                 for (pugi::xml_node n = end.parent(); n && !w.is(n, "p"); n = n.parent())
                     cleanupCandidates.push_back(n);
         }
+    }
 
-        for (size_t k = 0; k < parts.size(); ++k)
-            if (parts[k].start)
-                removeBetween(parts[k].start, parts[k].end, paragraphs[first + static_cast<int>(k)].node);
-
-        for (size_t k = 0; k < parts.size(); ++k) {
-            if (!parts[k].markDeleted)
-                continue;
-            pugi::xml_node from = paragraphs[first + static_cast<int>(k)].node;
-            pugi::xml_node into = paragraphs[first + static_cast<int>(k) + 1].node;
-            mergeParagraphInto(from, into);
-        }
-
+    void run(int a, int b, const QString& text, const FormattingEdit& formatting)
+    {
+        std::vector<Part> parts = partsOf(a, b);
+        placeAnchor(a, b, parts, false);
+        for (const Part& part : parts)
+            if (part.start)
+                removeBetween(part.start, part.end, part.paragraph);
+        for (const Part& part : parts)
+            if (part.markDeleted)
+                mergeParagraphInto(part.paragraph, part.next);
         insertText(text, formatting);
         cleanup();
-        return true;
+    }
+
+    // The same edit recorded as revisions: the hit goes into w:del, deleted
+    // marks are flagged, the new text follows in w:ins.
+    void runTracked(int a, int b, const QString& text, const FormattingEdit& formatting)
+    {
+        RevisionWriter revisions(w, story.FSegments.front(), story.FRevisions.author, story.FRevisions.date);
+        tracking = &revisions;
+        std::vector<Part> parts = partsOf(a, b);
+        placeAnchor(a, b, parts, true);
+        for (const Part& part : parts) {
+            if (part.start)
+                for (const pugi::xml_node& node : collectBetween(part.start, part.end, part.paragraph))
+                    deleteTracked(node);
+            if (part.markDeleted)
+                revisions.flag(ensureMarkRunProperties(w, part.paragraph), "del");
+        }
+        if (!text.isEmpty()) {
+            pugi::xml_node ins = revisions.create(anchor.parent(), anchor, "ins");
+            ins.append_move(anchor);
+            cleanupCandidates.push_back(ins);
+        }
+        insertText(text, formatting);
+        cleanup();
+    }
+
+    void deleteTracked(pugi::xml_node node)
+    {
+        if (node.type() != pugi::node_element || node == anchor || isMarker(node) || w.is(node, "pPr")
+            || w.is(node, "del") || w.is(node, "moveFrom"))
+            return;
+        if (w.is(node, "proofErr")) {
+            node.parent().remove_child(node);
+            return;
+        }
+        if (!w.is(node, "r")) {
+            std::vector<pugi::xml_node> children;
+            for (pugi::xml_node c : node.children())
+                children.push_back(c);
+            for (const pugi::xml_node& c : children)
+                deleteTracked(c);
+            return;
+        }
+        pugi::xml_node parent = node.parent();
+        if (w.is(parent, "ins") && QString::fromUtf8(w.attr(parent, "author").value()) == tracking->author()) {
+            noteRemovedObjects(node);
+            parent.remove_child(node);
+            cleanupCandidates.push_back(parent);
+            return;
+        }
+        pugi::xml_node previous = node.previous_sibling();
+        pugi::xml_node deletion;
+        if (previous && std::find(createdDeletions.begin(), createdDeletions.end(), previous) != createdDeletions.end())
+            deletion = previous;
+        else {
+            deletion = tracking->create(parent, node, "del");
+            createdDeletions.push_back(deletion);
+        }
+        deletion.append_move(node);
+        tracking->markTextDeleted(node);
     }
 
     bool isMarker(const pugi::xml_node& n) const
@@ -213,9 +286,10 @@ struct StoryText::Editor {
             moveToEditPoint(m);
     }
 
-    // Removes the nodes from `start` to `end` (document order, both inside
-    // `paragraph`); markers move to the edit point, tracked deletions stay.
-    void removeBetween(pugi::xml_node start, pugi::xml_node end, const pugi::xml_node& paragraph)
+    // The nodes from `start` to `end` in document order (both inside
+    // `paragraph`), each container only when it lies wholly inside.
+    static std::vector<pugi::xml_node> collectBetween(pugi::xml_node start, pugi::xml_node end,
+                                                      const pugi::xml_node& paragraph)
     {
         std::vector<pugi::xml_node> nodes;
         pugi::xml_node n = start;
@@ -233,7 +307,14 @@ struct StoryText::Editor {
                 break;
             n = n.next_sibling();
         }
-        for (const pugi::xml_node& node : nodes) {
+        return nodes;
+    }
+
+    // Removes the nodes from `start` to `end`; markers move to the edit
+    // point, tracked deletions stay.
+    void removeBetween(pugi::xml_node start, pugi::xml_node end, const pugi::xml_node& paragraph)
+    {
+        for (const pugi::xml_node& node : collectBetween(start, end, paragraph)) {
             if (node == anchor || w.is(node, "pPr"))
                 continue;
             if (node.type() == pugi::node_element) {
@@ -333,6 +414,8 @@ struct StoryText::Editor {
                     flushText();
                     run = pugi::xml_node();
                     pugi::xml_node newParagraph = splitParagraphAt(w, anchor);
+                    if (tracking)
+                        trackSplit(newParagraph);
                     if (formatting.paragraph)
                         formatting.paragraph(ensureParagraphProperties(w, newParagraph));
                 }
@@ -346,6 +429,16 @@ struct StoryText::Editor {
         flushText();
         if (formatting.paragraph)
             formatting.paragraph(ensureParagraphProperties(w, enclosingParagraph(w, anchor)));
+    }
+
+    // The first half of a paragraph split by an inserted mark: its mark is
+    // an insertion, and the copy of the w:ins around the point gets its own id.
+    void trackSplit(const pugi::xml_node& newParagraph)
+    {
+        tracking->flag(ensureMarkRunProperties(w, newParagraph), "ins");
+        pugi::xml_node lastChild = newParagraph.last_child();
+        if (lastChild && w.is(lastChild, "ins"))
+            tracking->renumber(lastChild);
     }
 
     void cleanup()
@@ -425,9 +518,6 @@ bool StoryText::replace(int start, int end, const QString& viewText, const Forma
         return false;
     if (formatting.isEmpty() && QStringView(FView).mid(start, end - start) == viewText)
         return true;
-    if (FRevisions.track)
-        return trackedReplace(start, end, viewText, formatting);
-
     int oldLength = length();
     const Piece* first = pieceAt(start);
     if (first && first->kind == PieceKind::FieldCodeAttribute && start < end
@@ -445,7 +535,10 @@ bool StoryText::replace(int start, int end, const QString& viewText, const Forma
         editor.applySplit(atEnd);
         editor.applySplit(atStart);
         rebuild();
-        editor.run(start, end, viewText, formatting);
+        if (FRevisions.track)
+            editor.runTracked(start, end, viewText, formatting);
+        else
+            editor.run(start, end, viewText, formatting);
     }
     rebuild();
     removeOrphanCommentRanges();

@@ -175,7 +175,6 @@ private:
     struct Editor;
 
     void shiftLiveSpans(int start, int end, int newLength);
-    bool trackedReplace(int start, int end, const QString& viewText, const FormattingEdit& formatting);
     void removeOrphanCommentRanges();
     void splitAt(int pos);
 

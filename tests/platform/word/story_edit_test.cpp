@@ -3,6 +3,8 @@
 
 #include "tests/platform/word/word_xml_fixture.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 using namespace scribane::word;
@@ -195,6 +197,66 @@ TEST(StoryEdit, EmptyRunsAreNotLeftBehind)
     WordXml xml("<w:p><w:r><w:t>abc</w:t></w:r><w:ins w:id=\"1\" w:author=\"A\"><w:r><w:t>def</w:t></w:r></w:ins></w:p>");
     ASSERT_TRUE(xml.story().replace(2, 6, QString()));
     EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>ab</w:t></w:r></w:p>");
+}
+
+} // namespace
+
+namespace {
+
+RevisionSettings tracking(const char* author)
+{
+    RevisionSettings settings;
+    settings.track = true;
+    settings.author = QString::fromUtf8(author);
+    settings.date = QDateTime(QDate(2026, 3, 4), QTime(10, 11, 42), Qt::UTC);
+    return settings;
+}
+
+TEST(StoryEditTracked, TheHitIsDeletedAndTheNewTextInserted)
+{
+    WordXml xml("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>say hello now</w:t></w:r><w:bookmarkStart w:id=\"5\" w:name=\"b\"/></w:p>");
+    xml.story().setRevisions(tracking("Ann"));
+    ASSERT_TRUE(xml.story().replace(4, 9, QStringLiteral("bye")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("say bye now¶"));
+    EXPECT_EQ(xml.bodyXml(),
+              "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">say </w:t></w:r>"
+              "<w:del w:id=\"6\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\"><w:r><w:rPr><w:b/></w:rPr><w:delText>hello</w:delText></w:r></w:del>"
+              "<w:ins w:id=\"7\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\"><w:r><w:rPr><w:b/></w:rPr><w:t>bye</w:t></w:r></w:ins>"
+              "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> now</w:t></w:r><w:bookmarkStart w:id=\"5\" w:name=\"b\"/></w:p>");
+}
+
+TEST(StoryEditTracked, MarksAreFlaggedNotMerged)
+{
+    WordXml xml("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p><w:p/>");
+    xml.story().setRevisions(tracking("Ann"));
+    ASSERT_TRUE(xml.story().replace(1, 2, QString()));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("ab¶¶"));
+    EXPECT_EQ(xml.bodyXml(),
+              "<w:p><w:pPr><w:rPr><w:del w:id=\"0\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\"/></w:rPr></w:pPr>"
+              "<w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p><w:p/>");
+}
+
+TEST(StoryEditTracked, OwnInsertionsGoOthersGetANestedDeletion)
+{
+    WordXml xml("<w:p><w:ins w:id=\"1\" w:author=\"Ann\"><w:r><w:t>mine</w:t></w:r></w:ins>"
+                "<w:ins w:id=\"2\" w:author=\"Bob\"><w:r><w:t>his</w:t></w:r></w:ins></w:p>");
+    xml.story().setRevisions(tracking("Ann"));
+    ASSERT_TRUE(xml.story().replace(0, 7, QString()));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("¶"));
+    EXPECT_EQ(xml.bodyXml(),
+              "<w:p><w:ins w:id=\"2\" w:author=\"Bob\"><w:del w:id=\"3\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\">"
+              "<w:r><w:delText>his</w:delText></w:r></w:del></w:ins></w:p>");
+}
+
+TEST(StoryEditTracked, AnInsertedMarkIsFlagged)
+{
+    WordXml xml("<w:p><w:r><w:t>ab</w:t></w:r></w:p>");
+    xml.story().setRevisions(tracking("Ann"));
+    ASSERT_TRUE(xml.story().replace(1, 1, QStringLiteral("X\rY")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("aX¶Yb¶"));
+    std::string body = xml.bodyXml();
+    EXPECT_NE(body.find("<w:pPr><w:rPr><w:ins w:id="), std::string::npos) << body;
+    EXPECT_NE(body.find("<w:t>Y</w:t>"), std::string::npos) << body;
 }
 
 } // namespace
