@@ -17,6 +17,15 @@ namespace {
 
 const char* const EditPointName = "scribane-edit-point";
 
+// Character formatting on a run; a run left with empty properties loses them.
+void applyCharacterFormatting(const WmlNames& w, pugi::xml_node run, const FormattingEdit& formatting)
+{
+    pugi::xml_node rPr = ensureRunProperties(w, run);
+    formatting.character(rPr);
+    if (!rPr.first_child() && !rPr.first_attribute())
+        run.remove_child(rPr);
+}
+
 } // namespace
 
 struct StoryText::Editor {
@@ -373,7 +382,7 @@ struct StoryText::Editor {
         if (runProperties)
             run.append_copy(runProperties);
         if (formatting.character)
-            formatting.character(ensureRunProperties(w, run));
+            applyCharacterFormatting(w, run, formatting);
         return run;
     }
 
@@ -577,7 +586,7 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& formatting)
                 continue;
             previous = item;
             if (formatting.character)
-                formatting.character(ensureRunProperties(FNames, item));
+                applyCharacterFormatting(FNames, item, formatting);
         }
         if (formatting.paragraph)
             formatting.paragraph(ensureParagraphProperties(FNames, para.node));

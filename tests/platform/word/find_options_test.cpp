@@ -171,7 +171,7 @@ TEST_F(Formatting, ReplacementHighlightAndFormattingOnly)
     removal.findFormat.highlight = true;
     removal.replaceFormat.highlight = false;
     replaceAll(xml, removal, FEnv);
-    EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t xml:space=\"preserve\">mark </w:t></w:r><w:r><w:rPr/><w:t>this</w:t></w:r></w:p>");
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t xml:space=\"preserve\">mark </w:t></w:r><w:r><w:t>this</w:t></w:r></w:p>");
 }
 
 TEST_F(Formatting, ReplacementFormattingGoesOnTheNewRuns)
