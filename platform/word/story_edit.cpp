@@ -38,6 +38,10 @@ struct StoryText::Editor {
     std::vector<pugi::xml_node> cleanupCandidates;
     RevisionWriter* tracking = nullptr;
     std::vector<pugi::xml_node> createdDeletions;
+    // What replaces paragraphs [firstParagraph, lastParagraph] of the view.
+    int firstParagraph = 0;
+    int lastParagraph = 0;
+    std::vector<pugi::xml_node> resultParagraphs;
 
     explicit Editor(StoryText& s) : story(s), w(s.FNames) {}
 
@@ -180,6 +184,8 @@ struct StoryText::Editor {
     void run(int a, int b, const QString& text, const FormattingEdit& formatting)
     {
         std::vector<Part> parts = partsOf(a, b);
+        firstParagraph = story.paragraphIndexAt(a);
+        lastParagraph = firstParagraph + static_cast<int>(parts.size()) - 1 + (parts.back().markDeleted ? 1 : 0);
         placeAnchor(a, b, parts, false);
         for (const Part& part : parts)
             if (part.start)
@@ -188,6 +194,7 @@ struct StoryText::Editor {
             if (part.markDeleted)
                 mergeParagraphInto(part.paragraph, part.next);
         insertText(text, formatting);
+        resultParagraphs.push_back(enclosingParagraph(w, anchor));
         cleanup();
     }
 
@@ -198,6 +205,8 @@ struct StoryText::Editor {
         RevisionWriter revisions(w, story.FSegments.front(), story.FRevisions.author, story.FRevisions.date);
         tracking = &revisions;
         std::vector<Part> parts = partsOf(a, b);
+        firstParagraph = story.paragraphIndexAt(a);
+        lastParagraph = firstParagraph + static_cast<int>(parts.size()) - 1;
         placeAnchor(a, b, parts, true);
         for (const Part& part : parts) {
             if (part.start)
@@ -212,6 +221,8 @@ struct StoryText::Editor {
             cleanupCandidates.push_back(ins);
         }
         insertText(text, formatting);
+        for (const Part& part : parts)
+            resultParagraphs.push_back(part.paragraph);
         cleanup();
     }
 
@@ -423,6 +434,7 @@ struct StoryText::Editor {
                     flushText();
                     run = pugi::xml_node();
                     pugi::xml_node newParagraph = splitParagraphAt(w, anchor);
+                    resultParagraphs.push_back(newParagraph);
                     if (tracking)
                         trackSplit(newParagraph);
                     if (formatting.paragraph)
@@ -519,6 +531,16 @@ bool StoryText::canReplace(int start, int end) const
     return true;
 }
 
+void StoryText::refreshSpan(int start, int end)
+{
+    int first = paragraphIndexAt(start);
+    int last = end > start ? paragraphIndexAt(end - 1) : first;
+    std::vector<pugi::xml_node> nodes;
+    for (int m = first; m <= last; ++m)
+        nodes.push_back(FParagraphs[m].node);
+    refreshParagraphs(first, last, nodes);
+}
+
 bool StoryText::replace(int start, int end, const QString& viewText, const FormattingEdit& formatting)
 {
     if (start == end && start == length() && start > 0)
@@ -536,6 +558,8 @@ bool StoryText::replace(int start, int end, const QString& viewText, const Forma
         int offset = first->nodeOffset + start - first->start;
         code.replace(offset, end - start, viewText);
         instr.set_value(code.toUtf8().constData());
+        int index = paragraphIndexAt(start);
+        refreshParagraphs(index, index, {FParagraphs[index].node});
     } else {
         Editor editor(*this);
         editor.captureFormatting(start, end);
@@ -543,13 +567,13 @@ bool StoryText::replace(int start, int end, const QString& viewText, const Forma
         Editor::SplitPoint atStart = editor.splitPointAt(start);
         editor.applySplit(atEnd);
         editor.applySplit(atStart);
-        rebuild();
+        refreshSpan(start, end);
         if (FRevisions.track)
             editor.runTracked(start, end, viewText, formatting);
         else
             editor.run(start, end, viewText, formatting);
+        refreshParagraphs(editor.firstParagraph, editor.lastParagraph, editor.resultParagraphs);
     }
-    rebuild();
     removeOrphanCommentRanges();
     shiftLiveSpans(start, end, (end - start) + length() - oldLength);
     FModified = true;
@@ -565,7 +589,7 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& formatting)
     Editor::SplitPoint atStart = editor.splitPointAt(start);
     editor.applySplit(atEnd);
     editor.applySplit(atStart);
-    rebuild();
+    refreshSpan(start, end);
     int first = paragraphIndexAt(start);
     int last = paragraphIndexAt(end - 1);
     for (int m = first; m <= last; ++m) {
@@ -591,7 +615,7 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& formatting)
         if (formatting.paragraph)
             formatting.paragraph(ensureParagraphProperties(FNames, para.node));
     }
-    rebuild();
+    // Properties are not text: the view and its pieces stay as they are.
     FModified = true;
     return true;
 }

@@ -41,21 +41,16 @@ struct StoryText::Builder {
     const WmlNames& w;
     QString view;
     std::vector<StoryParagraph> paragraphs;
-    struct OpenField {
-        int id;
-        bool inResult;
-        bool visibleOutside;
-    };
-    std::vector<OpenField> fields;
-    int nextFieldId = 1;
+    std::vector<OpenFieldState> fields;
     StoryParagraph* current = nullptr;
     int segment = 0;
+    int base = 0; // view offset of the first character built
 
     explicit Builder(StoryText& s) : story(s), w(s.FNames) {}
 
     bool visible() const
     {
-        for (const OpenField& f : fields)
+        for (const OpenFieldState& f : fields)
             if (f.inResult == story.FShowFieldCodes)
                 return false;
         return true;
@@ -72,7 +67,7 @@ struct StoryText::Builder {
         if (chars.isEmpty())
             return;
         Piece p;
-        p.start = static_cast<int>(view.size());
+        p.start = base + static_cast<int>(view.size());
         p.length = static_cast<int>(chars.size());
         p.kind = kind;
         p.node = node;
@@ -145,7 +140,7 @@ struct StoryText::Builder {
                     if (last.markInView && !last.pieces.empty()) {
                         Piece& mark = last.pieces.back();
                         mark.kind = PieceKind::CellEnd;
-                        view[mark.start] = QChar(ViewChar::CellEnd);
+                        view[mark.start - base] = QChar(ViewChar::CellEnd);
                     }
                 }
             } else if (w.is(c, "sdt")) {
@@ -161,9 +156,10 @@ struct StoryText::Builder {
         walkCells(row);
         StoryParagraph end;
         end.node = row;
-        end.start = static_cast<int>(view.size());
+        end.start = base + static_cast<int>(view.size());
         end.segment = segment;
         end.isRowEnd = true;
+        end.fieldsAtStart = fields;
         paragraphs.push_back(std::move(end));
         current = &paragraphs.back();
         addChar(PieceKind::RowEnd, row, ViewChar::RowEnd);
@@ -175,8 +171,9 @@ struct StoryText::Builder {
     {
         StoryParagraph para;
         para.node = p;
-        para.start = static_cast<int>(view.size());
+        para.start = base + static_cast<int>(view.size());
         para.segment = segment;
+        para.fieldsAtStart = fields;
         paragraphs.push_back(std::move(para));
         current = &paragraphs.back();
         walkInline(p);
@@ -188,7 +185,7 @@ struct StoryText::Builder {
             bool section = static_cast<bool>(w.child(pPr, "sectPr"));
             addChar(PieceKind::ParagraphMark, p, section ? ViewChar::SectionMark : ViewChar::ParagraphMark);
         }
-        current->length = static_cast<int>(view.size()) - current->start;
+        current->length = base + static_cast<int>(view.size()) - current->start;
         current = nullptr;
     }
 
@@ -217,7 +214,7 @@ struct StoryText::Builder {
         bool outside = visible();
         if (story.FShowFieldCodes && outside)
             addChar(PieceKind::FieldBegin, field, ViewChar::FieldBegin);
-        fields.push_back({nextFieldId++, false, outside});
+        fields.push_back({story.FNextFieldId++, false, outside});
         if (visible())
             addPiece(PieceKind::FieldCodeAttribute, field, QString::fromUtf8(w.attr(field, "instr").value()));
         fields.back().inResult = true;
@@ -287,7 +284,7 @@ struct StoryText::Builder {
             bool outside = visible();
             if (story.FShowFieldCodes && outside)
                 addChar(PieceKind::FieldBegin, c, ViewChar::FieldBegin);
-            fields.push_back({nextFieldId++, false, outside});
+            fields.push_back({story.FNextFieldId++, false, outside});
         } else if (std::strcmp(type, "separate") == 0) {
             if (!fields.empty())
                 fields.back().inResult = true;
@@ -314,6 +311,53 @@ void StoryText::rebuild()
 {
     Builder builder(*this);
     builder.build();
+}
+
+void StoryText::refreshParagraphs(int from, int to, const std::vector<pugi::xml_node>& nodes)
+{
+    if (from < 0 || to >= static_cast<int>(FParagraphs.size()) || from > to || nodes.empty()) {
+        rebuild();
+        return;
+    }
+    const StoryParagraph& oldFirst = FParagraphs[from];
+    const StoryParagraph& oldLast = FParagraphs[to];
+    int start = oldFirst.start;
+    int oldEnd = oldLast.start + oldLast.length;
+    Builder builder(*this);
+    builder.base = start;
+    builder.fields = oldFirst.fieldsAtStart;
+    builder.segment = oldFirst.segment;
+    for (const pugi::xml_node& node : nodes) {
+        if (!node || !FNames.is(node, "p")) {
+            rebuild();
+            return;
+        }
+        builder.addParagraph(node);
+    }
+    StoryParagraph& last = builder.paragraphs.back();
+    last.lastOfSegment = oldLast.lastOfSegment;
+    last.lastOfCell = oldLast.lastOfCell;
+    last.beforeTable = oldLast.beforeTable;
+    if (last.lastOfCell && last.markInView && !last.pieces.empty()) {
+        Piece& mark = last.pieces.back();
+        mark.kind = PieceKind::CellEnd;
+        builder.view[mark.start - start] = QChar(ViewChar::CellEnd);
+    }
+    if (to + 1 < static_cast<int>(FParagraphs.size()) && FParagraphs[to + 1].fieldsAtStart != builder.fields) {
+        rebuild();
+        return;
+    }
+    int delta = static_cast<int>(builder.view.size()) - (oldEnd - start);
+    FView.replace(start, oldEnd - start, builder.view);
+    for (size_t k = to + 1; k < FParagraphs.size(); ++k) {
+        StoryParagraph& para = FParagraphs[k];
+        para.start += delta;
+        for (Piece& piece : para.pieces)
+            piece.start += delta;
+    }
+    FParagraphs.erase(FParagraphs.begin() + from, FParagraphs.begin() + to + 1);
+    FParagraphs.insert(FParagraphs.begin() + from, std::make_move_iterator(builder.paragraphs.begin()),
+                       std::make_move_iterator(builder.paragraphs.end()));
 }
 
 void StoryText::setShowFieldCodes(bool show)

@@ -59,6 +59,15 @@ struct Piece {
     int fieldKey = 0;   // the field region the piece lies in (0: outside every field)
 };
 
+// A field open where a paragraph starts (kept so one paragraph can be read
+// again without the ones before it).
+struct OpenFieldState {
+    int id = 0;
+    bool inResult = false;
+    bool visibleOutside = true;
+    bool operator==(const OpenFieldState&) const = default;
+};
+
 // One paragraph of the story, or the end of a table row (node is then a w:tr).
 struct StoryParagraph {
     pugi::xml_node node;
@@ -71,6 +80,7 @@ struct StoryParagraph {
     bool lastOfSegment = false;
     bool lastOfCell = false;
     bool beforeTable = false;
+    std::vector<OpenFieldState> fieldsAtStart;
 };
 
 // A position pair that follows the story's edits (a Range's Start and End).
@@ -175,6 +185,10 @@ private:
     struct Editor;
 
     void shiftLiveSpans(int start, int end, int newLength);
+    // Reads paragraphs [from, to] again as `nodes` (the same nodes, or those
+    // an edit left in their place) and splices the view.
+    void refreshParagraphs(int from, int to, const std::vector<pugi::xml_node>& nodes);
+    void refreshSpan(int start, int end);
     void removeOrphanCommentRanges();
     void splitAt(int pos);
 
@@ -187,6 +201,7 @@ private:
     RevisionSettings FRevisions;
     RemovedObjects FRemoved;
     bool FModified = false;
+    int FNextFieldId = 1;
 };
 
 } // namespace scribane::word

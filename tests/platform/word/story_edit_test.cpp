@@ -260,3 +260,34 @@ TEST(StoryEditTracked, AnInsertedMarkIsFlagged)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StoryEditCells, MarksInsideACellKeepItsEnd)
+{
+    WordXml xml("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p>"
+                "<w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>z</w:t></w:r></w:p>");
+    ASSERT_EQ(visible(xml.view()), QStringLiteral("a¶b¶c¤¦z¶"));
+    ASSERT_TRUE(xml.story().replace(1, 2, QString()));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("ab¶c¤¦z¶"));
+    ASSERT_TRUE(xml.story().replace(4, 4, QStringLiteral("x\ry")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("ab¶cx¶y¤¦z¶"));
+    EXPECT_FALSE(xml.story().replace(6, 8, QString()));
+    ASSERT_TRUE(xml.story().replace(9, 10, QStringLiteral("Z")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("ab¶cx¶y¤¦Z¶"));
+}
+
+TEST(StoryEditFields, AFieldAcrossParagraphsFallsBackToAFullReading)
+{
+    WordXml xml("<w:p><w:r><w:t>a</w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>X</w:instrText></w:r>"
+                "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>r1</w:t></w:r></w:p>"
+                "<w:p><w:r><w:t>r2</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t>b</w:t></w:r></w:p><w:p/>");
+    ASSERT_EQ(visible(xml.view()), QStringLiteral("ar1¶r2b¶¶"));
+    ASSERT_TRUE(xml.story().replace(0, 1, QStringLiteral("A")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("Ar1¶r2b¶¶"));
+    EXPECT_FALSE(xml.story().replace(0, 2, QString()));
+    ASSERT_TRUE(xml.story().replace(1, 6, QStringLiteral("-")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("A-b¶¶"));
+}
+
+} // namespace
