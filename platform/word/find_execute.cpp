@@ -269,6 +269,9 @@ private:
             // Keep cell and row ends out of the hit.
             while (end > pos && (view[end - 1] == QChar(ViewChar::CellEnd) || view[end - 1] == QChar(ViewChar::RowEnd)))
                 --end;
+            // A run ending with a mark that cannot go (the story's last) stops before it.
+            if (end - pos > 1 && !FStory.canReplace(pos, end) && FStory.canReplace(pos, end - 1))
+                --end;
             if (end > pos && FStory.canReplace(pos, end))
                 return Hit{pos, end, {}};
             pos = std::max(end, pos + 1);

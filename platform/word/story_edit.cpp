@@ -291,19 +291,46 @@ struct StoryText::Editor {
         }
     }
 
+    // Markers and floating objects inside removed content survive at the
+    // edit point: they have no character in the view, so the hit did not
+    // ask for them.
     void rescueMarkers(const pugi::xml_node& n)
     {
+        if (w.is(n, "r")) {
+            rescueFloatingObjects(n);
+            return;
+        }
         std::vector<pugi::xml_node> found;
+        std::vector<pugi::xml_node> runs;
         for (pugi::xml_node c : n.children()) {
             if (c.type() != pugi::node_element)
                 continue;
             if (isMarker(c))
                 found.push_back(c);
             else
-                rescueMarkers(c);
+                runs.push_back(c);
         }
         for (const pugi::xml_node& m : found)
             moveToEditPoint(m);
+        for (const pugi::xml_node& c : runs)
+            rescueMarkers(c);
+    }
+
+    void rescueFloatingObjects(const pugi::xml_node& run)
+    {
+        std::vector<pugi::xml_node> objects;
+        for (pugi::xml_node c : run.children())
+            if (c.type() == pugi::node_element && isFloatingObject(w, c))
+                objects.push_back(c);
+        if (objects.empty())
+            return;
+        pugi::xml_node holder = anchor.parent().insert_child_before(run.name(), anchor);
+        for (pugi::xml_attribute a : run.attributes())
+            holder.append_attribute(a.name()) = a.value();
+        if (pugi::xml_node rPr = w.child(run, "rPr"))
+            holder.append_copy(rPr);
+        for (const pugi::xml_node& o : objects)
+            holder.append_move(o);
     }
 
     // The nodes from `start` to `end` in document order (both inside
@@ -549,6 +576,29 @@ bool StoryText::replace(int start, int end, const QString& viewText, const Forma
         return false;
     if (formatting.isEmpty() && QStringView(FView).mid(start, end - start) == viewText)
         return true;
+    // Paragraph marks the hit and the replacement share at either end stay
+    // (with the formatting they own): "^p^p" -> "^p" removes one empty
+    // paragraph and leaves the paragraph before it as it was.
+    QString text = viewText;
+    if (formatting.isEmpty()) {
+        while (start < end && !text.isEmpty() && FView[start] == QChar(ViewChar::ParagraphMark)
+               && text.front() == QChar(ViewChar::ParagraphMark)) {
+            ++start;
+            text.remove(0, 1);
+        }
+        while (start < end && !text.isEmpty() && FView[end - 1] == QChar(ViewChar::ParagraphMark)
+               && text.back() == QChar(ViewChar::ParagraphMark)) {
+            --end;
+            text.chop(1);
+        }
+        if (start == end && text.isEmpty())
+            return true;
+    }
+    return replaceSpan(start, end, text, formatting);
+}
+
+bool StoryText::replaceSpan(int start, int end, const QString& viewText, const FormattingEdit& formatting)
+{
     int oldLength = length();
     const Piece* first = pieceAt(start);
     if (first && first->kind == PieceKind::FieldCodeAttribute && start < end

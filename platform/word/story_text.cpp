@@ -9,31 +9,6 @@ namespace scribane::word {
 
 namespace {
 
-// True when a VML picture floats (absolutely positioned) rather than standing
-// in the line.
-bool isFloatingVml(const pugi::xml_node& pict)
-{
-    for (pugi::xml_node n : pict.children()) {
-        if (n.type() != pugi::node_element)
-            continue;
-        const char* style = n.attribute("style").value();
-        if (std::strstr(style, "position:absolute"))
-            return true;
-    }
-    return false;
-}
-
-bool hasDescendantNamed(const pugi::xml_node& node, const char* local)
-{
-    for (pugi::xml_node c : node.children()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        if (WmlNames::hasLocalName(c, local) || hasDescendantNamed(c, local))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 struct StoryText::Builder {
@@ -254,7 +229,7 @@ struct StoryText::Builder {
             } else if (w.is(c, "softHyphen")) {
                 addChar(PieceKind::Element, c, ViewChar::OptionalHyphen);
             } else if (w.is(c, "drawing")) {
-                if (hasDescendantNamed(c, "inline"))
+                if (hasDescendantWithLocalName(c, "inline"))
                     addChar(PieceKind::Element, c, ViewChar::Object);
             } else if (w.is(c, "pict")) {
                 if (!isFloatingVml(c))

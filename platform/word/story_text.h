@@ -189,6 +189,7 @@ private:
     // an edit left in their place) and splices the view.
     void refreshParagraphs(int from, int to, const std::vector<pugi::xml_node>& nodes);
     void refreshSpan(int start, int end);
+    bool replaceSpan(int start, int end, const QString& viewText, const FormattingEdit& formatting);
     void removeOrphanCommentRanges();
     void splitAt(int pos);
 

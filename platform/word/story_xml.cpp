@@ -185,6 +185,39 @@ pugi::xml_node splitParagraphAt(const WmlNames& w, pugi::xml_node point)
     return created;
 }
 
+bool hasDescendantWithLocalName(const pugi::xml_node& node, const char* local)
+{
+    for (pugi::xml_node c : node.children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (WmlNames::hasLocalName(c, local) || hasDescendantWithLocalName(c, local))
+            return true;
+    }
+    return false;
+}
+
+bool isFloatingVml(const pugi::xml_node& pict)
+{
+    for (pugi::xml_node n : pict.children()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        if (std::strstr(n.attribute("style").value(), "position:absolute"))
+            return true;
+    }
+    return false;
+}
+
+bool isFloatingObject(const WmlNames& w, const pugi::xml_node& runChild)
+{
+    if (w.is(runChild, "drawing"))
+        return !hasDescendantWithLocalName(runChild, "inline");
+    if (w.is(runChild, "pict"))
+        return isFloatingVml(runChild);
+    if (w.isMc(runChild, "AlternateContent"))
+        return hasDescendantWithLocalName(runChild, "anchor") && !hasDescendantWithLocalName(runChild, "inline");
+    return false;
+}
+
 bool isRemovableWhenEmpty(const WmlNames& w, const pugi::xml_node& node)
 {
     for (const char* local : {"hyperlink", "smartTag", "customXml", "ins", "moveTo", "dir", "bdo"})

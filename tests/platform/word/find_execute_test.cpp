@@ -309,3 +309,36 @@ TEST(FindExecute, SectionBreaksAndCellEndsAreNotParagraphMarks)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FindExecuteMarks, ParagraphsKeepTheirFormattingWhenEmptyOnesGo)
+{
+    WordXml xml("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>Title</w:t></w:r></w:p><w:p/>"
+                "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:t>Body</w:t></w:r></w:p>");
+    FindRequest request;
+    request.findText = QStringLiteral("^p^p");
+    request.replaceWith = QStringLiteral("^p");
+    request.replace = 2;
+    auto tracked = xml.story().track(0, xml.story().length());
+    executeFind(xml.story(), *tracked, request, environment());
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("Title¶Body¶"));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>Title</w:t></w:r></w:p>"
+                             "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:t>Body</w:t></w:r></w:p>");
+}
+
+TEST(FindExecuteMarks, ReplacingTextUpToItsMarkKeepsTheParagraph)
+{
+    WordXml xml("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>old</w:t></w:r></w:p>"
+                "<w:p><w:r><w:t>next</w:t></w:r></w:p>");
+    FindRequest request;
+    request.findText = QStringLiteral("old^p");
+    request.replaceWith = QStringLiteral("new^p");
+    request.replace = 2;
+    auto tracked = xml.story().track(0, xml.story().length());
+    executeFind(xml.story(), *tracked, request, environment());
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>new</w:t></w:r></w:p>"
+                             "<w:p><w:r><w:t>next</w:t></w:r></w:p>");
+}
+
+} // namespace

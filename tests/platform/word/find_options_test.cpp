@@ -221,3 +221,23 @@ TEST_F(Formatting, WithoutFormatTheCriteriaAreIgnored)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FormattingOnly, EmptyFindTextFindsRunsOfFormattedText)
+{
+    WordXml xml("<w:p><w:r><w:t xml:space=\"preserve\">plain </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r>"
+                "<w:r><w:t xml:space=\"preserve\"> and </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>more</w:t></w:r></w:p>"
+                "<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>last</w:t></w:r></w:p>");
+    FindRequest request;
+    request.format = true;
+    request.findFormat.bold = true;
+    request.replaceWith = QStringLiteral("B");
+    request.replace = 2;
+    auto range = xml.story().track(0, xml.story().length());
+    FindResult result = executeFind(xml.story(), *range, request, FindEnvironment{});
+    EXPECT_EQ(result.replacements, 3);
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("plain B and B¶B¶"));
+}
+
+} // namespace

@@ -291,3 +291,18 @@ TEST(StoryEditFields, AFieldAcrossParagraphsFallsBackToAFullReading)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StoryEdit, FloatingShapesInDeletedTextStay)
+{
+    WordXml xml("<w:p><w:r><w:t>ab</w:t><w:drawing><wp:anchor/></w:drawing><w:t>cd</w:t></w:r>"
+                "<w:r><w:drawing><wp:inline/></w:drawing></w:r><w:r><w:t>e</w:t></w:r></w:p>");
+    ASSERT_EQ(visible(xml.view()), QStringLiteral("abcd◊e¶"));
+    ASSERT_TRUE(xml.story().replace(1, 5, QStringLiteral("X")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("aXe¶"));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:drawing><wp:anchor/></w:drawing></w:r>"
+                             "<w:r><w:t>X</w:t></w:r><w:r><w:t>e</w:t></w:r></w:p>");
+}
+
+} // namespace
