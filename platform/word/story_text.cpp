@@ -64,6 +64,8 @@ struct StoryText::Builder {
         }
         story.FView = std::move(view);
         story.FParagraphs = std::move(paragraphs);
+        story.FPendingFrom = static_cast<int>(story.FParagraphs.size());
+        story.FPendingDelta = 0;
     }
 
     void walkBlocks(const pugi::xml_node& container)
@@ -169,8 +171,11 @@ struct StoryText::Builder {
         for (pugi::xml_node c : parent.children()) {
             if (c.type() != pugi::node_element)
                 continue;
-            if (w.is(c, "r")) {
+            const char* n = w.wordLocalName(c);
+            if (n && n[0] == 'r' && n[1] == 0) {
                 walkRun(c, c);
+            } else if (!n && !w.isMc(c, "AlternateContent")) {
+                continue;
             } else if (w.is(c, "hyperlink") || w.is(c, "smartTag") || w.is(c, "customXml") || w.is(c, "ins")
                        || w.is(c, "moveTo") || w.is(c, "dir") || w.is(c, "bdo")) {
                 walkInline(c);
@@ -204,51 +209,71 @@ struct StoryText::Builder {
         for (pugi::xml_node c : contentParent.children()) {
             if (c.type() != pugi::node_element)
                 continue;
-            if (w.is(c, "t")) {
+            const char* n = w.wordLocalName(c);
+            if (!n) {
+                if (w.isMc(c, "AlternateContent"))
+                    if (pugi::xml_node branch = w.chosenBranch(c))
+                        walkRun(run, branch);
+                continue;
+            }
+            auto is = [n](const char* local) { return std::strcmp(n, local) == 0; };
+            if (is("t")) {
                 if (visible())
                     addPiece(PieceKind::Text, c, elementText(c));
-            } else if (w.is(c, "instrText")) {
+                continue;
+            }
+            if (is("rPr"))
+                continue;
+            if (is("instrText")) {
                 if (visible())
                     addPiece(PieceKind::FieldCode, c, elementText(c));
-            } else if (w.is(c, "fldChar")) {
-                fieldChar(c);
-            } else if (!visible()) {
                 continue;
-            } else if (w.is(c, "tab") || w.is(c, "ptab")) {
-                addChar(PieceKind::Element, c, ViewChar::Tab);
-            } else if (w.is(c, "br")) {
-                const char* type = w.attr(c, "type").value();
-                char16_t ch = std::strcmp(type, "page") == 0     ? ViewChar::PageBreak
-                              : std::strcmp(type, "column") == 0 ? ViewChar::ColumnBreak
-                                                                 : ViewChar::LineBreak;
-                addChar(PieceKind::Element, c, ch);
-            } else if (w.is(c, "cr")) {
-                addChar(PieceKind::Element, c, ViewChar::LineBreak);
-            } else if (w.is(c, "noBreakHyphen")) {
-                addChar(PieceKind::Element, c, ViewChar::NoBreakHyphen);
-            } else if (w.is(c, "softHyphen")) {
-                addChar(PieceKind::Element, c, ViewChar::OptionalHyphen);
-            } else if (w.is(c, "drawing")) {
-                if (hasDescendantWithLocalName(c, "inline"))
-                    addChar(PieceKind::Element, c, ViewChar::Object);
-            } else if (w.is(c, "pict")) {
-                if (!isFloatingVml(c))
-                    addChar(PieceKind::Element, c, ViewChar::Object);
-            } else if (w.is(c, "object")) {
-                addChar(PieceKind::Element, c, ViewChar::Object);
-            } else if (w.is(c, "footnoteReference") || w.is(c, "footnoteRef")) {
-                addChar(PieceKind::Element, c, ViewChar::FootnoteMark);
-            } else if (w.is(c, "endnoteReference") || w.is(c, "endnoteRef")) {
-                addChar(PieceKind::Element, c, ViewChar::EndnoteMark);
-            } else if (w.is(c, "commentReference") || w.is(c, "annotationRef")) {
-                addChar(PieceKind::Element, c, ViewChar::CommentMark);
-            } else if (w.is(c, "sym")) {
-                addChar(PieceKind::Element, c, u'(');
-            } else if (w.isMc(c, "AlternateContent")) {
-                pugi::xml_node branch = w.chosenBranch(c);
-                if (branch)
-                    walkRun(run, branch);
             }
+            if (is("fldChar")) {
+                fieldChar(c);
+                continue;
+            }
+            if (!visible())
+                continue;
+            char16_t ch = 0;
+            switch (n[0]) {
+            case 't': ch = is("tab") ? ViewChar::Tab : 0; break;
+            case 'p':
+                if (is("ptab"))
+                    ch = ViewChar::Tab;
+                else if (is("pict") && !isFloatingVml(c))
+                    ch = ViewChar::Object;
+                break;
+            case 'b':
+                if (is("br")) {
+                    const char* type = w.attr(c, "type").value();
+                    ch = std::strcmp(type, "page") == 0     ? ViewChar::PageBreak
+                         : std::strcmp(type, "column") == 0 ? ViewChar::ColumnBreak
+                                                            : ViewChar::LineBreak;
+                }
+                break;
+            case 'c':
+                if (is("cr"))
+                    ch = ViewChar::LineBreak;
+                else if (is("commentReference"))
+                    ch = ViewChar::CommentMark;
+                break;
+            case 'n': ch = is("noBreakHyphen") ? ViewChar::NoBreakHyphen : 0; break;
+            case 's':
+                if (is("softHyphen"))
+                    ch = ViewChar::OptionalHyphen;
+                else if (is("sym"))
+                    ch = u'(';
+                break;
+            case 'd': ch = is("drawing") && hasDescendantWithLocalName(c, "inline") ? ViewChar::Object : 0; break;
+            case 'o': ch = is("object") ? ViewChar::Object : 0; break;
+            case 'f': ch = is("footnoteReference") || is("footnoteRef") ? ViewChar::FootnoteMark : 0; break;
+            case 'e': ch = is("endnoteReference") || is("endnoteRef") ? ViewChar::EndnoteMark : 0; break;
+            case 'a': ch = is("annotationRef") ? ViewChar::CommentMark : 0; break;
+            default: break;
+            }
+            if (ch)
+                addChar(PieceKind::Element, c, ch);
         }
     }
 
@@ -294,6 +319,16 @@ void StoryText::refreshParagraphs(int from, int to, const std::vector<pugi::xml_
         rebuild();
         return;
     }
+    // Bring the touched paragraphs and the next one up to date, and put every
+    // later paragraph under the pending shift.
+    flushShift(to + 2);
+    for (int k = to + 1; k < FPendingFrom; ++k) {
+        StoryParagraph& para = FParagraphs[k];
+        para.start -= FPendingDelta;
+        for (Piece& piece : para.pieces)
+            piece.start -= FPendingDelta;
+    }
+    FPendingFrom = std::min(FPendingFrom, to + 1);
     const StoryParagraph& oldFirst = FParagraphs[from];
     const StoryParagraph& oldLast = FParagraphs[to];
     int start = oldFirst.start;
@@ -324,15 +359,35 @@ void StoryText::refreshParagraphs(int from, int to, const std::vector<pugi::xml_
     }
     int delta = static_cast<int>(builder.view.size()) - (oldEnd - start);
     FView.replace(start, oldEnd - start, builder.view);
-    for (size_t k = to + 1; k < FParagraphs.size(); ++k) {
-        StoryParagraph& para = FParagraphs[k];
-        para.start += delta;
-        for (Piece& piece : para.pieces)
-            piece.start += delta;
+    int count = static_cast<int>(builder.paragraphs.size());
+    if (count == to - from + 1) {
+        std::move(builder.paragraphs.begin(), builder.paragraphs.end(), FParagraphs.begin() + from);
+    } else {
+        FParagraphs.erase(FParagraphs.begin() + from, FParagraphs.begin() + to + 1);
+        FParagraphs.insert(FParagraphs.begin() + from, std::make_move_iterator(builder.paragraphs.begin()),
+                           std::make_move_iterator(builder.paragraphs.end()));
     }
-    FParagraphs.erase(FParagraphs.begin() + from, FParagraphs.begin() + to + 1);
-    FParagraphs.insert(FParagraphs.begin() + from, std::make_move_iterator(builder.paragraphs.begin()),
-                       std::make_move_iterator(builder.paragraphs.end()));
+    FPendingFrom = from + count;
+    FPendingDelta += delta;
+    if (FPendingFrom >= static_cast<int>(FParagraphs.size()))
+        FPendingDelta = 0;
+}
+
+void StoryText::flushShift(int upTo) const
+{
+    int size = static_cast<int>(FParagraphs.size());
+    upTo = std::min(upTo, size);
+    if (FPendingDelta != 0) {
+        for (int k = FPendingFrom; k < upTo; ++k) {
+            StoryParagraph& para = FParagraphs[k];
+            para.start += FPendingDelta;
+            for (Piece& piece : para.pieces)
+                piece.start += FPendingDelta;
+        }
+    }
+    FPendingFrom = std::max(FPendingFrom, upTo);
+    if (FPendingFrom >= size)
+        FPendingDelta = 0;
 }
 
 void StoryText::setShowFieldCodes(bool show)
@@ -370,10 +425,20 @@ int StoryText::paragraphIndexAt(int pos) const
 {
     if (FParagraphs.empty())
         return -1;
-    auto it = std::upper_bound(FParagraphs.begin(), FParagraphs.end(), pos,
-                               [](int p, const StoryParagraph& para) { return p < para.start; });
-    int index = static_cast<int>(it - FParagraphs.begin()) - 1;
-    return std::max(index, 0);
+    // The last paragraph starting at or before pos.
+    int low = 0;
+    int high = static_cast<int>(FParagraphs.size());
+    while (low < high) {
+        int middle = (low + high) / 2;
+        int start = FParagraphs[middle].start + (middle >= FPendingFrom ? FPendingDelta : 0);
+        if (pos < start)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    int index = std::max(low - 1, 0);
+    flushShift(index + 2);
+    return index;
 }
 
 const Piece* StoryText::pieceAt(int pos) const

@@ -134,7 +134,11 @@ public:
 
     const WmlNames& names() const { return FNames; }
     const std::vector<pugi::xml_node>& segments() const { return FSegments; }
-    const std::vector<StoryParagraph>& paragraphs() const { return FParagraphs; }
+    const std::vector<StoryParagraph>& paragraphs() const
+    {
+        flushShift(static_cast<int>(FParagraphs.size()));
+        return FParagraphs;
+    }
     // The paragraph holding view offset `pos` (the last one for pos == length()).
     int paragraphIndexAt(int pos) const;
     // The piece holding view offset `pos`, or null past the end.
@@ -189,6 +193,7 @@ private:
     // an edit left in their place) and splices the view.
     void refreshParagraphs(int from, int to, const std::vector<pugi::xml_node>& nodes);
     void refreshSpan(int start, int end);
+    void flushShift(int upTo) const;
     bool replaceSpan(int start, int end, const QString& viewText, const FormattingEdit& formatting);
     void removeOrphanCommentRanges();
     void splitAt(int pos);
@@ -197,7 +202,12 @@ private:
     WmlNames FNames;
     bool FShowFieldCodes;
     QString FView;
-    std::vector<StoryParagraph> FParagraphs;
+    // Paragraphs from FPendingFrom on start FPendingDelta later than their
+    // stored offsets (and their pieces'): an edit shifts the rest of the
+    // story lazily, and lookups bring paragraphs up to date as they reach them.
+    mutable std::vector<StoryParagraph> FParagraphs;
+    mutable int FPendingFrom = 0;
+    mutable int FPendingDelta = 0;
     std::vector<std::weak_ptr<LiveSpan>> FLiveSpans;
     RevisionSettings FRevisions;
     RemovedObjects FRemoved;
