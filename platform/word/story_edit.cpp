@@ -9,6 +9,7 @@
 #include "platform/word/story_xml.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 
 namespace scribane::word {
@@ -630,10 +631,26 @@ bool StoryText::replaceSpan(int start, int end, const QString& viewText, const F
     return true;
 }
 
-bool StoryText::reformat(int start, int end, const FormattingEdit& formatting)
+bool StoryText::reformat(int start, int end, const FormattingEdit& requested)
 {
-    if (start < 0 || end > length() || start >= end || formatting.isEmpty())
+    if (start < 0 || end > length() || start >= end || requested.isEmpty())
         return false;
+    // Tracked, the properties as they were are kept in w:rPrChange/w:pPrChange.
+    std::optional<RevisionWriter> revisions;
+    FormattingEdit formatting = requested;
+    if (FRevisions.track) {
+        revisions.emplace(FNames, FSegments.front(), FRevisions.author, FRevisions.date);
+        if (requested.character)
+            formatting.character = [&](pugi::xml_node rPr) {
+                revisions->recordPropertyChange(rPr);
+                requested.character(rPr);
+            };
+        if (requested.paragraph)
+            formatting.paragraph = [&](pugi::xml_node pPr) {
+                revisions->recordPropertyChange(pPr);
+                requested.paragraph(pPr);
+            };
+    }
     Editor editor(*this);
     Editor::SplitPoint atEnd = editor.splitPointAt(end);
     Editor::SplitPoint atStart = editor.splitPointAt(start);

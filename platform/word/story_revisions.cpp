@@ -82,6 +82,27 @@ void RevisionWriter::markTextDeleted(pugi::xml_node run) const
     }
 }
 
+void RevisionWriter::recordPropertyChange(pugi::xml_node properties)
+{
+    bool paragraph = FNames.is(properties, "pPr");
+    const char* changeName = paragraph ? "pPrChange" : "rPrChange";
+    if (FNames.child(properties, changeName))
+        return;
+    pugi::xml_node change = properties.append_child(FNames.q(changeName).c_str());
+    stamp(change);
+    pugi::xml_node old = change.append_child(FNames.q(paragraph ? "pPr" : "rPr").c_str());
+    for (pugi::xml_node c : properties.children()) {
+        if (c == change || c.type() != pugi::node_element)
+            continue;
+        static const char* const skipped[] = {"ins", "del", "moveFrom", "moveTo", "rPr", "sectPr"};
+        bool skip = false;
+        for (const char* s : skipped)
+            skip = skip || (FNames.is(c, s) && !(std::strcmp(s, "rPr") == 0 && !paragraph));
+        if (!skip)
+            old.append_copy(c);
+    }
+}
+
 void RevisionWriter::renumber(pugi::xml_node element) { stamp(element); }
 
 } // namespace scribane::word

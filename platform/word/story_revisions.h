@@ -21,6 +21,9 @@ public:
     void flag(pugi::xml_node rPr, const char* local);
     // Turns w:t into w:delText and w:instrText into w:delInstrText below `run`.
     void markTextDeleted(pugi::xml_node run) const;
+    // Records the properties as they are in a w:rPrChange or w:pPrChange
+    // (once: an existing record keeps the original properties).
+    void recordPropertyChange(pugi::xml_node properties);
     // Gives a copied w:ins or w:del an id of its own.
     void renumber(pugi::xml_node element);
 

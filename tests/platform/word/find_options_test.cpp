@@ -241,3 +241,24 @@ TEST(FormattingOnly, EmptyFindTextFindsRunsOfFormattedText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FormattingToggles, BoldStylesToggleEachOther)
+{
+    pugi::xml_document styles;
+    ASSERT_TRUE(styles.load_string(Styles));
+    FindEnvironment env;
+    env.styles = styles.document_element();
+    // Heading 1 is bold, and so is the Strong character style: together not bold.
+    WordXml xml("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:rPr><w:rStyle w:val=\"Strong\"/></w:rPr><w:t>x</w:t></w:r>"
+                "<w:r><w:t>x</w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"Strong\"/><w:b w:val=\"0\"/></w:rPr><w:t>x</w:t></w:r></w:p>");
+    FindRequest request;
+    request.findText = QStringLiteral("x");
+    request.format = true;
+    request.findFormat.bold = false;
+    request.replaceWith = QStringLiteral("n");
+    EXPECT_EQ(replaceAll(xml, request, env), QStringLiteral("nxn¶"));
+}
+
+} // namespace

@@ -306,3 +306,22 @@ TEST(StoryEdit, FloatingShapesInDeletedTextStay)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StoryEditTracked, FormattingChangesKeepTheOldProperties)
+{
+    WordXml xml("<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>word</w:t></w:r></w:p>");
+    RevisionSettings settings;
+    settings.track = true;
+    settings.author = QStringLiteral("Ann");
+    settings.date = QDateTime(QDate(2026, 3, 4), QTime(10, 11, 42), Qt::UTC);
+    xml.story().setRevisions(settings);
+    FormattingEdit bold;
+    bold.character = [&](pugi::xml_node rPr) { rPr.insert_child_before("w:b", rPr.first_child()); };
+    ASSERT_TRUE(xml.story().reformat(0, 4, bold));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:rPr><w:b/><w:i/><w:rPrChange w:id=\"0\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\">"
+                             "<w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr><w:t>word</w:t></w:r></w:p>");
+}
+
+} // namespace
