@@ -90,6 +90,12 @@ pugi::xml_node splitTextElement(pugi::xml_node element, int offset)
 
 void splitRunBefore(const WmlNames& w, pugi::xml_node child)
 {
+    // Content inside alternate content splits before the whole alternate.
+    while (child.parent() && !w.is(child.parent(), "r")) {
+        if (w.is(child.parent(), "p"))
+            return;
+        child = child.parent();
+    }
     pugi::xml_node run = child.parent();
     if (!w.is(run, "r"))
         return;

@@ -325,3 +325,18 @@ TEST(StoryEditTracked, FormattingChangesKeepTheOldProperties)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StoryEdit, AlternateContentInARunIsOneObject)
+{
+    WordXml xml("<w:p><w:r><w:t>ab</w:t><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+                "<mc:Choice Requires=\"wps\"><w:drawing><wp:inline/></w:drawing></mc:Choice>"
+                "<mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent><w:t>cd</w:t></w:r></w:p>");
+    ASSERT_EQ(visible(xml.view()), QStringLiteral("ab◊cd¶"));
+    ASSERT_TRUE(xml.story().replace(2, 3, QStringLiteral("X")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("abXcd¶"));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:t>X</w:t></w:r><w:r><w:t>cd</w:t></w:r></w:p>");
+}
+
+} // namespace
