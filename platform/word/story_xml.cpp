@@ -90,6 +90,12 @@ pugi::xml_node splitTextElement(pugi::xml_node element, int offset)
 
 void splitRunBefore(const WmlNames& w, pugi::xml_node child)
 {
+    // Content inside alternate content splits before the whole alternate.
+    while (child.parent() && !w.is(child.parent(), "r")) {
+        if (w.is(child.parent(), "p"))
+            return;
+        child = child.parent();
+    }
     pugi::xml_node run = child.parent();
     if (!w.is(run, "r"))
         return;
@@ -183,6 +189,39 @@ pugi::xml_node splitParagraphAt(const WmlNames& w, pugi::xml_node point)
     for (const pugi::xml_node& c : before)
         created.append_move(c);
     return created;
+}
+
+bool hasDescendantWithLocalName(const pugi::xml_node& node, const char* local)
+{
+    for (pugi::xml_node c : node.children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (WmlNames::hasLocalName(c, local) || hasDescendantWithLocalName(c, local))
+            return true;
+    }
+    return false;
+}
+
+bool isFloatingVml(const pugi::xml_node& pict)
+{
+    for (pugi::xml_node n : pict.children()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        if (std::strstr(n.attribute("style").value(), "position:absolute"))
+            return true;
+    }
+    return false;
+}
+
+bool isFloatingObject(const WmlNames& w, const pugi::xml_node& runChild)
+{
+    if (w.is(runChild, "drawing"))
+        return !hasDescendantWithLocalName(runChild, "inline");
+    if (w.is(runChild, "pict"))
+        return isFloatingVml(runChild);
+    if (w.isMc(runChild, "AlternateContent"))
+        return hasDescendantWithLocalName(runChild, "anchor") && !hasDescendantWithLocalName(runChild, "inline");
+    return false;
 }
 
 bool isRemovableWhenEmpty(const WmlNames& w, const pugi::xml_node& node)

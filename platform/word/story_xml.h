@@ -41,6 +41,13 @@ pugi::xml_node ensureMarkRunProperties(const WmlNames& w, pugi::xml_node paragra
 // containers around the point are split too. Returns the new paragraph.
 pugi::xml_node splitParagraphAt(const WmlNames& w, pugi::xml_node point);
 
+// True when a run child is a floating object (an anchored drawing, an
+// absolutely positioned VML shape, or alternate content holding one): it has
+// no character in the view.
+bool isFloatingObject(const WmlNames& w, const pugi::xml_node& runChild);
+bool hasDescendantWithLocalName(const pugi::xml_node& node, const char* local);
+bool isFloatingVml(const pugi::xml_node& pict);
+
 // Hyperlinks, smart tags, custom XML, insertions... that go when emptied.
 bool isRemovableWhenEmpty(const WmlNames& w, const pugi::xml_node& node);
 // True when the element holds anything besides its *Pr property elements.
