@@ -21,7 +21,7 @@ namespace {
 
 void RangeState::check() const
 {
-    if (document->isClosed() || document->generation() != generation)
+    if (document->isClosed() || document->generation() != generation || story->retired)
         raiseDeleted();
 }
 
