@@ -145,6 +145,7 @@ protected:
 TEST_P(CorpusTest, IsReplacedInOrFailsCleanly)
 {
     const QByteArray hash = sha256(file);
+    const auto storedBefore = storedEntries(file);
     OleObject documents = word.getObject(QStringLiteral("Documents"));
     std::map<QString, QString> expected;
     try {
@@ -167,6 +168,18 @@ TEST_P(CorpusTest, IsReplacedInOrFailsCleanly)
         return;
     }
     EXPECT_FALSE(mustFail(name)) << "opened a file that cannot be a Word document";
+    // Only story parts changed; every other entry kept its bytes, order and name.
+    const auto storedAfter = storedEntries(file);
+    ASSERT_EQ(storedBefore.size(), storedAfter.size());
+    static const QRegularExpression storyPart(QStringLiteral("^word/(document|header\\d*|footer\\d*|footnotes|endnotes|comments)\\.xml$"));
+    for (size_t i = 0; i < storedBefore.size(); ++i) {
+        EXPECT_EQ(storedBefore[i].name, storedAfter[i].name);
+        if (storedBefore[i].crc == storedAfter[i].crc) {
+            EXPECT_EQ(storedBefore[i].compressed, storedAfter[i].compressed) << storedBefore[i].name;
+        } else {
+            EXPECT_TRUE(storyPart.match(QString::fromStdString(storedBefore[i].name)).hasMatch()) << storedBefore[i].name;
+        }
+    }
     // The saved file reads back with the new text.
     OleObject again = documents.call(QStringLiteral("Open"), {file}).toObject();
     EXPECT_EQ(storyTexts(again, false), expected);
