@@ -125,7 +125,7 @@ RangeObject::RangeObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeSt
 
 ReplacementObject::ReplacementObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeState> range,
                                      std::shared_ptr<ReplacementState> state)
-    : WordObject(std::move(host))
+    : CriteriaObject(std::move(host), state->format)
 {
     ReplacementState* replacement = state.get();
     RangeState* owner = range.get();
@@ -137,13 +137,13 @@ ReplacementObject::ReplacementObject(std::shared_ptr<WordHost> host, std::shared
             replacement->text = text;
         });
     addMethod(QStringLiteral("ClearFormatting"), {}, [replacement](const Arguments&) {
-        replacement->format.clear();
+        replacement->format->clear();
         return OleVariant();
     });
 }
 
 FindObject::FindObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeState> range)
-    : WordObject(std::move(host))
+    : CriteriaObject(std::move(host), std::make_shared<FormatCriteria>())
     , FRange(std::move(range))
     , FReplacement(std::make_shared<ReplacementState>())
 {
@@ -177,7 +177,7 @@ FindObject::FindObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeStat
         return OleVariant(ole::OleObject(FReplacementObject));
     });
     addMethod(QStringLiteral("ClearFormatting"), {}, [this](const Arguments&) {
-        FStored.findFormat.clear();
+        FCriteria->clear();
         return OleVariant();
     });
     addMethod(QStringLiteral("Execute"),
@@ -225,7 +225,8 @@ OleVariant FindObject::execute(const Arguments& args)
     FindRequest request = FStored;
     request.replaceWith = FReplacement->text;
     request.replace = replace;
-    request.replaceFormat = FReplacement->format;
+    request.findFormat = *FCriteria;
+    request.replaceFormat = *FReplacement->format;
 
     FindEnvironment environment;
     environment.documentPath = path;

@@ -473,3 +473,67 @@ TEST_F(SurfaceTest, DeletingANoteMarkRemovesTheNote)
 
 } // namespace
 } // namespace scribane::word
+
+namespace scribane::word {
+namespace {
+
+using namespace test;
+using ole::OleObject;
+using ole::OleVariant;
+
+TEST(FormattingSurfaceTest, FindAndReplacementCriteria)
+{
+    registerWordStandIn();
+    OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("b.docx"));
+    DocxBuilder("<w:p><w:r><w:t xml:space=\"preserve\">word </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>word</w:t></w:r></w:p>").write(file);
+    OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+    OleObject range = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+    OleObject find = range.getObject(QStringLiteral("Find"));
+    OleObject font = find.getObject(QStringLiteral("Font"));
+    EXPECT_EQ(font.get(QStringLiteral("Bold")), OleVariant(std::int32_t(9999999)));
+    EXPECT_EQ(font.get(QStringLiteral("Name")), OleVariant(QString()));
+    EXPECT_EQ(font.get(QStringLiteral("Size")).vt(), ole::VT_R4);
+    EXPECT_EQ(find.get(QStringLiteral("Style")), OleVariant(QString()));
+    font.put(QStringLiteral("Bold"), true);
+    EXPECT_EQ(font.get(QStringLiteral("Bold")).toInt(), -1);
+    find.getObject(QStringLiteral("Replacement")).getObject(QStringLiteral("Font")).put(QStringLiteral("Italic"), true);
+    EXPECT_THROW(font.put(QStringLiteral("Shadow"), true), ole::EOleException);
+    // Positional arguments: FindText ... Format, ReplaceWith, Replace.
+    EXPECT_TRUE(find.call(QStringLiteral("Execute"), {QStringLiteral("word"), false, false, false, false, false, true, std::int32_t(0),
+                                                      true, QStringLiteral("term"), std::int32_t(2)})
+                    .toBool());
+    OleObject whole = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+    EXPECT_EQ(whole.get(QStringLiteral("Text")).toString(), QStringLiteral("word term\r"));
+    find.call(QStringLiteral("ClearFormatting"));
+    EXPECT_EQ(font.get(QStringLiteral("Bold")), OleVariant(std::int32_t(9999999)));
+    doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+    const QByteArray xml = entryBytes(file, "word/document.xml");
+    EXPECT_TRUE(xml.contains("<w:b/><w:i/></w:rPr><w:t>term</w:t>")) << xml.toStdString();
+    word.call(QStringLiteral("Quit"));
+}
+
+TEST(FormattingSurfaceTest, ShowFieldCodesPutsCodesInTheView)
+{
+    registerWordStandIn();
+    OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("f.docx"));
+    DocxBuilder("<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                "<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                "<w:r><w:t>7</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>")
+        .write(file);
+    OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+    OleObject view = word.getObject(QStringLiteral("ActiveWindow")).getObject(QStringLiteral("View"));
+    EXPECT_FALSE(view.get(QStringLiteral("ShowFieldCodes")).toBool());
+    OleObject range = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+    EXPECT_EQ(range.get(QStringLiteral("Text")).toString(), QStringLiteral("Page 7\r"));
+    view.put(QStringLiteral("ShowFieldCodes"), true);
+    OleObject shown = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+    EXPECT_EQ(shown.get(QStringLiteral("Text")).toString(), QStringLiteral("Page \x13 PAGE \x15\r"));
+    word.call(QStringLiteral("Quit"));
+}
+
+} // namespace
+} // namespace scribane::word
