@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace scribane::ole {
 
@@ -40,14 +41,30 @@ public:
     // Runs a member: `positional` in source order, `named` by parameter id.
     virtual OleVariant invoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                               const QList<DispatchArgument>& named) = 0;
-    // Another interface of the same object, or null (E_NOINTERFACE).
+    // Another interface of the same object, or null (E_NOINTERFACE). The
+    // default answers "IDispatch" and "IUnknown" (by name or IID) with the
+    // object itself.
     virtual std::shared_ptr<Dispatch> queryInterface(const QString& iid);
 };
 
 // An automation object built from a table of members. Derived classes add
 // their members in their constructor (or in an init step); a call reaches its
 // handler with arguments already placed by parameter position, omitted ones
-// given as OleVariant::missing().
+// given as OleVariant::missing(), so a handler always gets one argument per
+// declared parameter.
+//
+// Member ids count from 1 in the order members were added; DISPID_VALUE
+// reaches the default member. Adding a member under a name already there
+// (ignoring case) replaces it and keeps its id. invoke() raises EOleSysError:
+// - DISP_E_MEMBERNOTFOUND for an unknown id, a put on a method or on a
+//   property without setter, a get of a property without getter;
+// - DISP_E_BADPARAMCOUNT for more positional arguments than parameters;
+// - DISP_E_PARAMNOTFOUND for a named argument id that is no parameter;
+// - E_INVALIDARG_ for an argument given twice (positionally and by name);
+// - DISP_E_PARAMNOTOPTIONAL for a put without its DISPID_PROPERTYPUT value.
+// A get or a call of a method runs it; a call of a property reads it (as
+// clients that invoke with METHOD|PROPERTYGET expect). Whatever a handler
+// throws passes through unchanged.
 class DispatchObject : public Dispatch {
 public:
     using Arguments = QList<OleVariant>;
@@ -71,7 +88,10 @@ protected:
 private:
     struct Member;
     std::vector<std::shared_ptr<Member>> FMembers;
+    std::shared_ptr<Member> FDefaultMember;
     std::shared_ptr<Member> find(DispId id) const;
+    std::shared_ptr<Member> findByName(const QString& name) const;
+    void addMember(std::shared_ptr<Member> member);
 };
 
 } // namespace scribane::ole

@@ -9,6 +9,7 @@ QString oleErrorText(HResult code)
     case E_FAIL_: return QStringLiteral("Unspecified error");
     case E_INVALIDARG_: return QStringLiteral("The parameter is incorrect.");
     case E_NOINTERFACE_: return QStringLiteral("No such interface supported");
+    case E_POINTER_: return QStringLiteral("Invalid pointer");
     case DISP_E_UNKNOWNINTERFACE: return QStringLiteral("Unknown interface.");
     case DISP_E_MEMBERNOTFOUND: return QStringLiteral("Member not found.");
     case DISP_E_PARAMNOTFOUND: return QStringLiteral("Parameter not found.");

@@ -16,6 +16,7 @@ inline constexpr HResult S_OK_ = 0;
 inline constexpr HResult E_FAIL_ = static_cast<HResult>(0x80004005);
 inline constexpr HResult E_INVALIDARG_ = static_cast<HResult>(0x80070057);
 inline constexpr HResult E_NOINTERFACE_ = static_cast<HResult>(0x80004002);
+inline constexpr HResult E_POINTER_ = static_cast<HResult>(0x80004003);
 inline constexpr HResult DISP_E_UNKNOWNINTERFACE = static_cast<HResult>(0x80020001);
 inline constexpr HResult DISP_E_MEMBERNOTFOUND = static_cast<HResult>(0x80020003);
 inline constexpr HResult DISP_E_PARAMNOTFOUND = static_cast<HResult>(0x80020004);

@@ -1,5 +1,7 @@
 #pragma once
 // A copyable handle on an automation object; a null handle is Nothing.
+// Every member of a Nothing handle raises EOleSysError E_POINTER_ with the
+// message `Object required: "<member>" was used on Nothing`.
 
 #include "platform/ole/dispatch.h"
 

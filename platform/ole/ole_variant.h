@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 namespace scribane::ole {
 
@@ -49,6 +50,14 @@ public:
     OleVariant(const QString& value);       // VT_BSTR
     OleVariant(const char* value);          // VT_BSTR (UTF-8)
     OleVariant(const OleObject& object);    // VT_DISPATCH (a null handle is Nothing)
+    // qint64 and quint64 (long long) where they are not the same type as
+    // std::int64_t and std::uint64_t (long).
+    template <typename T>
+        requires(std::is_same_v<T, long long> && !std::is_same_v<long long, std::int64_t>)
+    OleVariant(T value) : OleVariant(static_cast<std::int64_t>(value)) {}
+    template <typename T>
+        requires(std::is_same_v<T, unsigned long long> && !std::is_same_v<unsigned long long, std::uint64_t>)
+    OleVariant(T value) : OleVariant(static_cast<std::uint64_t>(value)) {}
 
     static OleVariant null();
     static OleVariant error(HResult scode);  // VT_ERROR
@@ -67,15 +76,21 @@ public:
 
     // The text form: EMPTY and NULL give "", Booleans "True"/"False",
     // integers decimal, floating point and currency with "." and at most 15
-    // significant digits, dates as their day count, errors as their code.
+    // significant digits (an R4 widened first: 0.1f reads
+    // "0.100000001490116"), dates as their day count, errors as their code in
+    // decimal, objects as the text of their default member.
     QString toString() const;
 
     // Coercions as in Automation; a value that will not coerce raises
     // EOleSysError DISP_E_TYPEMISMATCH, one out of range DISP_E_OVERFLOW.
     // Strings convert with "." decimals and "True"/"False"; Boolean to integer
-    // gives -1/0; any non-zero number is True.
+    // gives -1/0; any non-zero number is True. To integers, fractions round
+    // half to even (2.5 gives 2). EMPTY is 0 (False); NULL and ERROR values
+    // (a missing argument too) will not coerce; an object coerces through its
+    // default member.
     std::int32_t toInt() const;
     std::int64_t toInt64() const;
+    std::uint64_t toUInt64() const;
     double toDouble() const;
     bool toBool() const;
     // The object of a VT_DISPATCH value (Nothing for EMPTY and a null handle);
@@ -84,7 +99,10 @@ public:
     // VariantChangeType: the value as another VT.
     OleVariant changeType(VarType target) const;
 
-    // Conversions to and from QVariant for the program's own use.
+    // Conversions to and from QVariant for the program's own use: EMPTY is an
+    // invalid QVariant, NULL holds nullptr, integers keep their width and
+    // sign, CY becomes a double, DATE a QDateTime, DISPATCH an OleObject and
+    // ERROR its SCODE as an int. Types with no VT raise DISP_E_BADVARTYPE.
     QVariant toQVariant() const;
     static OleVariant fromQVariant(const QVariant& value);
 
@@ -93,6 +111,11 @@ public:
     bool operator!=(const OleVariant& other) const { return !(*this == other); }
 
 private:
+    struct Number;
+    // The value as a number for the numeric coercions (strings parsed,
+    // objects through their default member).
+    Number toNumber() const;
+
     VarType FVt;
     std::int64_t FInt = 0;
     std::uint64_t FUInt = 0;

@@ -19,10 +19,15 @@ void unregisterProgId(const QString& progId);
 
 // A new object of a registered ProgID; an unknown one raises EOleSysError
 // CO_E_CLASSSTRING with the message `Invalid class string, ProgID: "<id>"`.
+// An exact registration wins over a pattern, a longer pattern over a shorter
+// one. The factory runs outside the table's lock; what it throws passes
+// through, and a factory that returns null raises E_NOINTERFACE_.
 OleObject createOleObject(const QString& progId);
 
 // The running object registered for a ProgID; raises EOleSysError
-// MK_E_UNAVAILABLE when there is none.
+// MK_E_UNAVAILABLE when there is none. A versioned ProgID also finds the
+// object registered under its version-independent form ("Word.Application.16"
+// finds "Word.Application"). Registering Nothing revokes.
 OleObject getActiveOleObject(const QString& progId);
 void registerActiveObject(const QString& progId, const OleObject& object);
 void revokeActiveObject(const QString& progId);

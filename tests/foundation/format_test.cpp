@@ -12,6 +12,11 @@ struct FormatCase {
     const char* expected;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.format;
+}
+
 class FormatTable : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatTable, GivesTheRunTimeLibrarysText)
@@ -56,6 +61,11 @@ struct BadCase {
     FormatArgs args;
     const char* message;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.format;
+}
 
 class FormatErrors : public ::testing::TestWithParam<BadCase> {};
 

@@ -1,11 +1,14 @@
 // Entry of every test binary: a private home (HOME, XDG folders and TMPDIR in
 // a fresh temporary folder), the offscreen platform unless a display was asked
-// for, a QApplication, and an environment in which the program is "scribane".
+// for, a QApplication, an environment in which the program is "scribane",
+// and scripted message boxes.
 
+#include "tests/support/scripted_messages.h"
 #include "tests/support/test_environment.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,11 +49,16 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_DOCUMENTS_DIR", (root + QStringLiteral("Documents")).toLocal8Bit());
     qputenv("TMPDIR", (root + QStringLiteral("tmp")).toLocal8Bit());
+    QDir().mkpath(root + QStringLiteral("runtime"));
+    QFile::setPermissions(root + QStringLiteral("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("runtime")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     scribane::testing::ScopedEnvironment environment;
+    // No test waits on a box: boxes are recorded and answered by default.
+    scribane::testing::ScopedMessageScript messages;
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,183 @@
+#include "platform/ole/dispatch.h"
+
+namespace scribane::ole {
+
+namespace {
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isOwnInterface(const QString& iid)
+{
+    static const QStringList names = {
+        QStringLiteral("IDispatch"),
+        QStringLiteral("IUnknown"),
+        QStringLiteral("{00020400-0000-0000-C000-000000000046}"),
+        QStringLiteral("{00000000-0000-0000-C000-000000000046}"),
+    };
+    for (const QString& name : names)
+        if (sameName(iid, name))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::shared_ptr<Dispatch> Dispatch::queryInterface(const QString& iid)
+{
+    if (isOwnInterface(iid))
+        return weak_from_this().lock();
+    return nullptr;
+}
+
+struct DispatchObject::Member {
+    QString name;
+    DispId id = DISPID_UNKNOWN;
+    bool isMethod = false;
+    Getter get;
+    Setter put;
+    Method run;
+    QStringList parameters;
+
+    // The handler's arguments: positional ones first, named ones at their
+    // parameter's position, every other one missing. `putValue` receives the
+    // DISPID_PROPERTYPUT argument (and is null when none is allowed).
+    Arguments place(const QList<OleVariant>& positional, const QList<DispatchArgument>& named,
+                    const OleVariant** putValue) const
+    {
+        const qsizetype count = parameters.size();
+        if (positional.size() > count)
+            throw EOleSysError(DISP_E_BADPARAMCOUNT);
+        Arguments arguments(count, OleVariant::missing());
+        std::vector<bool> given(static_cast<size_t>(count), false);
+        for (qsizetype i = 0; i < positional.size(); ++i) {
+            arguments[i] = positional[i];
+            given[static_cast<size_t>(i)] = true;
+        }
+        for (const DispatchArgument& argument : named) {
+            if (argument.id == DISPID_PROPERTYPUT && putValue) {
+                if (*putValue)
+                    throw EOleSysError(E_INVALIDARG_);
+                *putValue = &argument.value;
+                continue;
+            }
+            if (argument.id < 0 || argument.id >= count)
+                throw EOleSysError(DISP_E_PARAMNOTFOUND);
+            if (given[static_cast<size_t>(argument.id)])
+                throw EOleSysError(E_INVALIDARG_); // the same argument twice
+            arguments[argument.id] = argument.value;
+            given[static_cast<size_t>(argument.id)] = true;
+        }
+        return arguments;
+    }
+};
+
+std::shared_ptr<DispatchObject::Member> DispatchObject::find(DispId id) const
+{
+    if (id == DISPID_VALUE)
+        return FDefaultMember;
+    for (const auto& member : FMembers)
+        if (member->id == id)
+            return member;
+    return nullptr;
+}
+
+std::shared_ptr<DispatchObject::Member> DispatchObject::findByName(const QString& name) const
+{
+    for (const auto& member : FMembers)
+        if (sameName(member->name, name))
+            return member;
+    return nullptr;
+}
+
+void DispatchObject::addMember(std::shared_ptr<Member> member)
+{
+    if (auto existing = findByName(member->name)) {
+        // A later definition replaces an earlier one and keeps its id.
+        member->id = existing->id;
+        *existing = std::move(*member);
+        return;
+    }
+    member->id = static_cast<DispId>(FMembers.size()) + 1;
+    FMembers.push_back(std::move(member));
+}
+
+void DispatchObject::addProperty(const QString& name, Getter get, Setter put, const QStringList& parameters)
+{
+    auto member = std::make_shared<Member>();
+    member->name = name;
+    member->get = std::move(get);
+    member->put = std::move(put);
+    member->parameters = parameters;
+    addMember(std::move(member));
+}
+
+void DispatchObject::addMethod(const QString& name, const QStringList& parameters, Method run)
+{
+    auto member = std::make_shared<Member>();
+    member->name = name;
+    member->isMethod = true;
+    member->run = std::move(run);
+    member->parameters = parameters;
+    addMember(std::move(member));
+}
+
+void DispatchObject::setDefaultMember(const QString& name)
+{
+    FDefaultMember = findByName(name);
+    if (!FDefaultMember)
+        throw EOleSysError(DISP_E_UNKNOWNNAME);
+}
+
+QList<DispId> DispatchObject::getIDsOfNames(const QStringList& names)
+{
+    if (names.isEmpty())
+        throw EOleSysError(E_INVALIDARG_);
+    const auto member = findByName(names.first());
+    if (!member)
+        throw EOleSysError(DISP_E_UNKNOWNNAME);
+    QList<DispId> ids{member->id};
+    for (qsizetype i = 1; i < names.size(); ++i) {
+        const qsizetype position = [&] {
+            for (qsizetype p = 0; p < member->parameters.size(); ++p)
+                if (sameName(member->parameters[p], names[i]))
+                    return p;
+            return qsizetype(-1);
+        }();
+        if (position < 0)
+            throw EOleSysError(DISP_E_UNKNOWNNAME);
+        ids.append(static_cast<DispId>(position));
+    }
+    return ids;
+}
+
+OleVariant DispatchObject::invoke(DispId id, InvokeKind kind, const QList<OleVariant>& positional,
+                                  const QList<DispatchArgument>& named)
+{
+    const auto member = find(id);
+    if (!member)
+        throw EOleSysError(DISP_E_MEMBERNOTFOUND);
+    const int flags = static_cast<int>(kind);
+    if (flags & static_cast<int>(InvokeKind::PropertyPut)) {
+        if (member->isMethod || !member->put)
+            throw EOleSysError(DISP_E_MEMBERNOTFOUND);
+        const OleVariant* value = nullptr;
+        const Arguments arguments = member->place(positional, named, &value);
+        if (!value)
+            throw EOleSysError(DISP_E_PARAMNOTOPTIONAL);
+        member->put(*value, arguments);
+        return OleVariant();
+    }
+    if (!(flags & (static_cast<int>(InvokeKind::Method) | static_cast<int>(InvokeKind::PropertyGet))))
+        throw EOleSysError(DISP_E_MEMBERNOTFOUND);
+    const Arguments arguments = member->place(positional, named, nullptr);
+    if (member->isMethod)
+        return member->run(arguments);
+    if (!member->get)
+        throw EOleSysError(DISP_E_MEMBERNOTFOUND); // a write-only property
+    return member->get(arguments);
+}
+
+} // namespace scribane::ole

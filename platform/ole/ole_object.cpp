@@ -1,0 +1,62 @@
+#include "platform/ole/ole_object.h"
+
+namespace scribane::ole {
+
+namespace {
+
+// Using Nothing is a program error, reported as an invalid pointer with the
+// member that was asked for.
+[[noreturn]] void objectRequired(const QString& name)
+{
+    throw EOleSysError(QStringLiteral("Object required: \"%1\" was used on Nothing").arg(name), E_POINTER_);
+}
+
+} // namespace
+
+OleVariant OleObject::get(const QString& name, const QList<OleVariant>& args) const
+{
+    if (!FDispatch)
+        objectRequired(name);
+    const QList<DispId> ids = FDispatch->getIDsOfNames({name});
+    return FDispatch->invoke(ids.first(), InvokeKind::PropertyGet, args, {});
+}
+
+OleObject OleObject::getObject(const QString& name, const QList<OleVariant>& args) const
+{
+    return get(name, args).toObject();
+}
+
+void OleObject::put(const QString& name, const OleVariant& value, const QList<OleVariant>& args) const
+{
+    if (!FDispatch)
+        objectRequired(name);
+    const QList<DispId> ids = FDispatch->getIDsOfNames({name});
+    FDispatch->invoke(ids.first(), InvokeKind::PropertyPut, args, {DispatchArgument{DISPID_PROPERTYPUT, value}});
+}
+
+OleVariant OleObject::call(const QString& name, const QList<OleVariant>& positional,
+                           const QList<NamedArgument>& named) const
+{
+    if (!FDispatch)
+        objectRequired(name);
+    QStringList names{name};
+    for (const NamedArgument& argument : named)
+        names.append(argument.name);
+    const QList<DispId> ids = FDispatch->getIDsOfNames(names);
+    if (ids.size() != names.size())
+        throw EOleSysError(DISP_E_UNKNOWNNAME);
+    QList<DispatchArgument> arguments;
+    arguments.reserve(named.size());
+    for (qsizetype i = 0; i < named.size(); ++i)
+        arguments.append(DispatchArgument{ids[i + 1], named[i].value});
+    return FDispatch->invoke(ids.first(), InvokeKind::Method, positional, arguments);
+}
+
+OleObject OleObject::queryInterface(const QString& iid) const
+{
+    if (!FDispatch)
+        objectRequired(QStringLiteral("QueryInterface"));
+    return OleObject(FDispatch->queryInterface(iid));
+}
+
+} // namespace scribane::ole

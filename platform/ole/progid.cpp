@@ -1,0 +1,144 @@
+#include "platform/ole/progid.h"
+
+#include <QHash>
+
+#include <mutex>
+
+namespace scribane::ole {
+
+namespace {
+
+// ProgIDs are keyed in lower case; a pattern is kept as its prefix with the
+// final dot ("word.application.").
+struct ProgIdTable {
+    std::mutex lock;
+    QHash<QString, OleFactory> exact;
+    QHash<QString, OleFactory> patterns;
+    QHash<QString, OleObject> active;
+};
+
+ProgIdTable& table()
+{
+    static ProgIdTable instance;
+    return instance;
+}
+
+QString keyOf(const QString& progId)
+{
+    return progId.toLower();
+}
+
+bool isPattern(const QString& key)
+{
+    return key.endsWith(QLatin1String(".*"));
+}
+
+QString patternPrefix(const QString& key)
+{
+    return key.left(key.size() - 1); // keeps the dot
+}
+
+// The version-independent form of a versioned ProgID ("word.application.16"
+// gives "word.application"), or an empty text when it has no version.
+QString withoutVersion(const QString& key)
+{
+    if (key.count(QLatin1Char('.')) < 2)
+        return QString();
+    return key.left(key.lastIndexOf(QLatin1Char('.')));
+}
+
+OleFactory findFactory(ProgIdTable& t, const QString& key)
+{
+    if (auto it = t.exact.constFind(key); it != t.exact.constEnd())
+        return it.value();
+    // The longest pattern whose prefix the ProgID extends.
+    OleFactory found;
+    qsizetype longest = -1;
+    for (auto it = t.patterns.constBegin(); it != t.patterns.constEnd(); ++it) {
+        if (key.size() > it.key().size() && key.startsWith(it.key()) && it.key().size() > longest) {
+            found = it.value();
+            longest = it.key().size();
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void registerProgId(const QString& progId, OleFactory factory)
+{
+    const QString key = keyOf(progId);
+    ProgIdTable& t = table();
+    std::lock_guard guard(t.lock);
+    if (isPattern(key))
+        t.patterns.insert(patternPrefix(key), std::move(factory));
+    else
+        t.exact.insert(key, std::move(factory));
+}
+
+void unregisterProgId(const QString& progId)
+{
+    const QString key = keyOf(progId);
+    ProgIdTable& t = table();
+    std::lock_guard guard(t.lock);
+    if (isPattern(key))
+        t.patterns.remove(patternPrefix(key));
+    else
+        t.exact.remove(key);
+}
+
+OleObject createOleObject(const QString& progId)
+{
+    OleFactory factory;
+    {
+        ProgIdTable& t = table();
+        std::lock_guard guard(t.lock);
+        factory = findFactory(t, keyOf(progId));
+    }
+    if (!factory)
+        throw EOleSysError(QStringLiteral("%1, ProgID: \"%2\"").arg(oleErrorText(CO_E_CLASSSTRING), progId),
+                           CO_E_CLASSSTRING);
+    // The factory runs outside the lock: a server may register ProgIDs or
+    // active objects while it starts.
+    std::shared_ptr<Dispatch> object = factory(progId);
+    if (!object)
+        throw EOleSysError(E_NOINTERFACE_);
+    return OleObject(std::move(object));
+}
+
+OleObject getActiveOleObject(const QString& progId)
+{
+    const QString key = keyOf(progId);
+    ProgIdTable& t = table();
+    std::lock_guard guard(t.lock);
+    auto it = t.active.constFind(key);
+    if (it == t.active.constEnd()) {
+        const QString independent = withoutVersion(key);
+        if (!independent.isEmpty())
+            it = t.active.constFind(independent);
+    }
+    if (it == t.active.constEnd())
+        throw EOleSysError(MK_E_UNAVAILABLE);
+    return it.value();
+}
+
+void registerActiveObject(const QString& progId, const OleObject& object)
+{
+    const QString key = keyOf(progId);
+    ProgIdTable& t = table();
+    std::lock_guard guard(t.lock);
+    if (object.isNull())
+        t.active.remove(key);
+    else
+        t.active.insert(key, object);
+}
+
+void revokeActiveObject(const QString& progId)
+{
+    const QString key = keyOf(progId);
+    ProgIdTable& t = table();
+    std::lock_guard guard(t.lock);
+    t.active.remove(key);
+}
+
+} // namespace scribane::ole
