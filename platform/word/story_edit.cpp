@@ -120,6 +120,25 @@ struct StoryText::Editor {
             splitRunBefore(w, child);
     }
 
+    // Runs split so that [start, end) begins and ends at run boundaries. The
+    // start goes first, so a text element split at both ends never carries
+    // the white space of the other half.
+    void splitAround(int start, int end)
+    {
+        SplitPoint atStart = splitPointAt(start);
+        SplitPoint atEnd = splitPointAt(end);
+        if (atStart.text && atEnd.text && atStart.node == atEnd.node) {
+            std::vector<pugi::xml_node> parts = splitTextElementAt(atStart.node, {atStart.offset, atEnd.offset});
+            if (parts.size() == 3) {
+                splitRunBefore(w, parts[1]);
+                splitRunBefore(w, parts[2]);
+                return;
+            }
+        }
+        applySplit(atStart);
+        applySplit(atEnd);
+    }
+
     struct Part {
         pugi::xml_node paragraph;
         pugi::xml_node next; // the following paragraph (for a deleted mark)
@@ -407,10 +426,12 @@ struct StoryText::Editor {
         from.parent().remove_child(from);
     }
 
+    // Inside a run-level content control or a simple field a paragraph
+    // cannot be split: a mark becomes a line break there.
     bool insideRunContentControl() const
     {
         for (pugi::xml_node n = anchor.parent(); n && !w.is(n, "p"); n = n.parent())
-            if (w.is(n, "sdtContent"))
+            if (w.is(n, "sdtContent") || w.is(n, "fldSimple"))
                 return true;
         return false;
     }
@@ -514,12 +535,6 @@ struct StoryText::Editor {
     }
 };
 
-void StoryText::splitAt(int pos)
-{
-    Editor editor(*this);
-    editor.applySplit(editor.splitPointAt(pos));
-}
-
 bool StoryText::canReplace(int start, int end) const
 {
     if (start < 0 || end > length() || start > end || FParagraphs.empty())
@@ -614,10 +629,7 @@ bool StoryText::replaceSpan(int start, int end, const QString& viewText, const F
     } else {
         Editor editor(*this);
         editor.captureFormatting(start, end);
-        Editor::SplitPoint atEnd = editor.splitPointAt(end);
-        Editor::SplitPoint atStart = editor.splitPointAt(start);
-        editor.applySplit(atEnd);
-        editor.applySplit(atStart);
+        editor.splitAround(start, end);
         refreshSpan(start, end);
         if (FRevisions.track)
             editor.runTracked(start, end, viewText, formatting);
@@ -652,10 +664,7 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& requested)
             };
     }
     Editor editor(*this);
-    Editor::SplitPoint atEnd = editor.splitPointAt(end);
-    Editor::SplitPoint atStart = editor.splitPointAt(start);
-    editor.applySplit(atEnd);
-    editor.applySplit(atStart);
+    editor.splitAround(start, end);
     refreshSpan(start, end);
     int first = paragraphIndexAt(start);
     int last = paragraphIndexAt(end - 1);

@@ -340,3 +340,16 @@ TEST(StoryEdit, AlternateContentInARunIsOneObject)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StoryEdit, AMarkInASimpleFieldsResultIsALineBreak)
+{
+    WordXml xml("<w:p><w:fldSimple w:instr=\" AUTHOR \"><w:r><w:t>Ann Lee</w:t></w:r></w:fldSimple></w:p>");
+    ASSERT_TRUE(xml.story().replace(3, 4, QString(QChar(13))));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("Ann↵Lee¶"));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:fldSimple w:instr=\" AUTHOR \"><w:r><w:t>Ann</w:t></w:r><w:r><w:br/></w:r>"
+                             "<w:r><w:t>Lee</w:t></w:r></w:fldSimple></w:p>");
+}
+
+} // namespace
