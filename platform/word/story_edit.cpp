@@ -236,6 +236,23 @@ struct StoryText::Editor {
                 revisions.flag(ensureMarkRunProperties(w, part.paragraph), "del");
         }
         if (!text.isEmpty()) {
+            // Revisions do not nest: an enclosing one is split at the edit point.
+            while (w.is(anchor.parent(), "ins") || w.is(anchor.parent(), "moveTo") || w.is(anchor.parent(), "del")) {
+                pugi::xml_node container = anchor.parent();
+                pugi::xml_node before = container.parent().insert_child_before(container.name(), container);
+                for (pugi::xml_attribute attribute : container.attributes())
+                    before.append_attribute(attribute.name()) = attribute.value();
+                std::vector<pugi::xml_node> moving;
+                for (pugi::xml_node c = container.first_child(); c && c != anchor; c = c.next_sibling())
+                    moving.push_back(c);
+                for (const pugi::xml_node& c : moving)
+                    before.append_move(c);
+                container.parent().insert_move_before(anchor, container);
+                if (hasContent(before) && hasContent(container))
+                    revisions.assignNewId(container);
+                cleanupCandidates.push_back(before);
+                cleanupCandidates.push_back(container);
+            }
             pugi::xml_node ins = revisions.create(anchor.parent(), anchor, "ins");
             ins.append_move(anchor);
             cleanupCandidates.push_back(ins);
