@@ -120,6 +120,25 @@ struct StoryText::Editor {
             splitRunBefore(w, child);
     }
 
+    // Runs split so that [start, end) begins and ends at run boundaries. The
+    // start goes first, so a text element split at both ends never carries
+    // the white space of the other half.
+    void splitAround(int start, int end)
+    {
+        SplitPoint atStart = splitPointAt(start);
+        SplitPoint atEnd = splitPointAt(end);
+        if (atStart.text && atEnd.text && atStart.node == atEnd.node) {
+            std::vector<pugi::xml_node> parts = splitTextElementAt(atStart.node, {atStart.offset, atEnd.offset});
+            if (parts.size() == 3) {
+                splitRunBefore(w, parts[1]);
+                splitRunBefore(w, parts[2]);
+                return;
+            }
+        }
+        applySplit(atStart);
+        applySplit(atEnd);
+    }
+
     struct Part {
         pugi::xml_node paragraph;
         pugi::xml_node next; // the following paragraph (for a deleted mark)
@@ -217,6 +236,23 @@ struct StoryText::Editor {
                 revisions.flag(ensureMarkRunProperties(w, part.paragraph), "del");
         }
         if (!text.isEmpty()) {
+            // Revisions do not nest: an enclosing one is split at the edit point.
+            while (w.is(anchor.parent(), "ins") || w.is(anchor.parent(), "moveTo") || w.is(anchor.parent(), "del")) {
+                pugi::xml_node container = anchor.parent();
+                pugi::xml_node before = container.parent().insert_child_before(container.name(), container);
+                for (pugi::xml_attribute attribute : container.attributes())
+                    before.append_attribute(attribute.name()) = attribute.value();
+                std::vector<pugi::xml_node> moving;
+                for (pugi::xml_node c = container.first_child(); c && c != anchor; c = c.next_sibling())
+                    moving.push_back(c);
+                for (const pugi::xml_node& c : moving)
+                    before.append_move(c);
+                container.parent().insert_move_before(anchor, container);
+                if (hasContent(before) && hasContent(container))
+                    revisions.assignNewId(container);
+                cleanupCandidates.push_back(before);
+                cleanupCandidates.push_back(container);
+            }
             pugi::xml_node ins = revisions.create(anchor.parent(), anchor, "ins");
             ins.append_move(anchor);
             cleanupCandidates.push_back(ins);
@@ -407,10 +443,12 @@ struct StoryText::Editor {
         from.parent().remove_child(from);
     }
 
+    // Inside a run-level content control or a simple field a paragraph
+    // cannot be split: a mark becomes a line break there.
     bool insideRunContentControl() const
     {
         for (pugi::xml_node n = anchor.parent(); n && !w.is(n, "p"); n = n.parent())
-            if (w.is(n, "sdtContent"))
+            if (w.is(n, "sdtContent") || w.is(n, "fldSimple"))
                 return true;
         return false;
     }
@@ -514,12 +552,6 @@ struct StoryText::Editor {
     }
 };
 
-void StoryText::splitAt(int pos)
-{
-    Editor editor(*this);
-    editor.applySplit(editor.splitPointAt(pos));
-}
-
 bool StoryText::canReplace(int start, int end) const
 {
     if (start < 0 || end > length() || start > end || FParagraphs.empty())
@@ -614,10 +646,7 @@ bool StoryText::replaceSpan(int start, int end, const QString& viewText, const F
     } else {
         Editor editor(*this);
         editor.captureFormatting(start, end);
-        Editor::SplitPoint atEnd = editor.splitPointAt(end);
-        Editor::SplitPoint atStart = editor.splitPointAt(start);
-        editor.applySplit(atEnd);
-        editor.applySplit(atStart);
+        editor.splitAround(start, end);
         refreshSpan(start, end);
         if (FRevisions.track)
             editor.runTracked(start, end, viewText, formatting);
@@ -652,10 +681,7 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& requested)
             };
     }
     Editor editor(*this);
-    Editor::SplitPoint atEnd = editor.splitPointAt(end);
-    Editor::SplitPoint atStart = editor.splitPointAt(start);
-    editor.applySplit(atEnd);
-    editor.applySplit(atStart);
+    editor.splitAround(start, end);
     refreshSpan(start, end);
     int first = paragraphIndexAt(start);
     int last = paragraphIndexAt(end - 1);

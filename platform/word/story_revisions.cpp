@@ -103,6 +103,14 @@ void RevisionWriter::recordPropertyChange(pugi::xml_node properties)
     }
 }
 
+void RevisionWriter::assignNewId(pugi::xml_node element)
+{
+    pugi::xml_attribute id = element.attribute(FNames.q("id").c_str());
+    if (!id)
+        id = element.append_attribute(FNames.q("id").c_str());
+    id = FNextId++;
+}
+
 void RevisionWriter::renumber(pugi::xml_node element) { stamp(element); }
 
 } // namespace scribane::word

@@ -24,6 +24,9 @@ public:
     // Records the properties as they are in a w:rPrChange or w:pPrChange
     // (once: an existing record keeps the original properties).
     void recordPropertyChange(pugi::xml_node properties);
+    // Gives one half of a split revision an id of its own, keeping its author
+    // and date.
+    void assignNewId(pugi::xml_node element);
     // Gives a copied w:ins or w:del an id of its own.
     void renumber(pugi::xml_node element);
 

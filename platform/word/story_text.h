@@ -196,7 +196,6 @@ private:
     void flushShift(int upTo) const;
     bool replaceSpan(int start, int end, const QString& viewText, const FormattingEdit& formatting);
     void removeOrphanCommentRanges();
-    void splitAt(int pos);
 
     std::vector<pugi::xml_node> FSegments;
     WmlNames FNames;

@@ -21,6 +21,10 @@ pugi::xml_node enclosingRun(const WmlNames& w, pugi::xml_node node);
 // The w:p holding `node`, or null.
 pugi::xml_node enclosingParagraph(const WmlNames& w, pugi::xml_node node);
 
+// Splits a text element at the ascending `offsets` (UTF-16 units); returns
+// the parts in order. xml:space="preserve" goes only where the source had it
+// or a part needs it.
+std::vector<pugi::xml_node> splitTextElementAt(pugi::xml_node element, const std::vector<int>& offsets);
 // Splits a text element at `offset` (UTF-16 units); returns the second half.
 pugi::xml_node splitTextElement(pugi::xml_node element, int offset);
 // Moves `child` and the run content after it into a new run after its run,

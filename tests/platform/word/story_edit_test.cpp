@@ -340,3 +340,37 @@ TEST(StoryEdit, AlternateContentInARunIsOneObject)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StoryEdit, AMarkInASimpleFieldsResultIsALineBreak)
+{
+    WordXml xml("<w:p><w:fldSimple w:instr=\" AUTHOR \"><w:r><w:t>Ann Lee</w:t></w:r></w:fldSimple></w:p>");
+    ASSERT_TRUE(xml.story().replace(3, 4, QString(QChar(13))));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("Ann↵Lee¶"));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:fldSimple w:instr=\" AUTHOR \"><w:r><w:t>Ann</w:t></w:r><w:r><w:br/></w:r>"
+                             "<w:r><w:t>Lee</w:t></w:r></w:fldSimple></w:p>");
+}
+
+} // namespace
+
+namespace {
+
+TEST(StoryEditTracked, ReplacingInsideAnInsertionDoesNotNestRevisions)
+{
+    WordXml xml("<w:p><w:ins w:id=\"1\" w:author=\"Bob\"><w:r><w:t>his text</w:t></w:r></w:ins></w:p>");
+    RevisionSettings settings;
+    settings.track = true;
+    settings.author = QStringLiteral("Ann");
+    settings.date = QDateTime(QDate(2026, 3, 4), QTime(10, 11, 42), Qt::UTC);
+    xml.story().setRevisions(settings);
+    ASSERT_TRUE(xml.story().replace(0, 3, QStringLiteral("her")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("her text¶"));
+    EXPECT_EQ(xml.bodyXml(),
+              "<w:p><w:ins w:id=\"1\" w:author=\"Bob\"><w:del w:id=\"2\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\">"
+              "<w:r><w:delText>his</w:delText></w:r></w:del></w:ins>"
+              "<w:ins w:id=\"4\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\"><w:r><w:t>her</w:t></w:r></w:ins>"
+              "<w:ins w:id=\"3\" w:author=\"Bob\"><w:r><w:t xml:space=\"preserve\"> text</w:t></w:r></w:ins></w:p>");
+}
+
+} // namespace
