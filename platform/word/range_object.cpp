@@ -17,6 +17,28 @@ namespace {
     raiseWordError(QStringLiteral("The object has been deleted."));
 }
 
+// Raises when the document's protection forbids editing this story; under
+// tracked-changes protection edits are recorded as revisions.
+void checkEditAllowed(RangeState& range)
+{
+    DocumentModel& model = range.document->model();
+    const int protection = model.protectionType();
+    if (protection == -1)
+        return;
+    if (protection == 0) {
+        RevisionSettings revisions = range.text->revisions();
+        revisions.track = true;
+        range.text->setRevisions(revisions);
+        return;
+    }
+    if (protection == 1 && range.story->type == StoryType::Comments)
+        return;
+    static const char* const kinds[] = {"", "comments", "forms", "read-only"};
+    raiseDocumentError(model.displayName(), QStringLiteral(": the document has %1 protection, which does not allow this change; "
+                                                           "unprotect it first.")
+                                                .arg(QLatin1String(kinds[protection])));
+}
+
 } // namespace
 
 void RangeState::check() const
@@ -65,6 +87,7 @@ RangeObject::RangeObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeSt
             DocumentModel& model = range->document->model();
             if (!range->text)
                 raiseDocumentError(model.displayName(), QStringLiteral(": this header or footer does not exist, so its text cannot be changed."));
+            checkEditAllowed(*range);
             const LiveSpan span = range->current();
             if (!range->text->setText(span.start, span.end, value.toString()))
                 raiseDocumentError(model.displayName(), QStringLiteral(": the range cannot be replaced here (it would split a field, a cell or a story end)."));
@@ -239,9 +262,12 @@ OleVariant FindObject::execute(const Arguments& args)
 
     StoryText& text = *FRange->text;
     RevisionSettings revisions = text.revisions();
+    revisions.track = document.model().settings().trackRevisions();
     revisions.author = host().userName;
     revisions.date = QDateTime::currentDateTimeUtc();
     text.setRevisions(revisions);
+    if (replace != 0)
+        checkEditAllowed(*FRange);
     if (replace != 0 && FRange->story->isEmptyPlaceholder())
         raiseDocumentError(path, QStringLiteral(": this header or footer does not exist, so nothing can be replaced in it."));
 

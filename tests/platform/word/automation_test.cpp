@@ -537,3 +537,52 @@ TEST(FormattingSurfaceTest, ShowFieldCodesPutsCodesInTheView)
 
 } // namespace
 } // namespace scribane::word
+
+namespace scribane::word {
+namespace {
+
+using namespace test;
+using ole::OleObject;
+
+TEST(ProtectionEnforcementTest, ProtectedDocumentsRefuseEditsOrTrackThem)
+{
+    registerWordStandIn();
+    OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    QTemporaryDir dir;
+    struct Case {
+        const char* edit;
+        bool allowed;
+    };
+    for (const Case& c : {Case{"forms", false}, Case{"readOnly", false}, Case{"comments", false}, Case{"trackedChanges", true}}) {
+        SCOPED_TRACE(c.edit);
+        const QString file = dir.filePath(QString::fromLatin1(c.edit) + QStringLiteral(".docx"));
+        DocxBuilder(para({"keep this"})).settingsXml(std::string("<w:documentProtection w:edit=\"") + c.edit + "\" w:enforcement=\"1\"/>").write(file);
+        const QByteArray hash = sha256(file);
+        OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+        OleObject range = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+        OleObject find = range.getObject(QStringLiteral("Find"));
+        EXPECT_TRUE(find.call(QStringLiteral("Execute"), {QStringLiteral("keep")}).toBool()); // finding is always allowed
+        auto replace = [&] {
+            find.call(QStringLiteral("Execute"), {}, {{QStringLiteral("FindText"), QStringLiteral("keep")},
+                                                      {QStringLiteral("ReplaceWith"), QStringLiteral("lose")},
+                                                      {QStringLiteral("Replace"), std::int32_t(2)}});
+        };
+        if (c.allowed) {
+            replace();
+            doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+            const QByteArray xml = entryBytes(file, "word/document.xml");
+            EXPECT_TRUE(xml.contains(">keep</w:delText></w:r></w:del>")) << xml.toStdString();
+            EXPECT_TRUE(xml.contains("<w:ins ")) << xml.toStdString();
+        } else {
+            EXPECT_THROW(replace(), ole::EOleException);
+            EXPECT_THROW(range.put(QStringLiteral("Text"), QStringLiteral("x")), ole::EOleException);
+            EXPECT_TRUE(doc.get(QStringLiteral("Saved")).toBool());
+            doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+            EXPECT_EQ(sha256(file), hash);
+        }
+    }
+    word.call(QStringLiteral("Quit"));
+}
+
+} // namespace
+} // namespace scribane::word
