@@ -586,3 +586,59 @@ TEST(ProtectionEnforcementTest, ProtectedDocumentsRefuseEditsOrTrackThem)
 
 } // namespace
 } // namespace scribane::word
+
+namespace scribane::word {
+namespace {
+
+using namespace test;
+using ole::OleObject;
+
+TEST(SaveAsFormatTest, MacroFreeFormatDropsTheProject)
+{
+    registerWordStandIn();
+    OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("m.docm"));
+    const std::string relNs = "http://schemas.microsoft.com/office/2006/relationships/";
+    DocxBuilder(para({"macro text"}))
+        .mainContentType("application/vnd.ms-word.document.macroEnabled.main+xml")
+        .related("rIdVba", "vbaProject", "vbaProject.bin", "application/vnd.ms-office.vbaProject", "binary project")
+        .extra("word/_rels/vbaProject.bin.rels",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId1\" Type=\"" + relNs + "wordVbaData\" Target=\"vbaData.xml\"/></Relationships>")
+        .extra("word/vbaData.xml", "<wne:vbaSuppData xmlns:wne=\"http://schemas.microsoft.com/office/word/2006/wordml\"/>")
+        .write(file);
+    // The builder's relationship type prefix is the officeDocument one; fix it to Microsoft's.
+    std::vector<ZipEntry> entries;
+    for (const StoredEntry& e : storedEntries(file)) {
+        QByteArray data = entryBytes(file, e.name);
+        data.replace("http://schemas.openxmlformats.org/officeDocument/2006/relationships/vbaProject",
+                     QByteArray::fromStdString(relNs + "vbaProject"));
+        entries.push_back({e.name, data.toStdString()});
+    }
+    writeFile(file, buildZip(entries));
+
+    OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+    const QString target = dir.filePath(QStringLiteral("m.docx"));
+    doc.call(QStringLiteral("SaveAs"), {target, std::int32_t(12)});
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+    std::vector<std::string> names;
+    for (const StoredEntry& e : storedEntries(target))
+        names.push_back(e.name);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "word/vbaProject.bin"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "word/vbaData.xml"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "word/_rels/vbaProject.bin.rels"), 0);
+    EXPECT_FALSE(entryBytes(target, "word/_rels/document.xml.rels").contains("vbaProject"));
+    EXPECT_TRUE(entryBytes(target, "[Content_Types].xml").contains("wordprocessingml.document.main+xml"));
+    EXPECT_FALSE(entryBytes(target, "[Content_Types].xml").contains("vbaProject"));
+    OleObject again = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {target}).toObject();
+    EXPECT_EQ(again.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject()
+                  .get(QStringLiteral("Text")).toString(),
+              QStringLiteral("macro text\r"));
+    // The original is untouched.
+    EXPECT_TRUE(entryBytes(file, "word/vbaProject.bin") == "binary project");
+    word.call(QStringLiteral("Quit"));
+}
+
+} // namespace
+} // namespace scribane::word
