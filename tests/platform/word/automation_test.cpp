@@ -642,3 +642,38 @@ TEST(SaveAsFormatTest, MacroFreeFormatDropsTheProject)
 
 } // namespace
 } // namespace scribane::word
+
+namespace scribane::word {
+namespace {
+
+using namespace test;
+using ole::OleObject;
+
+TEST(WritePasswordTest, AFailingWritePasswordOpensReadOnly)
+{
+    registerWordStandIn();
+    OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("w.docx"));
+    DocxBuilder(para({"x"})).write(file);
+    // Give it a write password through SaveAs.
+    OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+    doc.call(QStringLiteral("SaveAs"), {file, std::int32_t(0), false, QString(), false, QStringLiteral("write")});
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+    EXPECT_TRUE(entryBytes(file, "word/settings.xml").contains("<w:writeProtection w:algorithmName=\"SHA-512\""));
+    auto openWith = [&](const QString& password) {
+        return word.getObject(QStringLiteral("Documents"))
+            .call(QStringLiteral("Open"), {file, false, false, false, QString(), QString(), false, password})
+            .toObject();
+    };
+    OleObject wrong = openWith(QStringLiteral("zorph"));
+    EXPECT_TRUE(wrong.get(QStringLiteral("ReadOnly")).toBool());
+    wrong.call(QStringLiteral("Close"), {std::int32_t(0)});
+    OleObject right = openWith(QStringLiteral("write"));
+    EXPECT_FALSE(right.get(QStringLiteral("ReadOnly")).toBool());
+    EXPECT_EQ(word.getObject(QStringLiteral("AddIns")).get(QStringLiteral("Count")).toInt(), 0);
+    word.call(QStringLiteral("Quit"));
+}
+
+} // namespace
+} // namespace scribane::word
