@@ -52,6 +52,10 @@ void replaceIn(const OleObject& range, const QString& word)
 void standIn(const OleObject& word, const QString& file, const QString& text)
 {
     OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+    // As the engine does: unprotect (with its placeholder password) and protect again before saving.
+    const int protection = doc.get(QStringLiteral("ProtectionType")).toInt();
+    if (protection != -1)
+        doc.call(QStringLiteral("Unprotect"), {QStringLiteral("zorph")});
     OleObject stories = doc.getObject(QStringLiteral("StoryRanges"));
     for (int type = 1; type <= 5; ++type) {
         OleObject range;
@@ -73,6 +77,8 @@ void standIn(const OleObject& word, const QString& file, const QString& text)
                     replaceIn(item.getObject(QStringLiteral("Range")), text);
             }
     }
+    if (protection != -1)
+        doc.call(QStringLiteral("Protect"), {}, {{QStringLiteral("Type"), std::int32_t(protection)}, {QStringLiteral("NoReset"), true}});
     doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
 }
 
