@@ -1,0 +1,94 @@
+#pragma once
+// A WordprocessingML package on disk: opened read-only through one file
+// descriptor, its parts inflated and parsed only when first asked for, and
+// saved through a temporary file beside the target that replaces it only when
+// complete. Unchanged entries are copied compressed, byte for byte.
+
+#include "platform/word/relationships.h"
+#include "platform/word/xml_part.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct zip;
+
+namespace scribane::word {
+
+class Package {
+public:
+    // Opens `path`; raises (EOleException) "Unable to read file" when the
+    // system cannot read it, and a message naming the document otherwise.
+    static std::unique_ptr<Package> open(const QString& path);
+    // A new blank document that has no file yet.
+    static std::unique_ptr<Package> createBlank();
+    ~Package();
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    // The full path ("" for a blank document never saved).
+    const QString& path() const { return FPath; }
+    const QString& mainPartName() const { return FMainPart; }
+    QString mainContentType() const { return contentType(FMainPart); }
+
+    // Entry names in package order.
+    QStringList entryNames() const;
+    bool hasPart(const QString& name) const { return findEntry(name) >= 0; }
+    // The content type of a part ("" when none applies).
+    QString contentType(const QString& partName) const;
+    // The part parsed (on first use); null when the package lacks it. A part
+    // that is not well-formed raises.
+    XmlPart* part(const QString& name);
+    // The stored bytes of a part, inflated; raises when unreadable.
+    QByteArray partBytes(const QString& name);
+    // The relationships of a part ("" for the package's own).
+    const Relationships& relationships(const QString& partName);
+    // The part a relationship of `sourcePart` points to, or "" (external,
+    // missing, or not in the package).
+    QString relatedPart(const QString& sourcePart, const Relationship& relationship) const;
+    // The first part related to `sourcePart` by type name ("settings", ...).
+    QString relatedPartOfType(const QString& sourcePart, const QString& typeName);
+
+    // Replaces the bytes of a part that is not parsed (or adds a new part,
+    // which is written last).
+    void setPartBytes(const QString& name, const QByteArray& bytes);
+
+    // How many parts have been parsed so far.
+    int parsedPartCount() const { return FParsedCount; }
+    // Whether any part was changed since open or the last save.
+    bool isChanged() const;
+
+    // Writes the package to `path` (its own path when empty). An unchanged
+    // package is not written to its own path. Raises naming the document on
+    // failure, leaving the target untouched and the package changed.
+    void save(const QString& path = QString());
+
+private:
+    struct Entry;
+    Package();
+    void openZip(int fd, bool fromMemory);
+    void readIndex();
+    void readMainPart();
+    qsizetype findEntry(const QString& name) const;
+    QByteArray readEntry(qsizetype entry);
+    [[noreturn]] void raiseDamaged(const QString& cause) const;
+    // The new package; `anyChange` tells whether any entry differs from the stored one.
+    QByteArray buildArchive(bool* anyChange);
+    void reopen(const QString& path);
+
+    QString FPath;
+    QString FMainPart;
+    struct zip* FZip = nullptr;
+    QByteArray FMemory; // the bytes of a package opened from memory
+    std::vector<std::unique_ptr<Entry>> FEntries;
+    QHash<QString, qsizetype> FIndex; // lower-case name -> entry
+    QHash<QString, QString> FDefaults;  // extension (lower case) -> content type
+    QHash<QString, QString> FOverrides; // lower-case part name -> content type
+    QHash<QString, std::shared_ptr<Relationships>> FRelationships;
+    int FParsedCount = 0;
+};
+
+} // namespace scribane::word

@@ -1,0 +1,447 @@
+#include "platform/word/story_text.h"
+
+#include "platform/word/story_xml.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace scribane::word {
+
+namespace {
+
+// True when a VML picture floats (absolutely positioned) rather than standing
+// in the line.
+bool isFloatingVml(const pugi::xml_node& pict)
+{
+    for (pugi::xml_node n : pict.children()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        const char* style = n.attribute("style").value();
+        if (std::strstr(style, "position:absolute"))
+            return true;
+    }
+    return false;
+}
+
+bool hasDescendantNamed(const pugi::xml_node& node, const char* local)
+{
+    for (pugi::xml_node c : node.children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (WmlNames::hasLocalName(c, local) || hasDescendantNamed(c, local))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+struct StoryText::Builder {
+    StoryText& story;
+    const WmlNames& w;
+    QString view;
+    std::vector<StoryParagraph> paragraphs;
+    struct OpenField {
+        int id;
+        bool inResult;
+        bool visibleOutside;
+    };
+    std::vector<OpenField> fields;
+    int nextFieldId = 1;
+    StoryParagraph* current = nullptr;
+    int segment = 0;
+
+    explicit Builder(StoryText& s) : story(s), w(s.FNames) {}
+
+    bool visible() const
+    {
+        for (const OpenField& f : fields)
+            if (f.inResult == story.FShowFieldCodes)
+                return false;
+        return true;
+    }
+    int fieldKey() const
+    {
+        if (fields.empty())
+            return 0;
+        return fields.back().id * 2 + (fields.back().inResult ? 1 : 0);
+    }
+
+    void addPiece(PieceKind kind, const pugi::xml_node& node, const QString& chars, int nodeOffset = 0)
+    {
+        if (chars.isEmpty())
+            return;
+        Piece p;
+        p.start = static_cast<int>(view.size());
+        p.length = static_cast<int>(chars.size());
+        p.kind = kind;
+        p.node = node;
+        p.nodeOffset = nodeOffset;
+        p.fieldKey = fieldKey();
+        view += chars;
+        current->pieces.push_back(p);
+    }
+    void addChar(PieceKind kind, const pugi::xml_node& node, char16_t c) { addPiece(kind, node, QString(QChar(c))); }
+
+    void build()
+    {
+        for (size_t i = 0; i < story.FSegments.size(); ++i) {
+            segment = static_cast<int>(i);
+            size_t before = paragraphs.size();
+            walkBlocks(story.FSegments[i]);
+            if (paragraphs.size() > before)
+                paragraphs.back().lastOfSegment = true;
+        }
+        story.FView = std::move(view);
+        story.FParagraphs = std::move(paragraphs);
+    }
+
+    void walkBlocks(const pugi::xml_node& container)
+    {
+        for (pugi::xml_node c : container.children()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (w.is(c, "p")) {
+                addParagraph(c);
+            } else if (w.is(c, "tbl")) {
+                if (!paragraphs.empty() && !paragraphs.back().isRowEnd)
+                    paragraphs.back().beforeTable = true;
+                walkTable(c);
+            } else if (w.is(c, "sdt")) {
+                walkBlocks(w.child(c, "sdtContent"));
+            } else if (w.is(c, "customXml") || w.is(c, "ins") || w.is(c, "moveTo") || w.is(c, "smartTag")) {
+                walkBlocks(c);
+            } else if (w.isMc(c, "AlternateContent")) {
+                walkBlocks(w.chosenBranch(c));
+            }
+        }
+    }
+
+    void walkTable(const pugi::xml_node& table)
+    {
+        for (pugi::xml_node c : table.children()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (w.is(c, "tr"))
+                walkRow(c);
+            else if (w.is(c, "sdt"))
+                walkTable(w.child(c, "sdtContent"));
+            else if (w.is(c, "customXml"))
+                walkTable(c);
+        }
+    }
+
+    void walkCells(const pugi::xml_node& container)
+    {
+        for (pugi::xml_node c : container.children()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (w.is(c, "tc")) {
+                size_t before = paragraphs.size();
+                walkBlocks(c);
+                if (paragraphs.size() > before && !paragraphs.back().isRowEnd) {
+                    StoryParagraph& last = paragraphs.back();
+                    last.lastOfCell = true;
+                    if (last.markInView && !last.pieces.empty()) {
+                        Piece& mark = last.pieces.back();
+                        mark.kind = PieceKind::CellEnd;
+                        view[mark.start] = QChar(ViewChar::CellEnd);
+                    }
+                }
+            } else if (w.is(c, "sdt")) {
+                walkCells(w.child(c, "sdtContent"));
+            } else if (w.is(c, "customXml")) {
+                walkCells(c);
+            }
+        }
+    }
+
+    void walkRow(const pugi::xml_node& row)
+    {
+        walkCells(row);
+        StoryParagraph end;
+        end.node = row;
+        end.start = static_cast<int>(view.size());
+        end.segment = segment;
+        end.isRowEnd = true;
+        paragraphs.push_back(std::move(end));
+        current = &paragraphs.back();
+        addChar(PieceKind::RowEnd, row, ViewChar::RowEnd);
+        current->length = 1;
+        current = nullptr;
+    }
+
+    void addParagraph(const pugi::xml_node& p)
+    {
+        StoryParagraph para;
+        para.node = p;
+        para.start = static_cast<int>(view.size());
+        para.segment = segment;
+        paragraphs.push_back(std::move(para));
+        current = &paragraphs.back();
+        walkInline(p);
+        pugi::xml_node pPr = w.child(p, "pPr");
+        pugi::xml_node markProps = w.child(pPr, "rPr");
+        bool deleted = w.child(markProps, "del") || w.child(markProps, "moveFrom");
+        current->markInView = !deleted;
+        if (!deleted) {
+            bool section = static_cast<bool>(w.child(pPr, "sectPr"));
+            addChar(PieceKind::ParagraphMark, p, section ? ViewChar::SectionMark : ViewChar::ParagraphMark);
+        }
+        current->length = static_cast<int>(view.size()) - current->start;
+        current = nullptr;
+    }
+
+    void walkInline(const pugi::xml_node& parent)
+    {
+        for (pugi::xml_node c : parent.children()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (w.is(c, "r")) {
+                walkRun(c, c);
+            } else if (w.is(c, "hyperlink") || w.is(c, "smartTag") || w.is(c, "customXml") || w.is(c, "ins")
+                       || w.is(c, "moveTo") || w.is(c, "dir") || w.is(c, "bdo")) {
+                walkInline(c);
+            } else if (w.is(c, "sdt")) {
+                walkInline(w.child(c, "sdtContent"));
+            } else if (w.is(c, "fldSimple")) {
+                walkSimpleField(c);
+            } else if (w.isMc(c, "AlternateContent")) {
+                walkInline(w.chosenBranch(c));
+            }
+        }
+    }
+
+    void walkSimpleField(const pugi::xml_node& field)
+    {
+        bool outside = visible();
+        if (story.FShowFieldCodes && outside)
+            addChar(PieceKind::FieldBegin, field, ViewChar::FieldBegin);
+        fields.push_back({nextFieldId++, false, outside});
+        if (visible())
+            addPiece(PieceKind::FieldCodeAttribute, field, QString::fromUtf8(w.attr(field, "instr").value()));
+        fields.back().inResult = true;
+        walkInline(field);
+        fields.pop_back();
+        if (story.FShowFieldCodes && outside)
+            addChar(PieceKind::FieldEnd, field, ViewChar::FieldEnd);
+    }
+
+    void walkRun(const pugi::xml_node& run, const pugi::xml_node& contentParent)
+    {
+        for (pugi::xml_node c : contentParent.children()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (w.is(c, "t")) {
+                if (visible())
+                    addPiece(PieceKind::Text, c, elementText(c));
+            } else if (w.is(c, "instrText")) {
+                if (visible())
+                    addPiece(PieceKind::FieldCode, c, elementText(c));
+            } else if (w.is(c, "fldChar")) {
+                fieldChar(c);
+            } else if (!visible()) {
+                continue;
+            } else if (w.is(c, "tab") || w.is(c, "ptab")) {
+                addChar(PieceKind::Element, c, ViewChar::Tab);
+            } else if (w.is(c, "br")) {
+                const char* type = w.attr(c, "type").value();
+                char16_t ch = std::strcmp(type, "page") == 0     ? ViewChar::PageBreak
+                              : std::strcmp(type, "column") == 0 ? ViewChar::ColumnBreak
+                                                                 : ViewChar::LineBreak;
+                addChar(PieceKind::Element, c, ch);
+            } else if (w.is(c, "cr")) {
+                addChar(PieceKind::Element, c, ViewChar::LineBreak);
+            } else if (w.is(c, "noBreakHyphen")) {
+                addChar(PieceKind::Element, c, ViewChar::NoBreakHyphen);
+            } else if (w.is(c, "softHyphen")) {
+                addChar(PieceKind::Element, c, ViewChar::OptionalHyphen);
+            } else if (w.is(c, "drawing")) {
+                if (hasDescendantNamed(c, "inline"))
+                    addChar(PieceKind::Element, c, ViewChar::Object);
+            } else if (w.is(c, "pict")) {
+                if (!isFloatingVml(c))
+                    addChar(PieceKind::Element, c, ViewChar::Object);
+            } else if (w.is(c, "object")) {
+                addChar(PieceKind::Element, c, ViewChar::Object);
+            } else if (w.is(c, "footnoteReference") || w.is(c, "footnoteRef")) {
+                addChar(PieceKind::Element, c, ViewChar::FootnoteMark);
+            } else if (w.is(c, "endnoteReference") || w.is(c, "endnoteRef")) {
+                addChar(PieceKind::Element, c, ViewChar::EndnoteMark);
+            } else if (w.is(c, "commentReference") || w.is(c, "annotationRef")) {
+                addChar(PieceKind::Element, c, ViewChar::CommentMark);
+            } else if (w.is(c, "sym")) {
+                addChar(PieceKind::Element, c, u'(');
+            } else if (w.isMc(c, "AlternateContent")) {
+                pugi::xml_node branch = w.chosenBranch(c);
+                if (branch)
+                    walkRun(run, branch);
+            }
+        }
+    }
+
+    void fieldChar(const pugi::xml_node& c)
+    {
+        const char* type = w.attr(c, "fldCharType").value();
+        if (std::strcmp(type, "begin") == 0) {
+            bool outside = visible();
+            if (story.FShowFieldCodes && outside)
+                addChar(PieceKind::FieldBegin, c, ViewChar::FieldBegin);
+            fields.push_back({nextFieldId++, false, outside});
+        } else if (std::strcmp(type, "separate") == 0) {
+            if (!fields.empty())
+                fields.back().inResult = true;
+        } else if (std::strcmp(type, "end") == 0) {
+            if (fields.empty())
+                return;
+            bool outside = fields.back().visibleOutside;
+            fields.pop_back();
+            if (story.FShowFieldCodes && outside)
+                addChar(PieceKind::FieldEnd, c, ViewChar::FieldEnd);
+        }
+    }
+};
+
+StoryText::StoryText(std::vector<pugi::xml_node> segments, WmlNames names, bool showFieldCodes)
+    : FSegments(std::move(segments)), FNames(std::move(names)), FShowFieldCodes(showFieldCodes)
+{
+    rebuild();
+}
+
+StoryText::~StoryText() = default;
+
+void StoryText::rebuild()
+{
+    Builder builder(*this);
+    builder.build();
+}
+
+void StoryText::setShowFieldCodes(bool show)
+{
+    if (show == FShowFieldCodes)
+        return;
+    FShowFieldCodes = show;
+    rebuild();
+}
+
+QString StoryText::rangeTextOf(const QString& viewText)
+{
+    QString out;
+    out.reserve(viewText.size());
+    for (QChar c : viewText) {
+        switch (c.unicode()) {
+        case ViewChar::SectionMark: out += QChar(ViewChar::PageBreak); break;
+        case ViewChar::EndnoteMark: out += QChar(ViewChar::FootnoteMark); break;
+        case ViewChar::CellEnd:
+        case ViewChar::RowEnd: out += QStringLiteral("\r\a"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString StoryText::text(int start, int end) const
+{
+    start = std::clamp(start, 0, length());
+    end = std::clamp(end, start, length());
+    return rangeTextOf(FView.mid(start, end - start));
+}
+
+int StoryText::paragraphIndexAt(int pos) const
+{
+    if (FParagraphs.empty())
+        return -1;
+    auto it = std::upper_bound(FParagraphs.begin(), FParagraphs.end(), pos,
+                               [](int p, const StoryParagraph& para) { return p < para.start; });
+    int index = static_cast<int>(it - FParagraphs.begin()) - 1;
+    return std::max(index, 0);
+}
+
+const Piece* StoryText::pieceAt(int pos) const
+{
+    if (pos < 0 || pos >= length())
+        return nullptr;
+    int index = paragraphIndexAt(pos);
+    // Paragraphs without view characters share a start with the next one.
+    while (index + 1 < static_cast<int>(FParagraphs.size()) && FParagraphs[index].start + FParagraphs[index].length <= pos)
+        ++index;
+    const std::vector<Piece>& pieces = FParagraphs[index].pieces;
+    auto it = std::upper_bound(pieces.begin(), pieces.end(), pos, [](int p, const Piece& piece) { return p < piece.start; });
+    if (it == pieces.begin())
+        return nullptr;
+    const Piece& piece = *(it - 1);
+    return pos < piece.start + piece.length ? &piece : nullptr;
+}
+
+pugi::xml_node StoryText::runPropertiesAt(int pos) const
+{
+    const Piece* piece = pieceAt(pos);
+    if (!piece)
+        return {};
+    switch (piece->kind) {
+    case PieceKind::ParagraphMark:
+    case PieceKind::CellEnd: return FNames.child(FNames.child(piece->node, "pPr"), "rPr");
+    case PieceKind::RowEnd: return {};
+    case PieceKind::FieldCodeAttribute:
+    case PieceKind::FieldBegin:
+    case PieceKind::FieldEnd:
+        if (FNames.is(piece->node, "fldSimple"))
+            return FNames.child(FNames.child(piece->node, "r"), "rPr");
+        break;
+    default: break;
+    }
+    pugi::xml_node run = piece->node.parent();
+    while (run && !FNames.is(run, "r"))
+        run = run.parent();
+    return FNames.child(run, "rPr");
+}
+
+pugi::xml_node StoryText::paragraphNodeAt(int pos) const
+{
+    int index = paragraphIndexAt(pos);
+    if (index < 0)
+        return {};
+    while (index + 1 < static_cast<int>(FParagraphs.size()) && FParagraphs[index].start + FParagraphs[index].length <= pos)
+        ++index;
+    const StoryParagraph& para = FParagraphs[index];
+    return para.isRowEnd ? pugi::xml_node() : para.node;
+}
+
+std::shared_ptr<LiveSpan> StoryText::track(int start, int end)
+{
+    auto span = std::make_shared<LiveSpan>();
+    span->start = start;
+    span->end = end;
+    FLiveSpans.erase(std::remove_if(FLiveSpans.begin(), FLiveSpans.end(),
+                                    [](const std::weak_ptr<LiveSpan>& s) { return s.expired(); }),
+                     FLiveSpans.end());
+    FLiveSpans.push_back(span);
+    return span;
+}
+
+void StoryText::shiftLiveSpans(int start, int end, int newLength)
+{
+    int delta = newLength - (end - start);
+    auto move = [&](int pos, bool isEnd) {
+        if (pos <= start)
+            return pos;
+        if (pos >= end)
+            return pos + delta;
+        return isEnd ? start + newLength : start;
+    };
+    for (const std::weak_ptr<LiveSpan>& weak : FLiveSpans) {
+        if (std::shared_ptr<LiveSpan> span = weak.lock()) {
+            span->start = move(span->start, false);
+            span->end = std::max(span->start, move(span->end, true));
+        }
+    }
+}
+
+RemovedObjects StoryText::takeRemovedObjects()
+{
+    RemovedObjects out = std::move(FRemoved);
+    FRemoved = {};
+    return out;
+}
+
+} // namespace scribane::word

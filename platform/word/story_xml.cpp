@@ -1,0 +1,253 @@
+#include "platform/word/story_xml.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace scribane::word {
+
+namespace {
+
+const char* const RunPropertyOrder[] = {
+    "ins", "del", "moveFrom", "moveTo", "rStyle", "rFonts", "b", "bCs", "i", "iCs", "caps", "smallCaps", "strike",
+    "dstrike", "outline", "shadow", "emboss", "imprint", "noProof", "snapToGrid", "vanish", "webHidden", "color",
+    "spacing", "w", "kern", "position", "sz", "szCs", "highlight", "u", "effect", "bdr", "shd", "fitText",
+    "vertAlign", "rtl", "cs", "em", "lang", "eastAsianLayout", "specVanish", "oMath", "rPrChange", nullptr};
+
+const char* const ParagraphPropertyOrder[] = {
+    "pStyle", "keepNext", "keepLines", "pageBreakBefore", "framePr", "widowControl", "numPr", "suppressLineNumbers",
+    "pBdr", "shd", "tabs", "suppressAutoHyphens", "kinsoku", "wordWrap", "overflowPunct", "topLinePunct",
+    "autoSpaceDE", "autoSpaceDN", "bidi", "adjustRightInd", "snapToGrid", "spacing", "ind", "contextualSpacing",
+    "mirrorIndents", "suppressOverlap", "jc", "textDirection", "textAlignment", "textboxTightWrap", "outlineLvl",
+    "divId", "cnfStyle", "rPr", "sectPr", "pPrChange", nullptr};
+
+int orderIndex(const char* const* order, const char* local)
+{
+    for (int i = 0; order[i]; ++i)
+        if (std::strcmp(order[i], local) == 0)
+            return i;
+    return -1;
+}
+
+const char* localName(const pugi::xml_node& node)
+{
+    const char* colon = std::strrchr(node.name(), ':');
+    return colon ? colon + 1 : node.name();
+}
+
+bool isWhitespace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+} // namespace
+
+QString elementText(const pugi::xml_node& element)
+{
+    QByteArray bytes;
+    for (pugi::xml_node c : element.children())
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            bytes += c.value();
+    return QString::fromUtf8(bytes);
+}
+
+void setElementText(pugi::xml_node element, const QString& text)
+{
+    while (pugi::xml_node c = element.first_child())
+        element.remove_child(c);
+    element.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
+    if (!text.isEmpty() && (isWhitespace(text.front()) || isWhitespace(text.back())) && !element.attribute("xml:space"))
+        element.append_attribute("xml:space") = "preserve";
+}
+
+pugi::xml_node enclosingRun(const WmlNames& w, pugi::xml_node node)
+{
+    for (; node; node = node.parent()) {
+        if (w.is(node, "r"))
+            return node;
+        if (w.is(node, "p"))
+            return {};
+    }
+    return {};
+}
+
+pugi::xml_node enclosingParagraph(const WmlNames& w, pugi::xml_node node)
+{
+    for (; node; node = node.parent())
+        if (w.is(node, "p"))
+            return node;
+    return {};
+}
+
+pugi::xml_node splitTextElement(pugi::xml_node element, int offset)
+{
+    QString text = elementText(element);
+    if (offset <= 0)
+        return element;
+    if (offset >= text.size())
+        return element.next_sibling();
+    pugi::xml_node second = element.parent().insert_copy_after(element, element);
+    setElementText(element, text.left(offset));
+    setElementText(second, text.mid(offset));
+    return second;
+}
+
+void splitRunBefore(const WmlNames& w, pugi::xml_node child)
+{
+    pugi::xml_node run = child.parent();
+    if (!w.is(run, "r"))
+        return;
+    bool contentBefore = false;
+    for (pugi::xml_node c = child.previous_sibling(); c; c = c.previous_sibling())
+        if (c.type() == pugi::node_element && !w.is(c, "rPr"))
+            contentBefore = true;
+    if (!contentBefore)
+        return;
+    pugi::xml_node second = run.parent().insert_child_after(run.name(), run);
+    for (pugi::xml_attribute a : run.attributes())
+        second.append_attribute(a.name()) = a.value();
+    if (pugi::xml_node rPr = w.child(run, "rPr"))
+        second.append_copy(rPr);
+    std::vector<pugi::xml_node> moving;
+    for (pugi::xml_node c = child; c; c = c.next_sibling())
+        moving.push_back(c);
+    for (const pugi::xml_node& c : moving)
+        second.append_move(c);
+}
+
+pugi::xml_node ensurePropertyChild(const WmlNames& w, pugi::xml_node properties, const char* local)
+{
+    if (pugi::xml_node existing = w.child(properties, local))
+        return existing;
+    const char* const* order = w.is(properties, "pPr") ? ParagraphPropertyOrder : RunPropertyOrder;
+    int wanted = orderIndex(order, local);
+    for (pugi::xml_node c : properties.children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        int index = orderIndex(order, localName(c));
+        if (index > wanted)
+            return properties.insert_child_before(w.q(local).c_str(), c);
+    }
+    return properties.append_child(w.q(local).c_str());
+}
+
+pugi::xml_node ensureRunProperties(const WmlNames& w, pugi::xml_node run)
+{
+    if (pugi::xml_node rPr = w.child(run, "rPr"))
+        return rPr;
+    return run.prepend_child(w.q("rPr").c_str());
+}
+
+pugi::xml_node ensureParagraphProperties(const WmlNames& w, pugi::xml_node paragraph)
+{
+    if (pugi::xml_node pPr = w.child(paragraph, "pPr"))
+        return pPr;
+    return paragraph.prepend_child(w.q("pPr").c_str());
+}
+
+pugi::xml_node ensureMarkRunProperties(const WmlNames& w, pugi::xml_node paragraph)
+{
+    return ensurePropertyChild(w, ensureParagraphProperties(w, paragraph), "rPr");
+}
+
+pugi::xml_node splitParagraphAt(const WmlNames& w, pugi::xml_node point)
+{
+    pugi::xml_node current = point;
+    while (current.parent() && !w.is(current.parent(), "p")) {
+        pugi::xml_node container = current.parent();
+        pugi::xml_node first = container.parent().insert_child_before(container.name(), container);
+        for (pugi::xml_attribute a : container.attributes())
+            first.append_attribute(a.name()) = a.value();
+        std::vector<pugi::xml_node> before;
+        for (pugi::xml_node c = container.first_child(); c && c != current; c = c.next_sibling())
+            before.push_back(c);
+        for (const pugi::xml_node& c : before) {
+            const char* name = localName(c);
+            size_t length = std::strlen(name);
+            if (c.type() == pugi::node_element && length > 2 && std::strcmp(name + length - 2, "Pr") == 0)
+                first.append_copy(c);
+            else
+                first.append_move(c);
+        }
+        if (!hasContent(first))
+            first.parent().remove_child(first);
+        current = container;
+    }
+    pugi::xml_node paragraph = current.parent();
+    pugi::xml_node created = paragraph.parent().insert_child_before(paragraph.name(), paragraph);
+    if (pugi::xml_node pPr = w.child(paragraph, "pPr")) {
+        pugi::xml_node copy = created.append_copy(pPr);
+        while (pugi::xml_node sectPr = w.child(copy, "sectPr"))
+            copy.remove_child(sectPr);
+    }
+    std::vector<pugi::xml_node> before;
+    for (pugi::xml_node c = paragraph.first_child(); c && c != current; c = c.next_sibling())
+        if (!w.is(c, "pPr"))
+            before.push_back(c);
+    for (const pugi::xml_node& c : before)
+        created.append_move(c);
+    return created;
+}
+
+bool isRemovableWhenEmpty(const WmlNames& w, const pugi::xml_node& node)
+{
+    for (const char* local : {"hyperlink", "smartTag", "customXml", "ins", "moveTo", "dir", "bdo"})
+        if (w.is(node, local))
+            return true;
+    return false;
+}
+
+bool hasContent(const pugi::xml_node& node)
+{
+    for (pugi::xml_node c : node.children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const char* name = localName(c);
+        size_t length = std::strlen(name);
+        if (length > 2 && std::strcmp(name + length - 2, "Pr") == 0)
+            continue;
+        return true;
+    }
+    return false;
+}
+
+void removeProofingMarks(const WmlNames& w, pugi::xml_node paragraph)
+{
+    std::vector<pugi::xml_node> marks;
+    std::vector<pugi::xml_node> pending{paragraph};
+    while (!pending.empty()) {
+        pugi::xml_node n = pending.back();
+        pending.pop_back();
+        for (pugi::xml_node c : n.children()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (w.is(c, "proofErr"))
+                marks.push_back(c);
+            else if (!w.is(c, "r"))
+                pending.push_back(c);
+        }
+    }
+    for (const pugi::xml_node& m : marks)
+        m.parent().remove_child(m);
+}
+
+void removeCommentRanges(const WmlNames& w, pugi::xml_node root, const std::vector<QString>& ids)
+{
+    std::vector<pugi::xml_node> found;
+    std::vector<pugi::xml_node> pending{root};
+    while (!pending.empty()) {
+        pugi::xml_node n = pending.back();
+        pending.pop_back();
+        for (pugi::xml_node c : n.children()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (w.is(c, "commentRangeStart") || w.is(c, "commentRangeEnd")) {
+                QString id = QString::fromUtf8(w.attr(c, "id").value());
+                if (std::find(ids.begin(), ids.end(), id) != ids.end())
+                    found.push_back(c);
+            } else if (!w.is(c, "r")) {
+                pending.push_back(c);
+            }
+        }
+    }
+    for (const pugi::xml_node& m : found)
+        m.parent().remove_child(m);
+}
+
+} // namespace scribane::word

@@ -1,0 +1,52 @@
+#pragma once
+// Small XML operations the story editor is made of: splitting text elements
+// and runs, setting text, properties in schema order, splitting paragraphs.
+
+#include "platform/word/wml_names.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace scribane::word {
+
+// The text of a w:t, w:instrText or w:delText.
+QString elementText(const pugi::xml_node& element);
+// Sets the element's text; xml:space="preserve" is added when the text starts
+// or ends with white space.
+void setElementText(pugi::xml_node element, const QString& text);
+
+// The w:r holding `node` (itself when it is one), or null.
+pugi::xml_node enclosingRun(const WmlNames& w, pugi::xml_node node);
+// The w:p holding `node`, or null.
+pugi::xml_node enclosingParagraph(const WmlNames& w, pugi::xml_node node);
+
+// Splits a text element at `offset` (UTF-16 units); returns the second half.
+pugi::xml_node splitTextElement(pugi::xml_node element, int offset);
+// Moves `child` and the run content after it into a new run after its run,
+// with the same properties. Nothing happens when `child` is the run's first
+// content or not directly in a run.
+void splitRunBefore(const WmlNames& w, pugi::xml_node child);
+
+// Inserts the WordprocessingML child `local` of rPr or pPr at its schema
+// position (or returns the one there).
+pugi::xml_node ensurePropertyChild(const WmlNames& w, pugi::xml_node properties, const char* local);
+pugi::xml_node ensureRunProperties(const WmlNames& w, pugi::xml_node run);
+pugi::xml_node ensureParagraphProperties(const WmlNames& w, pugi::xml_node paragraph);
+// The w:pPr/w:rPr of a paragraph's mark.
+pugi::xml_node ensureMarkRunProperties(const WmlNames& w, pugi::xml_node paragraph);
+
+// Splits the paragraph holding `point` before it: a new paragraph with the
+// same properties (without w:sectPr) takes everything before the point;
+// containers around the point are split too. Returns the new paragraph.
+pugi::xml_node splitParagraphAt(const WmlNames& w, pugi::xml_node point);
+
+// Hyperlinks, smart tags, custom XML, insertions... that go when emptied.
+bool isRemovableWhenEmpty(const WmlNames& w, const pugi::xml_node& node);
+// True when the element holds anything besides its *Pr property elements.
+bool hasContent(const pugi::xml_node& node);
+void removeProofingMarks(const WmlNames& w, pugi::xml_node paragraph);
+// Removes commentRangeStart/End elements naming one of `ids` below `root`.
+void removeCommentRanges(const WmlNames& w, pugi::xml_node root, const std::vector<QString>& ids);
+
+} // namespace scribane::word

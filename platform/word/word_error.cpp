@@ -1,0 +1,31 @@
+#include "platform/word/word_error.h"
+
+#include "platform/ole/ole_errors.h"
+
+#include <memory>
+
+namespace scribane::word {
+
+void raiseWordError(const QString& description)
+{
+    throw ole::EOleException(description, ole::DISP_E_EXCEPTION, QStringLiteral("Word"));
+}
+
+QString documentMessage(const QString& path, const QString& tail)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"') + tail;
+}
+
+void raiseDocumentError(const QString& path, const QString& tail)
+{
+    raiseWordError(documentMessage(path, tail));
+}
+
+void raiseUnableToRead(const QString& path, const QString& reason)
+{
+    ole::EOleException error(kUnableToReadFile, ole::DISP_E_EXCEPTION, QStringLiteral("Word"));
+    error.setInner(std::make_shared<EOSError>(documentMessage(path, QStringLiteral(": ") + reason)));
+    throw error;
+}
+
+} // namespace scribane::word

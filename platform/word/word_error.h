@@ -1,0 +1,21 @@
+#pragma once
+// Errors the Word stand-in raises: EOleException with the source "Word".
+// Messages about a document name it by full path in double quotes and state
+// the cause; "Unable to read file" is one of the host's fixed texts and never
+// carries more words (the path and reason travel as the inner exception).
+
+#include <QString>
+
+namespace scribane::word {
+
+// EOleException DISP_E_EXCEPTION, source "Word", with `description`.
+[[noreturn]] void raiseWordError(const QString& description);
+// `"<path>"` followed by `tail` (which starts with " " or ":").
+QString documentMessage(const QString& path, const QString& tail);
+[[noreturn]] void raiseDocumentError(const QString& path, const QString& tail);
+// "Unable to read file", with the path and the system's reason as inner exception.
+[[noreturn]] void raiseUnableToRead(const QString& path, const QString& reason);
+
+inline const QString kUnableToReadFile = QStringLiteral("Unable to read file");
+
+} // namespace scribane::word

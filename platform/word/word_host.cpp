@@ -1,0 +1,133 @@
+#include "platform/word/word_host.h"
+
+#include "platform/word/find_pattern_cache.h"
+#include "platform/word/story_text.h"
+#include "platform/word/word_error.h"
+
+#include <QtGlobal>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace scribane::word {
+
+namespace {
+
+QString accountName()
+{
+    if (const passwd* entry = ::getpwuid(::getuid())) {
+        const QString gecos = QString::fromLocal8Bit(entry->pw_gecos).section(QLatin1Char(','), 0, 0).trimmed();
+        if (!gecos.isEmpty())
+            return gecos;
+        return QString::fromLocal8Bit(entry->pw_name);
+    }
+    return qEnvironmentVariable("USER");
+}
+
+} // namespace
+
+DocumentState::DocumentState(std::unique_ptr<DocumentModel> model) : FModel(std::move(model)) {}
+
+DocumentState::~DocumentState() = default;
+
+DocumentModel& DocumentState::model()
+{
+    if (!FModel)
+        raiseWordError(QStringLiteral("The object has been deleted."));
+    return *FModel;
+}
+
+std::shared_ptr<StoryText> DocumentState::text(const std::shared_ptr<StorySource>& story)
+{
+    auto found = FTexts.find(story.get());
+    if (found != FTexts.end())
+        return found->second.second;
+    const WmlNames names = story->part ? WmlNames::fromDocument(story->part->root()) : WmlNames();
+    auto text = std::make_shared<StoryText>(story->segments, names, FShowFieldCodes);
+    if (story->part)
+        text->setRevisions({model().settings().trackRevisions(), QString(), QDateTime()});
+    FTexts.emplace(story.get(), std::make_pair(story, text));
+    return text;
+}
+
+void DocumentState::resetStories()
+{
+    syncChanges();
+    FTexts.clear();
+    if (FModel)
+        FModel->stories().reset();
+    ++FGeneration;
+}
+
+void DocumentState::syncChanges()
+{
+    if (!FModel)
+        return;
+    for (auto& [key, entry] : FTexts) {
+        StoryText& text = *entry.second;
+        if (!text.modified())
+            continue;
+        if (entry.first->part)
+            entry.first->part->markChanged();
+        FModel->noteChange();
+        text.setModified(false);
+    }
+}
+
+bool DocumentState::saved()
+{
+    syncChanges();
+    return model().saved();
+}
+
+void DocumentState::setSaved(bool saved)
+{
+    syncChanges();
+    model().setSaved(saved);
+}
+
+void DocumentState::setShowFieldCodes(bool show)
+{
+    FShowFieldCodes = show;
+    for (auto& [key, entry] : FTexts)
+        entry.second->setShowFieldCodes(show);
+}
+
+WordHost::WordHost() : userName(accountName()), patternCache(std::make_unique<FindPatternCache>()) {}
+
+WordHost::~WordHost() = default;
+
+std::shared_ptr<DocumentState> WordHost::activeDocument() const
+{
+    return documents.empty() ? nullptr : documents.back();
+}
+
+void WordHost::closeDocument(const std::shared_ptr<DocumentState>& document)
+{
+    document->close();
+    std::erase(documents, document);
+}
+
+ole::OleVariant WordObject::invoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
+                                   const QList<ole::DispatchArgument>& named)
+{
+    std::lock_guard<std::recursive_mutex> lock(FHost->mutex);
+    return DispatchObject::invoke(member, kind, positional, named);
+}
+
+QString stringArgument(const ole::OleVariant& value, const QString& fallback)
+{
+    return value.isMissing() ? fallback : value.toString();
+}
+
+int intArgument(const ole::OleVariant& value, int fallback)
+{
+    return value.isMissing() ? fallback : value.toInt();
+}
+
+bool boolArgument(const ole::OleVariant& value, bool fallback)
+{
+    return value.isMissing() ? fallback : value.toBool();
+}
+
+} // namespace scribane::word

@@ -1,0 +1,34 @@
+#include "platform/word/word_registration.h"
+
+#include "platform/ole/progid.h"
+#include "platform/word/application_object.h"
+
+namespace scribane::word {
+
+namespace {
+
+// "Word.Application.12" gives "12.0"; the unversioned ProgID "16.0".
+QString versionOf(const QString& progId)
+{
+    const QString prefix = QStringLiteral("Word.Application.");
+    if (progId.startsWith(prefix, Qt::CaseInsensitive)) {
+        bool ok = false;
+        const int major = progId.mid(prefix.size()).toInt(&ok);
+        if (ok && major >= 8 && major <= 16)
+            return QString::number(major) + QStringLiteral(".0");
+    }
+    return QStringLiteral("16.0");
+}
+
+} // namespace
+
+void registerWordStandIn()
+{
+    const ole::OleFactory factory = [](const QString& progId) -> std::shared_ptr<ole::Dispatch> {
+        return std::make_shared<ApplicationObject>(versionOf(progId));
+    };
+    ole::registerProgId(QStringLiteral("Word.Application"), factory);
+    ole::registerProgId(QStringLiteral("Word.Application.*"), factory);
+}
+
+} // namespace scribane::word

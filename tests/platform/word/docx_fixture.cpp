@@ -1,0 +1,227 @@
+#include "docx_fixture.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <zip.h>
+
+#include <deque>
+#include <stdexcept>
+
+namespace scribane::word::test {
+
+namespace {
+
+const std::string kXmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::string kWmlType = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+
+} // namespace
+
+QByteArray buildZip(const std::vector<ZipEntry>& entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive)
+        throw std::runtime_error("zip_open_from_source");
+    zip_source_keep(buffer);
+    for (const ZipEntry& entry : entries) {
+        zip_source_t* source = zip_source_buffer(archive, entry.data.data(), entry.data.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0)
+            throw std::runtime_error("zip_file_add " + entry.name);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
+        zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 1262304000 + 3600 * static_cast<time_t>(index), 0);
+    }
+    if (zip_close(archive) != 0)
+        throw std::runtime_error("zip_close");
+    zip_stat_t status;
+    zip_stat_init(&status);
+    zip_source_open(buffer);
+    zip_source_stat(buffer, &status);
+    QByteArray bytes(static_cast<qsizetype>(status.size), '\0');
+    zip_source_read(buffer, bytes.data(), status.size);
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    return bytes;
+}
+
+DocxBuilder::DocxBuilder(const std::string& bodyXml)
+{
+    FDocument = kXmlDecl + "<w:document " + kWordNs + "><w:body>" + bodyXml +
+                "<w:sectPr w:rsidR=\"00A1B2C3\"><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:body></w:document>";
+    FSettings = "<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"720\"/>";
+    FMainType = kWmlType + "document.main+xml";
+}
+
+DocxBuilder& DocxBuilder::documentXml(const std::string& xml)
+{
+    FDocument = kXmlDecl + xml;
+    return *this;
+}
+
+DocxBuilder& DocxBuilder::settingsXml(const std::string& innerXml)
+{
+    FSettings = innerXml;
+    return *this;
+}
+
+DocxBuilder& DocxBuilder::related(const std::string& id, const std::string& relType, const std::string& target,
+                                  const std::string& contentType, const std::string& xml)
+{
+    FRelated.push_back({id, relType, target, contentType, xml});
+    return *this;
+}
+
+DocxBuilder& DocxBuilder::header(const std::string& id, const std::string& target, const std::string& innerXml)
+{
+    return related(id, "header", target, kWmlType + "header+xml", kXmlDecl + "<w:hdr " + kWordNs + ">" + innerXml + "</w:hdr>");
+}
+
+DocxBuilder& DocxBuilder::footer(const std::string& id, const std::string& target, const std::string& innerXml)
+{
+    return related(id, "footer", target, kWmlType + "footer+xml", kXmlDecl + "<w:ftr " + kWordNs + ">" + innerXml + "</w:ftr>");
+}
+
+DocxBuilder& DocxBuilder::footnotes(const std::string& innerXml)
+{
+    return related("rIdFn", "footnotes", "footnotes.xml", kWmlType + "footnotes+xml",
+                   kXmlDecl + "<w:footnotes " + kWordNs + ">" + innerXml + "</w:footnotes>");
+}
+
+DocxBuilder& DocxBuilder::endnotes(const std::string& innerXml)
+{
+    return related("rIdEn", "endnotes", "endnotes.xml", kWmlType + "endnotes+xml",
+                   kXmlDecl + "<w:endnotes " + kWordNs + ">" + innerXml + "</w:endnotes>");
+}
+
+DocxBuilder& DocxBuilder::comments(const std::string& innerXml)
+{
+    return related("rIdCm", "comments", "comments.xml", kWmlType + "comments+xml",
+                   kXmlDecl + "<w:comments " + kWordNs + ">" + innerXml + "</w:comments>");
+}
+
+DocxBuilder& DocxBuilder::extra(const std::string& name, const std::string& data, bool stored)
+{
+    FExtra.push_back({name, data, stored});
+    return *this;
+}
+
+DocxBuilder& DocxBuilder::mainContentType(const std::string& type)
+{
+    FMainType = type;
+    return *this;
+}
+
+QByteArray DocxBuilder::bytes() const
+{
+    std::string types = kXmlDecl + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                                   "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                                   "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+                                   "<Override PartName=\"/word/document.xml\" ContentType=\"" + FMainType + "\"/>"
+                                   "<Override PartName=\"/word/settings.xml\" ContentType=\"" + kWmlType + "settings+xml\"/>";
+    std::string rels = kXmlDecl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                  "<Relationship Id=\"rIdSet\" Type=\"" + kRelNs + "settings\" Target=\"settings.xml\"/>";
+    for (const Related& r : FRelated) {
+        types += "<Override PartName=\"/word/" + r.target + "\" ContentType=\"" + r.contentType + "\"/>";
+        rels += "<Relationship Id=\"" + r.id + "\" Type=\"" + kRelNs + r.type + "\" Target=\"" + r.target + "\"/>";
+    }
+    types += "</Types>";
+    rels += "</Relationships>";
+    std::vector<ZipEntry> entries = {
+        {"[Content_Types].xml", types},
+        {"_rels/.rels", kXmlDecl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                   "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "officeDocument\" Target=\"word/document.xml\"/>"
+                                   "</Relationships>"},
+        {"word/document.xml", FDocument},
+        {"word/_rels/document.xml.rels", rels},
+        {"word/settings.xml", kXmlDecl + "<w:settings " + kWordNs + ">" + FSettings + "</w:settings>"},
+    };
+    for (const Related& r : FRelated)
+        entries.push_back({"word/" + r.target, r.xml});
+    for (const ZipEntry& e : FExtra)
+        entries.push_back(e);
+    return buildZip(entries);
+}
+
+void DocxBuilder::write(const QString& path) const
+{
+    writeFile(path, bytes());
+}
+
+std::string para(const std::vector<std::string>& runs)
+{
+    std::string xml = "<w:p w:rsidR=\"00C1D2E3\" w:rsidRDefault=\"00C1D2E3\">";
+    for (const std::string& run : runs)
+        xml += "<w:r><w:t xml:space=\"preserve\">" + run + "</w:t></w:r>";
+    return xml + "</w:p>";
+}
+
+std::vector<StoredEntry> storedEntries(const QString& path)
+{
+    std::vector<StoredEntry> out;
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        return out;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t status;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &status);
+        StoredEntry entry;
+        entry.name = status.name;
+        entry.crc = status.crc;
+        entry.mtime = status.mtime;
+        entry.method = status.comp_method;
+        entry.compressed.resize(static_cast<qsizetype>(status.comp_size));
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED);
+        zip_fread(file, entry.compressed.data(), status.comp_size);
+        zip_fclose(file);
+        out.push_back(entry);
+    }
+    zip_discard(archive);
+    return out;
+}
+
+QByteArray entryBytes(const QString& path, const std::string& name)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        return {};
+    QByteArray bytes;
+    zip_stat_t status;
+    if (zip_stat(archive, name.c_str(), 0, &status) == 0) {
+        bytes.resize(static_cast<qsizetype>(status.size));
+        zip_file_t* file = zip_fopen(archive, name.c_str(), 0);
+        zip_fread(file, bytes.data(), status.size);
+        zip_fclose(file);
+    }
+    zip_discard(archive);
+    return bytes;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write fixture");
+}
+
+QByteArray sha256(const QString& path)
+{
+    return QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
+}
+
+} // namespace scribane::word::test

@@ -1,0 +1,296 @@
+#include "compound_fixture.h"
+#include "docx_fixture.h"
+
+#include "platform/ole/ole_errors.h"
+#include "platform/word/package.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <sys/stat.h>
+
+namespace scribane::word {
+namespace {
+
+using namespace test;
+
+class PackageTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QStringList temporaryFiles() const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden);
+    }
+    QString sample()
+    {
+        const QString file = path(QStringLiteral("sample.docx"));
+        DocxBuilder(para({"Hello ", "world"}))
+            .header("rIdH1", "header1.xml", para({"Head"}))
+            .extra("word/media/image1.png", std::string("\x89PNG\r\n\x1a\n-not-really-", 20), true)
+            .write(file);
+        return file;
+    }
+};
+
+TEST_F(PackageTest, OpensAndParsesOnlyWhatIsAskedFor)
+{
+    auto package = Package::open(sample());
+    EXPECT_EQ(package->mainPartName(), QStringLiteral("word/document.xml"));
+    EXPECT_EQ(package->mainContentType(),
+              QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"));
+    EXPECT_EQ(package->parsedPartCount(), 1); // the settings
+    ASSERT_NE(package->part(QStringLiteral("WORD/Document.xml")), nullptr);
+    EXPECT_EQ(package->parsedPartCount(), 2);
+    EXPECT_EQ(package->relatedPartOfType(package->mainPartName(), QStringLiteral("header")), QStringLiteral("word/header1.xml"));
+    EXPECT_EQ(package->part(QStringLiteral("word/missing.xml")), nullptr);
+    EXPECT_FALSE(package->isChanged());
+}
+
+TEST_F(PackageTest, UnchangedSessionWritesNothing)
+{
+    const QString file = sample();
+    struct stat before {};
+    ::stat(QFile::encodeName(file).constData(), &before);
+    const QByteArray hash = sha256(file);
+    {
+        auto package = Package::open(file);
+        package->part(package->mainPartName());
+        package->save();
+    }
+    struct stat after {};
+    ::stat(QFile::encodeName(file).constData(), &after);
+    EXPECT_EQ(sha256(file), hash);
+    EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    EXPECT_EQ(before.st_ctim.tv_nsec, after.st_ctim.tv_nsec);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+TEST_F(PackageTest, SaveRewritesOnlyTheChangedPart)
+{
+    const QString file = sample();
+    const auto before = storedEntries(file);
+    {
+        auto package = Package::open(file);
+        XmlPart* document = package->part(package->mainPartName());
+        pugi::xml_node text = document->root().find_node([](const pugi::xml_node& n) {
+            return std::string(n.name()) == "w:t" && std::string(n.text().get()) == "world";
+        });
+        ASSERT_TRUE(text);
+        text.text().set("planet");
+        document->markChanged();
+        EXPECT_TRUE(package->isChanged());
+        package->save();
+        EXPECT_FALSE(package->isChanged());
+        // The package reads the new file afterwards.
+        EXPECT_TRUE(package->partBytes(QStringLiteral("word/document.xml")).contains("planet"));
+    }
+    const auto after = storedEntries(file);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(before[i].name);
+        EXPECT_EQ(before[i].name, after[i].name);
+        EXPECT_EQ(before[i].mtime, after[i].mtime);
+        if (before[i].name == "word/document.xml") {
+            EXPECT_NE(before[i].crc, after[i].crc);
+            continue;
+        }
+        EXPECT_EQ(before[i].compressed, after[i].compressed);
+        EXPECT_EQ(before[i].crc, after[i].crc);
+        EXPECT_EQ(before[i].method, after[i].method);
+    }
+    const QByteArray xml = entryBytes(file, "word/document.xml");
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:document "));
+    EXPECT_TRUE(xml.contains("mc:Ignorable=\"w14\""));
+    EXPECT_TRUE(xml.contains("xmlns:w14="));
+    EXPECT_TRUE(xml.contains("<w:t xml:space=\"preserve\">planet</w:t>"));
+    pugi::xml_document check;
+    EXPECT_TRUE(check.load_buffer(xml.constData(), static_cast<size_t>(xml.size())));
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+TEST_F(PackageTest, SaveKeepsModeAndReplacesTheLinkTarget)
+{
+    const QString real = sample();
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    const QString link = path(QStringLiteral("link.docx"));
+    ASSERT_TRUE(QFile::link(real, link));
+    auto package = Package::open(link);
+    package->setPartBytes(QStringLiteral("word/media/image1.png"), "changed");
+    package->save();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    struct stat status {};
+    ::stat(QFile::encodeName(real).constData(), &status);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(entryBytes(real, "word/media/image1.png"), QByteArray("changed"));
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+TEST_F(PackageTest, FailedSaveLeavesNothingBehind)
+{
+    const QString file = sample();
+    const QByteArray hash = sha256(file);
+    auto package = Package::open(file);
+    package->setPartBytes(QStringLiteral("word/media/image1.png"), "changed");
+    const QString target = path(QStringLiteral("missing-folder/out.docx"));
+    try {
+        package->save(target);
+        FAIL() << "saved into a missing folder";
+    } catch (const ole::EOleException& error) {
+        EXPECT_EQ(error.source(), QStringLiteral("Word"));
+        EXPECT_TRUE(error.message().startsWith(QLatin1Char('"') + target + QStringLiteral("\" could not be saved: ")))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.message().endsWith(QStringLiteral("; the file is unchanged.")));
+    }
+    EXPECT_TRUE(package->isChanged());
+    EXPECT_EQ(sha256(file), hash);
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+TEST_F(PackageTest, SaveAsWritesANewFileAndMovesThere)
+{
+    const QString file = sample();
+    const QByteArray hash = sha256(file);
+    auto package = Package::open(file);
+    const QString copy = path(QStringLiteral("copy.docx"));
+    package->save(copy);
+    EXPECT_EQ(package->path(), copy);
+    EXPECT_EQ(sha256(file), hash);
+    EXPECT_EQ(storedEntries(copy).size(), storedEntries(file).size());
+    auto again = Package::open(copy);
+    EXPECT_EQ(again->mainPartName(), QStringLiteral("word/document.xml"));
+}
+
+TEST_F(PackageTest, BlankDocumentSavesToItsFirstFile)
+{
+    auto package = Package::createBlank();
+    EXPECT_TRUE(package->path().isEmpty());
+    const QString file = path(QStringLiteral("new.docx"));
+    package->save(file);
+    auto again = Package::open(file);
+    ASSERT_NE(again->part(again->mainPartName()), nullptr);
+}
+
+// Everything before the root and the byte-order mark survive an edit.
+TEST_F(PackageTest, PrologAndByteOrderMarkAreKept)
+{
+    const QString file = path(QStringLiteral("bom.docx"));
+    const std::string body = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- made by hand -->\n<w:document " +
+                             std::string(kWordNs) + "><w:body><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body></w:document>\r\n";
+    DocxBuilder(para({"x"})).write(file);
+    // The same package with this document.xml, byte-order mark included.
+    std::vector<ZipEntry> entries;
+    for (const StoredEntry& e : storedEntries(file)) {
+        const QByteArray data = entryBytes(file, e.name);
+        entries.push_back({e.name, e.name == "word/document.xml" ? body : data.toStdString()});
+    }
+    writeFile(file, buildZip(entries));
+    auto package = Package::open(file);
+    XmlPart* part = package->part(package->mainPartName());
+    part->root().find_node([](const pugi::xml_node& n) { return std::string(n.name()) == "w:t"; }).text().set("y");
+    part->markChanged();
+    package->save();
+    const QByteArray xml = entryBytes(file, "word/document.xml");
+    const std::string expected = body.substr(0, body.find("<w:t>")) + "<w:t>y</w:t></w:r></w:p></w:body></w:document>\r\n";
+    EXPECT_EQ(xml.toStdString(), expected);
+}
+
+struct BadFile {
+    const char* name;
+    QByteArray bytes;
+    const char* cause; // a fragment of the message after the quoted path
+};
+
+QByteArray withCentralDirectoryOffset(QByteArray zip, int delta)
+{
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    auto* p = reinterpret_cast<unsigned char*>(zip.data() + end + 16);
+    quint32 offset = p[0] | p[1] << 8 | p[2] << 16 | static_cast<quint32>(p[3]) << 24;
+    offset += static_cast<quint32>(delta);
+    p[0] = offset & 0xFF;
+    p[1] = (offset >> 8) & 0xFF;
+    p[2] = (offset >> 16) & 0xFF;
+    p[3] = (offset >> 24) & 0xFF;
+    return zip;
+}
+
+std::vector<BadFile> badFiles()
+{
+    const QByteArray good = DocxBuilder(para({"text"})).extra("word/dup1.xml", "<a/>").extra("word/dup2.xml", "<b/>").bytes();
+    QByteArray duplicate = good;
+    duplicate.replace("word/dup2.xml", "word/DUP1.xml");
+    QByteArray malformedTypes = buildZip({{"[Content_Types].xml", "<Types"}, {"_rels/.rels", "<Relationships/>"}});
+    return {
+        {"legacy.doc", test::compoundFile({"WordDocument", "1Table"}), "is a Word 97–2003 binary document"},
+        {"encrypted.docx", test::compoundFile({"EncryptionInfo", "EncryptedPackage"}), "is encrypted with a password to open"},
+        {"storage.docx", test::compoundFile({"Workbook"}), "is a compound file that is not a Word document"},
+        {"letter.rtf", QByteArray("{\\rtf1\\ansi hello}"), "is an RTF document"},
+        {"notes.docx", QByteArray("just some text"), "is not a Word document"},
+        {"empty.docx", QByteArray(), "is not a Word document"},
+        {"truncated.docx", good.left(good.size() / 2), "cannot be opened: the zip package is damaged"},
+        {"central.docx", withCentralDirectoryOffset(good, 7), "cannot be opened: the zip package is damaged"},
+        {"duplicate.docx", duplicate, "twice"},
+        {"types.docx", malformedTypes, "[Content_Types].xml is not well-formed XML"},
+        {"sheet.docx", DocxBuilder(para({"x"})).mainContentType("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml").bytes(),
+         "its main part has the content type"},
+        {"text.odt", buildZip({{"mimetype", "application/vnd.oasis.opendocument.text", true}, {"content.xml", "<x/>"}}),
+         "is an OpenDocument file"},
+    };
+}
+
+TEST_F(PackageTest, UnreadableDocumentsFailNamingTheDocumentAndStayUnchanged)
+{
+    for (const BadFile& bad : badFiles()) {
+        SCOPED_TRACE(bad.name);
+        const QString file = path(QString::fromUtf8(bad.name));
+        writeFile(file, bad.bytes);
+        const QByteArray hash = sha256(file);
+        try {
+            Package::open(file);
+            ADD_FAILURE() << "opened";
+        } catch (const ole::EOleException& error) {
+            const QString message = error.message();
+            EXPECT_TRUE(message.startsWith(QLatin1Char('"') + file + QLatin1Char('"'))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::fromUtf8(bad.cause))) << message.toStdString();
+            EXPECT_EQ(error.errorCode(), ole::DISP_E_EXCEPTION);
+        }
+        EXPECT_EQ(sha256(file), hash);
+    }
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+TEST_F(PackageTest, FilesTheSystemCannotReadGiveTheHostText)
+{
+    for (const QString& file : {path(QStringLiteral("missing.docx")), dir.path()}) {
+        try {
+            Package::open(file);
+            ADD_FAILURE() << "opened " << file.toStdString();
+        } catch (const ole::EOleException& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Unable to read file"));
+            ASSERT_TRUE(error.inner());
+            EXPECT_TRUE(error.inner()->message().contains(file));
+        }
+    }
+}
+
+TEST_F(PackageTest, MalformedPartFailsWhenFirstNeeded)
+{
+    const QString file = path(QStringLiteral("broken.docx"));
+    DocxBuilder(std::string()).documentXml("<w:document><w:body><w:p></w:body>").write(file);
+    auto package = Package::open(file);
+    try {
+        package->part(package->mainPartName());
+        FAIL() << "parsed";
+    } catch (const ole::EOleException& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("\"word/document.xml\" is not well-formed XML")));
+        EXPECT_TRUE(error.message().startsWith(QLatin1Char('"') + file));
+    }
+}
+
+} // namespace
+} // namespace scribane::word
