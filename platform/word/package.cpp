@@ -211,6 +211,13 @@ void Package::openZip(int fd, bool fromMemory)
         return;
     }
     FZip = zip_fdopen(fd, ZIP_CHECKCONS | ZIP_RDONLY, &code);
+    if (!FZip && code == ZIP_ER_INCONS) {
+        // Writers differ in what they put in local headers (Java's zips leave
+        // sizes to data descriptors); such packages are read with the central
+        // directory alone, every entry still checked against its CRC.
+        ::lseek(fd, 0, SEEK_SET);
+        FZip = zip_fdopen(fd, ZIP_RDONLY, &code);
+    }
     if (!FZip) {
         ::close(fd);
         raiseDamaged(QStringLiteral("the zip package is damaged (%1)").arg(zipErrorText(code)));
