@@ -1,5 +1,6 @@
 #include "platform/word/range_object.h"
 
+#include "platform/word/find_formatting_members.h"
 #include "platform/word/find_pattern_cache.h"
 #include "platform/word/story_text.h"
 #include "platform/word/word_error.h"
@@ -140,6 +141,9 @@ ReplacementObject::ReplacementObject(std::shared_ptr<WordHost> host, std::shared
         replacement->format.clear();
         return OleVariant();
     });
+    for (const FormattingMember& member :
+         findFormattingMembers(hostPointer(), [state] { return std::shared_ptr<FormatCriteria>(state, &state->format); }))
+        member.method ? addMethod(member.name, {}, member.method) : addProperty(member.name, member.get, member.put);
 }
 
 FindObject::FindObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeState> range)
@@ -187,6 +191,10 @@ FindObject::FindObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeStat
                QStringLiteral("Replace"), QStringLiteral("MatchKashida"), QStringLiteral("MatchDiacritics"),
                QStringLiteral("MatchAlefHamza"), QStringLiteral("MatchControl")},
               [this](const Arguments& args) { return execute(args); });
+    for (const FormattingMember& member : findFormattingMembers(hostPointer(), [this] {
+             return std::shared_ptr<FormatCriteria>(shared_from_this(), &FStored.findFormat);
+         }))
+        member.method ? addMethod(member.name, {}, member.method) : addProperty(member.name, member.get, member.put);
 }
 
 OleVariant FindObject::execute(const Arguments& args)
