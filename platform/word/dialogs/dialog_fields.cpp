@@ -118,7 +118,8 @@ DialogSpec paragraphDialog()
                 field("LineUnitAfter", QStringLiteral("After (line&s):"), FieldKind::Lines, spacingPage, spacing),
                 flag("NoSpaceBetweenParagraphsOfSameStyle",
                      QStringLiteral("&Don't add space between paragraphs of the same style"), spacingPage, spacing),
-            }};
+            },
+            {general, indentation, spacing}};
 }
 
 DialogSpec styleDialog()

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace scribane::word::dialogs {
 
@@ -41,6 +42,9 @@ struct DialogSpec {
     int number;
     QString title;
     QList<FieldSpec> fields;
+    // Group boxes in the order they are shown; others follow in the order
+    // of their first field.
+    QStringList groupOrder = {};
 };
 
 // The spec of dialog 180, 181, 182, 184 or 186; null for other numbers.

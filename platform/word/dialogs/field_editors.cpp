@@ -336,11 +336,13 @@ public:
         for (int row = 0; row < FList->count(); ++row) {
             if (matches(FList->item(row)->data(Qt::UserRole), key)) {
                 FList->setCurrentRow(row);
+                FList->scrollToItem(FList->item(row), QAbstractItemView::PositionAtCenter);
                 return;
             }
         }
         addItem(FKind == FieldKind::StyleName ? key.toString() : QStringLiteral("Language %1").arg(key.toInt()), key);
         FList->setCurrentRow(FList->count() - 1);
+        FList->scrollToItem(FList->currentItem());
     }
     OleVariant value() const override
     {

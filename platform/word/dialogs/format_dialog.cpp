@@ -1,5 +1,7 @@
 #include "platform/word/dialogs/format_dialog.h"
 
+#include "platform/word/dialogs/font_preview.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -21,6 +23,10 @@ QWidget* buildPage(const DialogSpec& spec, const QString& page, std::vector<std:
     auto* widget = new QWidget(parent);
     auto* layout = new QVBoxLayout(widget);
     QStringList groups;
+    for (const QString& group : spec.groupOrder)
+        for (int index : order)
+            if (spec.fields[index].page == page && spec.fields[index].group == group && !groups.contains(group))
+                groups << group;
     for (int index : order)
         if (spec.fields[index].page == page && !groups.contains(spec.fields[index].group))
             groups << spec.fields[index].group;
@@ -34,6 +40,7 @@ QWidget* buildPage(const DialogSpec& spec, const QString& page, std::vector<std:
         auto* groupLayout = new QVBoxLayout();
         auto* form = new QFormLayout();
         form->setLabelAlignment(Qt::AlignLeft);
+        form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
         auto* flags = new QGridLayout();
         int flagCount = 0;
         for (int index : order) {
@@ -92,6 +99,8 @@ FormatDialog::FormatDialog(const DialogSpec& spec, QWidget* parent) : QDialog(pa
             tabs->addTab(buildPage(spec, page, FEditors, order, tabs), page);
         layout->addWidget(tabs);
     }
+    if (spec.number == 181)
+        layout->addWidget(makeFontPreview(*this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("Buttons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
