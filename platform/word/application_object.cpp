@@ -40,6 +40,7 @@ ApplicationObject::ApplicationObject(const QString& version) : WordObject(std::m
     });
     addProperty(QStringLiteral("Options"), [this](const Arguments&) { return makeObject<OptionsObject>(hostPointer()); });
     addProperty(QStringLiteral("Dialogs"), [this](const Arguments&) { return makeObject<DialogsObject>(hostPointer()); });
+    addProperty(QStringLiteral("AddIns"), [this](const Arguments&) { return makeObject<AddInsObject>(hostPointer()); });
     addProperty(QStringLiteral("ActiveWindow"), [this](const Arguments&) {
         if (!host().activeDocument())
             raiseWordError(QStringLiteral("This command is not available because no document is open."));
@@ -119,6 +120,17 @@ OleVariant DocumentsObject::add()
     auto state = std::make_shared<DocumentState>(DocumentModel::createBlank());
     host().documents.push_back(state);
     return makeObject<DocumentObject>(hostPointer(), state);
+}
+
+AddInsObject::AddInsObject(std::shared_ptr<WordHost> host) : WordObject(std::move(host))
+{
+    // The host configuration lists no add-ins.
+    addProperty(QStringLiteral("Count"), [](const Arguments&) { return OleVariant(std::int32_t(0)); });
+    addProperty(
+        QStringLiteral("Item"),
+        [](const Arguments&) -> OleVariant { raiseWordError(QStringLiteral("The requested member of the collection does not exist.")); },
+        {}, {QStringLiteral("Index")});
+    setDefaultMember(QStringLiteral("Item"));
 }
 
 OptionsObject::OptionsObject(std::shared_ptr<WordHost> host) : WordObject(std::move(host))

@@ -19,6 +19,12 @@ private:
     ole::OleVariant add();
 };
 
+// AddIns: the host configuration's add-ins (none by default).
+class AddInsObject : public WordObject {
+public:
+    explicit AddInsObject(std::shared_ptr<WordHost> host);
+};
+
 class OptionsObject : public WordObject {
 public:
     explicit OptionsObject(std::shared_ptr<WordHost> host);

@@ -63,8 +63,23 @@ void DocumentModel::saveAs(const QString& path, int fileFormat, const QString& p
     if (fileFormat != 0) {
         if (fileFormat < 12 || fileFormat > 16)
             raise(QStringLiteral(" cannot be saved in file format %1: only the Word XML formats (0, 12 to 16) can be written.").arg(fileFormat));
-        if (FPackage->mainContentType() != QLatin1String(kTypes[fileFormat - 12]))
-            raise(QStringLiteral(" cannot be converted to file format %1; save it in its own format (0).").arg(fileFormat));
+        const QString type = QString::fromLatin1(kTypes[fileFormat - 12]);
+        if (FPackage->mainContentType() != type) {
+            const QString main = FPackage->mainPartName();
+            if (!type.contains(QLatin1String("macroEnabled"))) {
+                // A macro-free type keeps no code: the VBA project and what hangs on it go.
+                for (const QString& relation : {QStringLiteral("vbaProject"), QStringLiteral("keyMapCustomizations")}) {
+                    const QString part = FPackage->relatedPartOfType(main, relation);
+                    if (part.isEmpty())
+                        continue;
+                    const QString data = FPackage->relatedPartOfType(part, QStringLiteral("wordVbaData"));
+                    if (!data.isEmpty())
+                        FPackage->removePart(data, part);
+                    FPackage->removePart(part, main);
+                }
+            }
+            FPackage->setContentType(main, type);
+        }
     }
     DocumentSettings own = settings();
     own.setWritePassword(writePassword);

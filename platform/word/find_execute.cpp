@@ -198,10 +198,15 @@ private:
             return firstFormattingHit(from, limit);
         const QString& view = FStory.view();
         while (from < limit) {
+            if (from > 0 && view[from].isLowSurrogate() && view[from - 1].isHighSurrogate())
+                ++from;
+            // The view is checked as UTF-16 once; edits insert whole characters.
+            uint32_t options = FUtfChecked ? PCRE2_NO_UTF_CHECK : 0;
             int rc = pcre2_match_16(FCompiled.pattern.get(), reinterpret_cast<PCRE2_SPTR16>(view.utf16()), view.size(),
-                                    from, 0, FMatchData, nullptr);
+                                    from, options, FMatchData, nullptr);
             if (rc < 0)
                 return std::nullopt;
+            FUtfChecked = true;
             PCRE2_SIZE* vector = pcre2_get_ovector_pointer_16(FMatchData);
             Hit hit;
             hit.start = static_cast<int>(vector[0]);
@@ -268,6 +273,9 @@ private:
                 ++end;
             // Keep cell and row ends out of the hit.
             while (end > pos && (view[end - 1] == QChar(ViewChar::CellEnd) || view[end - 1] == QChar(ViewChar::RowEnd)))
+                --end;
+            // A run ending with a mark that cannot go (the story's last) stops before it.
+            if (end - pos > 1 && !FStory.canReplace(pos, end) && FStory.canReplace(pos, end - 1))
                 --end;
             if (end > pos && FStory.canReplace(pos, end))
                 return Hit{pos, end, {}};
@@ -370,6 +378,7 @@ private:
     CompiledSearch FCompiled;
     FormattingEdit FReplaceFormatting;
     pcre2_match_data_16* FMatchData = nullptr;
+    bool FUtfChecked = false;
 };
 
 } // namespace

@@ -176,13 +176,7 @@ pugi::xml_node FormatMatcher::effectiveParagraphProperty(pugi::xml_node paragrap
     pugi::xml_node pPr = FNames.child(paragraph, "pPr");
     if (pugi::xml_node direct = FNames.child(pPr, local))
         return direct;
-    const char* styleId = FNames.attr(FNames.child(pPr, "pStyle"), "val").value();
-    pugi::xml_node style = *styleId ? styleById(styleId) : pugi::xml_node();
-    if (!*styleId)
-        for (pugi::xml_node s : FStyles.children())
-            if (FNames.is(s, "style") && std::strcmp(FNames.attr(s, "type").value(), "paragraph") == 0
-                && std::strcmp(FNames.attr(s, "default").value(), "1") == 0)
-                style = s;
+    pugi::xml_node style = paragraphStyleOf(paragraph);
     for (int depth = 0; style && depth < 32; ++depth) {
         if (pugi::xml_node p = FNames.child(FNames.child(style, "pPr"), local))
             return p;
@@ -192,34 +186,57 @@ pugi::xml_node FormatMatcher::effectiveParagraphProperty(pugi::xml_node paragrap
     return FNames.child(defaults, local);
 }
 
+pugi::xml_node FormatMatcher::paragraphStyleOf(pugi::xml_node paragraph) const
+{
+    const char* styleId = FNames.attr(FNames.child(FNames.child(paragraph, "pPr"), "pStyle"), "val").value();
+    if (*styleId)
+        return styleById(styleId);
+    for (pugi::xml_node s : FStyles.children())
+        if (FNames.is(s, "style") && std::strcmp(FNames.attr(s, "type").value(), "paragraph") == 0
+            && std::strcmp(FNames.attr(s, "default").value(), "1") == 0)
+            return s;
+    return {};
+}
+
+pugi::xml_node FormatMatcher::fromStyleChain(pugi::xml_node style, const char* local) const
+{
+    for (int depth = 0; style && depth < 32; ++depth) {
+        if (pugi::xml_node p = FNames.child(FNames.child(style, "rPr"), local))
+            return p;
+        style = styleById(FNames.attr(FNames.child(style, "basedOn"), "val").value());
+    }
+    return {};
+}
+
 pugi::xml_node FormatMatcher::effectiveRunProperty(pugi::xml_node rPr, pugi::xml_node paragraph, const char* local) const
 {
     if (pugi::xml_node direct = FNames.child(rPr, local))
         return direct;
-    auto fromChain = [&](pugi::xml_node style) -> pugi::xml_node {
-        for (int depth = 0; style && depth < 32; ++depth) {
-            if (pugi::xml_node p = FNames.child(FNames.child(style, "rPr"), local))
-                return p;
-            style = styleById(FNames.attr(FNames.child(style, "basedOn"), "val").value());
-        }
-        return {};
-    };
     const char* charStyle = FNames.attr(FNames.child(rPr, "rStyle"), "val").value();
     if (*charStyle)
-        if (pugi::xml_node p = fromChain(styleById(charStyle)))
+        if (pugi::xml_node p = fromStyleChain(styleById(charStyle), local))
             return p;
-    const char* paraStyle = FNames.attr(FNames.child(FNames.child(paragraph, "pPr"), "pStyle"), "val").value();
-    if (*paraStyle)
-        if (pugi::xml_node p = fromChain(styleById(paraStyle)))
-            return p;
+    if (pugi::xml_node p = fromStyleChain(paragraphStyleOf(paragraph), local))
+        return p;
     pugi::xml_node defaults = FNames.child(FNames.child(FNames.child(FStyles, "docDefaults"), "rPrDefault"), "rPr");
     return FNames.child(defaults, local);
 }
 
+// ECMA-376 toggle properties: direct formatting decides; otherwise the
+// paragraph style's and the character style's values toggle each other, and
+// the document defaults apply when neither style sets the property.
 std::optional<bool> FormatMatcher::toggle(pugi::xml_node rPr, pugi::xml_node paragraph, const char* local) const
 {
-    pugi::xml_node p = effectiveRunProperty(rPr, paragraph, local);
-    return FNames.isOn(p);
+    if (pugi::xml_node direct = FNames.child(rPr, local))
+        return FNames.isOn(direct);
+    const char* charStyle = FNames.attr(FNames.child(rPr, "rStyle"), "val").value();
+    pugi::xml_node fromCharacter = *charStyle ? fromStyleChain(styleById(charStyle), local) : pugi::xml_node();
+    pugi::xml_node fromParagraph = fromStyleChain(paragraphStyleOf(paragraph), local);
+    if (!fromCharacter && !fromParagraph) {
+        pugi::xml_node defaults = FNames.child(FNames.child(FNames.child(FStyles, "docDefaults"), "rPrDefault"), "rPr");
+        return FNames.isOn(FNames.child(defaults, local));
+    }
+    return (fromCharacter && FNames.isOn(fromCharacter)) != (fromParagraph && FNames.isOn(fromParagraph));
 }
 
 bool FormatMatcher::paragraphMatches(pugi::xml_node paragraph) const

@@ -71,6 +71,8 @@ private:
     bool paragraphMatches(pugi::xml_node paragraph) const;
     std::optional<bool> toggle(pugi::xml_node rPr, pugi::xml_node paragraph, const char* local) const;
     pugi::xml_node styleById(const char* id) const;
+    pugi::xml_node paragraphStyleOf(pugi::xml_node paragraph) const;
+    pugi::xml_node fromStyleChain(pugi::xml_node style, const char* local) const;
     // The first value of property `local` found on the chain: direct rPr,
     // character style chain, paragraph style chain, defaults.
     pugi::xml_node effectiveRunProperty(pugi::xml_node rPr, pugi::xml_node paragraph, const char* local) const;

@@ -110,8 +110,9 @@ struct Package::Entry {
     std::unique_ptr<XmlPart> xml;
     QByteArray bytes;
     bool bytesChanged = false;
+    bool removed = false;
 
-    bool isChanged() const { return index < 0 || bytesChanged || (xml && xml->isChanged()); }
+    bool isChanged() const { return removed || index < 0 || bytesChanged || (xml && xml->isChanged()); }
 };
 
 Package::Package() = default;
@@ -444,6 +445,79 @@ void Package::setPartBytes(const QString& name, const QByteArray& bytes)
         FRelationships.clear();
 }
 
+void Package::removePart(const QString& name, const QString& sourcePart)
+{
+    const qsizetype index = findEntry(name);
+    if (index < 0)
+        return;
+    Entry& entry = *FEntries[static_cast<size_t>(index)];
+    const QString partName = entry.name;
+    entry.removed = true;
+    FIndex.remove(partName.toLower());
+    const qsizetype rels = findEntry(relationshipsPartName(partName));
+    if (rels >= 0) {
+        FEntries[static_cast<size_t>(rels)]->removed = true;
+        FIndex.remove(relationshipsPartName(partName).toLower());
+    }
+    // The relationships that pointed to it.
+    if (XmlPart* sourceRels = part(relationshipsPartName(sourcePart))) {
+        std::vector<pugi::xml_node> doomed;
+        for (const pugi::xml_node& node : sourceRels->root().children()) {
+            const QString target = QString::fromUtf8(node.attribute("Target").value());
+            if (!target.isEmpty() && resolvePartName(sourcePart, target).compare(partName, Qt::CaseInsensitive) == 0 &&
+                QString::fromUtf8(node.attribute("TargetMode").value()) != QLatin1String("External"))
+                doomed.push_back(node);
+        }
+        for (const pugi::xml_node& node : doomed)
+            sourceRels->root().remove_child(node);
+        if (!doomed.empty())
+            sourceRels->markChanged();
+    }
+    FRelationships.clear();
+    // Its content-type override.
+    if (XmlPart* types = part(QStringLiteral("[Content_Types].xml"))) {
+        for (pugi::xml_node node = types->root().first_child(); node; node = node.next_sibling()) {
+            QString named = QString::fromUtf8(node.attribute("PartName").value());
+            if (named.startsWith(QLatin1Char('/')))
+                named.remove(0, 1);
+            if (!named.isEmpty() && named.compare(partName, Qt::CaseInsensitive) == 0) {
+                types->root().remove_child(node);
+                types->markChanged();
+                break;
+            }
+        }
+    }
+    FOverrides.remove(partName.toLower());
+}
+
+void Package::setContentType(const QString& partName, const QString& contentType)
+{
+    XmlPart* types = part(QStringLiteral("[Content_Types].xml"));
+    if (!types)
+        return;
+    pugi::xml_node override;
+    for (pugi::xml_node node = types->root().first_child(); node; node = node.next_sibling()) {
+        QString named = QString::fromUtf8(node.attribute("PartName").value());
+        if (named.startsWith(QLatin1Char('/')))
+            named.remove(0, 1);
+        if (!named.isEmpty() && named.compare(partName, Qt::CaseInsensitive) == 0)
+            override = node;
+    }
+    if (!override) {
+        const char* name = types->root().name();
+        const char* colon = std::strchr(name, ':');
+        const std::string element = colon ? std::string(name, static_cast<size_t>(colon - name + 1)) + "Override" : "Override";
+        override = types->root().append_child(element.c_str());
+        override.append_attribute("PartName").set_value(("/" + partName).toUtf8().constData());
+        override.append_attribute("ContentType");
+    }
+    if (QString::fromUtf8(override.attribute("ContentType").value()) == contentType)
+        return;
+    override.attribute("ContentType").set_value(contentType.toUtf8().constData());
+    types->markChanged();
+    FOverrides.insert(partName.toLower(), contentType);
+}
+
 bool Package::isChanged() const
 {
     for (const auto& entry : FEntries)
@@ -476,6 +550,10 @@ QByteArray Package::buildArchive(bool* anyChange)
     std::deque<QByteArray> keep; // data of changed parts, alive until zip_close
     for (const auto& entryPointer : FEntries) {
         const Entry& entry = *entryPointer;
+        if (entry.removed) {
+            *anyChange = true;
+            continue;
+        }
         zip_source_t* source = nullptr;
         bool changed = entry.isChanged();
         if (changed && entry.index >= 0 && entry.xml && !entry.bytesChanged) {
@@ -637,6 +715,10 @@ void Package::reopen(const QString& path)
     FZip = archive;
     FMemory.clear();
     FPath = path;
+    std::erase_if(FEntries, [](const std::unique_ptr<Entry>& entry) { return entry->removed; });
+    FIndex.clear();
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        FIndex.insert(FEntries[i]->name.toLower(), static_cast<qsizetype>(i));
     for (auto& entry : FEntries) {
         entry->index = zip_name_locate(FZip, entry->name.toUtf8().constData(), 0);
         entry->bytes.clear();

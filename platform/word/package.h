@@ -56,6 +56,12 @@ public:
     // which is written last).
     void setPartBytes(const QString& name, const QByteArray& bytes);
 
+    // Drops a part (and its relationships part) from the package, with the
+    // relationships of `sourcePart` that point to it and its content-type override.
+    void removePart(const QString& name, const QString& sourcePart);
+    // Gives a part a content-type override.
+    void setContentType(const QString& partName, const QString& contentType);
+
     // How many parts have been parsed so far.
     int parsedPartCount() const { return FParsedCount; }
     // Whether any part was changed since open or the last save.

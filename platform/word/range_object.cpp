@@ -1,6 +1,5 @@
 #include "platform/word/range_object.h"
 
-#include "platform/word/find_formatting_members.h"
 #include "platform/word/find_pattern_cache.h"
 #include "platform/word/story_text.h"
 #include "platform/word/word_error.h"
@@ -18,11 +17,33 @@ namespace {
     raiseWordError(QStringLiteral("The object has been deleted."));
 }
 
+// Raises when the document's protection forbids editing this story; under
+// tracked-changes protection edits are recorded as revisions.
+void checkEditAllowed(RangeState& range)
+{
+    DocumentModel& model = range.document->model();
+    const int protection = model.protectionType();
+    if (protection == -1)
+        return;
+    if (protection == 0) {
+        RevisionSettings revisions = range.text->revisions();
+        revisions.track = true;
+        range.text->setRevisions(revisions);
+        return;
+    }
+    if (protection == 1 && range.story->type == StoryType::Comments)
+        return;
+    static const char* const kinds[] = {"", "comments", "forms", "read-only"};
+    raiseDocumentError(model.displayName(), QStringLiteral(": the document has %1 protection, which does not allow this change; "
+                                                           "unprotect it first.")
+                                                .arg(QLatin1String(kinds[protection])));
+}
+
 } // namespace
 
 void RangeState::check() const
 {
-    if (document->isClosed() || document->generation() != generation)
+    if (document->isClosed() || document->generation() != generation || story->retired)
         raiseDeleted();
 }
 
@@ -66,6 +87,7 @@ RangeObject::RangeObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeSt
             DocumentModel& model = range->document->model();
             if (!range->text)
                 raiseDocumentError(model.displayName(), QStringLiteral(": this header or footer does not exist, so its text cannot be changed."));
+            checkEditAllowed(*range);
             const LiveSpan span = range->current();
             if (!range->text->setText(span.start, span.end, value.toString()))
                 raiseDocumentError(model.displayName(), QStringLiteral(": the range cannot be replaced here (it would split a field, a cell or a story end)."));
@@ -126,7 +148,7 @@ RangeObject::RangeObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeSt
 
 ReplacementObject::ReplacementObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeState> range,
                                      std::shared_ptr<ReplacementState> state)
-    : WordObject(std::move(host))
+    : CriteriaObject(std::move(host), state->format)
 {
     ReplacementState* replacement = state.get();
     RangeState* owner = range.get();
@@ -138,16 +160,13 @@ ReplacementObject::ReplacementObject(std::shared_ptr<WordHost> host, std::shared
             replacement->text = text;
         });
     addMethod(QStringLiteral("ClearFormatting"), {}, [replacement](const Arguments&) {
-        replacement->format.clear();
+        replacement->format->clear();
         return OleVariant();
     });
-    for (const FormattingMember& member :
-         findFormattingMembers(hostPointer(), [state] { return std::shared_ptr<FormatCriteria>(state, &state->format); }))
-        member.method ? addMethod(member.name, {}, member.method) : addProperty(member.name, member.get, member.put);
 }
 
 FindObject::FindObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeState> range)
-    : WordObject(std::move(host))
+    : CriteriaObject(std::move(host), std::make_shared<FormatCriteria>())
     , FRange(std::move(range))
     , FReplacement(std::make_shared<ReplacementState>())
 {
@@ -181,7 +200,7 @@ FindObject::FindObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeStat
         return OleVariant(ole::OleObject(FReplacementObject));
     });
     addMethod(QStringLiteral("ClearFormatting"), {}, [this](const Arguments&) {
-        FStored.findFormat.clear();
+        FCriteria->clear();
         return OleVariant();
     });
     addMethod(QStringLiteral("Execute"),
@@ -191,10 +210,6 @@ FindObject::FindObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeStat
                QStringLiteral("Replace"), QStringLiteral("MatchKashida"), QStringLiteral("MatchDiacritics"),
                QStringLiteral("MatchAlefHamza"), QStringLiteral("MatchControl")},
               [this](const Arguments& args) { return execute(args); });
-    for (const FormattingMember& member : findFormattingMembers(hostPointer(), [this] {
-             return std::shared_ptr<FormatCriteria>(shared_from_this(), &FStored.findFormat);
-         }))
-        member.method ? addMethod(member.name, {}, member.method) : addProperty(member.name, member.get, member.put);
 }
 
 OleVariant FindObject::execute(const Arguments& args)
@@ -233,7 +248,8 @@ OleVariant FindObject::execute(const Arguments& args)
     FindRequest request = FStored;
     request.replaceWith = FReplacement->text;
     request.replace = replace;
-    request.replaceFormat = FReplacement->format;
+    request.findFormat = *FCriteria;
+    request.replaceFormat = *FReplacement->format;
 
     FindEnvironment environment;
     environment.documentPath = path;
@@ -246,9 +262,12 @@ OleVariant FindObject::execute(const Arguments& args)
 
     StoryText& text = *FRange->text;
     RevisionSettings revisions = text.revisions();
+    revisions.track = document.model().settings().trackRevisions();
     revisions.author = host().userName;
     revisions.date = QDateTime::currentDateTimeUtc();
     text.setRevisions(revisions);
+    if (replace != 0)
+        checkEditAllowed(*FRange);
     if (replace != 0 && FRange->story->isEmptyPlaceholder())
         raiseDocumentError(path, QStringLiteral(": this header or footer does not exist, so nothing can be replaced in it."));
 

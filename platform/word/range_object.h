@@ -4,6 +4,7 @@
 // move it as Word moves its ranges.
 
 #include "platform/word/find_execute.h"
+#include "platform/word/format_objects.h"
 #include "platform/word/word_host.h"
 
 namespace scribane::word {
@@ -41,16 +42,16 @@ private:
 // The criteria and text of a Replacement, shared with its Find.
 struct ReplacementState {
     QString text;
-    FormatCriteria format;
+    std::shared_ptr<FormatCriteria> format = std::make_shared<FormatCriteria>();
 };
 
-class ReplacementObject : public WordObject {
+class ReplacementObject : public CriteriaObject {
 public:
     ReplacementObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeState> range,
                       std::shared_ptr<ReplacementState> state);
 };
 
-class FindObject : public WordObject {
+class FindObject : public CriteriaObject {
 public:
     FindObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeState> range);
 
@@ -58,7 +59,7 @@ private:
     ole::OleVariant execute(const Arguments& args);
 
     std::shared_ptr<RangeState> FRange;
-    FindRequest FStored; // Text, flags and Find formatting as last put
+    FindRequest FStored; // Text and flags as last put (the criteria are FCriteria)
     std::shared_ptr<ReplacementState> FReplacement;
     std::shared_ptr<ReplacementObject> FReplacementObject;
     bool FFound = false;

@@ -83,8 +83,23 @@ int headerFooterStoryType(HeaderFooterKind kind, int index)
 
 StoryCatalog::StoryCatalog(Package& package) : FPackage(package) {}
 
+void StoryCatalog::resetType(int type)
+{
+    auto found = FChains.find(type);
+    if (found == FChains.end())
+        return;
+    for (const auto& story : found->second)
+        story->retired = true;
+    FChains.erase(found);
+}
+
 void StoryCatalog::reset()
 {
+    for (auto& [type, stories] : FChains)
+        for (const auto& story : stories)
+            story->retired = true;
+    for (auto& [name, story] : FPartStories)
+        story->retired = true;
     FChains.clear();
     FPartStories.clear();
     FSections.clear();

@@ -36,6 +36,9 @@ struct StorySource {
     int type = 0;
     XmlPart* part = nullptr;
     std::vector<pugi::xml_node> segments;
+    // Set when the story was read again after its XML changed under it;
+    // ranges over a retired story raise.
+    bool retired = false;
     bool isEmptyPlaceholder() const { return part == nullptr; }
 };
 
@@ -76,6 +79,8 @@ public:
 
     // Forgets every story (after edits that restructure parts).
     void reset();
+    // Forgets the stories of one type, retiring them.
+    void resetType(int type);
 
 private:
     const std::vector<std::shared_ptr<StorySource>>& chain(int type);

@@ -5,9 +5,11 @@
 
 #include "platform/word/story_text.h"
 
+#include "platform/word/story_revisions.h"
 #include "platform/word/story_xml.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 
 namespace scribane::word {
@@ -15,6 +17,15 @@ namespace scribane::word {
 namespace {
 
 const char* const EditPointName = "scribane-edit-point";
+
+// Character formatting on a run; a run left with empty properties loses them.
+void applyCharacterFormatting(const WmlNames& w, pugi::xml_node run, const FormattingEdit& formatting)
+{
+    pugi::xml_node rPr = ensureRunProperties(w, run);
+    formatting.character(rPr);
+    if (!rPr.first_child() && !rPr.first_attribute())
+        run.remove_child(rPr);
+}
 
 } // namespace
 
@@ -26,6 +37,12 @@ struct StoryText::Editor {
     bool inFieldCode = false;
     pugi::xml_node anchor;
     std::vector<pugi::xml_node> cleanupCandidates;
+    RevisionWriter* tracking = nullptr;
+    std::vector<pugi::xml_node> createdDeletions;
+    // What replaces paragraphs [firstParagraph, lastParagraph] of the view.
+    int firstParagraph = 0;
+    int lastParagraph = 0;
+    std::vector<pugi::xml_node> resultParagraphs;
 
     explicit Editor(StoryText& s) : story(s), w(s.FNames) {}
 
@@ -103,17 +120,38 @@ struct StoryText::Editor {
             splitRunBefore(w, child);
     }
 
+    // Runs split so that [start, end) begins and ends at run boundaries. The
+    // start goes first, so a text element split at both ends never carries
+    // the white space of the other half.
+    void splitAround(int start, int end)
+    {
+        SplitPoint atStart = splitPointAt(start);
+        SplitPoint atEnd = splitPointAt(end);
+        if (atStart.text && atEnd.text && atStart.node == atEnd.node) {
+            std::vector<pugi::xml_node> parts = splitTextElementAt(atStart.node, {atStart.offset, atEnd.offset});
+            if (parts.size() == 3) {
+                splitRunBefore(w, parts[1]);
+                splitRunBefore(w, parts[2]);
+                return;
+            }
+        }
+        applySplit(atStart);
+        applySplit(atEnd);
+    }
+
+    struct Part {
+        pugi::xml_node paragraph;
+        pugi::xml_node next; // the following paragraph (for a deleted mark)
+        pugi::xml_node start, end;
+        bool markDeleted = false;
+    };
+
     // The paragraphs are those of the current view; the XML has been split.
-    bool run(int a, int b, const QString& text, const FormattingEdit& formatting)
+    std::vector<Part> partsOf(int a, int b) const
     {
         int first = story.paragraphIndexAt(a);
         int last = a < b ? story.paragraphIndexAt(b - 1) : first;
-        std::vector<StoryParagraph>& paragraphs = story.FParagraphs;
-
-        struct Part {
-            pugi::xml_node start, end;
-            bool markDeleted = false;
-        };
+        const std::vector<StoryParagraph>& paragraphs = story.FParagraphs;
         std::vector<Part> parts;
         for (int m = first; m <= last; ++m) {
             const StoryParagraph& para = paragraphs[m];
@@ -121,6 +159,9 @@ struct StoryText::Editor {
             int lo = std::max(a, para.start);
             int hi = std::min(b, para.start + para.length);
             Part part;
+            part.paragraph = para.node;
+            if (m + 1 < static_cast<int>(paragraphs.size()))
+                part.next = paragraphs[m + 1].node;
             int contentHi = std::min(hi, contentEnd);
             if (lo < contentHi) {
                 part.start = itemOf(*story.pieceAt(lo));
@@ -129,11 +170,18 @@ struct StoryText::Editor {
             part.markDeleted = para.markInView && hi > contentEnd;
             parts.push_back(part);
         }
+        return parts;
+    }
 
-        // The edit point, before the first removed node.
-        pugi::xml_node firstPara = paragraphs[first].node;
+    // The edit point: before the hit's first node, or where a collapsed span is.
+    void placeAnchor(int a, int b, const std::vector<Part>& parts, bool afterHit)
+    {
+        pugi::xml_node firstPara = parts.front().paragraph;
         if (parts.front().start) {
-            anchor = parts.front().start.parent().insert_child_before(EditPointName, parts.front().start);
+            if (afterHit)
+                anchor = parts.front().end.parent().insert_child_after(EditPointName, parts.front().end);
+            else
+                anchor = parts.front().start.parent().insert_child_before(EditPointName, parts.front().start);
         } else if (a == b) {
             const Piece* piece = story.pieceAt(a);
             pugi::xml_node item = piece ? itemOf(*piece) : pugi::xml_node();
@@ -151,22 +199,104 @@ struct StoryText::Editor {
                 for (pugi::xml_node n = end.parent(); n && !w.is(n, "p"); n = n.parent())
                     cleanupCandidates.push_back(n);
         }
+    }
 
-        for (size_t k = 0; k < parts.size(); ++k)
-            if (parts[k].start)
-                removeBetween(parts[k].start, parts[k].end, paragraphs[first + static_cast<int>(k)].node);
-
-        for (size_t k = 0; k < parts.size(); ++k) {
-            if (!parts[k].markDeleted)
-                continue;
-            pugi::xml_node from = paragraphs[first + static_cast<int>(k)].node;
-            pugi::xml_node into = paragraphs[first + static_cast<int>(k) + 1].node;
-            mergeParagraphInto(from, into);
-        }
-
+    void run(int a, int b, const QString& text, const FormattingEdit& formatting)
+    {
+        std::vector<Part> parts = partsOf(a, b);
+        firstParagraph = story.paragraphIndexAt(a);
+        lastParagraph = firstParagraph + static_cast<int>(parts.size()) - 1 + (parts.back().markDeleted ? 1 : 0);
+        placeAnchor(a, b, parts, false);
+        for (const Part& part : parts)
+            if (part.start)
+                removeBetween(part.start, part.end, part.paragraph);
+        for (const Part& part : parts)
+            if (part.markDeleted)
+                mergeParagraphInto(part.paragraph, part.next);
         insertText(text, formatting);
+        resultParagraphs.push_back(enclosingParagraph(w, anchor));
         cleanup();
-        return true;
+    }
+
+    // The same edit recorded as revisions: the hit goes into w:del, deleted
+    // marks are flagged, the new text follows in w:ins.
+    void runTracked(int a, int b, const QString& text, const FormattingEdit& formatting)
+    {
+        RevisionWriter revisions(w, story.FSegments.front(), story.FRevisions.author, story.FRevisions.date);
+        tracking = &revisions;
+        std::vector<Part> parts = partsOf(a, b);
+        firstParagraph = story.paragraphIndexAt(a);
+        lastParagraph = firstParagraph + static_cast<int>(parts.size()) - 1;
+        placeAnchor(a, b, parts, true);
+        for (const Part& part : parts) {
+            if (part.start)
+                for (const pugi::xml_node& node : collectBetween(part.start, part.end, part.paragraph))
+                    deleteTracked(node);
+            if (part.markDeleted)
+                revisions.flag(ensureMarkRunProperties(w, part.paragraph), "del");
+        }
+        if (!text.isEmpty()) {
+            // Revisions do not nest: an enclosing one is split at the edit point.
+            while (w.is(anchor.parent(), "ins") || w.is(anchor.parent(), "moveTo") || w.is(anchor.parent(), "del")) {
+                pugi::xml_node container = anchor.parent();
+                pugi::xml_node before = container.parent().insert_child_before(container.name(), container);
+                for (pugi::xml_attribute attribute : container.attributes())
+                    before.append_attribute(attribute.name()) = attribute.value();
+                std::vector<pugi::xml_node> moving;
+                for (pugi::xml_node c = container.first_child(); c && c != anchor; c = c.next_sibling())
+                    moving.push_back(c);
+                for (const pugi::xml_node& c : moving)
+                    before.append_move(c);
+                container.parent().insert_move_before(anchor, container);
+                if (hasContent(before) && hasContent(container))
+                    revisions.assignNewId(container);
+                cleanupCandidates.push_back(before);
+                cleanupCandidates.push_back(container);
+            }
+            pugi::xml_node ins = revisions.create(anchor.parent(), anchor, "ins");
+            ins.append_move(anchor);
+            cleanupCandidates.push_back(ins);
+        }
+        insertText(text, formatting);
+        for (const Part& part : parts)
+            resultParagraphs.push_back(part.paragraph);
+        cleanup();
+    }
+
+    void deleteTracked(pugi::xml_node node)
+    {
+        if (node.type() != pugi::node_element || node == anchor || isMarker(node) || w.is(node, "pPr")
+            || w.is(node, "del") || w.is(node, "moveFrom"))
+            return;
+        if (w.is(node, "proofErr")) {
+            node.parent().remove_child(node);
+            return;
+        }
+        if (!w.is(node, "r")) {
+            std::vector<pugi::xml_node> children;
+            for (pugi::xml_node c : node.children())
+                children.push_back(c);
+            for (const pugi::xml_node& c : children)
+                deleteTracked(c);
+            return;
+        }
+        pugi::xml_node parent = node.parent();
+        if (w.is(parent, "ins") && QString::fromUtf8(w.attr(parent, "author").value()) == tracking->author()) {
+            noteRemovedObjects(node);
+            parent.remove_child(node);
+            cleanupCandidates.push_back(parent);
+            return;
+        }
+        pugi::xml_node previous = node.previous_sibling();
+        pugi::xml_node deletion;
+        if (previous && std::find(createdDeletions.begin(), createdDeletions.end(), previous) != createdDeletions.end())
+            deletion = previous;
+        else {
+            deletion = tracking->create(parent, node, "del");
+            createdDeletions.push_back(deletion);
+        }
+        deletion.append_move(node);
+        tracking->markTextDeleted(node);
     }
 
     bool isMarker(const pugi::xml_node& n) const
@@ -198,24 +328,52 @@ struct StoryText::Editor {
         }
     }
 
+    // Markers and floating objects inside removed content survive at the
+    // edit point: they have no character in the view, so the hit did not
+    // ask for them.
     void rescueMarkers(const pugi::xml_node& n)
     {
+        if (w.is(n, "r")) {
+            rescueFloatingObjects(n);
+            return;
+        }
         std::vector<pugi::xml_node> found;
+        std::vector<pugi::xml_node> runs;
         for (pugi::xml_node c : n.children()) {
             if (c.type() != pugi::node_element)
                 continue;
             if (isMarker(c))
                 found.push_back(c);
             else
-                rescueMarkers(c);
+                runs.push_back(c);
         }
         for (const pugi::xml_node& m : found)
             moveToEditPoint(m);
+        for (const pugi::xml_node& c : runs)
+            rescueMarkers(c);
     }
 
-    // Removes the nodes from `start` to `end` (document order, both inside
-    // `paragraph`); markers move to the edit point, tracked deletions stay.
-    void removeBetween(pugi::xml_node start, pugi::xml_node end, const pugi::xml_node& paragraph)
+    void rescueFloatingObjects(const pugi::xml_node& run)
+    {
+        std::vector<pugi::xml_node> objects;
+        for (pugi::xml_node c : run.children())
+            if (c.type() == pugi::node_element && isFloatingObject(w, c))
+                objects.push_back(c);
+        if (objects.empty())
+            return;
+        pugi::xml_node holder = anchor.parent().insert_child_before(run.name(), anchor);
+        for (pugi::xml_attribute a : run.attributes())
+            holder.append_attribute(a.name()) = a.value();
+        if (pugi::xml_node rPr = w.child(run, "rPr"))
+            holder.append_copy(rPr);
+        for (const pugi::xml_node& o : objects)
+            holder.append_move(o);
+    }
+
+    // The nodes from `start` to `end` in document order (both inside
+    // `paragraph`), each container only when it lies wholly inside.
+    static std::vector<pugi::xml_node> collectBetween(pugi::xml_node start, pugi::xml_node end,
+                                                      const pugi::xml_node& paragraph)
     {
         std::vector<pugi::xml_node> nodes;
         pugi::xml_node n = start;
@@ -233,7 +391,14 @@ struct StoryText::Editor {
                 break;
             n = n.next_sibling();
         }
-        for (const pugi::xml_node& node : nodes) {
+        return nodes;
+    }
+
+    // Removes the nodes from `start` to `end`; markers move to the edit
+    // point, tracked deletions stay.
+    void removeBetween(pugi::xml_node start, pugi::xml_node end, const pugi::xml_node& paragraph)
+    {
+        for (const pugi::xml_node& node : collectBetween(start, end, paragraph)) {
             if (node == anchor || w.is(node, "pPr"))
                 continue;
             if (node.type() == pugi::node_element) {
@@ -278,10 +443,12 @@ struct StoryText::Editor {
         from.parent().remove_child(from);
     }
 
+    // Inside a run-level content control or a simple field a paragraph
+    // cannot be split: a mark becomes a line break there.
     bool insideRunContentControl() const
     {
         for (pugi::xml_node n = anchor.parent(); n && !w.is(n, "p"); n = n.parent())
-            if (w.is(n, "sdtContent"))
+            if (w.is(n, "sdtContent") || w.is(n, "fldSimple"))
                 return true;
         return false;
     }
@@ -292,7 +459,7 @@ struct StoryText::Editor {
         if (runProperties)
             run.append_copy(runProperties);
         if (formatting.character)
-            formatting.character(ensureRunProperties(w, run));
+            applyCharacterFormatting(w, run, formatting);
         return run;
     }
 
@@ -333,6 +500,9 @@ struct StoryText::Editor {
                     flushText();
                     run = pugi::xml_node();
                     pugi::xml_node newParagraph = splitParagraphAt(w, anchor);
+                    resultParagraphs.push_back(newParagraph);
+                    if (tracking)
+                        trackSplit(newParagraph);
                     if (formatting.paragraph)
                         formatting.paragraph(ensureParagraphProperties(w, newParagraph));
                 }
@@ -346,6 +516,16 @@ struct StoryText::Editor {
         flushText();
         if (formatting.paragraph)
             formatting.paragraph(ensureParagraphProperties(w, enclosingParagraph(w, anchor)));
+    }
+
+    // The first half of a paragraph split by an inserted mark: its mark is
+    // an insertion, and the copy of the w:ins around the point gets its own id.
+    void trackSplit(const pugi::xml_node& newParagraph)
+    {
+        tracking->flag(ensureMarkRunProperties(w, newParagraph), "ins");
+        pugi::xml_node lastChild = newParagraph.last_child();
+        if (lastChild && w.is(lastChild, "ins"))
+            tracking->renumber(lastChild);
     }
 
     void cleanup()
@@ -371,12 +551,6 @@ struct StoryText::Editor {
         return d;
     }
 };
-
-void StoryText::splitAt(int pos)
-{
-    Editor editor(*this);
-    editor.applySplit(editor.splitPointAt(pos));
-}
 
 bool StoryText::canReplace(int start, int end) const
 {
@@ -417,6 +591,16 @@ bool StoryText::canReplace(int start, int end) const
     return true;
 }
 
+void StoryText::refreshSpan(int start, int end)
+{
+    int first = paragraphIndexAt(start);
+    int last = end > start ? paragraphIndexAt(end - 1) : first;
+    std::vector<pugi::xml_node> nodes;
+    for (int m = first; m <= last; ++m)
+        nodes.push_back(FParagraphs[m].node);
+    refreshParagraphs(first, last, nodes);
+}
+
 bool StoryText::replace(int start, int end, const QString& viewText, const FormattingEdit& formatting)
 {
     if (start == end && start == length() && start > 0)
@@ -425,9 +609,29 @@ bool StoryText::replace(int start, int end, const QString& viewText, const Forma
         return false;
     if (formatting.isEmpty() && QStringView(FView).mid(start, end - start) == viewText)
         return true;
-    if (FRevisions.track)
-        return trackedReplace(start, end, viewText, formatting);
+    // Paragraph marks the hit and the replacement share at either end stay
+    // (with the formatting they own): "^p^p" -> "^p" removes one empty
+    // paragraph and leaves the paragraph before it as it was.
+    QString text = viewText;
+    if (formatting.isEmpty()) {
+        while (start < end && !text.isEmpty() && FView[start] == QChar(ViewChar::ParagraphMark)
+               && text.front() == QChar(ViewChar::ParagraphMark)) {
+            ++start;
+            text.remove(0, 1);
+        }
+        while (start < end && !text.isEmpty() && FView[end - 1] == QChar(ViewChar::ParagraphMark)
+               && text.back() == QChar(ViewChar::ParagraphMark)) {
+            --end;
+            text.chop(1);
+        }
+        if (start == end && text.isEmpty())
+            return true;
+    }
+    return replaceSpan(start, end, text, formatting);
+}
 
+bool StoryText::replaceSpan(int start, int end, const QString& viewText, const FormattingEdit& formatting)
+{
     int oldLength = length();
     const Piece* first = pieceAt(start);
     if (first && first->kind == PieceKind::FieldCodeAttribute && start < end
@@ -437,33 +641,48 @@ bool StoryText::replace(int start, int end, const QString& viewText, const Forma
         int offset = first->nodeOffset + start - first->start;
         code.replace(offset, end - start, viewText);
         instr.set_value(code.toUtf8().constData());
+        int index = paragraphIndexAt(start);
+        refreshParagraphs(index, index, {FParagraphs[index].node});
     } else {
         Editor editor(*this);
         editor.captureFormatting(start, end);
-        Editor::SplitPoint atEnd = editor.splitPointAt(end);
-        Editor::SplitPoint atStart = editor.splitPointAt(start);
-        editor.applySplit(atEnd);
-        editor.applySplit(atStart);
-        rebuild();
-        editor.run(start, end, viewText, formatting);
+        editor.splitAround(start, end);
+        refreshSpan(start, end);
+        if (FRevisions.track)
+            editor.runTracked(start, end, viewText, formatting);
+        else
+            editor.run(start, end, viewText, formatting);
+        refreshParagraphs(editor.firstParagraph, editor.lastParagraph, editor.resultParagraphs);
     }
-    rebuild();
     removeOrphanCommentRanges();
     shiftLiveSpans(start, end, (end - start) + length() - oldLength);
     FModified = true;
     return true;
 }
 
-bool StoryText::reformat(int start, int end, const FormattingEdit& formatting)
+bool StoryText::reformat(int start, int end, const FormattingEdit& requested)
 {
-    if (start < 0 || end > length() || start >= end || formatting.isEmpty())
+    if (start < 0 || end > length() || start >= end || requested.isEmpty())
         return false;
+    // Tracked, the properties as they were are kept in w:rPrChange/w:pPrChange.
+    std::optional<RevisionWriter> revisions;
+    FormattingEdit formatting = requested;
+    if (FRevisions.track) {
+        revisions.emplace(FNames, FSegments.front(), FRevisions.author, FRevisions.date);
+        if (requested.character)
+            formatting.character = [&](pugi::xml_node rPr) {
+                revisions->recordPropertyChange(rPr);
+                requested.character(rPr);
+            };
+        if (requested.paragraph)
+            formatting.paragraph = [&](pugi::xml_node pPr) {
+                revisions->recordPropertyChange(pPr);
+                requested.paragraph(pPr);
+            };
+    }
     Editor editor(*this);
-    Editor::SplitPoint atEnd = editor.splitPointAt(end);
-    Editor::SplitPoint atStart = editor.splitPointAt(start);
-    editor.applySplit(atEnd);
-    editor.applySplit(atStart);
-    rebuild();
+    editor.splitAround(start, end);
+    refreshSpan(start, end);
     int first = paragraphIndexAt(start);
     int last = paragraphIndexAt(end - 1);
     for (int m = first; m <= last; ++m) {
@@ -484,12 +703,12 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& formatting)
                 continue;
             previous = item;
             if (formatting.character)
-                formatting.character(ensureRunProperties(FNames, item));
+                applyCharacterFormatting(FNames, item, formatting);
         }
         if (formatting.paragraph)
             formatting.paragraph(ensureParagraphProperties(FNames, para.node));
     }
-    rebuild();
+    // Properties are not text: the view and its pieces stay as they are.
     FModified = true;
     return true;
 }

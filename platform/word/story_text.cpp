@@ -9,31 +9,6 @@ namespace scribane::word {
 
 namespace {
 
-// True when a VML picture floats (absolutely positioned) rather than standing
-// in the line.
-bool isFloatingVml(const pugi::xml_node& pict)
-{
-    for (pugi::xml_node n : pict.children()) {
-        if (n.type() != pugi::node_element)
-            continue;
-        const char* style = n.attribute("style").value();
-        if (std::strstr(style, "position:absolute"))
-            return true;
-    }
-    return false;
-}
-
-bool hasDescendantNamed(const pugi::xml_node& node, const char* local)
-{
-    for (pugi::xml_node c : node.children()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        if (WmlNames::hasLocalName(c, local) || hasDescendantNamed(c, local))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 struct StoryText::Builder {
@@ -41,21 +16,16 @@ struct StoryText::Builder {
     const WmlNames& w;
     QString view;
     std::vector<StoryParagraph> paragraphs;
-    struct OpenField {
-        int id;
-        bool inResult;
-        bool visibleOutside;
-    };
-    std::vector<OpenField> fields;
-    int nextFieldId = 1;
+    std::vector<OpenFieldState> fields;
     StoryParagraph* current = nullptr;
     int segment = 0;
+    int base = 0; // view offset of the first character built
 
     explicit Builder(StoryText& s) : story(s), w(s.FNames) {}
 
     bool visible() const
     {
-        for (const OpenField& f : fields)
+        for (const OpenFieldState& f : fields)
             if (f.inResult == story.FShowFieldCodes)
                 return false;
         return true;
@@ -72,7 +42,7 @@ struct StoryText::Builder {
         if (chars.isEmpty())
             return;
         Piece p;
-        p.start = static_cast<int>(view.size());
+        p.start = base + static_cast<int>(view.size());
         p.length = static_cast<int>(chars.size());
         p.kind = kind;
         p.node = node;
@@ -94,6 +64,8 @@ struct StoryText::Builder {
         }
         story.FView = std::move(view);
         story.FParagraphs = std::move(paragraphs);
+        story.FPendingFrom = static_cast<int>(story.FParagraphs.size());
+        story.FPendingDelta = 0;
     }
 
     void walkBlocks(const pugi::xml_node& container)
@@ -145,7 +117,7 @@ struct StoryText::Builder {
                     if (last.markInView && !last.pieces.empty()) {
                         Piece& mark = last.pieces.back();
                         mark.kind = PieceKind::CellEnd;
-                        view[mark.start] = QChar(ViewChar::CellEnd);
+                        view[mark.start - base] = QChar(ViewChar::CellEnd);
                     }
                 }
             } else if (w.is(c, "sdt")) {
@@ -161,9 +133,10 @@ struct StoryText::Builder {
         walkCells(row);
         StoryParagraph end;
         end.node = row;
-        end.start = static_cast<int>(view.size());
+        end.start = base + static_cast<int>(view.size());
         end.segment = segment;
         end.isRowEnd = true;
+        end.fieldsAtStart = fields;
         paragraphs.push_back(std::move(end));
         current = &paragraphs.back();
         addChar(PieceKind::RowEnd, row, ViewChar::RowEnd);
@@ -175,8 +148,9 @@ struct StoryText::Builder {
     {
         StoryParagraph para;
         para.node = p;
-        para.start = static_cast<int>(view.size());
+        para.start = base + static_cast<int>(view.size());
         para.segment = segment;
+        para.fieldsAtStart = fields;
         paragraphs.push_back(std::move(para));
         current = &paragraphs.back();
         walkInline(p);
@@ -188,7 +162,7 @@ struct StoryText::Builder {
             bool section = static_cast<bool>(w.child(pPr, "sectPr"));
             addChar(PieceKind::ParagraphMark, p, section ? ViewChar::SectionMark : ViewChar::ParagraphMark);
         }
-        current->length = static_cast<int>(view.size()) - current->start;
+        current->length = base + static_cast<int>(view.size()) - current->start;
         current = nullptr;
     }
 
@@ -197,8 +171,11 @@ struct StoryText::Builder {
         for (pugi::xml_node c : parent.children()) {
             if (c.type() != pugi::node_element)
                 continue;
-            if (w.is(c, "r")) {
+            const char* n = w.wordLocalName(c);
+            if (n && n[0] == 'r' && n[1] == 0) {
                 walkRun(c, c);
+            } else if (!n && !w.isMc(c, "AlternateContent")) {
+                continue;
             } else if (w.is(c, "hyperlink") || w.is(c, "smartTag") || w.is(c, "customXml") || w.is(c, "ins")
                        || w.is(c, "moveTo") || w.is(c, "dir") || w.is(c, "bdo")) {
                 walkInline(c);
@@ -217,7 +194,7 @@ struct StoryText::Builder {
         bool outside = visible();
         if (story.FShowFieldCodes && outside)
             addChar(PieceKind::FieldBegin, field, ViewChar::FieldBegin);
-        fields.push_back({nextFieldId++, false, outside});
+        fields.push_back({story.FNextFieldId++, false, outside});
         if (visible())
             addPiece(PieceKind::FieldCodeAttribute, field, QString::fromUtf8(w.attr(field, "instr").value()));
         fields.back().inResult = true;
@@ -232,51 +209,71 @@ struct StoryText::Builder {
         for (pugi::xml_node c : contentParent.children()) {
             if (c.type() != pugi::node_element)
                 continue;
-            if (w.is(c, "t")) {
+            const char* n = w.wordLocalName(c);
+            if (!n) {
+                if (w.isMc(c, "AlternateContent"))
+                    if (pugi::xml_node branch = w.chosenBranch(c))
+                        walkRun(run, branch);
+                continue;
+            }
+            auto is = [n](const char* local) { return std::strcmp(n, local) == 0; };
+            if (is("t")) {
                 if (visible())
                     addPiece(PieceKind::Text, c, elementText(c));
-            } else if (w.is(c, "instrText")) {
+                continue;
+            }
+            if (is("rPr"))
+                continue;
+            if (is("instrText")) {
                 if (visible())
                     addPiece(PieceKind::FieldCode, c, elementText(c));
-            } else if (w.is(c, "fldChar")) {
-                fieldChar(c);
-            } else if (!visible()) {
                 continue;
-            } else if (w.is(c, "tab") || w.is(c, "ptab")) {
-                addChar(PieceKind::Element, c, ViewChar::Tab);
-            } else if (w.is(c, "br")) {
-                const char* type = w.attr(c, "type").value();
-                char16_t ch = std::strcmp(type, "page") == 0     ? ViewChar::PageBreak
-                              : std::strcmp(type, "column") == 0 ? ViewChar::ColumnBreak
-                                                                 : ViewChar::LineBreak;
-                addChar(PieceKind::Element, c, ch);
-            } else if (w.is(c, "cr")) {
-                addChar(PieceKind::Element, c, ViewChar::LineBreak);
-            } else if (w.is(c, "noBreakHyphen")) {
-                addChar(PieceKind::Element, c, ViewChar::NoBreakHyphen);
-            } else if (w.is(c, "softHyphen")) {
-                addChar(PieceKind::Element, c, ViewChar::OptionalHyphen);
-            } else if (w.is(c, "drawing")) {
-                if (hasDescendantNamed(c, "inline"))
-                    addChar(PieceKind::Element, c, ViewChar::Object);
-            } else if (w.is(c, "pict")) {
-                if (!isFloatingVml(c))
-                    addChar(PieceKind::Element, c, ViewChar::Object);
-            } else if (w.is(c, "object")) {
-                addChar(PieceKind::Element, c, ViewChar::Object);
-            } else if (w.is(c, "footnoteReference") || w.is(c, "footnoteRef")) {
-                addChar(PieceKind::Element, c, ViewChar::FootnoteMark);
-            } else if (w.is(c, "endnoteReference") || w.is(c, "endnoteRef")) {
-                addChar(PieceKind::Element, c, ViewChar::EndnoteMark);
-            } else if (w.is(c, "commentReference") || w.is(c, "annotationRef")) {
-                addChar(PieceKind::Element, c, ViewChar::CommentMark);
-            } else if (w.is(c, "sym")) {
-                addChar(PieceKind::Element, c, u'(');
-            } else if (w.isMc(c, "AlternateContent")) {
-                pugi::xml_node branch = w.chosenBranch(c);
-                if (branch)
-                    walkRun(run, branch);
             }
+            if (is("fldChar")) {
+                fieldChar(c);
+                continue;
+            }
+            if (!visible())
+                continue;
+            char16_t ch = 0;
+            switch (n[0]) {
+            case 't': ch = is("tab") ? ViewChar::Tab : 0; break;
+            case 'p':
+                if (is("ptab"))
+                    ch = ViewChar::Tab;
+                else if (is("pict") && !isFloatingVml(c))
+                    ch = ViewChar::Object;
+                break;
+            case 'b':
+                if (is("br")) {
+                    const char* type = w.attr(c, "type").value();
+                    ch = std::strcmp(type, "page") == 0     ? ViewChar::PageBreak
+                         : std::strcmp(type, "column") == 0 ? ViewChar::ColumnBreak
+                                                            : ViewChar::LineBreak;
+                }
+                break;
+            case 'c':
+                if (is("cr"))
+                    ch = ViewChar::LineBreak;
+                else if (is("commentReference"))
+                    ch = ViewChar::CommentMark;
+                break;
+            case 'n': ch = is("noBreakHyphen") ? ViewChar::NoBreakHyphen : 0; break;
+            case 's':
+                if (is("softHyphen"))
+                    ch = ViewChar::OptionalHyphen;
+                else if (is("sym"))
+                    ch = u'(';
+                break;
+            case 'd': ch = is("drawing") && hasDescendantWithLocalName(c, "inline") ? ViewChar::Object : 0; break;
+            case 'o': ch = is("object") ? ViewChar::Object : 0; break;
+            case 'f': ch = is("footnoteReference") || is("footnoteRef") ? ViewChar::FootnoteMark : 0; break;
+            case 'e': ch = is("endnoteReference") || is("endnoteRef") ? ViewChar::EndnoteMark : 0; break;
+            case 'a': ch = is("annotationRef") ? ViewChar::CommentMark : 0; break;
+            default: break;
+            }
+            if (ch)
+                addChar(PieceKind::Element, c, ch);
         }
     }
 
@@ -287,7 +284,7 @@ struct StoryText::Builder {
             bool outside = visible();
             if (story.FShowFieldCodes && outside)
                 addChar(PieceKind::FieldBegin, c, ViewChar::FieldBegin);
-            fields.push_back({nextFieldId++, false, outside});
+            fields.push_back({story.FNextFieldId++, false, outside});
         } else if (std::strcmp(type, "separate") == 0) {
             if (!fields.empty())
                 fields.back().inResult = true;
@@ -314,6 +311,83 @@ void StoryText::rebuild()
 {
     Builder builder(*this);
     builder.build();
+}
+
+void StoryText::refreshParagraphs(int from, int to, const std::vector<pugi::xml_node>& nodes)
+{
+    if (from < 0 || to >= static_cast<int>(FParagraphs.size()) || from > to || nodes.empty()) {
+        rebuild();
+        return;
+    }
+    // Bring the touched paragraphs and the next one up to date, and put every
+    // later paragraph under the pending shift.
+    flushShift(to + 2);
+    for (int k = to + 1; k < FPendingFrom; ++k) {
+        StoryParagraph& para = FParagraphs[k];
+        para.start -= FPendingDelta;
+        for (Piece& piece : para.pieces)
+            piece.start -= FPendingDelta;
+    }
+    FPendingFrom = std::min(FPendingFrom, to + 1);
+    const StoryParagraph& oldFirst = FParagraphs[from];
+    const StoryParagraph& oldLast = FParagraphs[to];
+    int start = oldFirst.start;
+    int oldEnd = oldLast.start + oldLast.length;
+    Builder builder(*this);
+    builder.base = start;
+    builder.fields = oldFirst.fieldsAtStart;
+    builder.segment = oldFirst.segment;
+    for (const pugi::xml_node& node : nodes) {
+        if (!node || !FNames.is(node, "p")) {
+            rebuild();
+            return;
+        }
+        builder.addParagraph(node);
+    }
+    StoryParagraph& last = builder.paragraphs.back();
+    last.lastOfSegment = oldLast.lastOfSegment;
+    last.lastOfCell = oldLast.lastOfCell;
+    last.beforeTable = oldLast.beforeTable;
+    if (last.lastOfCell && last.markInView && !last.pieces.empty()) {
+        Piece& mark = last.pieces.back();
+        mark.kind = PieceKind::CellEnd;
+        builder.view[mark.start - start] = QChar(ViewChar::CellEnd);
+    }
+    if (to + 1 < static_cast<int>(FParagraphs.size()) && FParagraphs[to + 1].fieldsAtStart != builder.fields) {
+        rebuild();
+        return;
+    }
+    int delta = static_cast<int>(builder.view.size()) - (oldEnd - start);
+    FView.replace(start, oldEnd - start, builder.view);
+    int count = static_cast<int>(builder.paragraphs.size());
+    if (count == to - from + 1) {
+        std::move(builder.paragraphs.begin(), builder.paragraphs.end(), FParagraphs.begin() + from);
+    } else {
+        FParagraphs.erase(FParagraphs.begin() + from, FParagraphs.begin() + to + 1);
+        FParagraphs.insert(FParagraphs.begin() + from, std::make_move_iterator(builder.paragraphs.begin()),
+                           std::make_move_iterator(builder.paragraphs.end()));
+    }
+    FPendingFrom = from + count;
+    FPendingDelta += delta;
+    if (FPendingFrom >= static_cast<int>(FParagraphs.size()))
+        FPendingDelta = 0;
+}
+
+void StoryText::flushShift(int upTo) const
+{
+    int size = static_cast<int>(FParagraphs.size());
+    upTo = std::min(upTo, size);
+    if (FPendingDelta != 0) {
+        for (int k = FPendingFrom; k < upTo; ++k) {
+            StoryParagraph& para = FParagraphs[k];
+            para.start += FPendingDelta;
+            for (Piece& piece : para.pieces)
+                piece.start += FPendingDelta;
+        }
+    }
+    FPendingFrom = std::max(FPendingFrom, upTo);
+    if (FPendingFrom >= size)
+        FPendingDelta = 0;
 }
 
 void StoryText::setShowFieldCodes(bool show)
@@ -351,10 +425,20 @@ int StoryText::paragraphIndexAt(int pos) const
 {
     if (FParagraphs.empty())
         return -1;
-    auto it = std::upper_bound(FParagraphs.begin(), FParagraphs.end(), pos,
-                               [](int p, const StoryParagraph& para) { return p < para.start; });
-    int index = static_cast<int>(it - FParagraphs.begin()) - 1;
-    return std::max(index, 0);
+    // The last paragraph starting at or before pos.
+    int low = 0;
+    int high = static_cast<int>(FParagraphs.size());
+    while (low < high) {
+        int middle = (low + high) / 2;
+        int start = FParagraphs[middle].start + (middle >= FPendingFrom ? FPendingDelta : 0);
+        if (pos < start)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    int index = std::max(low - 1, 0);
+    flushShift(index + 2);
+    return index;
 }
 
 const Piece* StoryText::pieceAt(int pos) const

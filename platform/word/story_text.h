@@ -59,6 +59,15 @@ struct Piece {
     int fieldKey = 0;   // the field region the piece lies in (0: outside every field)
 };
 
+// A field open where a paragraph starts (kept so one paragraph can be read
+// again without the ones before it).
+struct OpenFieldState {
+    int id = 0;
+    bool inResult = false;
+    bool visibleOutside = true;
+    bool operator==(const OpenFieldState&) const = default;
+};
+
 // One paragraph of the story, or the end of a table row (node is then a w:tr).
 struct StoryParagraph {
     pugi::xml_node node;
@@ -71,6 +80,7 @@ struct StoryParagraph {
     bool lastOfSegment = false;
     bool lastOfCell = false;
     bool beforeTable = false;
+    std::vector<OpenFieldState> fieldsAtStart;
 };
 
 // A position pair that follows the story's edits (a Range's Start and End).
@@ -124,7 +134,11 @@ public:
 
     const WmlNames& names() const { return FNames; }
     const std::vector<pugi::xml_node>& segments() const { return FSegments; }
-    const std::vector<StoryParagraph>& paragraphs() const { return FParagraphs; }
+    const std::vector<StoryParagraph>& paragraphs() const
+    {
+        flushShift(static_cast<int>(FParagraphs.size()));
+        return FParagraphs;
+    }
     // The paragraph holding view offset `pos` (the last one for pos == length()).
     int paragraphIndexAt(int pos) const;
     // The piece holding view offset `pos`, or null past the end.
@@ -175,19 +189,29 @@ private:
     struct Editor;
 
     void shiftLiveSpans(int start, int end, int newLength);
-    bool trackedReplace(int start, int end, const QString& viewText, const FormattingEdit& formatting);
+    // Reads paragraphs [from, to] again as `nodes` (the same nodes, or those
+    // an edit left in their place) and splices the view.
+    void refreshParagraphs(int from, int to, const std::vector<pugi::xml_node>& nodes);
+    void refreshSpan(int start, int end);
+    void flushShift(int upTo) const;
+    bool replaceSpan(int start, int end, const QString& viewText, const FormattingEdit& formatting);
     void removeOrphanCommentRanges();
-    void splitAt(int pos);
 
     std::vector<pugi::xml_node> FSegments;
     WmlNames FNames;
     bool FShowFieldCodes;
     QString FView;
-    std::vector<StoryParagraph> FParagraphs;
+    // Paragraphs from FPendingFrom on start FPendingDelta later than their
+    // stored offsets (and their pieces'): an edit shifts the rest of the
+    // story lazily, and lookups bring paragraphs up to date as they reach them.
+    mutable std::vector<StoryParagraph> FParagraphs;
+    mutable int FPendingFrom = 0;
+    mutable int FPendingDelta = 0;
     std::vector<std::weak_ptr<LiveSpan>> FLiveSpans;
     RevisionSettings FRevisions;
     RemovedObjects FRemoved;
     bool FModified = false;
+    int FNextFieldId = 1;
 };
 
 } // namespace scribane::word

@@ -75,21 +75,53 @@ pugi::xml_node enclosingParagraph(const WmlNames& w, pugi::xml_node node)
     return {};
 }
 
-pugi::xml_node splitTextElement(pugi::xml_node element, int offset)
+namespace {
+
+bool needsPreserve(const QString& text)
+{
+    return !text.isEmpty() && (isWhitespace(text.front()) || isWhitespace(text.back()));
+}
+
+} // namespace
+
+std::vector<pugi::xml_node> splitTextElementAt(pugi::xml_node element, const std::vector<int>& offsets)
 {
     QString text = elementText(element);
+    bool hadPreserve = static_cast<bool>(element.attribute("xml:space"));
+    std::vector<pugi::xml_node> parts{element};
+    std::vector<int> cuts{0};
+    for (int offset : offsets)
+        if (offset > cuts.back() && offset < text.size())
+            cuts.push_back(offset);
+    cuts.push_back(static_cast<int>(text.size()));
+    for (size_t k = 2; k < cuts.size(); ++k)
+        parts.push_back(element.parent().insert_copy_after(parts.back(), parts.back()));
+    for (size_t k = 0; k < parts.size(); ++k) {
+        QString piece = text.mid(cuts[k], cuts[k + 1] - cuts[k]);
+        setElementText(parts[k], piece);
+        if (!hadPreserve && !needsPreserve(piece))
+            parts[k].remove_attribute("xml:space");
+    }
+    return parts;
+}
+
+pugi::xml_node splitTextElement(pugi::xml_node element, int offset)
+{
     if (offset <= 0)
         return element;
-    if (offset >= text.size())
+    if (offset >= elementText(element).size())
         return element.next_sibling();
-    pugi::xml_node second = element.parent().insert_copy_after(element, element);
-    setElementText(element, text.left(offset));
-    setElementText(second, text.mid(offset));
-    return second;
+    return splitTextElementAt(element, {offset})[1];
 }
 
 void splitRunBefore(const WmlNames& w, pugi::xml_node child)
 {
+    // Content inside alternate content splits before the whole alternate.
+    while (child.parent() && !w.is(child.parent(), "r")) {
+        if (w.is(child.parent(), "p"))
+            return;
+        child = child.parent();
+    }
     pugi::xml_node run = child.parent();
     if (!w.is(run, "r"))
         return;
@@ -183,6 +215,39 @@ pugi::xml_node splitParagraphAt(const WmlNames& w, pugi::xml_node point)
     for (const pugi::xml_node& c : before)
         created.append_move(c);
     return created;
+}
+
+bool hasDescendantWithLocalName(const pugi::xml_node& node, const char* local)
+{
+    for (pugi::xml_node c : node.children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (WmlNames::hasLocalName(c, local) || hasDescendantWithLocalName(c, local))
+            return true;
+    }
+    return false;
+}
+
+bool isFloatingVml(const pugi::xml_node& pict)
+{
+    for (pugi::xml_node n : pict.children()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        if (std::strstr(n.attribute("style").value(), "position:absolute"))
+            return true;
+    }
+    return false;
+}
+
+bool isFloatingObject(const WmlNames& w, const pugi::xml_node& runChild)
+{
+    if (w.is(runChild, "drawing"))
+        return !hasDescendantWithLocalName(runChild, "inline");
+    if (w.is(runChild, "pict"))
+        return isFloatingVml(runChild);
+    if (w.isMc(runChild, "AlternateContent"))
+        return hasDescendantWithLocalName(runChild, "anchor") && !hasDescendantWithLocalName(runChild, "inline");
+    return false;
 }
 
 bool isRemovableWhenEmpty(const WmlNames& w, const pugi::xml_node& node)

@@ -21,6 +21,10 @@ pugi::xml_node enclosingRun(const WmlNames& w, pugi::xml_node node);
 // The w:p holding `node`, or null.
 pugi::xml_node enclosingParagraph(const WmlNames& w, pugi::xml_node node);
 
+// Splits a text element at the ascending `offsets` (UTF-16 units); returns
+// the parts in order. xml:space="preserve" goes only where the source had it
+// or a part needs it.
+std::vector<pugi::xml_node> splitTextElementAt(pugi::xml_node element, const std::vector<int>& offsets);
 // Splits a text element at `offset` (UTF-16 units); returns the second half.
 pugi::xml_node splitTextElement(pugi::xml_node element, int offset);
 // Moves `child` and the run content after it into a new run after its run,
@@ -40,6 +44,13 @@ pugi::xml_node ensureMarkRunProperties(const WmlNames& w, pugi::xml_node paragra
 // same properties (without w:sectPr) takes everything before the point;
 // containers around the point are split too. Returns the new paragraph.
 pugi::xml_node splitParagraphAt(const WmlNames& w, pugi::xml_node point);
+
+// True when a run child is a floating object (an anchored drawing, an
+// absolutely positioned VML shape, or alternate content holding one): it has
+// no character in the view.
+bool isFloatingObject(const WmlNames& w, const pugi::xml_node& runChild);
+bool hasDescendantWithLocalName(const pugi::xml_node& node, const char* local);
+bool isFloatingVml(const pugi::xml_node& pict);
 
 // Hyperlinks, smart tags, custom XML, insertions... that go when emptied.
 bool isRemovableWhenEmpty(const WmlNames& w, const pugi::xml_node& node);

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <string>
 
 namespace scribane::word {
@@ -21,6 +22,13 @@ public:
 
     // True when `node` is the WordprocessingML element with this local name.
     bool is(const pugi::xml_node& node, const char* local) const { return hasName(node, FW, local); }
+    // The local name of a WordprocessingML element ("t" for "w:t"), or null
+    // for an element of another namespace.
+    const char* wordLocalName(const pugi::xml_node& node) const
+    {
+        const char* name = node.name();
+        return std::strncmp(name, FW.data(), FW.size()) == 0 ? name + FW.size() : nullptr;
+    }
     // The qualified name of a WordprocessingML element or attribute ("w:t").
     std::string q(const char* local) const { return FW + local; }
     const std::string& wordPrefix() const { return FW; }

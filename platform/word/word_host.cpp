@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -63,6 +65,7 @@ void DocumentState::syncChanges()
 {
     if (!FModel)
         return;
+    std::vector<RemovedObjects> removed;
     for (auto& [key, entry] : FTexts) {
         StoryText& text = *entry.second;
         if (!text.modified())
@@ -71,6 +74,47 @@ void DocumentState::syncChanges()
             entry.first->part->markChanged();
         FModel->noteChange();
         text.setModified(false);
+        removed.push_back(text.takeRemovedObjects());
+    }
+    for (const RemovedObjects& objects : removed)
+        removeObjects(objects);
+}
+
+void DocumentState::removeObjects(const RemovedObjects& removed)
+{
+    struct Kind {
+        int type;
+        const char* relation;
+        const char* element;
+        const std::vector<QString>* ids;
+    };
+    const Kind kinds[] = {{StoryType::Footnotes, "footnotes", "footnote", &removed.footnoteIds},
+                          {StoryType::Endnotes, "endnotes", "endnote", &removed.endnoteIds},
+                          {StoryType::Comments, "comments", "comment", &removed.commentIds}};
+    Package& package = FModel->package();
+    for (const Kind& kind : kinds) {
+        if (kind.ids->empty())
+            continue;
+        const QString name = package.relatedPartOfType(package.mainPartName(), QString::fromLatin1(kind.relation));
+        XmlPart* part = name.isEmpty() ? nullptr : package.part(name);
+        if (!part)
+            continue;
+        const XmlNames& names = part->names();
+        const std::string idName = names.name(Ns::W, "id");
+        std::vector<pugi::xml_node> doomed;
+        for (const pugi::xml_node& child : part->root().children())
+            if (names.is(child, Ns::W, kind.element) &&
+                std::find(kind.ids->begin(), kind.ids->end(), QString::fromUtf8(child.attribute(idName.c_str()).value())) != kind.ids->end())
+                doomed.push_back(child);
+        if (doomed.empty())
+            continue;
+        // The story's text holds nodes of these notes: it is read again.
+        for (auto it = FTexts.begin(); it != FTexts.end();)
+            it = it->second.first->type == kind.type ? FTexts.erase(it) : std::next(it);
+        FModel->stories().resetType(kind.type);
+        for (pugi::xml_node node : doomed)
+            part->root().remove_child(node);
+        part->markChanged();
     }
 }
 

@@ -17,6 +17,7 @@
 namespace scribane::word {
 
 class StoryText;
+struct RemovedObjects;
 class FindPatternCache;
 
 // One open document with the story texts its ranges work on.
@@ -45,6 +46,9 @@ public:
     void setShowFieldCodes(bool show);
 
 private:
+    // Removes the notes and comments whose marks went with deleted text.
+    void removeObjects(const RemovedObjects& removed);
+
     std::unique_ptr<DocumentModel> FModel;
     std::map<const StorySource*, std::pair<std::shared_ptr<StorySource>, std::shared_ptr<StoryText>>> FTexts;
     int FGeneration = 0;

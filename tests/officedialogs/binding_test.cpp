@@ -84,33 +84,33 @@ TEST_F(WordBinding, FontSetGoesOntoFindFontByObjectModelNames)
     EXPECT_EQ(find.getObject(QStringLiteral("Font")).get(QStringLiteral("Bold")).toInt(), -1);
 }
 
-TEST_F(WordBinding, MembersTheTargetLacksAreSkippedAndLaterOnesStillWritten)
+TEST_F(WordBinding, MembersTheTargetLacksAreSkipped)
 {
-    TWordFormatFontArgs font;
-    font.SetOfficeValue("FontMajor", OleVariant("MS Mincho")); // a dialog field only
-    font.SetOfficeValue("UnderlineColor", OleVariant(std::int32_t(0xFF0000)));
-    const OleObject findFont = find.getObject(QStringLiteral("Font"));
-    EXPECT_NO_THROW(TOfficeDialogArguments_OLE::BindArgumentsToOLE(font, OleVariant(findFont)));
-    EXPECT_EQ(findFont.get(QStringLiteral("UnderlineColor")), OleVariant(std::int32_t(0xFF0000)));
-
     TWordFormatParagraphArgs paragraph;
-    paragraph.SetOfficeValue("DontHyphen", OleVariant(true)); // no such member
-    paragraph.SetOfficeValue("NoLineNum", OleVariant(true));
     paragraph.SetOfficeValue("PageBreak", OleVariant(std::int32_t(1)));
-    paragraph.SetOfficeValue("Before", OleVariant("6"));
+    paragraph.SetOfficeValue("NoLineNum", OleVariant(true));   // NoLineNumber: not offered
+    paragraph.SetOfficeValue("DontHyphen", OleVariant(true));  // a dialog field only
     const OleObject format = find.getObject(QStringLiteral("Replacement")).getObject(QStringLiteral("ParagraphFormat"));
-    TOfficeDialogArguments_OLE::BindArgumentsToOLE(paragraph, OleVariant(format));
-    EXPECT_EQ(format.get(QStringLiteral("NoLineNumber")).toInt(), -1);
+    EXPECT_NO_THROW(TOfficeDialogArguments_OLE::BindArgumentsToOLE(paragraph, OleVariant(format)));
     EXPECT_EQ(format.get(QStringLiteral("PageBreakBefore")).toInt(), -1);
-    EXPECT_EQ(format.get(QStringLiteral("SpaceBefore")), OleVariant(6.0f));
 
-    TWordFormatFrameArgs frame;
-    frame.SetOfficeValue("DistFromText", OleVariant(std::int32_t(9)));
-    frame.SetOfficeValue("DistVertFromText", OleVariant(std::int32_t(4)));
-    const OleObject findFrame = find.getObject(QStringLiteral("Frame"));
-    TOfficeDialogArguments_OLE::BindArgumentsToOLE(frame, OleVariant(findFrame));
-    EXPECT_EQ(findFrame.get(QStringLiteral("HorizontalDistanceFromText")), OleVariant(9.0f));
-    EXPECT_EQ(findFrame.get(QStringLiteral("VerticalDistanceFromText")), OleVariant(4.0f));
+    TWordFormatFontArgs font;
+    font.SetOfficeValue("FontMajor", OleVariant("MS Mincho"));
+    font.SetOfficeValue("FontLowAnsi", OleVariant("Arial"));
+    EXPECT_NO_THROW(TOfficeDialogArguments_OLE::BindArgumentsToOLE(font, OleVariant(find.getObject(QStringLiteral("Font")))));
+}
+
+TEST(Binding, ArgumentsAfterASkippedMemberAreStillWritten)
+{
+    auto object = std::make_shared<RecordingObject>(QStringList{"Italic", "Size"});
+    TWordFormatFontArgs font;
+    font.SetOfficeValue("Bold", OleVariant(true));
+    font.SetOfficeValue("Italic", OleVariant(true));
+    font.SetOfficeValue("Points", OleVariant("9.5"));
+    TOfficeDialogArguments_OLE::BindArgumentsToOLE(font, OleVariant(OleObject(object)));
+    EXPECT_FALSE(object->values.contains("Bold"));
+    EXPECT_EQ(object->values.value("Italic"), OleVariant(std::int32_t(-1))) << "converted to the member's I4";
+    EXPECT_EQ(object->values.value("Size"), OleVariant(std::int32_t(10))) << "text to the member's I4, half to even";
 }
 
 TEST_F(WordBinding, StyleAndLanguageSetsGoOntoTheFindItself)

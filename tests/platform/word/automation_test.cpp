@@ -319,3 +319,361 @@ TEST_F(AutomationTest, OpenErrorsNameTheDocument)
 
 } // namespace
 } // namespace scribane::word
+
+namespace scribane::word {
+namespace {
+
+using namespace test;
+using ole::OleObject;
+
+class SurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerWordStandIn();
+        word = ole::createOleObject(QStringLiteral("Word.Application"));
+    }
+    void TearDown() override { word.call(QStringLiteral("Quit")); }
+    OleObject documents() const { return word.getObject(QStringLiteral("Documents")); }
+    OleObject story(const OleObject& doc, int type) const
+    {
+        return doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(type)}).toObject();
+    }
+
+    QTemporaryDir dir;
+    OleObject word;
+};
+
+TEST_F(SurfaceTest, RangeTextPutKeepsTheFirstCharactersFormatting)
+{
+    const QString file = dir.filePath(QStringLiteral("t.docx"));
+    DocxBuilder("<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>old</w:t></w:r><w:r><w:t xml:space=\"preserve\"> words</w:t></w:r></w:p>").write(file);
+    OleObject doc = documents().call(QStringLiteral("Open"), {file}).toObject();
+    OleObject range = doc.call(QStringLiteral("Range"), {std::int32_t(0), std::int32_t(9)}).toObject();
+    EXPECT_EQ(range.get(QStringLiteral("Text")).toString(), QStringLiteral("old words"));
+    range.put(QStringLiteral("Text"), QStringLiteral("new text"));
+    EXPECT_FALSE(doc.get(QStringLiteral("Saved")).toBool());
+    EXPECT_EQ(story(doc, 1).get(QStringLiteral("Text")).toString(), QStringLiteral("new text\r"));
+    doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+    EXPECT_TRUE(entryBytes(file, "word/document.xml").contains("<w:r><w:rPr><w:i/></w:rPr><w:t>new text</w:t></w:r>"));
+}
+
+TEST_F(SurfaceTest, CollectionsAndMissingMembers)
+{
+    const QString file = dir.filePath(QStringLiteral("c.docx"));
+    allStoriesDocument().write(file);
+    OleObject doc = documents().call(QStringLiteral("Open"), {file}).toObject();
+    // Opening the same path again gives the same document.
+    documents().call(QStringLiteral("Open"), {file});
+    EXPECT_EQ(documents().get(QStringLiteral("Count")).toInt(), 1);
+    EXPECT_EQ(word.getObject(QStringLiteral("ActiveDocument")).get(QStringLiteral("FullName")).toString(), file);
+    EXPECT_EQ(doc.getObject(QStringLiteral("StoryRanges")).get(QStringLiteral("Count")).toInt(), 8); // 1-5, 7, 9 and 10
+    try {
+        story(doc, 6);
+        FAIL() << "an even-page header the document lacks";
+    } catch (const ole::EOleException& error) {
+        EXPECT_EQ(error.message(), QLatin1Char('"') + file + QStringLiteral("\": the requested member of the collection does not exist."));
+    }
+    EXPECT_THROW(story(doc, 13), ole::EOleException);
+    EXPECT_FALSE(story(doc, 1).getObject(QStringLiteral("NextStoryRange")));
+    // Headers: the default member, Exists, LinkToPrevious, an empty story where nothing resolves.
+    OleObject section = doc.getObject(QStringLiteral("Sections")).get(QStringLiteral("Item"), {std::int32_t(2)}).toObject();
+    OleObject footers = section.getObject(QStringLiteral("Footers"));
+    EXPECT_EQ(footers.get(QStringLiteral("Count")).toInt(), 3);
+    OleObject primary = footers.call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+    EXPECT_TRUE(primary.get(QStringLiteral("Exists")).toBool());
+    EXPECT_TRUE(primary.get(QStringLiteral("LinkToPrevious")).toBool());
+    EXPECT_EQ(primary.getObject(QStringLiteral("Range")).get(QStringLiteral("Text")).toString(), QStringLiteral("foot one alpha\r"));
+    OleObject even = footers.call(QStringLiteral("Item"), {std::int32_t(3)}).toObject();
+    EXPECT_FALSE(even.get(QStringLiteral("Exists")).toBool());
+    OleObject empty = even.getObject(QStringLiteral("Range"));
+    EXPECT_EQ(empty.get(QStringLiteral("Text")).toString(), QString());
+    EXPECT_EQ(empty.get(QStringLiteral("StoryType")).toInt(), 8);
+    EXPECT_FALSE(empty.getObject(QStringLiteral("Find")).call(QStringLiteral("Execute"), {QStringLiteral("alpha")}).toBool());
+    EXPECT_THROW(empty.put(QStringLiteral("Text"), QStringLiteral("x")), ole::EOleException);
+    try {
+        doc.get(QStringLiteral("Selection"));
+        FAIL();
+    } catch (const ole::EOleSysError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Unknown name."));
+    }
+}
+
+TEST_F(SurfaceTest, FindKeepsItsSettingsAndTheReplacement)
+{
+    const QString file = dir.filePath(QStringLiteral("f.docx"));
+    DocxBuilder(para({"Cat cat"})).write(file);
+    OleObject doc = documents().call(QStringLiteral("Open"), {file}).toObject();
+    OleObject range = story(doc, 1);
+    OleObject find = range.getObject(QStringLiteral("Find"));
+    EXPECT_TRUE(find == range.getObject(QStringLiteral("Find")));
+    EXPECT_TRUE(find.get(QStringLiteral("Forward")).toBool());
+    EXPECT_EQ(find.get(QStringLiteral("Wrap")).toInt(), 0);
+    find.call(QStringLiteral("Execute"), {}, {{QStringLiteral("FindText"), QStringLiteral("cat")}, {QStringLiteral("MatchCase"), true},
+                                             {QStringLiteral("ReplaceWith"), QStringLiteral("dog")}});
+    EXPECT_EQ(find.get(QStringLiteral("Text")).toString(), QStringLiteral("cat"));
+    EXPECT_TRUE(find.get(QStringLiteral("MatchCase")).toBool());
+    EXPECT_EQ(find.getObject(QStringLiteral("Replacement")).get(QStringLiteral("Text")).toString(), QStringLiteral("dog"));
+    EXPECT_TRUE(find.get(QStringLiteral("Found")).toBool());
+    EXPECT_EQ(range.get(QStringLiteral("Start")).toInt(), 4); // the range covers the hit
+    EXPECT_THROW(find.put(QStringLiteral("Text"), QString(256, QLatin1Char('x'))), ole::EOleException);
+    EXPECT_THROW(find.getObject(QStringLiteral("Replacement")).put(QStringLiteral("Text"), QString(256, QLatin1Char('x'))),
+                 ole::EOleException);
+}
+
+TEST_F(SurfaceTest, NewDocumentsAndReadOnlyRecommendationThroughSaveAs)
+{
+    OleObject doc = documents().call(QStringLiteral("Add")).toObject();
+    EXPECT_THROW(doc.call(QStringLiteral("Save")), ole::EOleException);
+    story(doc, 1).put(QStringLiteral("Text"), QStringLiteral("fresh"));
+    const QString file = dir.filePath(QStringLiteral("new.docx"));
+    doc.call(QStringLiteral("SaveAs"), {file});
+    EXPECT_EQ(doc.get(QStringLiteral("FullName")).toString(), file);
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+
+    // The engine's way of changing the recommendation: SaveAs "<name>.new"
+    // with eleven positional arguments, then Close(0).
+    doc = documents().call(QStringLiteral("Open"), {file}).toObject();
+    doc.put(QStringLiteral("ReadOnlyRecommended"), true);
+    doc.call(QStringLiteral("SaveAs"), {file + QStringLiteral(".new"), std::int32_t(0), false, QString(), false, QString(), true, false,
+                                        false, false, false});
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+    OleObject saved = documents().call(QStringLiteral("Open"), {file + QStringLiteral(".new")}).toObject();
+    EXPECT_TRUE(saved.get(QStringLiteral("ReadOnlyRecommended")).toBool());
+    EXPECT_EQ(story(saved, 1).get(QStringLiteral("Text")).toString(), QStringLiteral("fresh\r"));
+    const QString password = [&] {
+        try {
+            saved.call(QStringLiteral("SaveAs"), {file, std::int32_t(0), false, QStringLiteral("secret")});
+        } catch (const ole::EOleException& error) {
+            return error.message();
+        }
+        return QString();
+    }();
+    EXPECT_TRUE(password.contains(QStringLiteral("encrypting documents is not supported"))) << password.toStdString();
+    EXPECT_THROW(saved.call(QStringLiteral("SaveAs"), {file, std::int32_t(1)}), ole::EOleException);
+}
+
+TEST_F(SurfaceTest, DeletingANoteMarkRemovesTheNote)
+{
+    const QString file = dir.filePath(QStringLiteral("n.docx"));
+    allStoriesDocument().write(file);
+    OleObject doc = documents().call(QStringLiteral("Open"), {file}).toObject();
+    OleObject notes = story(doc, 2);
+    EXPECT_TRUE(notes.get(QStringLiteral("Text")).toString().contains(QStringLiteral("fn alpha")));
+    OleObject body = story(doc, 1);
+    body.getObject(QStringLiteral("Find")).call(QStringLiteral("Execute"), {}, {{QStringLiteral("FindText"), QStringLiteral("^f")},
+                                                                                {QStringLiteral("ReplaceWith"), QString()},
+                                                                                {QStringLiteral("Replace"), std::int32_t(2)}});
+    EXPECT_THROW(notes.get(QStringLiteral("Text")), ole::EOleException); // its story was read again
+    EXPECT_THROW(story(doc, 2), ole::EOleException);                     // no footnotes left
+    doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+    EXPECT_FALSE(entryBytes(file, "word/footnotes.xml").contains("fn alpha"));
+    EXPECT_FALSE(entryBytes(file, "word/document.xml").contains("footnoteReference"));
+}
+
+} // namespace
+} // namespace scribane::word
+
+namespace scribane::word {
+namespace {
+
+using namespace test;
+using ole::OleObject;
+using ole::OleVariant;
+
+TEST(FormattingSurfaceTest, FindAndReplacementCriteria)
+{
+    registerWordStandIn();
+    OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("b.docx"));
+    DocxBuilder("<w:p><w:r><w:t xml:space=\"preserve\">word </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>word</w:t></w:r></w:p>").write(file);
+    OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+    OleObject range = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+    OleObject find = range.getObject(QStringLiteral("Find"));
+    OleObject font = find.getObject(QStringLiteral("Font"));
+    EXPECT_EQ(font.get(QStringLiteral("Bold")), OleVariant(std::int32_t(9999999)));
+    EXPECT_EQ(font.get(QStringLiteral("Name")), OleVariant(QString()));
+    EXPECT_EQ(font.get(QStringLiteral("Size")).vt(), ole::VT_R4);
+    EXPECT_EQ(find.get(QStringLiteral("Style")), OleVariant(QString()));
+    font.put(QStringLiteral("Bold"), true);
+    EXPECT_EQ(font.get(QStringLiteral("Bold")).toInt(), -1);
+    find.getObject(QStringLiteral("Replacement")).getObject(QStringLiteral("Font")).put(QStringLiteral("Italic"), true);
+    EXPECT_THROW(font.put(QStringLiteral("Shadow"), true), ole::EOleException);
+    // Positional arguments: FindText ... Format, ReplaceWith, Replace.
+    EXPECT_TRUE(find.call(QStringLiteral("Execute"), {QStringLiteral("word"), false, false, false, false, false, true, std::int32_t(0),
+                                                      true, QStringLiteral("term"), std::int32_t(2)})
+                    .toBool());
+    OleObject whole = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+    EXPECT_EQ(whole.get(QStringLiteral("Text")).toString(), QStringLiteral("word term\r"));
+    find.call(QStringLiteral("ClearFormatting"));
+    EXPECT_EQ(font.get(QStringLiteral("Bold")), OleVariant(std::int32_t(9999999)));
+    doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+    const QByteArray xml = entryBytes(file, "word/document.xml");
+    EXPECT_TRUE(xml.contains("<w:b/><w:i/></w:rPr><w:t>term</w:t>")) << xml.toStdString();
+    word.call(QStringLiteral("Quit"));
+}
+
+TEST(FormattingSurfaceTest, ShowFieldCodesPutsCodesInTheView)
+{
+    registerWordStandIn();
+    OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("f.docx"));
+    DocxBuilder("<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                "<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                "<w:r><w:t>7</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>")
+        .write(file);
+    OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+    OleObject view = word.getObject(QStringLiteral("ActiveWindow")).getObject(QStringLiteral("View"));
+    EXPECT_FALSE(view.get(QStringLiteral("ShowFieldCodes")).toBool());
+    OleObject range = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+    EXPECT_EQ(range.get(QStringLiteral("Text")).toString(), QStringLiteral("Page 7\r"));
+    view.put(QStringLiteral("ShowFieldCodes"), true);
+    OleObject shown = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+    EXPECT_EQ(shown.get(QStringLiteral("Text")).toString(), QStringLiteral("Page \x13 PAGE \x15\r"));
+    word.call(QStringLiteral("Quit"));
+}
+
+} // namespace
+} // namespace scribane::word
+
+namespace scribane::word {
+namespace {
+
+using namespace test;
+using ole::OleObject;
+
+TEST(ProtectionEnforcementTest, ProtectedDocumentsRefuseEditsOrTrackThem)
+{
+    registerWordStandIn();
+    OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    QTemporaryDir dir;
+    struct Case {
+        const char* edit;
+        bool allowed;
+    };
+    for (const Case& c : {Case{"forms", false}, Case{"readOnly", false}, Case{"comments", false}, Case{"trackedChanges", true}}) {
+        SCOPED_TRACE(c.edit);
+        const QString file = dir.filePath(QString::fromLatin1(c.edit) + QStringLiteral(".docx"));
+        DocxBuilder(para({"keep this"})).settingsXml(std::string("<w:documentProtection w:edit=\"") + c.edit + "\" w:enforcement=\"1\"/>").write(file);
+        const QByteArray hash = sha256(file);
+        OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+        OleObject range = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+        OleObject find = range.getObject(QStringLiteral("Find"));
+        EXPECT_TRUE(find.call(QStringLiteral("Execute"), {QStringLiteral("keep")}).toBool()); // finding is always allowed
+        auto replace = [&] {
+            find.call(QStringLiteral("Execute"), {}, {{QStringLiteral("FindText"), QStringLiteral("keep")},
+                                                      {QStringLiteral("ReplaceWith"), QStringLiteral("lose")},
+                                                      {QStringLiteral("Replace"), std::int32_t(2)}});
+        };
+        if (c.allowed) {
+            replace();
+            doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+            const QByteArray xml = entryBytes(file, "word/document.xml");
+            EXPECT_TRUE(xml.contains(">keep</w:delText></w:r></w:del>")) << xml.toStdString();
+            EXPECT_TRUE(xml.contains("<w:ins ")) << xml.toStdString();
+        } else {
+            EXPECT_THROW(replace(), ole::EOleException);
+            EXPECT_THROW(range.put(QStringLiteral("Text"), QStringLiteral("x")), ole::EOleException);
+            EXPECT_TRUE(doc.get(QStringLiteral("Saved")).toBool());
+            doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+            EXPECT_EQ(sha256(file), hash);
+        }
+    }
+    word.call(QStringLiteral("Quit"));
+}
+
+} // namespace
+} // namespace scribane::word
+
+namespace scribane::word {
+namespace {
+
+using namespace test;
+using ole::OleObject;
+
+TEST(SaveAsFormatTest, MacroFreeFormatDropsTheProject)
+{
+    registerWordStandIn();
+    OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("m.docm"));
+    const std::string relNs = "http://schemas.microsoft.com/office/2006/relationships/";
+    DocxBuilder(para({"macro text"}))
+        .mainContentType("application/vnd.ms-word.document.macroEnabled.main+xml")
+        .related("rIdVba", "vbaProject", "vbaProject.bin", "application/vnd.ms-office.vbaProject", "binary project")
+        .extra("word/_rels/vbaProject.bin.rels",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId1\" Type=\"" + relNs + "wordVbaData\" Target=\"vbaData.xml\"/></Relationships>")
+        .extra("word/vbaData.xml", "<wne:vbaSuppData xmlns:wne=\"http://schemas.microsoft.com/office/word/2006/wordml\"/>")
+        .write(file);
+    // The builder's relationship type prefix is the officeDocument one; fix it to Microsoft's.
+    std::vector<ZipEntry> entries;
+    for (const StoredEntry& e : storedEntries(file)) {
+        QByteArray data = entryBytes(file, e.name);
+        data.replace("http://schemas.openxmlformats.org/officeDocument/2006/relationships/vbaProject",
+                     QByteArray::fromStdString(relNs + "vbaProject"));
+        entries.push_back({e.name, data.toStdString()});
+    }
+    writeFile(file, buildZip(entries));
+
+    OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+    const QString target = dir.filePath(QStringLiteral("m.docx"));
+    doc.call(QStringLiteral("SaveAs"), {target, std::int32_t(12)});
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+    std::vector<std::string> names;
+    for (const StoredEntry& e : storedEntries(target))
+        names.push_back(e.name);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "word/vbaProject.bin"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "word/vbaData.xml"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "word/_rels/vbaProject.bin.rels"), 0);
+    EXPECT_FALSE(entryBytes(target, "word/_rels/document.xml.rels").contains("vbaProject"));
+    EXPECT_TRUE(entryBytes(target, "[Content_Types].xml").contains("wordprocessingml.document.main+xml"));
+    EXPECT_FALSE(entryBytes(target, "[Content_Types].xml").contains("vbaProject"));
+    OleObject again = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {target}).toObject();
+    EXPECT_EQ(again.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject()
+                  .get(QStringLiteral("Text")).toString(),
+              QStringLiteral("macro text\r"));
+    // The original is untouched.
+    EXPECT_TRUE(entryBytes(file, "word/vbaProject.bin") == "binary project");
+    word.call(QStringLiteral("Quit"));
+}
+
+} // namespace
+} // namespace scribane::word
+
+namespace scribane::word {
+namespace {
+
+using namespace test;
+using ole::OleObject;
+
+TEST(WritePasswordTest, AFailingWritePasswordOpensReadOnly)
+{
+    registerWordStandIn();
+    OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("w.docx"));
+    DocxBuilder(para({"x"})).write(file);
+    // Give it a write password through SaveAs.
+    OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+    doc.call(QStringLiteral("SaveAs"), {file, std::int32_t(0), false, QString(), false, QStringLiteral("write")});
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+    EXPECT_TRUE(entryBytes(file, "word/settings.xml").contains("<w:writeProtection w:algorithmName=\"SHA-512\""));
+    auto openWith = [&](const QString& password) {
+        return word.getObject(QStringLiteral("Documents"))
+            .call(QStringLiteral("Open"), {file, false, false, false, QString(), QString(), false, password})
+            .toObject();
+    };
+    OleObject wrong = openWith(QStringLiteral("zorph"));
+    EXPECT_TRUE(wrong.get(QStringLiteral("ReadOnly")).toBool());
+    wrong.call(QStringLiteral("Close"), {std::int32_t(0)});
+    OleObject right = openWith(QStringLiteral("write"));
+    EXPECT_FALSE(right.get(QStringLiteral("ReadOnly")).toBool());
+    EXPECT_EQ(word.getObject(QStringLiteral("AddIns")).get(QStringLiteral("Count")).toInt(), 0);
+    word.call(QStringLiteral("Quit"));
+}
+
+} // namespace
+} // namespace scribane::word

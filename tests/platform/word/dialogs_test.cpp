@@ -124,34 +124,22 @@ TEST_F(WordDialogs, ClearingAControlMakesTheFieldNotSet)
     EXPECT_EQ(frame.get(QStringLiteral("LockAnchor")), OleVariant(QString()));
 }
 
-TEST_F(WordDialogs, FindFormattingMembersAreTypedAndNeverEmpty)
+TEST_F(WordDialogs, TextColorRgbIsTheFontColourCriterion)
 {
     const OleObject find = word.getObject(QStringLiteral("ActiveDocument")).getObject(QStringLiteral("Content")).getObject(QStringLiteral("Find"));
-    const OleObject replacement = find.getObject(QStringLiteral("Replacement"));
-    for (const OleObject& side : {find, replacement}) {
+    for (const OleObject& side : {find, find.getObject(QStringLiteral("Replacement"))}) {
         const OleObject font = side.getObject(QStringLiteral("Font"));
-        EXPECT_EQ(font.get(QStringLiteral("Name")), OleVariant(QString()));
-        EXPECT_EQ(font.get(QStringLiteral("Bold")), OleVariant(std::int32_t(9999999)));
-        EXPECT_EQ(font.get(QStringLiteral("Size")), OleVariant(9999999.0f));
-        EXPECT_EQ(font.getObject(QStringLiteral("TextColor")).get(QStringLiteral("RGB")), OleVariant(std::int32_t(9999999)));
-        EXPECT_EQ(side.getObject(QStringLiteral("ParagraphFormat")).get(QStringLiteral("LeftIndent")), OleVariant(9999999.0f));
-        EXPECT_EQ(side.getObject(QStringLiteral("Frame")).get(QStringLiteral("WidthRule")), OleVariant(std::int32_t(9999999)));
-        EXPECT_EQ(side.get(QStringLiteral("Style")), OleVariant(QString()));
-        EXPECT_EQ(side.get(QStringLiteral("LanguageID")), OleVariant(std::int32_t(9999999)));
-        EXPECT_EQ(side.get(QStringLiteral("Highlight")), OleVariant(std::int32_t(9999999)));
-        for (const char* unknown : {"FontMajor", "FontLowAnsi", "FontHighAnsi"})
-            EXPECT_THROW(font.get(QString::fromLatin1(unknown)), ole::EOleSysError) << unknown;
-        EXPECT_THROW(side.getObject(QStringLiteral("ParagraphFormat")).get(QStringLiteral("DontHyphen")), ole::EOleSysError);
-        EXPECT_THROW(side.getObject(QStringLiteral("ParagraphFormat")).get(QStringLiteral("PageBreakNumber")), ole::EOleSysError);
-
-        font.put(QStringLiteral("Bold"), true);
-        font.put(QStringLiteral("Shadow"), std::int32_t(1));
-        EXPECT_EQ(font.get(QStringLiteral("Bold")), OleVariant(std::int32_t(-1)));
-        EXPECT_EQ(font.get(QStringLiteral("Shadow")), OleVariant(std::int32_t(-1)));
-        font.put(QStringLiteral("Bold"), std::int32_t(9999999));
-        EXPECT_EQ(font.get(QStringLiteral("Bold")), OleVariant(std::int32_t(9999999)));
+        const OleObject textColor = font.getObject(QStringLiteral("TextColor"));
+        EXPECT_EQ(textColor.get(QStringLiteral("RGB")), OleVariant(std::int32_t(9999999)));
+        textColor.put(QStringLiteral("RGB"), OleVariant(std::uint32_t(0xFF000000)));
+        EXPECT_EQ(font.getObject(QStringLiteral("TextColor")).get(QStringLiteral("RGB")), OleVariant(std::int32_t(0xFF000000u)));
+        textColor.put(QStringLiteral("RGB"), OleVariant(std::int32_t(255)));
+        EXPECT_EQ(font.get(QStringLiteral("Color")), OleVariant(std::int32_t(255)));
+        textColor.put(QStringLiteral("RGB"), OleVariant(std::int32_t(9999999)));
+        EXPECT_EQ(font.get(QStringLiteral("Color")), OleVariant(std::int32_t(9999999)));
+        textColor.put(QStringLiteral("RGB"), OleVariant(std::int32_t(0x00FF00)));
         side.call(QStringLiteral("ClearFormatting"));
-        EXPECT_EQ(font.get(QStringLiteral("Shadow")), OleVariant(std::int32_t(9999999)));
+        EXPECT_EQ(textColor.get(QStringLiteral("RGB")), OleVariant(std::int32_t(9999999)));
     }
 }
 

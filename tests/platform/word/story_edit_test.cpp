@@ -3,6 +3,8 @@
 
 #include "tests/platform/word/word_xml_fixture.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 using namespace scribane::word;
@@ -195,6 +197,180 @@ TEST(StoryEdit, EmptyRunsAreNotLeftBehind)
     WordXml xml("<w:p><w:r><w:t>abc</w:t></w:r><w:ins w:id=\"1\" w:author=\"A\"><w:r><w:t>def</w:t></w:r></w:ins></w:p>");
     ASSERT_TRUE(xml.story().replace(2, 6, QString()));
     EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>ab</w:t></w:r></w:p>");
+}
+
+} // namespace
+
+namespace {
+
+RevisionSettings tracking(const char* author)
+{
+    RevisionSettings settings;
+    settings.track = true;
+    settings.author = QString::fromUtf8(author);
+    settings.date = QDateTime(QDate(2026, 3, 4), QTime(10, 11, 42), Qt::UTC);
+    return settings;
+}
+
+TEST(StoryEditTracked, TheHitIsDeletedAndTheNewTextInserted)
+{
+    WordXml xml("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>say hello now</w:t></w:r><w:bookmarkStart w:id=\"5\" w:name=\"b\"/></w:p>");
+    xml.story().setRevisions(tracking("Ann"));
+    ASSERT_TRUE(xml.story().replace(4, 9, QStringLiteral("bye")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("say bye now¶"));
+    EXPECT_EQ(xml.bodyXml(),
+              "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">say </w:t></w:r>"
+              "<w:del w:id=\"6\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\"><w:r><w:rPr><w:b/></w:rPr><w:delText>hello</w:delText></w:r></w:del>"
+              "<w:ins w:id=\"7\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\"><w:r><w:rPr><w:b/></w:rPr><w:t>bye</w:t></w:r></w:ins>"
+              "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> now</w:t></w:r><w:bookmarkStart w:id=\"5\" w:name=\"b\"/></w:p>");
+}
+
+TEST(StoryEditTracked, MarksAreFlaggedNotMerged)
+{
+    WordXml xml("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p><w:p/>");
+    xml.story().setRevisions(tracking("Ann"));
+    ASSERT_TRUE(xml.story().replace(1, 2, QString()));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("ab¶¶"));
+    EXPECT_EQ(xml.bodyXml(),
+              "<w:p><w:pPr><w:rPr><w:del w:id=\"0\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\"/></w:rPr></w:pPr>"
+              "<w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p><w:p/>");
+}
+
+TEST(StoryEditTracked, OwnInsertionsGoOthersGetANestedDeletion)
+{
+    WordXml xml("<w:p><w:ins w:id=\"1\" w:author=\"Ann\"><w:r><w:t>mine</w:t></w:r></w:ins>"
+                "<w:ins w:id=\"2\" w:author=\"Bob\"><w:r><w:t>his</w:t></w:r></w:ins></w:p>");
+    xml.story().setRevisions(tracking("Ann"));
+    ASSERT_TRUE(xml.story().replace(0, 7, QString()));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("¶"));
+    EXPECT_EQ(xml.bodyXml(),
+              "<w:p><w:ins w:id=\"2\" w:author=\"Bob\"><w:del w:id=\"3\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\">"
+              "<w:r><w:delText>his</w:delText></w:r></w:del></w:ins></w:p>");
+}
+
+TEST(StoryEditTracked, AnInsertedMarkIsFlagged)
+{
+    WordXml xml("<w:p><w:r><w:t>ab</w:t></w:r></w:p>");
+    xml.story().setRevisions(tracking("Ann"));
+    ASSERT_TRUE(xml.story().replace(1, 1, QStringLiteral("X\rY")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("aX¶Yb¶"));
+    std::string body = xml.bodyXml();
+    EXPECT_NE(body.find("<w:pPr><w:rPr><w:ins w:id="), std::string::npos) << body;
+    EXPECT_NE(body.find("<w:t>Y</w:t>"), std::string::npos) << body;
+}
+
+} // namespace
+
+namespace {
+
+TEST(StoryEditCells, MarksInsideACellKeepItsEnd)
+{
+    WordXml xml("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p>"
+                "<w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>z</w:t></w:r></w:p>");
+    ASSERT_EQ(visible(xml.view()), QStringLiteral("a¶b¶c¤¦z¶"));
+    ASSERT_TRUE(xml.story().replace(1, 2, QString()));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("ab¶c¤¦z¶"));
+    ASSERT_TRUE(xml.story().replace(4, 4, QStringLiteral("x\ry")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("ab¶cx¶y¤¦z¶"));
+    EXPECT_FALSE(xml.story().replace(6, 8, QString()));
+    ASSERT_TRUE(xml.story().replace(9, 10, QStringLiteral("Z")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("ab¶cx¶y¤¦Z¶"));
+}
+
+TEST(StoryEditFields, AFieldAcrossParagraphsFallsBackToAFullReading)
+{
+    WordXml xml("<w:p><w:r><w:t>a</w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>X</w:instrText></w:r>"
+                "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>r1</w:t></w:r></w:p>"
+                "<w:p><w:r><w:t>r2</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t>b</w:t></w:r></w:p><w:p/>");
+    ASSERT_EQ(visible(xml.view()), QStringLiteral("ar1¶r2b¶¶"));
+    ASSERT_TRUE(xml.story().replace(0, 1, QStringLiteral("A")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("Ar1¶r2b¶¶"));
+    EXPECT_FALSE(xml.story().replace(0, 2, QString()));
+    ASSERT_TRUE(xml.story().replace(1, 6, QStringLiteral("-")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("A-b¶¶"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StoryEdit, FloatingShapesInDeletedTextStay)
+{
+    WordXml xml("<w:p><w:r><w:t>ab</w:t><w:drawing><wp:anchor/></w:drawing><w:t>cd</w:t></w:r>"
+                "<w:r><w:drawing><wp:inline/></w:drawing></w:r><w:r><w:t>e</w:t></w:r></w:p>");
+    ASSERT_EQ(visible(xml.view()), QStringLiteral("abcd◊e¶"));
+    ASSERT_TRUE(xml.story().replace(1, 5, QStringLiteral("X")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("aXe¶"));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:drawing><wp:anchor/></w:drawing></w:r>"
+                             "<w:r><w:t>X</w:t></w:r><w:r><w:t>e</w:t></w:r></w:p>");
+}
+
+} // namespace
+
+namespace {
+
+TEST(StoryEditTracked, FormattingChangesKeepTheOldProperties)
+{
+    WordXml xml("<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>word</w:t></w:r></w:p>");
+    RevisionSettings settings;
+    settings.track = true;
+    settings.author = QStringLiteral("Ann");
+    settings.date = QDateTime(QDate(2026, 3, 4), QTime(10, 11, 42), Qt::UTC);
+    xml.story().setRevisions(settings);
+    FormattingEdit bold;
+    bold.character = [&](pugi::xml_node rPr) { rPr.insert_child_before("w:b", rPr.first_child()); };
+    ASSERT_TRUE(xml.story().reformat(0, 4, bold));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:rPr><w:b/><w:i/><w:rPrChange w:id=\"0\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\">"
+                             "<w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr><w:t>word</w:t></w:r></w:p>");
+}
+
+} // namespace
+
+namespace {
+
+TEST(StoryEdit, AlternateContentInARunIsOneObject)
+{
+    WordXml xml("<w:p><w:r><w:t>ab</w:t><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+                "<mc:Choice Requires=\"wps\"><w:drawing><wp:inline/></w:drawing></mc:Choice>"
+                "<mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent><w:t>cd</w:t></w:r></w:p>");
+    ASSERT_EQ(visible(xml.view()), QStringLiteral("ab◊cd¶"));
+    ASSERT_TRUE(xml.story().replace(2, 3, QStringLiteral("X")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("abXcd¶"));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:t>X</w:t></w:r><w:r><w:t>cd</w:t></w:r></w:p>");
+}
+
+} // namespace
+
+namespace {
+
+TEST(StoryEdit, AMarkInASimpleFieldsResultIsALineBreak)
+{
+    WordXml xml("<w:p><w:fldSimple w:instr=\" AUTHOR \"><w:r><w:t>Ann Lee</w:t></w:r></w:fldSimple></w:p>");
+    ASSERT_TRUE(xml.story().replace(3, 4, QString(QChar(13))));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("Ann↵Lee¶"));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:fldSimple w:instr=\" AUTHOR \"><w:r><w:t>Ann</w:t></w:r><w:r><w:br/></w:r>"
+                             "<w:r><w:t>Lee</w:t></w:r></w:fldSimple></w:p>");
+}
+
+} // namespace
+
+namespace {
+
+TEST(StoryEditTracked, ReplacingInsideAnInsertionDoesNotNestRevisions)
+{
+    WordXml xml("<w:p><w:ins w:id=\"1\" w:author=\"Bob\"><w:r><w:t>his text</w:t></w:r></w:ins></w:p>");
+    RevisionSettings settings;
+    settings.track = true;
+    settings.author = QStringLiteral("Ann");
+    settings.date = QDateTime(QDate(2026, 3, 4), QTime(10, 11, 42), Qt::UTC);
+    xml.story().setRevisions(settings);
+    ASSERT_TRUE(xml.story().replace(0, 3, QStringLiteral("her")));
+    EXPECT_EQ(visible(xml.view()), QStringLiteral("her text¶"));
+    EXPECT_EQ(xml.bodyXml(),
+              "<w:p><w:ins w:id=\"1\" w:author=\"Bob\"><w:del w:id=\"2\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\">"
+              "<w:r><w:delText>his</w:delText></w:r></w:del></w:ins>"
+              "<w:ins w:id=\"4\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\"><w:r><w:t>her</w:t></w:r></w:ins>"
+              "<w:ins w:id=\"3\" w:author=\"Bob\"><w:r><w:t xml:space=\"preserve\"> text</w:t></w:r></w:ins></w:p>");
 }
 
 } // namespace

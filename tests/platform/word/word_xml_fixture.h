@@ -5,13 +5,19 @@
 
 #include "platform/word/story_text.h"
 
+#include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <QString>
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
+
+// Test names and failures show QStrings as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
 namespace scribane::word::testing {
 
@@ -57,7 +63,33 @@ public:
         FDocument.save(out, "", pugi::format_raw);
         return out.str();
     }
-    QString view() { return FStory->view(); }
+    // The view, after checking that the story (updated paragraph by
+    // paragraph by its edits) equals a story read afresh from the XML.
+    QString view()
+    {
+        StoryText fresh(FStory->segments(), FStory->names(), FStory->showFieldCodes());
+        EXPECT_EQ(fresh.view(), FStory->view()) << "the edited view differs from a fresh reading";
+        const auto& a = fresh.paragraphs();
+        const auto& b = FStory->paragraphs();
+        EXPECT_EQ(a.size(), b.size());
+        for (size_t k = 0; k < std::min(a.size(), b.size()); ++k) {
+            EXPECT_EQ(a[k].node, b[k].node) << "paragraph " << k;
+            EXPECT_EQ(a[k].start, b[k].start) << "paragraph " << k;
+            EXPECT_EQ(a[k].length, b[k].length) << "paragraph " << k;
+            EXPECT_EQ(a[k].lastOfSegment, b[k].lastOfSegment) << "paragraph " << k;
+            EXPECT_EQ(a[k].lastOfCell, b[k].lastOfCell) << "paragraph " << k;
+            EXPECT_EQ(a[k].beforeTable, b[k].beforeTable) << "paragraph " << k;
+            EXPECT_EQ(a[k].pieces.size(), b[k].pieces.size()) << "paragraph " << k;
+            for (size_t p = 0; p < std::min(a[k].pieces.size(), b[k].pieces.size()); ++p) {
+                EXPECT_EQ(a[k].pieces[p].start, b[k].pieces[p].start);
+                EXPECT_EQ(a[k].pieces[p].length, b[k].pieces[p].length);
+                EXPECT_EQ(a[k].pieces[p].kind, b[k].pieces[p].kind);
+                EXPECT_EQ(a[k].pieces[p].node, b[k].pieces[p].node);
+                EXPECT_EQ(a[k].pieces[p].nodeOffset, b[k].pieces[p].nodeOffset);
+            }
+        }
+        return FStory->view();
+    }
 
 private:
     std::string FPrefix;
