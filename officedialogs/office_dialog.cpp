@@ -4,35 +4,11 @@
 #include "platform/ole/progid.h"
 #include "platform/rtl/exception.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
 #include <cxxabi.h>
-#include <mutex>
 
 namespace scribane::officedialogs {
 
 namespace {
-
-std::mutex& failureBoxMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-OfficeDialogFailureBox& failureBox()
-{
-    static OfficeDialogFailureBox box;
-    return box;
-}
-
-void defaultFailureBox(const QString& message)
-{
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Exception!"), message, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
-}
 
 QString messageOf(const std::exception& error)
 {
@@ -54,23 +30,14 @@ QString classNameOf(const std::type_info& type)
 
 } // namespace
 
-void SetOfficeDialogFailureBox(OfficeDialogFailureBox box)
-{
-    std::lock_guard lock(failureBoxMutex());
-    failureBox() = std::move(box);
-}
-
 void ShowOfficeDialogFailureBox(const QString& message)
 {
-    OfficeDialogFailureBox box;
-    {
-        std::lock_guard lock(failureBoxMutex());
-        box = failureBox();
-    }
-    if (box)
-        box(message);
-    else
-        defaultFailureBox(message);
+    MessageRequest request;
+    request.type = TMsgDlgType::mtError;
+    request.caption = QStringLiteral("Exception!");
+    request.text = message;
+    request.buttons = {TMsgDlgBtn::mbOK};
+    messagePresenter()->present(request);
 }
 
 TOfficeDialogCustomBase::TOfficeDialogCustomBase(TOfficeDialogArgumentsClass argumentsClass)

@@ -5,6 +5,7 @@
 // back the fields the user changed, and quits the application when its last
 // reference goes.
 
+#include "foundation/message_presenter.h"
 #include "officedialogs/office_dialog_arguments.h"
 #include "platform/ole/ole_object.h"
 
@@ -14,10 +15,8 @@
 
 namespace scribane::officedialogs {
 
-// Modal results.
-inline constexpr int mrOk = 1;
-inline constexpr int mrCancel = 2;
-inline constexpr int mrClose = 8;
+// ShowModal answers with the modal results mrOk, mrCancel and mrClose
+// (foundation/message_presenter.h).
 
 class IOfficeDialog {
 public:
@@ -31,10 +30,8 @@ public:
 };
 
 // The box that reports a failure to start the application, to get the
-// dialog or to display it: caption "Exception!", an error icon, top-most.
-// Replaceable (tests record the messages); the default shows a message box.
-using OfficeDialogFailureBox = std::function<void(const QString& message)>;
-void SetOfficeDialogFailureBox(OfficeDialogFailureBox box);
+// dialog or to display it: an error box captioned "Exception!", shown
+// through the message presenter.
 void ShowOfficeDialogFailureBox(const QString& message);
 
 // The built-in dialog number of a dialog class, declared per class with

@@ -8,6 +8,7 @@
 #include "platform/word/application_object.h"
 #include "platform/word/dialogs/gui_runner.h"
 #include "platform/word/word_registration.h"
+#include "tests/support/scripted_messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +39,11 @@ class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetOfficeDialogFailureBox([this](const QString& message) { failures << message; });
+        messages->onPresent([this](const MessageRequest& request) {
+            EXPECT_EQ(request.caption, "Exception!");
+            EXPECT_EQ(request.type, TMsgDlgType::mtError);
+            failures << request.text;
+        });
         // Every Application the runner starts is kept, to look at it afterwards.
         ole::registerProgId(QStringLiteral("Word.Application"), [this](const QString&) {
             auto app = std::make_shared<word::ApplicationObject>(QStringLiteral("16.0"));
@@ -48,10 +53,10 @@ protected:
     }
     void TearDown() override
     {
-        SetOfficeDialogFailureBox({});
         word::registerWordStandIn();
     }
 
+    testing::ScopedMessageScript messages;
     QStringList failures;
     QList<ole::OleObject> started;
 };
