@@ -697,10 +697,11 @@ void Package::save(const QString& requested)
         ::fsync(folderFd);
         ::close(folderFd);
     }
-    reopen(target);
+    // A document saved through a symbolic link keeps the name it was opened by.
+    reopen(target, requested.isEmpty() ? FPath : QFileInfo(requested).absoluteFilePath());
 }
 
-void Package::reopen(const QString& path)
+void Package::reopen(const QString& path, const QString& shownPath)
 {
     int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     int code = 0;
@@ -714,7 +715,7 @@ void Package::reopen(const QString& path)
         zip_discard(FZip);
     FZip = archive;
     FMemory.clear();
-    FPath = path;
+    FPath = shownPath;
     std::erase_if(FEntries, [](const std::unique_ptr<Entry>& entry) { return entry->removed; });
     FIndex.clear();
     for (size_t i = 0; i < FEntries.size(); ++i)

@@ -83,7 +83,8 @@ private:
     [[noreturn]] void raiseDamaged(const QString& cause) const;
     // The new package; `anyChange` tells whether any entry differs from the stored one.
     QByteArray buildArchive(bool* anyChange);
-    void reopen(const QString& path);
+    // Reads the package again from `path`, which it is known by as `shownPath`.
+    void reopen(const QString& path, const QString& shownPath);
 
     QString FPath;
     QString FMainPart;

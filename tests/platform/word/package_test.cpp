@@ -123,6 +123,7 @@ TEST_F(PackageTest, SaveKeepsModeAndReplacesTheLinkTarget)
     auto package = Package::open(link);
     package->setPartBytes(QStringLiteral("word/media/image1.png"), "changed");
     package->save();
+    EXPECT_EQ(package->path(), link);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     struct stat status {};
     ::stat(QFile::encodeName(real).constData(), &status);

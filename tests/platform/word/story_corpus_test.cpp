@@ -174,6 +174,35 @@ TEST_P(CorpusStory, ReplacementsKeepEverythingElse)
 
     std::map<std::string, int> after = keptElements(loaded.body, loaded.names);
     EXPECT_EQ(after, before) << GetParam().toStdString();
+
+    // Recorded as revisions: the view shows the new text, the old stays as w:delText.
+    RevisionSettings tracked;
+    tracked.track = true;
+    tracked.author = QStringLiteral("Tester");
+    story.setRevisions(tracked);
+    request = FindRequest();
+    request.findText = QStringLiteral("and");
+    request.matchCase = true;
+    request.matchWholeWord = true;
+    request.replaceWith = QStringLiteral("&");
+    request.replace = 2;
+    range = story.track(0, story.length());
+    QString beforeTracked = story.view();
+    FindResult trackedResult = executeFind(story, *range, request, FindEnvironment{});
+    expectFresh(loaded, GetParam());
+    std::map<std::string, int> afterTracked = keptElements(loaded.body, loaded.names);
+    EXPECT_GE(afterTracked["delText"], after["delText"] + (trackedResult.replacements > 0 ? 1 : 0)) << GetParam().toStdString();
+    QRegularExpression andWord(QStringLiteral("(?<![\\p{L}\\p{N}])and(?![\\p{L}\\p{N}])"),
+                               QRegularExpression::UseUnicodePropertiesOption);
+    int andCount = 0;
+    for (auto it = andWord.globalMatch(beforeTracked); it.hasNext(); it.next())
+        ++andCount;
+    if (andCount > 0) {
+        EXPECT_GT(trackedResult.replacements, 0) << GetParam().toStdString();
+    }
+    if (trackedResult.replacements == andCount) {
+        EXPECT_EQ(story.view(), QString(beforeTracked).replace(andWord, QStringLiteral("&"))) << GetParam().toStdString();
+    }
 }
 
 std::vector<QString> corpusFiles()
