@@ -1,5 +1,6 @@
 #include "platform/word/application_object.h"
 
+#include "platform/word/dialogs_object.h"
 #include "platform/word/document_object.h"
 #include "platform/word/word_error.h"
 
@@ -38,6 +39,7 @@ ApplicationObject::ApplicationObject(const QString& version) : WordObject(std::m
         return makeObject<DocumentObject>(hostPointer(), document);
     });
     addProperty(QStringLiteral("Options"), [this](const Arguments&) { return makeObject<OptionsObject>(hostPointer()); });
+    addProperty(QStringLiteral("Dialogs"), [this](const Arguments&) { return makeObject<DialogsObject>(hostPointer()); });
     addProperty(QStringLiteral("AddIns"), [this](const Arguments&) { return makeObject<AddInsObject>(hostPointer()); });
     addProperty(QStringLiteral("ActiveWindow"), [this](const Arguments&) {
         if (!host().activeDocument())

@@ -1,5 +1,6 @@
 #include "platform/word/format_objects.h"
 
+#include "platform/word/text_color_object.h"
 #include "platform/word/word_error.h"
 
 #include <optional>
@@ -114,6 +115,8 @@ FontObject::FontObject(std::shared_ptr<WordHost> host, std::shared_ptr<FormatCri
     addProperty(
         QStringLiteral("Color"), [c](const Arguments&) { return OleVariant(std::int32_t(c->textColor.value_or(kUndefined))); },
         [c](const OleVariant& value, const Arguments&) { setCode(c->textColor, value); });
+    addProperty(QStringLiteral("TextColor"),
+                [this, keep](const Arguments&) { return makeObject<TextColorObject>(hostPointer(), keep); });
     for (const char* name : {"Shadow", "Outline", "Emboss", "Engrave", "UnderlineColor", "ColorIndex"}) {
         const QString member = QString::fromLatin1(name);
         addProperty(
