@@ -1,0 +1,82 @@
+#include "foundation/log_level_dialog.h"
+
+#include "foundation/log_level_panel.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+namespace scribane {
+
+TfrmLogLevel::TfrmLogLevel(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogLevel"));
+    setWindowTitle(QStringLiteral("Set Log Level"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(QApplication::font().pointSize());
+    setFont(font);
+    setFixedSize(470, 160);
+
+    pnlLogLevel = new QWidget(this);
+    pnlLogLevel->setObjectName(QStringLiteral("pnlLogLevel"));
+    pnlLogLevel->setGeometry(0, 0, 470, 110);
+
+    lblLogLevel = new QLabel(QStringLiteral("Application LogLevel"), pnlLogLevel);
+    lblLogLevel->setObjectName(QStringLiteral("lblLogLevel"));
+    lblLogLevel->move(16, 12);
+    lblLogLevel->adjustSize();
+
+    tbLogLevel = new QSlider(Qt::Horizontal, pnlLogLevel);
+    tbLogLevel->setObjectName(QStringLiteral("tbLogLevel"));
+    tbLogLevel->setGeometry(22, 38, 401, 30);
+    tbLogLevel->setRange(0, LogLevelCount - 1);
+    tbLogLevel->setPageStep(1);
+    tbLogLevel->setSingleStep(1);
+    tbLogLevel->setTickPosition(QSlider::TicksBelow);
+    tbLogLevel->setTickInterval(1);
+
+    stLogLevelNotification = new QLabel(QStringLiteral("INFO: labels are generated and arranged in code"), pnlLogLevel);
+    stLogLevelNotification->setObjectName(QStringLiteral("stLogLevelNotification"));
+    stLogLevelNotification->move(16, 72);
+    stLogLevelNotification->adjustSize();
+    stLogLevelNotification->hide();
+
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setGeometry(276, 120, 85, 28);
+    btnOk->setDefault(true);
+    connect(btnOk, &QPushButton::clicked, this, [this] { done(1); });
+
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(370, 120, 85, 28);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
+
+    FormCreate();
+}
+
+void TfrmLogLevel::FormCreate()
+{
+    SetupLogLevelPanel(pnlLogLevel);
+}
+
+TLogLevel TfrmLogLevel::GetLogLevel() const
+{
+    return static_cast<TLogLevel>(tbLogLevel->value());
+}
+
+void TfrmLogLevel::SetLogLevel(TLogLevel ALogLevel)
+{
+    tbLogLevel->setValue(static_cast<int>(ALogLevel));
+}
+
+TLogLevel ChooseLogLevel(TLogLevel ALevel, const std::function<int(TfrmLogLevel&)>& run)
+{
+    TfrmLogLevel dialog(QApplication::activeWindow());
+    dialog.SetLogLevel(ALevel);
+    const int result = run ? run(dialog) : dialog.exec();
+    return result == 1 ? dialog.GetLogLevel() : ALevel;
+}
+
+} // namespace scribane
