@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_DOCUMENTS_DIR", (root + QStringLiteral("Documents")).toLocal8Bit());
     qputenv("TMPDIR", (root + QStringLiteral("tmp")).toLocal8Bit());
+    QDir().mkpath(root + QStringLiteral("runtime"));
+    QFile::setPermissions(root + QStringLiteral("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("runtime")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
