@@ -601,9 +601,18 @@ public:
                 SetPropValue(&AObject, *p, value);
                 break;
             }
-            QString text = VariantToText(value);
-            if (info.Version == 1 && info.Obscured() && HasNonIdentifierChar(text))
-                text = UnobscureString(text);
+            // Version 1 files with obscuring may hold the identifier obscured;
+            // a plain set ("a,b") holds a non-identifier character too, so the
+            // plain text is tried first.
+            const QString text = VariantToText(value);
+            if (info.Version == 1 && info.Obscured() && HasNonIdentifierChar(text)) {
+                try {
+                    SetPropValue(&AObject, *p, text);
+                } catch (const Exception&) {
+                    SetPropValue(&AObject, *p, UnobscureString(text));
+                }
+                break;
+            }
             SetPropValue(&AObject, *p, text);
             break;
         }
