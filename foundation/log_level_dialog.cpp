@@ -1,6 +1,7 @@
 #include "foundation/log_level_dialog.h"
 
 #include "foundation/log_level_panel.h"
+#include "foundation/modal_run.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -71,11 +72,11 @@ void TfrmLogLevel::SetLogLevel(TLogLevel ALogLevel)
     tbLogLevel->setValue(static_cast<int>(ALogLevel));
 }
 
-TLogLevel ChooseLogLevel(TLogLevel ALevel, const std::function<int(TfrmLogLevel&)>& run)
+TLogLevel ChooseLogLevel(TLogLevel ALevel)
 {
     TfrmLogLevel dialog(QApplication::activeWindow());
     dialog.SetLogLevel(ALevel);
-    const int result = run ? run(dialog) : dialog.exec();
+    const int result = RunModal(dialog);
     return result == 1 ? dialog.GetLogLevel() : ALevel;
 }
 

@@ -6,8 +6,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -35,9 +33,8 @@ private:
     void FormCreate();
 };
 
-// Runs the dialog modally starting at `ALevel`: the chosen level on OK,
-// `ALevel` otherwise. `run` replaces the modal run (tests); it gets the
-// dialog and returns its modal result.
-TLogLevel ChooseLogLevel(TLogLevel ALevel, const std::function<int(TfrmLogLevel&)>& run = {});
+// Runs the dialog modally (RunModal) starting at `ALevel`: the chosen level
+// on OK, `ALevel` otherwise.
+TLogLevel ChooseLogLevel(TLogLevel ALevel);
 
 } // namespace scribane
