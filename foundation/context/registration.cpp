@@ -203,7 +203,8 @@ QString GetCsvLogFileName()
 QString TRegistration::GetApplicationFolder()
 {
     QString folder = extractFilePath(expandFileName(GetModuleFileNameLong()));
-    if (folder.right(4).compare(QLatin1String("x64/"), Qt::CaseInsensitive) == 0)
+    // Only a whole "x64" level: "/tools/ax64/" stays as it is.
+    if (folder.right(5).compare(QLatin1String("/x64/"), Qt::CaseInsensitive) == 0)
         folder.chop(4);
     // An installed program runs from <prefix>/bin/ and finds its files in
     // <prefix>/share/<program file name>/.
