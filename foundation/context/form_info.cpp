@@ -212,13 +212,13 @@ void TFormInfo::Load()
             else if (recordSize)
                 ApplyPosition(DefaultPositionSizeAndNotPos);
 
+            // The stored bounds are the window's normal bounds, also under a
+            // maximized window: leaving the maximized state returns to them.
             QRect bounds = window->geometry();
-            if (data->WindowsState()) {
-                if (recordSize)
-                    bounds.setSize(QSize(data->Width(), data->Height()));
-                if (recordPosition)
-                    bounds.moveTo(data->Left(), data->Top());
-            }
+            if (recordSize)
+                bounds.setSize(QSize(data->Width(), data->Height()));
+            if (recordPosition)
+                bounds.moveTo(data->Left(), data->Top());
             // Bounds that would not lie on the primary screen (a monitor
             // that is gone) are not applied.
             const QScreen* screen = QGuiApplication::primaryScreen();
