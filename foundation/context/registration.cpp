@@ -12,14 +12,13 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/private_folder.h"
+#include "foundation/shell_open.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QUrl>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -424,7 +423,7 @@ bool openHelpPage(const QString& page)
     try {
         if (!QFileInfo::exists(page))
             throw Exception(Format(QStringLiteral("The help page \"%s\" does not exist."), {page}));
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        if (!ShellOpen(page))
             throw Exception(Format(QStringLiteral("No program opened the help page \"%s\"."), {page}));
         return true;
     } catch (const Exception& e) {

@@ -16,6 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace scribane::testing {
 
 inline const QString ProgramKey = QStringLiteral("SOFTWARE\\Quorvel\\Scribane");
