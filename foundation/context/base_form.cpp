@@ -142,11 +142,14 @@ void TBaseForm::ChooseLanguage(TNotifyEvent AOnlineClick)
 {
     auto dialog = createForm<TTLangForm>(this);
     dialog->event = std::move(AOnlineClick);
-    dialog->setLanguage(FLanguage);
+    // The language the window runs in, also when it came from where the
+    // main window keeps it rather than from SetLanguage.
+    const QString current = GetLanguage();
+    dialog->setLanguage(current);
     if (RunModal(*dialog) != 1)
         return;
     const QString chosen = dialog->getLanguage();
-    if (!FLanguage.isEmpty() && FLanguage.toUpper() != chosen.toUpper()) {
+    if (!current.isEmpty() && current.toUpper() != chosen.toUpper()) {
         ShowInfo(TranslateFormat(4440, QStringLiteral("You must exit %s before the new language will take effect"),
                                  {GetRegistration().programName}));
     }
