@@ -5,6 +5,8 @@
 // installed before or after the test.
 
 #include "foundation/context/registration.h"
+#include "foundation/logger.h"
+#include "foundation/logging.h"
 #include "persistence/object_creation.h"
 #include "platform/registry/registry.h"
 #include "tests/support/test_environment.h"
@@ -42,12 +44,21 @@ protected:
         env->setTempFolder(root + QStringLiteral("tmp"));
         clearRegistry();
         SetRegistration(nullptr);
+        restartLogging();
     }
 
     void TearDown() override
     {
         SetRegistration(nullptr);
         clearRegistry();
+        restartLogging();
+    }
+
+    // The default log lives in the data folder, which each test has anew.
+    static void restartLogging()
+    {
+        TLogger::ResetForTesting();
+        ResetLoggingLayerForTesting();
     }
 
     static void clearRegistry()
