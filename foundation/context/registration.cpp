@@ -524,8 +524,4 @@ void FinishApplicationContextUnit()
     SetRegistration(nullptr);
 }
 
-namespace {
-[[maybe_unused]] const bool unitStarted = (StartApplicationContextUnit(), true);
-} // namespace
-
 } // namespace scribane

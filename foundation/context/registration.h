@@ -198,8 +198,10 @@ QString getYear();
 QString GetCsvLogFileName();
 
 // The context unit's start: points the program-name, CSV-log,
-// window-placement and language-folder hooks at the context. Runs when the
-// program starts; calling it again changes nothing.
+// window-placement and language-folder hooks at the context. The program's
+// main() calls it right after starting the logging layer, before any window
+// exists (an explicit step: the order of static initialisers across units
+// is not defined); calling it again changes nothing.
 void StartApplicationContextUnit();
 // The context unit's end: releases the instance locks, removes the run's
 // temporary folder with what the program put there, frees the context.

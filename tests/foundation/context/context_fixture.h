@@ -7,6 +7,8 @@
 #include "foundation/context/registration.h"
 #include "foundation/logger.h"
 #include "foundation/logging.h"
+#include "foundation/language_files.h"
+#include "foundation/context/form_info.h"
 #include "persistence/object_creation.h"
 #include "platform/registry/registry.h"
 #include "tests/support/test_environment.h"
@@ -45,6 +47,12 @@ protected:
         clearRegistry();
         SetRegistration(nullptr);
         restartLogging();
+        FProgramNameHook = ProgramNameHook;
+        FCsvLogFileNameHook = CsvLogFileNameHook;
+        FFormInfoAppNameHook = FormInfoAppNameHook;
+        FLanguageHooks = SetLanguageFolderHooks({});
+        SetLanguageFolderHooks(FLanguageHooks);
+        StartApplicationContextUnit();
     }
 
     void TearDown() override
@@ -52,6 +60,10 @@ protected:
         SetRegistration(nullptr);
         clearRegistry();
         restartLogging();
+        ProgramNameHook = FProgramNameHook;
+        CsvLogFileNameHook = FCsvLogFileNameHook;
+        FormInfoAppNameHook = FFormInfoAppNameHook;
+        SetLanguageFolderHooks(FLanguageHooks);
     }
 
     // The default log lives in the data folder, which each test has anew.
@@ -102,6 +114,11 @@ protected:
 
 private:
     QTemporaryDir FRoot;
+    // The hooks as they were before the context unit started.
+    QString (*FProgramNameHook)() = nullptr;
+    QString (*FCsvLogFileNameHook)() = nullptr;
+    QString (*FFormInfoAppNameHook)() = nullptr;
+    TLanguageFolderHooks FLanguageHooks;
 };
 
 } // namespace scribane::testing
