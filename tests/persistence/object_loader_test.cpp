@@ -273,6 +273,36 @@ TEST(ValueTexts, WordsBooleansAndObscuredStrings)
     EXPECT_TRUE(SaveToBytes(*all, smBinary, {}).contains(QByteArray("Secret") + hex("01 00 00 00 01 00 00 00 00 00")));
 }
 
+TEST(ValueTexts, CdataAndByteOrderMark)
+{
+    auto all = create<TAllTypes>();
+    all->FindProp(QStringLiteral("Text"))->SetFlags({psfCDATA});
+    all->SetText(QStringLiteral("a ]]> b <c>"));
+    const QByteArray bytes = SaveToBytes(*all, smXML, {sfCompact});
+    EXPECT_TRUE(bytes.contains("<Text><![CDATA[a ]]]]><![CDATA[> b <c>]]></Text>")) << bytes.toStdString();
+    auto loaded = create<TAllTypes>();
+    loadInto(*loaded, "\xEF\xBB\xBF" + bytes);
+    EXPECT_EQ(loaded->Text(), all->Text());
+    all->SetText(QString());
+    EXPECT_TRUE(SaveToBytes(*all, smXML, {sfCompact}).contains("<Text><![CDATA[]]></Text>"));
+}
+
+TEST(DamagedInputDepth, DeeplyNestedBinaryObjectsAreRefused)
+{
+    // Dynamic records of object type nest without end: class "", one
+    // property "x" of type 7 that is not nil and holds mode 2.
+    QByteArray bytes = hex("04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    const QByteArray level = hex("00 00 00 00 01 00 00 00 01 00 00 00 78 00 00 00 00 07 00 00 02");
+    for (int i = 0; i < 100000; ++i)
+        bytes += level;
+    try {
+        loadBytes(ClassOf<TNote>(), bytes);
+        FAIL();
+    } catch (const EReadError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nested deeper")));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Numbers with "." under a German locale
 
