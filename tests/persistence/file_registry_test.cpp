@@ -129,6 +129,17 @@ TEST_F(FileRegistryTest, SavedTwiceGivesTheSameFileAndKeepsUnknownRecords)
     EXPECT_EQ(readFile(file), first);
 }
 
+TEST_F(FileRegistryTest, PerUserFileIsInTheDataFolderOfCompanyAndProduct)
+{
+    env->setVariable(QStringLiteral("LOCALAPPDATA"), QString(""));
+    env->setVariable(QStringLiteral("APPDATA"), QString(""));
+    env->setVariable(QStringLiteral("XDG_DATA_HOME"), FHome + QStringLiteral("xdg"));
+    GetApplicationRegistry(qvaCurrent, frftUser)->GetOrCreate<TUserRecord>();
+    EXPECT_TRUE(SaveApplicationRegistry(qvaCurrent, frftUser));
+    EXPECT_EQ(GetDataFileFolder(), FHome + QStringLiteral("xdg/Quorvel/Scribane/"));
+    EXPECT_TRUE(QFile::exists(GetDataFileFolder() + QStringLiteral("application.info")));
+}
+
 TEST_F(FileRegistryTest, GetDataByClassAndByName)
 {
     auto registry = create<TFileRegistry>();
