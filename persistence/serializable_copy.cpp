@@ -184,8 +184,11 @@ void TSerializableObject::CopyFrom(const TSerializableObject* ASource, bool AInc
         return;
     for (int i = 0; i < ASource->AllPropertyCount(); ++i) {
         const TSerializableObjectProperty* source = ASource->AllProperty(i);
+        // A published source record keeps its value in its object, not in the
+        // record: take what it currently holds.
         if (!FindProp(source->Name))
-            AddProperty(source->Name, source->ValueType, source->Value, source->ObjectValue, source->Flags());
+            AddProperty(source->Name, source->ValueType, source->CurrentValue(), source->CurrentObjectValue(),
+                        source->Flags());
     }
 }
 

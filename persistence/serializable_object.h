@@ -184,6 +184,9 @@ public:
     bool IsAnonymous() const { return !FActualClassName.isEmpty(); }
     bool IsUnknown() const;
 
+    // The reference of the object's class (its class-level hooks included).
+    const TClassInfo* ClassType() const { return ClassInfoOf(this); }
+
     // ---- hooks
     virtual int ClassVersion() const { return 4; }
     static QString XmlRootName() { return QStringLiteral("object"); }

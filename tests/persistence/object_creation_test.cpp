@@ -180,6 +180,18 @@ TEST_F(ObjectCreationTest, AnonymousClones)
     EXPECT_EQ(full->FindProp("Text")->Value, QVariant("x"));
 }
 
+TEST_F(ObjectCreationTest, CopyFromOntoAnAnonymousObjectTakesThePublishedValues)
+{
+    auto source = filledHolder();
+    auto standIn = TSerializableObject::CreateAnonymous("TTestHolder");
+    standIn->CopyFrom(source.get(), true);
+    ASSERT_EQ(standIn->AllPropertyCount(), 5);
+    EXPECT_EQ(standIn->FindProp("Title")->Value, QVariant("outer"));
+    EXPECT_EQ(standIn->FindProp("Child")->ObjectValue, source->Child()); // shared, not copied
+    EXPECT_EQ(standIn->FindProp("Extra")->Value, QVariant("dynamic"));
+    EXPECT_TRUE(standIn->Equals(source.get()));
+}
+
 TEST_F(ObjectCreationTest, CopyFromAppendsToListsThatHoldItems)
 {
     auto source = filledHolder();

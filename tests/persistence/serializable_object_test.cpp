@@ -346,6 +346,8 @@ TEST(SerializableObjectTest, RootAndContainerNames)
     EXPECT_EQ(TSerializableObject::GetRootElementName(ClassOf<TTestObject>(), 4, true), "TTestObject");
     EXPECT_EQ(TSerializableObject::GetRootElementName(ClassOf<TTestObject>(), 2, true), "object");
     EXPECT_EQ(TSerializableObject::GetRootElementName(ClassOf<TRootedObject>(), 4, true), "settings");
+    EXPECT_EQ(create<TRootedObject>()->ClassType()->XmlRootName(), "settings");
+    EXPECT_EQ(create<TTestObject>()->ClassType()->XmlRootName(), "object");
 
     auto object = create<TTestObject>();
     EXPECT_EQ(object->GetContainerNameForNode("Lines", 1), "Elements");

@@ -26,7 +26,11 @@ class TTestBase : public TSerializableObject {
 public:
     Q_INVOKABLE explicit TTestBase(QObject* owner = nullptr) : TSerializableObject(owner) {}
     QString Caption() const { return FCaption; }
-    void SetCaption(const QString& v) { Log.note("Caption"), FCaption = v; }
+    void SetCaption(const QString& v)
+    {
+        Log.note("Caption");
+        FCaption = v;
+    }
     TSetterLog Log;
 
 private:
@@ -62,19 +66,47 @@ public:
     }
 
     QString Text() const { return FText; }
-    void SetText(const QString& v) { Log.note("Text"), FText = v; }
+    void SetText(const QString& v)
+    {
+        Log.note("Text");
+        FText = v;
+    }
     int Count() const { return FCount; }
-    void SetCount(int v) { Log.note("Count"), FCount = v; }
+    void SetCount(int v)
+    {
+        Log.note("Count");
+        FCount = v;
+    }
     TPlaces Places() const { return FPlaces; }
-    void SetPlaces(TPlaces v) { Log.note("Places"), FPlaces = v; }
+    void SetPlaces(TPlaces v)
+    {
+        Log.note("Places");
+        FPlaces = v;
+    }
     TLevel Level() const { return FLevel; }
-    void SetLevel(TLevel v) { Log.note("Level"), FLevel = v; }
+    void SetLevel(TLevel v)
+    {
+        Log.note("Level");
+        FLevel = v;
+    }
     quint16 Size() const { return FSize; }
-    void SetSize(quint16 v) { Log.note("Size"), FSize = v; }
+    void SetSize(quint16 v)
+    {
+        Log.note("Size");
+        FSize = v;
+    }
     quint32 Mask() const { return FMask; }
-    void SetMask(quint32 v) { Log.note("Mask"), FMask = v; }
+    void SetMask(quint32 v)
+    {
+        Log.note("Mask");
+        FMask = v;
+    }
     bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool v) { Log.note("Enabled"), FEnabled = v; }
+    void SetEnabled(bool v)
+    {
+        Log.note("Enabled");
+        FEnabled = v;
+    }
 
 private:
     QString FText = QStringLiteral("initial");

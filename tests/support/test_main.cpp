@@ -1,7 +1,9 @@
 // Entry of every test binary: a private home (HOME, XDG folders and TMPDIR in
 // a fresh temporary folder), the offscreen platform unless a display was asked
-// for, a QApplication, and an environment in which the program is "scribane".
+// for, a QApplication, an environment in which the program is "scribane",
+// and scripted message boxes.
 
+#include "tests/support/scripted_messages.h"
 #include "tests/support/test_environment.h"
 
 #include <QApplication>
@@ -56,5 +58,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     scribane::testing::ScopedEnvironment environment;
+    // No test waits on a box: boxes are recorded and answered by default.
+    scribane::testing::ScopedMessageScript messages;
     return RUN_ALL_TESTS();
 }

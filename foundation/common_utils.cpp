@@ -1,0 +1,61 @@
+#include "foundation/common_utils.h"
+
+#include "foundation/environment.h"
+#include "foundation/file_dates.h"
+#include "foundation/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace scribane {
+
+void RaiseFmt(const QString& format, const FormatArgs& args)
+{
+    throw Exception(Format(format, args));
+}
+
+QString StripChar(const QString& text, QChar character)
+{
+    QString result = text;
+    if (result.startsWith(character))
+        result.remove(0, 1);
+    if (result.endsWith(character))
+        result.chop(1);
+    return result;
+}
+
+int IndexOfText(const QStringList& list, const QString& text, bool caseSensitive)
+{
+    const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list[i].contains(text, sensitivity))
+            return i;
+    }
+    return -1;
+}
+
+QString GetBackupFileName(const QString& file, const QString& folder)
+{
+    QString target = folder.isEmpty() ? extractFilePath(file) : includeTrailingPathDelimiter(folder);
+    if (!folder.isEmpty())
+        ForceFolder(target);
+    const QString base = target + extractFileName(file);
+    QString candidate = base + QStringLiteral(".old");
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = base + QLatin1Char('.') + QString::number(n) + QStringLiteral(".old");
+    return candidate;
+}
+
+QString GetCommonDocumentsFolder()
+{
+    const auto env = environment();
+    const QString publicFolder = env->variable(QStringLiteral("PUBLIC"));
+    if (!publicFolder.isEmpty())
+        return includeTrailingPathDelimiter(publicFolder);
+    const QString allUsers = env->variable(QStringLiteral("ALLUSERSPROFILE"));
+    if (allUsers.isEmpty())
+        throw Exception(QStringLiteral("ALLUSERSPROFILE environment variable not set."));
+    return includeTrailingPathDelimiter(allUsers) + QStringLiteral("Documents/");
+}
+
+} // namespace scribane

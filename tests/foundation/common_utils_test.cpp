@@ -1,0 +1,60 @@
+#include "foundation/common_utils.h"
+
+#include "tests/support/test_environment.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace scribane;
+using namespace scribane::testing;
+
+TEST(CommonUtils, TextHelpers)
+{
+    EXPECT_EQ(StripChar("\"a\"", '"'), "a");
+    EXPECT_EQ(StripChar("\"", '"'), "");
+    EXPECT_EQ(StripChar("\"\"\"", '"'), "\"");
+    EXPECT_EQ(StripChar("abc", '"'), "abc");
+
+    const QStringList list {"Alpha", "beta"};
+    EXPECT_EQ(IndexOfText(list, "BET", false), 1);
+    EXPECT_EQ(IndexOfText(list, "BET", true), -1);
+    EXPECT_EQ(IndexOfText(list, "lph", true), 0);
+    EXPECT_EQ(IndexOfText(list, "gamma", false), -1);
+
+    EXPECT_EQ(IfThenStr(true, "a", "b"), "a");
+    EXPECT_EQ(IfThenStr(false, "a", "b"), "b");
+    try {
+        RaiseFmt("row %d of %s", {3, "x"});
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), "row 3 of x");
+    }
+}
+
+TEST(CommonUtils, BackupNamesSkipExistingOnes)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/a.sbj";
+    EXPECT_EQ(GetBackupFileName(file, ""), file + ".old");
+    for (const char* existing : {"/a.sbj.old", "/a.sbj.1.old"}) {
+        QFile f(dir.path() + existing);
+        f.open(QIODevice::WriteOnly);
+    }
+    EXPECT_EQ(GetBackupFileName(file, ""), file + ".2.old");
+    EXPECT_EQ(GetBackupFileName(file, dir.path() + "/backups"), dir.path() + "/backups/a.sbj.old");
+    EXPECT_TRUE(QFileInfo(dir.path() + "/backups").isDir());
+}
+
+TEST(CommonUtils, CommonDocumentsFolder)
+{
+    ScopedEnvironment env;
+    env->setVariable("PUBLIC", "/home/Public");
+    EXPECT_EQ(GetCommonDocumentsFolder(), "/home/Public/");
+    env->setVariable("PUBLIC", "");
+    env->setVariable("ALLUSERSPROFILE", "/srv/all");
+    EXPECT_EQ(GetCommonDocumentsFolder(), "/srv/all/Documents/");
+    env->setVariable("ALLUSERSPROFILE", "");
+    EXPECT_THROW(GetCommonDocumentsFolder(), Exception);
+}
