@@ -346,6 +346,15 @@ public:
     {
         if (!xml() && info.Compact())
             throw EListError(QStringLiteral("List index out of bounds (-1)"));
+        // Binary streams have no nesting limit of their own; deep nesting
+        // would exhaust the stack.
+        if (FDepth >= kMaxXmlDepth)
+            throw EReadError(QStringLiteral("Stream read error: objects nested deeper than %1 levels").arg(kMaxXmlDepth));
+        ++FDepth;
+        struct DepthGuard {
+            int& depth;
+            ~DepthGuard() { --depth; }
+        } depthGuard{FDepth};
         const int depth0 = xml() ? info.XmlNodeDepth() : 0;
         XmlNode* objectNode = xml() ? cur() : nullptr;
         if (xml() && !info.Compact())
@@ -859,6 +868,7 @@ public:
 
 private:
     const QByteArray& FData;
+    int FDepth = 0;
 
 public:
     BinaryReader bin;

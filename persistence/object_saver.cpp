@@ -267,9 +267,9 @@ private:
                 if (auto* object = qobject_cast<TSerializableObject*>(held))
                     writeListItem(name, object);
                 else if (auto* strings = qobject_cast<TStringList*>(held))
-                    writeStrings(name, *strings, flags);
+                    writeStrings(ARecord->Name, *strings, flags);
                 else if (auto* list = qobject_cast<TObjectList*>(held))
-                    writeList(name, *list);
+                    writeList(ARecord->Name, *list);
                 else
                     notImplemented(ShortClassName(held));
             } else if (info.Compact()) {
@@ -318,6 +318,7 @@ private:
         }
     }
 
+    // AName: the property's name, from which the container's name is made.
     void writeList(const QString& AName, TObjectList& AList)
     {
         const int count = AList.Count();

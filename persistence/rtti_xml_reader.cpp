@@ -65,6 +65,8 @@ void setPublished(TSerializableObject& AObject, const TPropInfo& p, const XmlNod
             LoadObjectListFromXML(list, AElement);
         } else if (qobject_cast<TSerializableObject*>(held)) {
             LoadObjectFromXML(held, AElement);
+        } else if (!held && AElement->attribute(QStringLiteral("IsNil")) == u"True") {
+            // Written for a property that held none: it still holds none.
         } else {
             DefaultLogger()->logDebug(QStringLiteral("    object prop Not implemented! is Null? %1").arg(boolText(!held)));
             notImplemented(held ? ShortClassName(held) : QString());
