@@ -17,11 +17,11 @@ TfrmLogLevel::TfrmLogLevel(QWidget* parent) : QDialog(parent)
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(QApplication::font().pointSize());
     setFont(font);
-    setFixedSize(470, 160);
+    setFixedSize(540, 160);
 
     pnlLogLevel = new QWidget(this);
     pnlLogLevel->setObjectName(QStringLiteral("pnlLogLevel"));
-    pnlLogLevel->setGeometry(0, 0, 470, 110);
+    pnlLogLevel->setGeometry(0, 0, 540, 110);
 
     lblLogLevel = new QLabel(QStringLiteral("Application LogLevel"), pnlLogLevel);
     lblLogLevel->setObjectName(QStringLiteral("lblLogLevel"));
@@ -30,7 +30,8 @@ TfrmLogLevel::TfrmLogLevel(QWidget* parent) : QDialog(parent)
 
     tbLogLevel = new QSlider(Qt::Horizontal, pnlLogLevel);
     tbLogLevel->setObjectName(QStringLiteral("tbLogLevel"));
-    tbLogLevel->setGeometry(22, 38, 401, 30);
+    // Wide enough that the longer level names do not touch.
+    tbLogLevel->setGeometry(22, 38, 481, 30);
     tbLogLevel->setRange(0, LogLevelCount - 1);
     tbLogLevel->setPageStep(1);
     tbLogLevel->setSingleStep(1);
@@ -45,13 +46,13 @@ TfrmLogLevel::TfrmLogLevel(QWidget* parent) : QDialog(parent)
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(276, 120, 85, 28);
+    btnOk->setGeometry(346, 120, 85, 28);
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, [this] { done(1); });
 
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(370, 120, 85, 28);
+    btnCancel->setGeometry(440, 120, 85, 28);
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
 
     FormCreate();

@@ -49,16 +49,15 @@ TEST_F(LogLevelDialogTest, LabelsSitCentredUnderTheirTicks)
 {
     TfrmLogLevel dialog;
     QSlider* bar = dialog.tbLogLevel;
-    ASSERT_EQ(bar->width(), 401);
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->maximum(), 7);
-    EXPECT_EQ(LogLevelLabelStep(401, 7), 54);
+    const int step = LogLevelLabelStep(bar->width(), 7);
     const char* names[] = {"None", "Error", "Warn", "Info", "Debug", "FullDebug", "Disabled", "All"};
     for (int i = 0; i < 8; ++i) {
         auto* label = dialog.pnlLogLevel->findChild<QLabel*>(QString("lblpnlLogLevel_") + names[i]);
         ASSERT_NE(label, nullptr) << names[i];
         EXPECT_EQ(label->text(), names[i]);
-        EXPECT_EQ(label->x() + label->width() / 2, bar->x() + 13 + i * 54) << names[i];
+        EXPECT_EQ(label->x() + label->width() / 2, bar->x() + 13 + i * step) << names[i];
         EXPECT_EQ(label->y(), dialog.stLogLevelNotification->y());
     }
     EXPECT_TRUE(dialog.stLogLevelNotification->isHidden());
@@ -72,7 +71,7 @@ TEST_F(LogLevelDialogTest, LabelsSitCentredUnderTheirTicks)
 
 TEST(LogLevelLabelStepTest, RoundsHalvesToEven)
 {
-    EXPECT_EQ(LogLevelLabelStep(25 + 7 * 54, 7), 54);
+    EXPECT_EQ(LogLevelLabelStep(401, 7), 54);
     EXPECT_EQ(LogLevelLabelStep(25 + 7 * 2 + 7, 2), 10); // 10.5 to 10
     EXPECT_EQ(LogLevelLabelStep(25 + 11 * 2 + 1, 2), 12); // 11.5 to 12
 }

@@ -2,6 +2,7 @@
 // stand-in, a damaged file, saving and the weekly update rule.
 
 #include "tests/foundation/context/context_fixture.h"
+#include "tests/foundation/log_capture.h"
 
 #include "foundation/context/damaged_store.h"
 #include "persistence/type_info.h"
@@ -121,8 +122,12 @@ TEST_F(DataTest, AFailingSaveLeavesTheRegistryValuesWhereTheyWere)
 
 TEST_F(DataTest, ADamagedFileIsSetAsideAndMadeAfresh)
 {
+    LogCapture log;
     writeFile(dataFile(), "<object><Installer>XY</Install");
     auto context = makeContext();
+    const QString entries = log.entries().join("\n");
+    EXPECT_TRUE(entries.contains("Error Error loading application data from " + dataFile())) << entries.toStdString();
+    EXPECT_TRUE(entries.contains("Warn renamed crashed application data from")) << entries.toStdString();
     EXPECT_EQ(context->Installer(), "UN");
     const QString backup = root + "local/Quorvel/Scribane/application_Backup_0.data";
     EXPECT_EQ(readFile(backup), "<object><Installer>XY</Install");

@@ -4,6 +4,9 @@
 #include "tests/foundation/context/context_fixture.h"
 #include "tests/foundation/log_capture.h"
 #include "tests/foundation/raised.h"
+#include "tests/support/scripted_messages.h"
+
+#include "foundation/shell_open.h"
 
 #include "foundation/file_dates.h"
 #include "foundation/logging.h"
@@ -171,6 +174,57 @@ TEST_F(CopyInstallFilesTest, AMissingInstallFolderCopiesNothing)
 {
     TRegistration::copyInstallFiles("Samples", "*.*", target, cifmFirstRun);
     EXPECT_TRUE(QDir(target).isEmpty());
+}
+
+} // namespace
+} // namespace scribane::testing
+
+namespace scribane::testing {
+namespace {
+
+class HelpTest : public ContextTest {
+protected:
+    void TearDown() override
+    {
+        SetShellOpener({});
+        ContextTest::TearDown();
+    }
+    ScopedMessageScript messages;
+};
+
+TEST_F(HelpTest, AContextOpensItsPageOrTheIndex)
+{
+    QStringList opened;
+    SetShellOpener([&](const QString& page) {
+        opened << page;
+        return true;
+    });
+    writeFile(installFolder() + "Help/index.html", "<html/>");
+    writeFile(installFolder() + "Help/120.html", "<html/>");
+    TRegistration& context = installContext();
+    context.ShowHelpContext(120);
+    context.ShowHelpContext(999);
+    EXPECT_EQ(context.ShowHelpContents(nullptr), 1);
+    EXPECT_EQ(opened, QStringList({installFolder() + "Help/120.html", installFolder() + "Help/index.html",
+                                   installFolder() + "Help/index.html"}));
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+TEST_F(HelpTest, AMissingPageIsReportedNotRaised)
+{
+    SetShellOpener([](const QString&) { return true; });
+    TRegistration& context = installContext();
+    EXPECT_EQ(context.ShowHelpIndex(nullptr), 0);
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_TRUE(messages->shown().front().text.startsWith("Error displaying HTML Help:The help page"));
+}
+
+TEST_F(ContextTest, ProgramVersionInShortForm)
+{
+    writeFile(installFolder() + "scribane", "program");
+    EXPECT_EQ(GetProgramVersion(), "0.1") << "0.1.0.0 without its zero release and build";
+    EXPECT_EQ(GetProgramVersion({}, false), "0.1.0.0");
+    EXPECT_EQ(GetProgramVersion(root + "missing"), "-2.1") << "the error code passes through";
 }
 
 } // namespace
