@@ -22,7 +22,8 @@ const QByteArray GermanTexts = "[TTestMainForm]\r\n"
                                "btnStart.Caption=Starten\r\n"
                                "TestMainForm.Caption=Testfenster\r\n"
                                "[TTestChildForm]\r\n"
-                               "lblChild.Caption=Kind\r\n";
+                               "lblChild.Caption=Kind\r\n"
+                               "cbChoice.items=Eins\\r\\nZwei\r\n";
 
 class BaseFormTest : public ContextTest {
 protected:
@@ -63,6 +64,10 @@ TEST_F(BaseFormTest, GermanWithOnlyDeDeIsTranslatedWithoutNotice)
     auto child = createForm<TTestChildForm>(form.get());
     EXPECT_EQ(child->lblChild->text(), "Kind");
     EXPECT_EQ(child->GetLanguage(), "German");
+    EXPECT_EQ(child->cbChoice->itemText(0), "One") << "lists only with FLoadCombos";
+    auto withLists = createForm<TTestChildForm>(form.get(), true);
+    EXPECT_EQ(withLists->cbChoice->itemText(0), "Eins");
+    EXPECT_EQ(withLists->cbChoice->itemText(1), "Zwei");
 }
 
 TEST_F(BaseFormTest, AnUnknownLanguageFallsBackToTheLocalCultureWithADelayedNotice)

@@ -10,6 +10,7 @@
 #include "foundation/context/registration.h"
 #include "foundation/shell_open.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -85,13 +86,18 @@ class TTestChildForm : public TBaseForm {
     Q_OBJECT
 
 public:
-    explicit TTestChildForm(QWidget* owner) : TBaseForm(owner)
+    explicit TTestChildForm(QWidget* owner, bool loadCombos = false) : TBaseForm(owner)
     {
         setObjectName("TestChildForm");
         lblChild = new QLabel("Child", this);
         lblChild->setObjectName("lblChild");
+        cbChoice = new QComboBox(this);
+        cbChoice->setObjectName("cbChoice");
+        cbChoice->addItems({"One", "Two"});
+        FLoadCombos = loadCombos;
     }
     QLabel* lblChild;
+    QComboBox* cbChoice;
 };
 
 } // namespace scribane::testing
