@@ -478,6 +478,23 @@ TEST(ToleranceXml, ObjectListIsReplacedAndXmlStringListAppended)
     EXPECT_EQ(target->Lines()->Count(), 1);
 }
 
+TEST(Streams, BinaryObjectsFollowOneAnotherInAStream)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    auto first = note(QStringLiteral("one"), 1);
+    auto second = note(QStringLiteral("two"), 2);
+    SaveToStream(*first, buffer, smBinary, {});
+    SaveToStream(*second, buffer, smBinary, {});
+    buffer.seek(0);
+    auto a = LoadFromStream<TNote>(buffer);
+    auto b = LoadFromStream<TNote>(buffer);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(qobject_cast<TNote*>(a.get())->Title(), QStringLiteral("one"));
+    EXPECT_EQ(qobject_cast<TNote*>(b.get())->Title(), QStringLiteral("two"));
+    EXPECT_EQ(LoadFromStream<TNote>(buffer), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Detection
 
