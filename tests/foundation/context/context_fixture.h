@@ -1,0 +1,124 @@
+#pragma once
+// A fresh world for the application context: its own data, documents and
+// installation folders (LOCALAPPDATA, XDG_DOCUMENTS_DIR and the program
+// file's folder), an empty registry key of the program, and no context
+// installed before or after the test.
+
+#include "foundation/context/registration.h"
+#include "foundation/logger.h"
+#include "foundation/logging.h"
+#include "foundation/language_files.h"
+#include "foundation/context/form_info.h"
+#include "persistence/object_creation.h"
+#include "platform/registry/registry.h"
+#include "tests/support/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace scribane::testing {
+
+inline const QString ProgramKey = QStringLiteral("SOFTWARE\\Quorvel\\Scribane");
+
+class ContextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FRoot.isValid());
+        root = FRoot.path() + QLatin1Char('/');
+        for (const char* sub : {"local", "docs", "install", "tmp"})
+            QDir().mkpath(root + QLatin1String(sub));
+        env->setVariable(QStringLiteral("LOCALAPPDATA"), root + QStringLiteral("local"));
+        env->setVariable(QStringLiteral("XDG_DOCUMENTS_DIR"), root + QStringLiteral("docs"));
+        env->setProgramFilePath(root + QStringLiteral("install/scribane"));
+        env->setTempFolder(root + QStringLiteral("tmp"));
+        clearRegistry();
+        SetRegistration(nullptr);
+        restartLogging();
+        FProgramNameHook = ProgramNameHook;
+        FCsvLogFileNameHook = CsvLogFileNameHook;
+        FFormInfoAppNameHook = FormInfoAppNameHook;
+        FLanguageHooks = SetLanguageFolderHooks({});
+        SetLanguageFolderHooks(FLanguageHooks);
+        StartApplicationContextUnit();
+    }
+
+    void TearDown() override
+    {
+        SetRegistration(nullptr);
+        clearRegistry();
+        restartLogging();
+        ProgramNameHook = FProgramNameHook;
+        CsvLogFileNameHook = FCsvLogFileNameHook;
+        FormInfoAppNameHook = FFormInfoAppNameHook;
+        SetLanguageFolderHooks(FLanguageHooks);
+    }
+
+    // The default log lives in the data folder, which each test has anew.
+    static void restartLogging()
+    {
+        TLogger::ResetForTesting();
+        ResetLoggingLayerForTesting();
+    }
+
+    static void clearRegistry()
+    {
+        platform::TRegistry registry;
+        registry.DeleteKey(QStringLiteral("SOFTWARE\\Quorvel"));
+    }
+
+    // A context as the main window makes it.
+    static std::unique_ptr<TRegistration> makeContext()
+    {
+        return create<TRegistration>(appScribane, QStringLiteral("Scribane"), QStringLiteral("scribane"), ProgramKey,
+                                     TAboutButtonEvent{}, QStringLiteral("https://www.quorvel.com/scribane.html"),
+                                     QStringLiteral("https://www.quorvel.com/"), QStringLiteral("scribane.chm"));
+    }
+    // makeContext, installed as the singleton.
+    static TRegistration& installContext()
+    {
+        SetRegistration(makeContext());
+        return GetRegistration();
+    }
+
+    QString dataFile() const { return root + QStringLiteral("local/Quorvel/Scribane/application.data"); }
+    QString installFolder() const { return root + QStringLiteral("install/"); }
+
+    static void writeFile(const QString& path, const QByteArray& content)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    ScopedEnvironment env;
+    QString root;
+
+private:
+    QTemporaryDir FRoot;
+    // The hooks as they were before the context unit started.
+    QString (*FProgramNameHook)() = nullptr;
+    QString (*FCsvLogFileNameHook)() = nullptr;
+    QString (*FFormInfoAppNameHook)() = nullptr;
+    TLanguageFolderHooks FLanguageHooks;
+};
+
+} // namespace scribane::testing
