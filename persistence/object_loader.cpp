@@ -723,7 +723,7 @@ public:
         }
     }
 
-    int readXmlCount(bool AObjectList)
+    int readXmlCount()
     {
         if (!info.Compact())
             return readIntegerValue();
@@ -742,7 +742,6 @@ public:
             }
             return count;
         }
-        Q_UNUSED(AObjectList);
         return cur()->elementCount();
     }
 
@@ -789,7 +788,7 @@ public:
             }
             return created ? created.release() : AList;
         }
-        const int count = readXmlCount(true);
+        const int count = readXmlCount();
         const int depth0 = info.XmlNodeDepth();
         XmlNode* container = findContainer(true);
         enter(container, QStringLiteral("the list container"));
@@ -831,7 +830,7 @@ public:
             }
             return created ? created.release() : AStrings;
         }
-        const int count = readXmlCount(false);
+        const int count = readXmlCount();
         const int depth0 = info.XmlNodeDepth();
         XmlNode* container = findContainer(false);
         enter(container, QStringLiteral("the list container"));

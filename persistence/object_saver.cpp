@@ -13,7 +13,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
 #include <QSaveFile>
 
 namespace scribane {
