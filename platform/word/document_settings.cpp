@@ -236,7 +236,7 @@ void DocumentSettings::setWritePassword(const QString& password)
 
 bool DocumentSettings::trackRevisions() const
 {
-    return FPart && isOnOff(element("trackRevisions"), FPart->names());
+    return FPart && FPart->names().isOn(element("trackRevisions"));
 }
 
 } // namespace scribane::word

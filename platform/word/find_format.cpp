@@ -130,7 +130,7 @@ bool FormatCriteria::hasParagraphCriteria() const
     return alignment || keepWithNext || keepTogether || pageBreakBefore;
 }
 
-FormatMatcher::FormatMatcher(const FormatCriteria& criteria, pugi::xml_node styles, const WmlNames& names)
+FormatMatcher::FormatMatcher(const FormatCriteria& criteria, pugi::xml_node styles, const XmlNames& names)
     : FCriteria(criteria), FStyles(styles), FNames(names)
 {
 }
@@ -336,7 +336,7 @@ bool FormatMatcher::matches(const StoryText& story, int start, int end) const
     return true;
 }
 
-FormattingEdit formattingEditFor(const FormatCriteria& criteria, pugi::xml_node styles, const WmlNames& names,
+FormattingEdit formattingEditFor(const FormatCriteria& criteria, pugi::xml_node styles, const XmlNames& names,
                                  int defaultHighlightColorIndex)
 {
     FormattingEdit edit;

@@ -52,7 +52,7 @@ struct FormatCriteria {
 class FormatMatcher {
 public:
     // `styles` is the root (w:styles) of the styles part, or null.
-    FormatMatcher(const FormatCriteria& criteria, pugi::xml_node styles, const WmlNames& names);
+    FormatMatcher(const FormatCriteria& criteria, pugi::xml_node styles, const XmlNames& names);
 
     // Raises EFindError when a set criterion cannot be evaluated (a missing
     // style, a language without a tag, an out-of-range value).
@@ -80,12 +80,12 @@ private:
 
     const FormatCriteria& FCriteria;
     pugi::xml_node FStyles;
-    WmlNames FNames;
+    XmlNames FNames;
 };
 
 // The Replacement criteria as an edit of run and paragraph properties.
 // `defaultHighlightColorIndex` is Options.DefaultHighlightColorIndex (0–16).
-FormattingEdit formattingEditFor(const FormatCriteria& criteria, pugi::xml_node styles, const WmlNames& names,
+FormattingEdit formattingEditFor(const FormatCriteria& criteria, pugi::xml_node styles, const XmlNames& names,
                                  int defaultHighlightColorIndex);
 
 // The OOXML highlight name of a WdColorIndex (1–16), empty for others.

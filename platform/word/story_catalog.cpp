@@ -14,33 +14,6 @@ namespace {
 
 const char* const kReferenceTypes[3] = {"default", "first", "even"};
 
-// Prefixes of the extensions this Word understands in mc:Choice/@Requires.
-const QStringList kUnderstoodPrefixes = {QStringLiteral("wps"), QStringLiteral("wpg"), QStringLiteral("wpc"),
-                                         QStringLiteral("wp14"), QStringLiteral("w14"), QStringLiteral("w15"),
-                                         QStringLiteral("a14"), QStringLiteral("v"), QStringLiteral("o"),
-                                         QStringLiteral("w10"), QStringLiteral("m"), QStringLiteral("wne")};
-
-// The branch of an mc:AlternateContent that is read: the first Choice whose
-// required prefixes are all understood, else the Fallback.
-pugi::xml_node chosenBranch(const pugi::xml_node& alternate, const XmlNames& names)
-{
-    pugi::xml_node fallback;
-    for (const pugi::xml_node& branch : alternate.children()) {
-        if (names.is(branch, Ns::Mc, "Choice")) {
-            const QStringList required =
-                QString::fromUtf8(branch.attribute("Requires").value()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            bool understood = true;
-            for (const QString& prefix : required)
-                understood = understood && kUnderstoodPrefixes.contains(prefix);
-            if (understood)
-                return branch;
-        } else if (names.is(branch, Ns::Mc, "Fallback")) {
-            fallback = branch;
-        }
-    }
-    return fallback;
-}
-
 // Every w:txbxContent of `node` in document order, through the chosen branch
 // of each alternate pair; boxes inside boxes are their own stories too.
 void collectTextBoxes(const pugi::xml_node& node, const XmlNames& names, std::vector<pugi::xml_node>& out)
@@ -49,7 +22,7 @@ void collectTextBoxes(const pugi::xml_node& node, const XmlNames& names, std::ve
         if (child.type() != pugi::node_element)
             continue;
         if (names.is(child, Ns::Mc, "AlternateContent")) {
-            if (const pugi::xml_node branch = chosenBranch(child, names))
+            if (const pugi::xml_node branch = names.chosenBranch(child))
                 collectTextBoxes(branch, names, out);
             continue;
         }
@@ -60,17 +33,6 @@ void collectTextBoxes(const pugi::xml_node& node, const XmlNames& names, std::ve
 }
 
 } // namespace
-
-bool isOnOff(const pugi::xml_node& element, const XmlNames& names)
-{
-    if (!element)
-        return false;
-    const pugi::xml_attribute value = element.attribute(names.name(Ns::W, "val").c_str());
-    if (!value)
-        return true;
-    const char* v = value.value();
-    return std::strcmp(v, "0") != 0 && std::strcmp(v, "false") != 0 && std::strcmp(v, "off") != 0;
-}
 
 int headerFooterStoryType(HeaderFooterKind kind, int index)
 {
@@ -262,7 +224,7 @@ const std::vector<SectionInfo>& StoryCatalog::sections()
             const QString id = QString::fromUtf8(child.attribute(idName.c_str()).value());
             (header ? info.headers : info.footers)[static_cast<size_t>(index)] = id;
         }
-        info.titlePage = isOnOff(sectPr.child(names.name(Ns::W, "titlePg").c_str()), names);
+        info.titlePage = names.isOn(names.child(sectPr, "titlePg"));
         FSections.push_back(info);
     };
     // Paragraph-level section properties, in document order, then the body's own.
@@ -336,7 +298,7 @@ bool StoryCatalog::exists(int section, HeaderFooterKind kind, int index)
     XmlPart* settings = settingsName.isEmpty() ? nullptr : FPackage.part(settingsName);
     if (!settings)
         return false;
-    return isOnOff(settings->root().child(settings->names().name(Ns::W, "evenAndOddHeaders").c_str()), settings->names());
+    return settings->names().isOn(settings->names().child(settings->root(), "evenAndOddHeaders"));
 }
 
 } // namespace scribane::word

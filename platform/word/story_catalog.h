@@ -94,8 +94,4 @@ private:
     bool FSectionsRead = false;
 };
 
-// Whether an on/off element (w:titlePg, w:b...) is on: present, and its
-// w:val is not 0, false or off.
-bool isOnOff(const pugi::xml_node& element, const XmlNames& names);
-
 } // namespace scribane::word

@@ -19,7 +19,7 @@ namespace {
 const char* const EditPointName = "scribane-edit-point";
 
 // Character formatting on a run; a run left with empty properties loses them.
-void applyCharacterFormatting(const WmlNames& w, pugi::xml_node run, const FormattingEdit& formatting)
+void applyCharacterFormatting(const XmlNames& w, pugi::xml_node run, const FormattingEdit& formatting)
 {
     pugi::xml_node rPr = ensureRunProperties(w, run);
     formatting.character(rPr);
@@ -31,7 +31,7 @@ void applyCharacterFormatting(const WmlNames& w, pugi::xml_node run, const Forma
 
 struct StoryText::Editor {
     StoryText& story;
-    const WmlNames& w;
+    const XmlNames& w;
     pugi::xml_document scratch;
     pugi::xml_node runProperties; // copy of the first character's rPr (may be null)
     bool inFieldCode = false;

@@ -29,7 +29,7 @@ long long highestId(const pugi::xml_node& root, const std::string& idName)
 
 } // namespace
 
-RevisionWriter::RevisionWriter(const WmlNames& names, pugi::xml_node anyNode, const QString& author,
+RevisionWriter::RevisionWriter(const XmlNames& names, pugi::xml_node anyNode, const QString& author,
                                const QDateTime& date)
     : FNames(names), FAuthor(author), FAuthorUtf8(author.toUtf8())
 {

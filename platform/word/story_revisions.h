@@ -2,7 +2,7 @@
 // The XML of tracked changes: w:ins and w:del elements with an id above every
 // id in use, the author and the minute, and deleted text as w:delText.
 
-#include "platform/word/wml_names.h"
+#include "platform/word/xml_names.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,7 +12,7 @@ namespace scribane::word {
 class RevisionWriter {
 public:
     // `anyNode` is any node of the part that will hold the revisions.
-    RevisionWriter(const WmlNames& names, pugi::xml_node anyNode, const QString& author, const QDateTime& date);
+    RevisionWriter(const XmlNames& names, pugi::xml_node anyNode, const QString& author, const QDateTime& date);
 
     // A new w:ins or w:del (`local`) inserted before `before` (or appended to
     // `parent` when `before` is null).
@@ -35,7 +35,7 @@ public:
 private:
     void stamp(pugi::xml_node element);
 
-    WmlNames FNames;
+    XmlNames FNames;
     QString FAuthor;
     QByteArray FAuthorUtf8;
     QByteArray FDate;

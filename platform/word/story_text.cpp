@@ -13,7 +13,7 @@ namespace {
 
 struct StoryText::Builder {
     StoryText& story;
-    const WmlNames& w;
+    const XmlNames& w;
     QString view;
     std::vector<StoryParagraph> paragraphs;
     std::vector<OpenFieldState> fields;
@@ -83,7 +83,7 @@ struct StoryText::Builder {
                 walkBlocks(w.child(c, "sdtContent"));
             } else if (w.is(c, "customXml") || w.is(c, "ins") || w.is(c, "moveTo") || w.is(c, "smartTag")) {
                 walkBlocks(c);
-            } else if (w.isMc(c, "AlternateContent")) {
+            } else if (w.is(c, Ns::Mc, "AlternateContent")) {
                 walkBlocks(w.chosenBranch(c));
             }
         }
@@ -174,7 +174,7 @@ struct StoryText::Builder {
             const char* n = w.wordLocalName(c);
             if (n && n[0] == 'r' && n[1] == 0) {
                 walkRun(c, c);
-            } else if (!n && !w.isMc(c, "AlternateContent")) {
+            } else if (!n && !w.is(c, Ns::Mc, "AlternateContent")) {
                 continue;
             } else if (w.is(c, "hyperlink") || w.is(c, "smartTag") || w.is(c, "customXml") || w.is(c, "ins")
                        || w.is(c, "moveTo") || w.is(c, "dir") || w.is(c, "bdo")) {
@@ -183,7 +183,7 @@ struct StoryText::Builder {
                 walkInline(w.child(c, "sdtContent"));
             } else if (w.is(c, "fldSimple")) {
                 walkSimpleField(c);
-            } else if (w.isMc(c, "AlternateContent")) {
+            } else if (w.is(c, Ns::Mc, "AlternateContent")) {
                 walkInline(w.chosenBranch(c));
             }
         }
@@ -211,7 +211,7 @@ struct StoryText::Builder {
                 continue;
             const char* n = w.wordLocalName(c);
             if (!n) {
-                if (w.isMc(c, "AlternateContent"))
+                if (w.is(c, Ns::Mc, "AlternateContent"))
                     if (pugi::xml_node branch = w.chosenBranch(c))
                         walkRun(run, branch);
                 continue;
@@ -299,7 +299,7 @@ struct StoryText::Builder {
     }
 };
 
-StoryText::StoryText(std::vector<pugi::xml_node> segments, WmlNames names, bool showFieldCodes)
+StoryText::StoryText(std::vector<pugi::xml_node> segments, XmlNames names, bool showFieldCodes)
     : FSegments(std::move(segments)), FNames(std::move(names)), FShowFieldCodes(showFieldCodes)
 {
     rebuild();

@@ -6,7 +6,7 @@
 // replace(), which changes the XML the way Word's own edit would and keeps the
 // live ranges of the story in step.
 
-#include "platform/word/wml_names.h"
+#include "platform/word/xml_names.h"
 
 #include <QDateTime>
 #include <QString>
@@ -116,7 +116,7 @@ class StoryText {
 public:
     // `segments` are the story's containers in order (w:body; each w:footnote;
     // each w:comment; a w:hdr; a w:txbxContent...), all of one part.
-    StoryText(std::vector<pugi::xml_node> segments, WmlNames names, bool showFieldCodes = false);
+    StoryText(std::vector<pugi::xml_node> segments, XmlNames names, bool showFieldCodes = false);
     ~StoryText();
     StoryText(const StoryText&) = delete;
     StoryText& operator=(const StoryText&) = delete;
@@ -132,7 +132,7 @@ public:
     // Rebuilds the view when the flag changes.
     void setShowFieldCodes(bool show);
 
-    const WmlNames& names() const { return FNames; }
+    const XmlNames& names() const { return FNames; }
     const std::vector<pugi::xml_node>& segments() const { return FSegments; }
     const std::vector<StoryParagraph>& paragraphs() const
     {
@@ -198,7 +198,7 @@ private:
     void removeOrphanCommentRanges();
 
     std::vector<pugi::xml_node> FSegments;
-    WmlNames FNames;
+    XmlNames FNames;
     bool FShowFieldCodes;
     QString FView;
     // Paragraphs from FPendingFrom on start FPendingDelta later than their

@@ -56,7 +56,7 @@ void setElementText(pugi::xml_node element, const QString& text)
         element.append_attribute("xml:space") = "preserve";
 }
 
-pugi::xml_node enclosingRun(const WmlNames& w, pugi::xml_node node)
+pugi::xml_node enclosingRun(const XmlNames& w, pugi::xml_node node)
 {
     for (; node; node = node.parent()) {
         if (w.is(node, "r"))
@@ -67,7 +67,7 @@ pugi::xml_node enclosingRun(const WmlNames& w, pugi::xml_node node)
     return {};
 }
 
-pugi::xml_node enclosingParagraph(const WmlNames& w, pugi::xml_node node)
+pugi::xml_node enclosingParagraph(const XmlNames& w, pugi::xml_node node)
 {
     for (; node; node = node.parent())
         if (w.is(node, "p"))
@@ -114,7 +114,7 @@ pugi::xml_node splitTextElement(pugi::xml_node element, int offset)
     return splitTextElementAt(element, {offset})[1];
 }
 
-void splitRunBefore(const WmlNames& w, pugi::xml_node child)
+void splitRunBefore(const XmlNames& w, pugi::xml_node child)
 {
     // Content inside alternate content splits before the whole alternate.
     while (child.parent() && !w.is(child.parent(), "r")) {
@@ -143,7 +143,7 @@ void splitRunBefore(const WmlNames& w, pugi::xml_node child)
         second.append_move(c);
 }
 
-pugi::xml_node ensurePropertyChild(const WmlNames& w, pugi::xml_node properties, const char* local)
+pugi::xml_node ensurePropertyChild(const XmlNames& w, pugi::xml_node properties, const char* local)
 {
     if (pugi::xml_node existing = w.child(properties, local))
         return existing;
@@ -159,26 +159,26 @@ pugi::xml_node ensurePropertyChild(const WmlNames& w, pugi::xml_node properties,
     return properties.append_child(w.q(local).c_str());
 }
 
-pugi::xml_node ensureRunProperties(const WmlNames& w, pugi::xml_node run)
+pugi::xml_node ensureRunProperties(const XmlNames& w, pugi::xml_node run)
 {
     if (pugi::xml_node rPr = w.child(run, "rPr"))
         return rPr;
     return run.prepend_child(w.q("rPr").c_str());
 }
 
-pugi::xml_node ensureParagraphProperties(const WmlNames& w, pugi::xml_node paragraph)
+pugi::xml_node ensureParagraphProperties(const XmlNames& w, pugi::xml_node paragraph)
 {
     if (pugi::xml_node pPr = w.child(paragraph, "pPr"))
         return pPr;
     return paragraph.prepend_child(w.q("pPr").c_str());
 }
 
-pugi::xml_node ensureMarkRunProperties(const WmlNames& w, pugi::xml_node paragraph)
+pugi::xml_node ensureMarkRunProperties(const XmlNames& w, pugi::xml_node paragraph)
 {
     return ensurePropertyChild(w, ensureParagraphProperties(w, paragraph), "rPr");
 }
 
-pugi::xml_node splitParagraphAt(const WmlNames& w, pugi::xml_node point)
+pugi::xml_node splitParagraphAt(const XmlNames& w, pugi::xml_node point)
 {
     pugi::xml_node current = point;
     while (current.parent() && !w.is(current.parent(), "p")) {
@@ -222,7 +222,7 @@ bool hasDescendantWithLocalName(const pugi::xml_node& node, const char* local)
     for (pugi::xml_node c : node.children()) {
         if (c.type() != pugi::node_element)
             continue;
-        if (WmlNames::hasLocalName(c, local) || hasDescendantWithLocalName(c, local))
+        if (XmlNames::hasLocalName(c, local) || hasDescendantWithLocalName(c, local))
             return true;
     }
     return false;
@@ -239,18 +239,18 @@ bool isFloatingVml(const pugi::xml_node& pict)
     return false;
 }
 
-bool isFloatingObject(const WmlNames& w, const pugi::xml_node& runChild)
+bool isFloatingObject(const XmlNames& w, const pugi::xml_node& runChild)
 {
     if (w.is(runChild, "drawing"))
         return !hasDescendantWithLocalName(runChild, "inline");
     if (w.is(runChild, "pict"))
         return isFloatingVml(runChild);
-    if (w.isMc(runChild, "AlternateContent"))
+    if (w.is(runChild, Ns::Mc, "AlternateContent"))
         return hasDescendantWithLocalName(runChild, "anchor") && !hasDescendantWithLocalName(runChild, "inline");
     return false;
 }
 
-bool isRemovableWhenEmpty(const WmlNames& w, const pugi::xml_node& node)
+bool isRemovableWhenEmpty(const XmlNames& w, const pugi::xml_node& node)
 {
     for (const char* local : {"hyperlink", "smartTag", "customXml", "ins", "moveTo", "dir", "bdo"})
         if (w.is(node, local))
@@ -272,7 +272,7 @@ bool hasContent(const pugi::xml_node& node)
     return false;
 }
 
-void removeProofingMarks(const WmlNames& w, pugi::xml_node paragraph)
+void removeProofingMarks(const XmlNames& w, pugi::xml_node paragraph)
 {
     std::vector<pugi::xml_node> marks;
     std::vector<pugi::xml_node> pending{paragraph};
@@ -292,7 +292,7 @@ void removeProofingMarks(const WmlNames& w, pugi::xml_node paragraph)
         m.parent().remove_child(m);
 }
 
-void removeCommentRanges(const WmlNames& w, pugi::xml_node root, const std::vector<QString>& ids)
+void removeCommentRanges(const XmlNames& w, pugi::xml_node root, const std::vector<QString>& ids)
 {
     std::vector<pugi::xml_node> found;
     std::vector<pugi::xml_node> pending{root};

@@ -2,7 +2,7 @@
 // Small XML operations the story editor is made of: splitting text elements
 // and runs, setting text, properties in schema order, splitting paragraphs.
 
-#include "platform/word/wml_names.h"
+#include "platform/word/xml_names.h"
 
 #include <QString>
 
@@ -17,9 +17,9 @@ QString elementText(const pugi::xml_node& element);
 void setElementText(pugi::xml_node element, const QString& text);
 
 // The w:r holding `node` (itself when it is one), or null.
-pugi::xml_node enclosingRun(const WmlNames& w, pugi::xml_node node);
+pugi::xml_node enclosingRun(const XmlNames& w, pugi::xml_node node);
 // The w:p holding `node`, or null.
-pugi::xml_node enclosingParagraph(const WmlNames& w, pugi::xml_node node);
+pugi::xml_node enclosingParagraph(const XmlNames& w, pugi::xml_node node);
 
 // Splits a text element at the ascending `offsets` (UTF-16 units); returns
 // the parts in order. xml:space="preserve" goes only where the source had it
@@ -30,34 +30,34 @@ pugi::xml_node splitTextElement(pugi::xml_node element, int offset);
 // Moves `child` and the run content after it into a new run after its run,
 // with the same properties. Nothing happens when `child` is the run's first
 // content or not directly in a run.
-void splitRunBefore(const WmlNames& w, pugi::xml_node child);
+void splitRunBefore(const XmlNames& w, pugi::xml_node child);
 
 // Inserts the WordprocessingML child `local` of rPr or pPr at its schema
 // position (or returns the one there).
-pugi::xml_node ensurePropertyChild(const WmlNames& w, pugi::xml_node properties, const char* local);
-pugi::xml_node ensureRunProperties(const WmlNames& w, pugi::xml_node run);
-pugi::xml_node ensureParagraphProperties(const WmlNames& w, pugi::xml_node paragraph);
+pugi::xml_node ensurePropertyChild(const XmlNames& w, pugi::xml_node properties, const char* local);
+pugi::xml_node ensureRunProperties(const XmlNames& w, pugi::xml_node run);
+pugi::xml_node ensureParagraphProperties(const XmlNames& w, pugi::xml_node paragraph);
 // The w:pPr/w:rPr of a paragraph's mark.
-pugi::xml_node ensureMarkRunProperties(const WmlNames& w, pugi::xml_node paragraph);
+pugi::xml_node ensureMarkRunProperties(const XmlNames& w, pugi::xml_node paragraph);
 
 // Splits the paragraph holding `point` before it: a new paragraph with the
 // same properties (without w:sectPr) takes everything before the point;
 // containers around the point are split too. Returns the new paragraph.
-pugi::xml_node splitParagraphAt(const WmlNames& w, pugi::xml_node point);
+pugi::xml_node splitParagraphAt(const XmlNames& w, pugi::xml_node point);
 
 // True when a run child is a floating object (an anchored drawing, an
 // absolutely positioned VML shape, or alternate content holding one): it has
 // no character in the view.
-bool isFloatingObject(const WmlNames& w, const pugi::xml_node& runChild);
+bool isFloatingObject(const XmlNames& w, const pugi::xml_node& runChild);
 bool hasDescendantWithLocalName(const pugi::xml_node& node, const char* local);
 bool isFloatingVml(const pugi::xml_node& pict);
 
 // Hyperlinks, smart tags, custom XML, insertions... that go when emptied.
-bool isRemovableWhenEmpty(const WmlNames& w, const pugi::xml_node& node);
+bool isRemovableWhenEmpty(const XmlNames& w, const pugi::xml_node& node);
 // True when the element holds anything besides its *Pr property elements.
 bool hasContent(const pugi::xml_node& node);
-void removeProofingMarks(const WmlNames& w, pugi::xml_node paragraph);
+void removeProofingMarks(const XmlNames& w, pugi::xml_node paragraph);
 // Removes commentRangeStart/End elements naming one of `ids` below `root`.
-void removeCommentRanges(const WmlNames& w, pugi::xml_node root, const std::vector<QString>& ids);
+void removeCommentRanges(const XmlNames& w, pugi::xml_node root, const std::vector<QString>& ids);
 
 } // namespace scribane::word

@@ -44,7 +44,7 @@ std::shared_ptr<StoryText> DocumentState::text(const std::shared_ptr<StorySource
     auto found = FTexts.find(story.get());
     if (found != FTexts.end())
         return found->second.second;
-    const WmlNames names = story->part ? WmlNames::fromDocument(story->part->root()) : WmlNames();
+    const XmlNames names = story->part ? story->part->names() : XmlNames();
     auto text = std::make_shared<StoryText>(story->segments, names, FShowFieldCodes);
     if (story->part)
         text->setRevisions({model().settings().trackRevisions(), QString(), QDateTime()});

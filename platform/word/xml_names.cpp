@@ -1,6 +1,6 @@
 #include "platform/word/xml_names.h"
 
-#include <cstring>
+#include <sstream>
 
 namespace scribane::word {
 
@@ -27,6 +27,48 @@ constexpr NamespaceInfo kNamespaces[] = {
 };
 static_assert(std::size(kNamespaces) == static_cast<size_t>(Ns::Count));
 
+// A prefix no element name carries: the names of a namespace whose
+// conventional prefix the part binds to something else.
+const char* const kUnmatchablePrefix = "\x01";
+
+// Namespaces whose content the text model reads (drawing, text boxes, the
+// Word 2010+ extensions): a Choice requiring only these is used.
+const char* const kUnderstoodNamespaces[] = {
+    "http://schemas.microsoft.com/office/word/2010/wordprocessingShape",
+    "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup",
+    "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas",
+    "http://schemas.microsoft.com/office/word/2010/wordprocessingInk",
+    "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing",
+    "http://schemas.microsoft.com/office/word/2010/wordml",
+    "http://schemas.microsoft.com/office/word/2012/wordml",
+    "http://schemas.microsoft.com/office/word/2006/wordml",
+    "http://schemas.microsoft.com/office/drawing/2010/main",
+    "http://schemas.microsoft.com/office/drawing/2010/picture",
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+    "http://purl.oclc.org/ooxml/wordprocessingml/main",
+    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing",
+    "http://schemas.openxmlformats.org/officeDocument/2006/math",
+    "urn:schemas-microsoft-com:vml",
+    "urn:schemas-microsoft-com:office:office",
+    "urn:schemas-microsoft-com:office:word",
+};
+
+// Whether `prefix`, as declared at `at` or above, names an understood namespace.
+bool understoodPrefix(const pugi::xml_node& at, const std::string& prefix)
+{
+    const std::string attributeName = "xmlns:" + prefix;
+    for (pugi::xml_node n = at; n; n = n.parent()) {
+        const pugi::xml_attribute declaration = n.attribute(attributeName.c_str());
+        if (!declaration)
+            continue;
+        for (const char* uri : kUnderstoodNamespaces)
+            if (std::strcmp(declaration.value(), uri) == 0)
+                return true;
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
 std::array<const char*, 2> namespaceUris(Ns ns)
@@ -35,14 +77,29 @@ std::array<const char*, 2> namespaceUris(Ns ns)
     return {info.transitional, info.strict};
 }
 
-void XmlNames::read(const pugi::xml_node& root)
+XmlNames::XmlNames()
 {
     for (int i = 0; i < static_cast<int>(Ns::Count); ++i) {
         FPrefix[i] = kNamespaces[i].prefix;
-        FKnown[i] = false;
+        FQualifier[i] = FPrefix[i] + ':';
     }
-    FStrict = false;
-    auto visit = [this](const pugi::xml_node& node) {
+}
+
+XmlNames XmlNames::fromDocument(const pugi::xml_node& anyNodeOfDocument)
+{
+    pugi::xml_node root = anyNodeOfDocument.root().first_child();
+    while (root && root.type() != pugi::node_element)
+        root = root.next_sibling();
+    XmlNames names;
+    names.read(root);
+    return names;
+}
+
+void XmlNames::read(const pugi::xml_node& root)
+{
+    *this = XmlNames();
+    std::array<bool, static_cast<int>(Ns::Count)> prefixTaken{};
+    auto visit = [this, &prefixTaken](const pugi::xml_node& node) {
         for (const pugi::xml_attribute& attribute : node.attributes()) {
             const char* name = attribute.name();
             std::string prefix;
@@ -54,6 +111,8 @@ void XmlNames::read(const pugi::xml_node& root)
                 continue;
             const char* uri = attribute.value();
             for (int i = 0; i < static_cast<int>(Ns::Count); ++i) {
+                if (prefix == kNamespaces[i].prefix)
+                    prefixTaken[i] = true;
                 if (FKnown[i])
                     continue;
                 const bool strict = *kNamespaces[i].strict && std::strcmp(uri, kNamespaces[i].strict) == 0;
@@ -71,23 +130,11 @@ void XmlNames::read(const pugi::xml_node& root)
     for (const pugi::xml_node& child : root.children())
         if (child.type() == pugi::node_element)
             visit(child);
-}
-
-std::string XmlNames::name(Ns ns, const char* local) const
-{
-    const std::string& p = FPrefix[static_cast<int>(ns)];
-    if (p.empty())
-        return local;
-    return p + ':' + local;
-}
-
-bool XmlNames::is(const pugi::xml_node& node, Ns ns, const char* local) const
-{
-    const char* name = node.name();
-    const std::string& p = FPrefix[static_cast<int>(ns)];
-    if (p.empty())
-        return std::strcmp(name, local) == 0;
-    return std::strncmp(name, p.data(), p.size()) == 0 && name[p.size()] == ':' && std::strcmp(name + p.size() + 1, local) == 0;
+    for (int i = 0; i < static_cast<int>(Ns::Count); ++i) {
+        if (!FKnown[i] && prefixTaken[i])
+            FPrefix[i] = kUnmatchablePrefix;
+        FQualifier[i] = FPrefix[i].empty() ? std::string() : FPrefix[i] + ':';
+    }
 }
 
 Ns XmlNames::namespaceOfPrefix(const std::string& prefix) const
@@ -96,6 +143,43 @@ Ns XmlNames::namespaceOfPrefix(const std::string& prefix) const
         if (FKnown[i] && FPrefix[i] == prefix)
             return static_cast<Ns>(i);
     return Ns::Count;
+}
+
+bool XmlNames::isOn(const pugi::xml_node& property) const
+{
+    if (!property)
+        return false;
+    const pugi::xml_attribute val = attr(property, "val");
+    if (!val)
+        return true;
+    const char* v = val.value();
+    return std::strcmp(v, "0") != 0 && std::strcmp(v, "false") != 0 && std::strcmp(v, "off") != 0;
+}
+
+bool XmlNames::hasLocalName(const pugi::xml_node& node, const char* local)
+{
+    const char* name = node.name();
+    const char* colon = std::strrchr(name, ':');
+    return std::strcmp(colon ? colon + 1 : name, local) == 0;
+}
+
+pugi::xml_node XmlNames::chosenBranch(const pugi::xml_node& alternateContent) const
+{
+    pugi::xml_node fallback;
+    for (const pugi::xml_node& branch : alternateContent.children()) {
+        if (is(branch, Ns::Mc, "Choice")) {
+            std::istringstream required(branch.attribute("Requires").value());
+            std::string prefix;
+            bool all = true;
+            while (all && required >> prefix)
+                all = understoodPrefix(alternateContent, prefix);
+            if (all)
+                return branch;
+        } else if (is(branch, Ns::Mc, "Fallback")) {
+            fallback = branch;
+        }
+    }
+    return fallback;
 }
 
 } // namespace scribane::word

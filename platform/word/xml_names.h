@@ -2,13 +2,15 @@
 // Namespace-aware element and attribute names over pugixml, which is not
 // namespace-aware itself. Each part maps the namespaces it declares (in the
 // Transitional or the Strict spelling) to its own prefixes, so code asks for
-// "the w: element p" and gets "w:p", "ns0:p" or "p" as that part spells it.
+// "the w: element p" and gets "w:p", "ns0:p" or "p" as that part spells it;
+// nothing assumes a literal "w:".
 
 #include <QString>
 
 #include <pugixml.hpp>
 
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace scribane::word {
@@ -32,25 +34,71 @@ std::array<const char*, 2> namespaceUris(Ns ns);
 
 class XmlNames {
 public:
+    // The conventional prefixes ("w", "mc"...), as for a part without
+    // declarations.
+    XmlNames();
+    // The names of the part holding `anyNodeOfDocument`.
+    static XmlNames fromDocument(const pugi::xml_node& anyNodeOfDocument);
+
     // Reads every xmlns declaration of the part (root first, then the
-    // document order); the first declaration of a namespace wins.
+    // document order); the first declaration of a namespace wins. A namespace
+    // the part does not declare keeps its conventional prefix, unless the part
+    // binds that prefix to another namespace: then none of its names match.
     void read(const pugi::xml_node& root);
 
     // Whether the part declares `ns`; with Strict URIs `isStrict` is true.
-    bool has(Ns ns) const { return FKnown[static_cast<int>(ns)]; }
+    bool has(Ns ns) const { return FKnown[index(ns)]; }
     bool isStrict() const { return FStrict; }
     // The qualified name "<prefix>:<local>" ("<local>" for a default namespace).
-    // For an undeclared namespace the conventional prefix is used.
-    std::string name(Ns ns, const char* local) const;
+    std::string name(Ns ns, const char* local) const { return FQualifier[index(ns)] + local; }
     // Whether `node` is the element `local` of `ns`.
-    bool is(const pugi::xml_node& node, Ns ns, const char* local) const;
+    bool is(const pugi::xml_node& node, Ns ns, const char* local) const
+    {
+        const std::string& q = FQualifier[index(ns)];
+        const char* name = node.name();
+        return std::strncmp(name, q.data(), q.size()) == 0 && std::strcmp(name + q.size(), local) == 0;
+    }
     // The prefix ("" for a default namespace).
-    const std::string& prefix(Ns ns) const { return FPrefix[static_cast<int>(ns)]; }
+    const std::string& prefix(Ns ns) const { return FPrefix[index(ns)]; }
     // The namespace a prefix belongs to, or Ns::Count.
     Ns namespaceOfPrefix(const std::string& prefix) const;
 
+    // Shorthands for WordprocessingML, the namespace of nearly every name.
+    bool is(const pugi::xml_node& node, const char* local) const { return is(node, Ns::W, local); }
+    // The qualified WordprocessingML name ("w:t").
+    std::string q(const char* local) const { return name(Ns::W, local); }
+    // The local name of a WordprocessingML element ("t" for "w:t"), or null
+    // for an element of another namespace.
+    const char* wordLocalName(const pugi::xml_node& node) const
+    {
+        const std::string& q = FQualifier[index(Ns::W)];
+        const char* name = node.name();
+        return std::strncmp(name, q.data(), q.size()) == 0 ? name + q.size() : nullptr;
+    }
+    // The WordprocessingML attribute ("w:val") or child of `node`.
+    pugi::xml_attribute attr(const pugi::xml_node& node, const char* local) const
+    {
+        return node.attribute(q(local).c_str());
+    }
+    pugi::xml_node child(const pugi::xml_node& node, const char* local) const { return node.child(q(local).c_str()); }
+    // An on/off property (w:b, w:vanish...): present and its w:val not
+    // "0"/"false"/"off".
+    bool isOn(const pugi::xml_node& property) const;
+
+    // True when the element's local name (whatever its prefix) is `local`.
+    static bool hasLocalName(const pugi::xml_node& node, const char* local);
+
+    // The branch of an mc:AlternateContent that is read: the first Choice
+    // whose Requires prefixes all belong to namespaces this Word understands,
+    // else the Fallback (may be null).
+    pugi::xml_node chosenBranch(const pugi::xml_node& alternateContent) const;
+
 private:
+    static constexpr int index(Ns ns) { return static_cast<int>(ns); }
+
     std::array<std::string, static_cast<int>(Ns::Count)> FPrefix;
+    // The prefix with its colon ("w:"), or "" for a default namespace.
+    std::array<std::string, static_cast<int>(Ns::Count)> FQualifier;
     std::array<bool, static_cast<int>(Ns::Count)> FKnown{};
     bool FStrict = false;
 };

@@ -48,7 +48,7 @@ QByteArray mainPart(const QString& path)
 }
 
 // How many elements of each kept kind the body holds.
-std::map<std::string, int> keptElements(const pugi::xml_node& body, const WmlNames& w)
+std::map<std::string, int> keptElements(const pugi::xml_node& body, const XmlNames& w)
 {
     static const char* const kinds[] = {"drawing", "pict", "object", "bookmarkStart", "bookmarkEnd", "fldChar", "fldSimple",
                                         "footnoteReference", "endnoteReference", "commentReference", "commentRangeStart",
@@ -67,7 +67,7 @@ std::map<std::string, int> keptElements(const pugi::xml_node& body, const WmlNam
             for (const char* k : kinds)
                 if (w.is(c, k))
                     ++counts[k];
-            if (WmlNames::hasLocalName(c, "AlternateContent"))
+            if (XmlNames::hasLocalName(c, "AlternateContent"))
                 ++counts["AlternateContent"];
             pending.push_back(c);
         }
@@ -79,7 +79,7 @@ struct Loaded {
     pugi::xml_document document;
     std::unique_ptr<StoryText> story;
     pugi::xml_node body;
-    WmlNames names;
+    XmlNames names;
 };
 
 bool load(const QString& path, Loaded& loaded)
@@ -90,7 +90,7 @@ bool load(const QString& path, Loaded& loaded)
     if (!loaded.document.load_buffer(bytes.constData(), bytes.size(),
                                      pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi))
         return false;
-    loaded.names = WmlNames::fromDocument(loaded.document);
+    loaded.names = XmlNames::fromDocument(loaded.document);
     loaded.body = loaded.names.child(loaded.document.document_element(), "body");
     if (!loaded.body)
         return false;

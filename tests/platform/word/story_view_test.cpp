@@ -128,7 +128,7 @@ TEST(StoryView, SegmentsFollowEachOther)
     std::vector<pugi::xml_node> notes;
     for (pugi::xml_node n : doc.document_element().children())
         notes.push_back(n);
-    StoryText story(notes, WmlNames::fromDocument(doc));
+    StoryText story(notes, XmlNames::fromDocument(doc));
     EXPECT_EQ(visible(story.view()), QStringLiteral("† one¶two¶"));
     EXPECT_TRUE(story.paragraphs()[0].lastOfSegment);
     EXPECT_EQ(story.paragraphs()[1].segment, 1);

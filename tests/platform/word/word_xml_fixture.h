@@ -40,7 +40,7 @@ public:
         if (!parsed)
             throw std::runtime_error(std::string("fixture XML: ") + parsed.description());
         pugi::xml_node body_ = FDocument.document_element().first_child();
-        FStory = std::make_unique<StoryText>(std::vector<pugi::xml_node>{body_}, WmlNames::fromDocument(FDocument),
+        FStory = std::make_unique<StoryText>(std::vector<pugi::xml_node>{body_}, XmlNames::fromDocument(FDocument),
                                              showFieldCodes);
     }
 
