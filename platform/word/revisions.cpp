@@ -3,6 +3,7 @@
 #include "platform/word/package.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace scribane::word {
@@ -86,6 +87,20 @@ void mergeWithNext(pugi::xml_node paragraph, const XmlNames& names)
     paragraph.parent().remove_child(paragraph);
 }
 
+// Calls `visit` with each story part whose bytes may hold revisions and its
+// elements in document order.
+void forEachRevisionPart(Package& package, const std::function<void(XmlPart&, const std::vector<pugi::xml_node>&)>& visit)
+{
+    for (const QString& name : storyPartNames(package)) {
+        if (!mayHoldRevisions(package.partBytes(name)))
+            continue;
+        XmlPart* part = package.part(name);
+        std::vector<pugi::xml_node> nodes;
+        collect(part->root(), nodes);
+        visit(*part, nodes);
+    }
+}
+
 } // namespace
 
 QStringList storyPartNames(Package& package)
@@ -106,30 +121,21 @@ QStringList storyPartNames(Package& package)
 int countRevisions(Package& package)
 {
     int count = 0;
-    for (const QString& name : storyPartNames(package)) {
-        if (!mayHoldRevisions(package.partBytes(name)))
-            continue;
-        XmlPart* part = package.part(name);
-        const XmlNames& names = part->names();
-        std::vector<pugi::xml_node> nodes;
-        collect(part->root(), nodes);
+    forEachRevisionPart(package, [&count](XmlPart& part, const std::vector<pugi::xml_node>& nodes) {
+        const XmlNames& names = part.names();
         for (const pugi::xml_node& node : nodes)
             if (isAny(node, names, {"ins", "del", "moveFrom", "moveTo"}) || isPropertyChange(node, names))
                 ++count;
-    }
+    });
     return count;
 }
 
 bool acceptAllRevisions(Package& package)
 {
-    bool changed = false;
-    for (const QString& name : storyPartNames(package)) {
-        if (!mayHoldRevisions(package.partBytes(name)))
-            continue;
-        XmlPart* part = package.part(name);
-        const XmlNames& names = part->names();
-        std::vector<pugi::xml_node> nodes;
-        collect(part->root(), nodes);
+    bool anyChanged = false;
+    forEachRevisionPart(package, [&anyChanged](XmlPart& part, const std::vector<pugi::xml_node>& nodes) {
+        const XmlNames& names = part.names();
+        bool changed = false;
         // Inner nodes first, so no node is touched after its container went.
         // Deleted marks and rows are only noted here and handled afterwards.
         std::vector<pugi::xml_node> mergedParagraphs;
@@ -172,9 +178,10 @@ bool acceptAllRevisions(Package& package)
         for (const pugi::xml_node& paragraph : merges)
             mergeWithNext(paragraph, names);
         if (changed)
-            part->markChanged();
-    }
-    return changed;
+            part.markChanged();
+        anyChanged = anyChanged || changed;
+    });
+    return anyChanged;
 }
 
 } // namespace scribane::word

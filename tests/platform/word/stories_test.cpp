@@ -145,11 +145,14 @@ TEST_F(StoriesTest, RevisionsAreCountedAndAccepted)
         "<w:del w:id=\"2\" w:author=\"A\"><w:r><w:delText>old</w:delText></w:r></w:del></w:p>"
         "<w:p><w:pPr><w:rPr><w:del w:id=\"3\" w:author=\"A\"/></w:rPr></w:pPr><w:r><w:t>joined </w:t></w:r></w:p>"
         "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/><w:rPrChange w:id=\"4\" w:author=\"A\"><w:rPr/></w:rPrChange></w:rPr><w:t>next</w:t></w:r></w:p>";
-    auto doc = open(DocxBuilder(body));
+    // The header's bytes look like revisions, but it holds none: it stays untouched.
+    auto doc = open(DocxBuilder(body).header("rIdH", "header1.xml", para({"moveTo PrChange"})));
     EXPECT_EQ(doc->revisionsCount(), 4);
     doc->acceptAllRevisions();
     EXPECT_EQ(doc->revisionsCount(), 0);
     EXPECT_FALSE(doc->saved());
+    EXPECT_TRUE(doc->package().part(QStringLiteral("word/document.xml"))->isChanged());
+    EXPECT_FALSE(doc->package().part(QStringLiteral("word/header1.xml"))->isChanged());
     const QByteArray xml = doc->package().part(QStringLiteral("word/document.xml"))->serialize();
     EXPECT_TRUE(xml.contains("<w:r><w:t xml:space=\"preserve\">keep </w:t></w:r><w:r><w:t>new</w:t></w:r></w:p>")) << xml.toStdString();
     EXPECT_FALSE(xml.contains("old"));
