@@ -1,5 +1,6 @@
 #include "platform/word/word_host.h"
 
+#include "platform/word/comment_extensions.h"
 #include "platform/word/find_pattern_cache.h"
 #include "platform/word/story_text.h"
 #include "platform/word/word_error.h"
@@ -112,6 +113,8 @@ void DocumentState::removeObjects(const RemovedObjects& removed)
         for (auto it = FTexts.begin(); it != FTexts.end();)
             it = it->second.first->type == kind.type ? FTexts.erase(it) : std::next(it);
         FModel->stories().resetType(kind.type);
+        if (kind.type == StoryType::Comments)
+            removeCommentExtensions(package, doomed);
         for (pugi::xml_node node : doomed)
             part->root().remove_child(node);
         part->markChanged();

@@ -471,6 +471,84 @@ TEST_F(SurfaceTest, DeletingANoteMarkRemovesTheNote)
     EXPECT_FALSE(entryBytes(file, "word/document.xml").contains("footnoteReference"));
 }
 
+TEST_F(SurfaceTest, ReplacingTextWithAMarkRemovesOnlyThatNote)
+{
+    struct Case {
+        const char* kind; // footnote, endnote, comment
+        const char* code; // the mark's Find code
+        int storyType;
+        std::string partName;
+    };
+    const Case cases[] = {{"footnote", "^f", 2, "word/footnotes.xml"},
+                          {"endnote", "^e", 3, "word/endnotes.xml"},
+                          {"comment", "^a", 4, "word/comments.xml"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string kind = c.kind;
+        const bool comment = kind == "comment";
+        auto reference = [&](const char* id) { return "<w:r><w:" + kind + "Reference w:id=\"" + id + "\"/></w:r>"; };
+        auto note = [&](const char* id, const char* paraId, const char* text) {
+            return "<w:" + kind + " w:id=\"" + id + "\"" + (comment ? " w:author=\"A\"" : "") + "><w:p w14:paraId=\"" + paraId +
+                   "\"><w:r><w:" + (comment ? std::string("annotation") : kind) + "Ref/></w:r><w:r><w:t xml:space=\"preserve\"> " +
+                   text + "</w:t></w:r></w:p></w:" + kind + ">";
+        };
+        DocxBuilder builder("<w:p><w:r><w:t>cut</w:t></w:r>" + reference("1") + "<w:r><w:t xml:space=\"preserve\"> here, keep</w:t></w:r>" +
+                            reference("2") + "</w:p>");
+        const std::string notes = note("1", "11111111", "note one") + note("2", "22222222", "note two");
+        if (kind == "footnote")
+            builder.footnotes(notes);
+        else if (kind == "endnote")
+            builder.endnotes(notes);
+        else
+            builder.comments(notes)
+                .related("rIdCx", "commentsExtended", "commentsExtended.xml", "application/xml",
+                         "<w15:commentsEx xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\">"
+                         "<w15:commentEx w15:paraId=\"11111111\" w15:done=\"0\"/><w15:commentEx w15:paraId=\"22222222\" w15:done=\"0\"/>"
+                         "</w15:commentsEx>")
+                .related("rIdCi", "commentsIds", "commentsIds.xml", "application/xml",
+                         "<w16cid:commentsIds xmlns:w16cid=\"http://schemas.microsoft.com/office/word/2016/wordml/cid\">"
+                         "<w16cid:commentId w16cid:paraId=\"11111111\" w16cid:durableId=\"0AAA0001\"/>"
+                         "<w16cid:commentId w16cid:paraId=\"22222222\" w16cid:durableId=\"0AAA0002\"/></w16cid:commentsIds>")
+                .related("rIdCe", "commentsExtensible", "commentsExtensible.xml", "application/xml",
+                         "<w16cex:commentsExtensible xmlns:w16cex=\"http://schemas.microsoft.com/office/word/2018/wordml/cex\">"
+                         "<w16cex:commentExtensible w16cex:durableId=\"0AAA0001\" w16cex:dateUtc=\"2024-01-01T00:00:00Z\"/>"
+                         "<w16cex:commentExtensible w16cex:durableId=\"0AAA0002\" w16cex:dateUtc=\"2024-01-02T00:00:00Z\"/>"
+                         "</w16cex:commentsExtensible>");
+        const QString file = dir.filePath(QStringLiteral("%1.docx").arg(QString::fromLatin1(c.kind)));
+        builder.write(file);
+
+        OleObject doc = documents().call(QStringLiteral("Open"), {file}).toObject();
+        story(doc, 1).getObject(QStringLiteral("Find")).call(
+            QStringLiteral("Execute"), {},
+            {{QStringLiteral("FindText"), QStringLiteral("cut%1 here").arg(QString::fromLatin1(c.code))},
+             {QStringLiteral("ReplaceWith"), QStringLiteral("gone")},
+             {QStringLiteral("Replace"), std::int32_t(2)}});
+        EXPECT_EQ(story(doc, c.storyType).get(QStringLiteral("Text")).toString().trimmed().right(8), QStringLiteral("note two"));
+        doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+
+        const QByteArray part = entryBytes(file, c.partName);
+        EXPECT_FALSE(part.contains("note one")) << part.toStdString();
+        EXPECT_TRUE(part.contains("note two")) << part.toStdString();
+        const QByteArray document = entryBytes(file, "word/document.xml");
+        EXPECT_FALSE(document.contains(QByteArray::fromStdString(kind + "Reference w:id=\"1\"")));
+        EXPECT_TRUE(document.contains(QByteArray::fromStdString(kind + "Reference w:id=\"2\"")));
+        if (comment) {
+            for (const char* companion : {"word/commentsExtended.xml", "word/commentsIds.xml", "word/commentsExtensible.xml"}) {
+                const QByteArray bytes = entryBytes(file, companion);
+                EXPECT_FALSE(bytes.contains("11111111") || bytes.contains("0AAA0001")) << companion << bytes.toStdString();
+                EXPECT_TRUE(bytes.contains("22222222") || bytes.contains("0AAA0002")) << companion << bytes.toStdString();
+            }
+        }
+
+        OleObject again = documents().call(QStringLiteral("Open"), {file}).toObject();
+        EXPECT_EQ(story(again, 1).get(QStringLiteral("Text")).toString(), QStringLiteral("gone, keep") + QChar(comment ? 5 : 2) + QChar(13));
+        OleObject notesStory = story(again, c.storyType);
+        EXPECT_TRUE(notesStory.get(QStringLiteral("Text")).toString().contains(QStringLiteral("note two")));
+        EXPECT_FALSE(notesStory.getObject(QStringLiteral("NextStoryRange")));
+        again.call(QStringLiteral("Close"), {std::int32_t(0)});
+    }
+}
+
 } // namespace
 } // namespace scribane::word
 
