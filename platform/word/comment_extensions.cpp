@@ -2,6 +2,7 @@
 
 #include "platform/rtl/exception.h"
 #include "platform/word/package.h"
+#include "platform/word/xml_names.h"
 
 #include <cstring>
 #include <set>
@@ -14,12 +15,9 @@ namespace {
 // The attribute of `node` with the local name `local`, whatever its prefix.
 pugi::xml_attribute attributeByLocalName(const pugi::xml_node& node, const char* local)
 {
-    for (const pugi::xml_attribute& attribute : node.attributes()) {
-        const char* name = attribute.name();
-        const char* colon = std::strchr(name, ':');
-        if (std::strcmp(colon ? colon + 1 : name, local) == 0)
+    for (const pugi::xml_attribute& attribute : node.attributes())
+        if (std::strcmp(localName(attribute.name()), local) == 0)
             return attribute;
-    }
     return {};
 }
 

@@ -107,9 +107,7 @@ pugi::xml_node DocumentSettings::ensureElement(const char* local)
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        const char* name = child.name();
-        const char* colon = std::strchr(name, ':');
-        const int other = settingsOrder(colon ? colon + 1 : name);
+        const int other = settingsOrder(localName(child.name()));
         if (other > order)
             return root.insert_child_before(w(local).c_str(), child);
     }

@@ -260,9 +260,7 @@ void Package::readIndex()
     if (!document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())))
         raiseDamaged(QStringLiteral("[Content_Types].xml is not well-formed XML"));
     for (const pugi::xml_node& node : document.document_element().children()) {
-        const char* name = node.name();
-        if (const char* colon = std::strchr(name, ':'))
-            name = colon + 1;
+        const char* name = localName(node.name());
         const QString type = QString::fromUtf8(node.attribute("ContentType").value());
         if (std::strcmp(name, "Default") == 0)
             FDefaults.insert(QString::fromUtf8(node.attribute("Extension").value()).toLower(), type);

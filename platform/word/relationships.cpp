@@ -1,5 +1,7 @@
 #include "platform/word/relationships.h"
 
+#include "platform/word/xml_names.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <QUrl>
@@ -11,13 +13,6 @@
 namespace scribane::word {
 
 namespace {
-
-// The local name of an element or attribute name ("x:Relationship" -> "Relationship").
-const char* localName(const char* name)
-{
-    const char* colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
-}
 
 } // namespace
 

@@ -28,12 +28,6 @@ int orderIndex(const char* const* order, const char* local)
     return -1;
 }
 
-const char* localName(const pugi::xml_node& node)
-{
-    const char* colon = std::strrchr(node.name(), ':');
-    return colon ? colon + 1 : node.name();
-}
-
 bool isWhitespace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
 } // namespace
@@ -152,7 +146,7 @@ pugi::xml_node ensurePropertyChild(const XmlNames& w, pugi::xml_node properties,
     for (pugi::xml_node c : properties.children()) {
         if (c.type() != pugi::node_element)
             continue;
-        int index = orderIndex(order, localName(c));
+        int index = orderIndex(order, localName(c.name()));
         if (index > wanted)
             return properties.insert_child_before(w.q(local).c_str(), c);
     }
@@ -190,7 +184,7 @@ pugi::xml_node splitParagraphAt(const XmlNames& w, pugi::xml_node point)
         for (pugi::xml_node c = container.first_child(); c && c != current; c = c.next_sibling())
             before.push_back(c);
         for (const pugi::xml_node& c : before) {
-            const char* name = localName(c);
+            const char* name = localName(c.name());
             size_t length = std::strlen(name);
             if (c.type() == pugi::node_element && length > 2 && std::strcmp(name + length - 2, "Pr") == 0)
                 first.append_copy(c);
@@ -263,7 +257,7 @@ bool hasContent(const pugi::xml_node& node)
     for (pugi::xml_node c : node.children()) {
         if (c.type() != pugi::node_element)
             continue;
-        const char* name = localName(c);
+        const char* name = localName(c.name());
         size_t length = std::strlen(name);
         if (length > 2 && std::strcmp(name + length - 2, "Pr") == 0)
             continue;

@@ -156,13 +156,6 @@ bool XmlNames::isOn(const pugi::xml_node& property) const
     return std::strcmp(v, "0") != 0 && std::strcmp(v, "false") != 0 && std::strcmp(v, "off") != 0;
 }
 
-bool XmlNames::hasLocalName(const pugi::xml_node& node, const char* local)
-{
-    const char* name = node.name();
-    const char* colon = std::strrchr(name, ':');
-    return std::strcmp(colon ? colon + 1 : name, local) == 0;
-}
-
 pugi::xml_node XmlNames::chosenBranch(const pugi::xml_node& alternateContent) const
 {
     pugi::xml_node fallback;

@@ -32,6 +32,13 @@ enum class Ns {
 // one where there is one (empty otherwise).
 std::array<const char*, 2> namespaceUris(Ns ns);
 
+// The local name of an element or attribute name ("w:t" -> "t", "t" -> "t").
+inline const char* localName(const char* qualifiedName)
+{
+    const char* colon = std::strchr(qualifiedName, ':');
+    return colon ? colon + 1 : qualifiedName;
+}
+
 class XmlNames {
 public:
     // The conventional prefixes ("w", "mc"...), as for a part without
@@ -86,7 +93,10 @@ public:
     bool isOn(const pugi::xml_node& property) const;
 
     // True when the element's local name (whatever its prefix) is `local`.
-    static bool hasLocalName(const pugi::xml_node& node, const char* local);
+    static bool hasLocalName(const pugi::xml_node& node, const char* local)
+    {
+        return std::strcmp(localName(node.name()), local) == 0;
+    }
 
     // The branch of an mc:AlternateContent that is read: the first Choice
     // whose Requires prefixes all belong to namespaces this Word understands,
