@@ -344,8 +344,9 @@ public:
     // Reads one object into AInstance, or into a new object (returned).
     std::unique_ptr<QObject> readObject(const TClassInfo* AClass, QObject* AInstance)
     {
+        // Compact binary streams carry no value types: they are not read.
         if (!xml() && info.Compact())
-            throw EListError(QStringLiteral("List index out of bounds (-1)"));
+            throw ENotSupported(QStringLiteral("Not supported: compact binary streams cannot be read"));
         // Binary streams have no nesting limit of their own; deep nesting
         // would exhaust the stack.
         if (FDepth >= kMaxXmlDepth)
