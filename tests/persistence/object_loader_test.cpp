@@ -750,5 +750,28 @@ TEST(Files, RegistryPathsMapToFolderKinds)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Large lists
+
+TEST(LargeLists, AFlatListOfTwentyThousandItemsComesBackInEveryXmlForm)
+{
+    constexpr int kItems = 20000;
+    auto holder = create<TItemsHolder>();
+    for (int i = 0; i < kItems; ++i)
+        holder->Items()->Add(note(QString::number(i), i).release());
+    const TSerializationFlags forms[] = {{}, {sfCompact}, {sfCompact, sfCompactValidation}};
+    for (const TSerializationFlags flags : forms) {
+        auto loaded = loadBytes(ClassOf<TItemsHolder>(), SaveToBytes(*holder, smXML, flags));
+        auto* items = qobject_cast<TItemsHolder*>(loaded.get())->Items();
+        ASSERT_EQ(items->Count(), kItems) << flags.bits();
+        for (int i : {0, 1, kItems / 2, kItems - 1}) {
+            auto* item = qobject_cast<TNote*>(items->Items(i));
+            ASSERT_TRUE(item) << i;
+            EXPECT_EQ(item->Title(), QString::number(i));
+            EXPECT_EQ(item->Size(), i);
+        }
+    }
+}
+
 } // namespace
 } // namespace scribane::testing
