@@ -46,16 +46,28 @@ QString GetBackupFileName(const QString& file, const QString& folder)
     return candidate;
 }
 
-QString GetCommonDocumentsFolder()
+QString GetAllUsersFolder()
 {
     const auto env = environment();
-    const QString publicFolder = env->variable(QStringLiteral("PUBLIC"));
-    if (!publicFolder.isEmpty())
-        return includeTrailingPathDelimiter(publicFolder);
-    const QString allUsers = env->variable(QStringLiteral("ALLUSERSPROFILE"));
-    if (allUsers.isEmpty())
+    QString folder = env->variable(QStringLiteral("ALLUSERSPROFILE"));
+    if (folder.isEmpty()) {
+        const QStringList dirs = env->variable(QStringLiteral("XDG_DATA_DIRS")).split(u':', Qt::SkipEmptyParts);
+        for (const QString& dir : dirs)
+            if (dir.startsWith(u'/')) {
+                folder = dir;
+                break;
+            }
+    }
+    if (folder.isEmpty())
         throw Exception(QStringLiteral("ALLUSERSPROFILE environment variable not set."));
-    return includeTrailingPathDelimiter(allUsers) + QStringLiteral("Documents/");
+    return includeTrailingPathDelimiter(folder);
+}
+
+QString GetCommonDocumentsFolder()
+{
+    const QString publicFolder = environment()->variable(QStringLiteral("PUBLIC"));
+    const QString base = publicFolder.isEmpty() ? GetAllUsersFolder() : includeTrailingPathDelimiter(publicFolder);
+    return base + QStringLiteral("Documents/");
 }
 
 } // namespace scribane

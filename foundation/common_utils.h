@@ -28,9 +28,14 @@ inline QString IfThenStr(bool condition, const QString& a, const QString& b)
 // n = 1, 2, ... while that exists ("a.sbj" gives "a.sbj.old", "a.sbj.1.old").
 QString GetBackupFileName(const QString& file, const QString& folder);
 
+// The all-users profile folder, ending with "/": the variable ALLUSERSPROFILE,
+// else the first absolute folder of XDG_DATA_DIRS; raises "ALLUSERSPROFILE
+// environment variable not set." when neither gives one.
+QString GetAllUsersFolder();
+
 // The all-users documents folder, ending with "/": the variable PUBLIC, else
-// ALLUSERSPROFILE + "Documents/"; "ALLUSERSPROFILE environment variable not
-// set." when neither is set.
+// the all-users profile folder (GetAllUsersFolder, with its error), followed
+// by "Documents/". The folder need not exist.
 QString GetCommonDocumentsFolder();
 
 } // namespace scribane

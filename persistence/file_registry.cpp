@@ -3,6 +3,7 @@
 #include "persistence/object_saver.h"
 #include "persistence/settings_class.h"
 
+#include "foundation/common_utils.h"
 #include "foundation/environment.h"
 #include "foundation/paths.h"
 
@@ -35,28 +36,9 @@ QString userFolder()
     return includeTrailingPathDelimiter(folder);
 }
 
-QString allUsersFolder()
-{
-    const auto env = environment();
-    QString folder = env->variable(QStringLiteral("ALLUSERSPROFILE"));
-    if (folder.isEmpty()) {
-        const QStringList dirs = env->variable(QStringLiteral("XDG_DATA_DIRS")).split(u':', Qt::SkipEmptyParts);
-        for (const QString& dir : dirs)
-            if (dir.startsWith(u'/')) {
-                folder = dir;
-                break;
-            }
-    }
-    if (folder.isEmpty())
-        throw Exception(QStringLiteral("ALLUSERSPROFILE environment variable not set."));
-    return includeTrailingPathDelimiter(folder);
-}
-
 QString publicDocumentsFolder()
 {
-    const QString publicFolder = environment()->variable(QStringLiteral("PUBLIC"));
-    const QString base = publicFolder.isEmpty() ? allUsersFolder() : includeTrailingPathDelimiter(publicFolder);
-    const QString folder = base + QStringLiteral("Documents/");
+    const QString folder = GetCommonDocumentsFolder();
     if (!QFileInfo(folder).isDir())
         throw Exception(QStringLiteral("Cannot get public documents folder."));
     return folder;
@@ -69,7 +51,7 @@ QString GetFileRegistryFolder(TFileRegistryFolderType AFolderType)
     switch (AFolderType) {
     case frftUser: return userFolder();
     case frftUserData: return userFolder() + GetCompanyName() + u'/' + GetProductName() + u'/';
-    case frftAdmin: return allUsersFolder();
+    case frftAdmin: return GetAllUsersFolder();
     case frftHidden:
     case frftPublicDocuments: return publicDocumentsFolder();
     }

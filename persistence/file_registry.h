@@ -7,11 +7,12 @@
 // Folders on Linux (every value comes through environment(), so tests can
 // place them):
 //   frftUser             LOCALAPPDATA, else APPDATA, else the XDG data home
-//   frftAdmin            ALLUSERSPROFILE, else the first folder of XDG_DATA_DIRS
+//   frftAdmin            GetAllUsersFolder: ALLUSERSPROFILE, else the first
+//                        folder of XDG_DATA_DIRS
 //   frftUserData         the frftUser folder, then company and product name
 //   frftHidden,
-//   frftPublicDocuments  PUBLIC + "Documents/", else the frftAdmin folder +
-//                        "Documents/"; it must exist
+//   frftPublicDocuments  GetCommonDocumentsFolder: PUBLIC + "Documents/", else
+//                        the frftAdmin folder + "Documents/"; it must exist
 
 #include "persistence/object_creation.h"
 #include "persistence/serializable_object.h"

@@ -88,6 +88,44 @@ private:
     QHash<const scribane::XmlNode*, scribane::XmlNode*> FMirrors;
 };
 
+// Looks up a list container's element children: by position, asked in
+// increasing order, and by name (the first element of that name). Both cost
+// nothing per item, so long lists read in linear time. The container must not
+// change while it is walked.
+class ContainerWalker {
+public:
+    explicit ContainerWalker(scribane::XmlNode* AContainer) : FContainer(AContainer) {}
+
+    scribane::XmlNode* elementAt(int AIndex)
+    {
+        if (FLast && AIndex == FLastIndex + 1)
+            FLast = FLast->nextElementSibling();
+        else
+            FLast = FContainer->elementAt(AIndex);
+        FLastIndex = AIndex;
+        return FLast;
+    }
+
+    scribane::XmlNode* findElement(const QString& AName)
+    {
+        if (!FByName) {
+            FByName.emplace();
+            for (int i = 0; i < FContainer->childCount(); ++i) {
+                scribane::XmlNode* child = FContainer->child(i);
+                if (child->isElement() && !FByName->contains(child->name()))
+                    FByName->insert(child->name(), child);
+            }
+        }
+        return FByName->value(AName);
+    }
+
+private:
+    scribane::XmlNode* FContainer;
+    scribane::XmlNode* FLast = nullptr;
+    int FLastIndex = -1;
+    std::optional<QHash<QString, scribane::XmlNode*>> FByName;
+};
+
 bool isExactlyBaseClass(const QObject* AObject)
 {
     const QMetaObject* meta = AObject->metaObject();
@@ -344,8 +382,9 @@ public:
     // Reads one object into AInstance, or into a new object (returned).
     std::unique_ptr<QObject> readObject(const TClassInfo* AClass, QObject* AInstance)
     {
+        // Compact binary streams carry no value types: they are not read.
         if (!xml() && info.Compact())
-            throw EListError(QStringLiteral("List index out of bounds (-1)"));
+            throw ENotSupported(QStringLiteral("Not supported: compact binary streams cannot be read"));
         // Binary streams have no nesting limit of their own; deep nesting
         // would exhaust the stack.
         if (FDepth >= kMaxXmlDepth)
@@ -793,11 +832,12 @@ public:
         XmlNode* container = findContainer(true);
         enter(container, QStringLiteral("the list container"));
         const int depth = info.XmlNodeDepth();
+        ContainerWalker children(container);
         for (int i = 0; i < count; ++i) {
             if (info.Compact()) {
-                enterElementChild(i);
+                enter(children.elementAt(i), QStringLiteral("child %1").arg(i));
             } else {
-                if (XmlNode* indexed = container->findElement(QString::number(i)))
+                if (XmlNode* indexed = children.findElement(QString::number(i)))
                     info.SetXmlNode(indexed);
                 enterElementChild(0);
             }
@@ -835,24 +875,25 @@ public:
         XmlNode* container = findContainer(false);
         enter(container, QStringLiteral("the list container"));
         const int depth = info.XmlNodeDepth();
+        ContainerWalker children(container);
         for (int i = 0; i < count; ++i) {
             QString text;
             QObject* object = nullptr;
             if (info.Compact() && info.Version <= 2) {
-                enterElementChild(i);
+                enter(children.elementAt(i), QStringLiteral("child %1").arg(i));
                 XmlNode* item = cur();
                 text = item->text();
                 // An item holding only the line's text carries no object.
                 const bool onlyText = item->attributeCount() == 0 && item->elementCount() == 0;
                 if (!onlyText || info.HasSerInfo())
                     object = readListItem(nullptr);
-            } else if (XmlNode* indexed = container->findElement(QString::number(i))) {
+            } else if (XmlNode* indexed = children.findElement(QString::number(i))) {
                 info.SetXmlNode(indexed);
                 enterElementChild(0);
                 text = readStringValue();
                 object = readListItem(nullptr);
             } else {
-                enterElementChild(i);
+                enter(children.elementAt(i), QStringLiteral("child %1").arg(i));
                 object = readListItem(nullptr);
             }
             AStrings->AddObject(text, object);

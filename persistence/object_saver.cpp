@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <vector>
+
 namespace scribane {
 
 namespace {
@@ -214,7 +216,7 @@ private:
             }
             writeProperty(AObject, record);
             if (info.HasSerInfo()) {
-                // No validation tree in binary: the cursor's empty stack refuses this.
+                // Binary saves with validation are refused before writing starts.
                 XmlNode* mirror = info.SerInfo();
                 if (mirror->elementCount() > 0)
                     TSerializationInfo::AddSerInfo(
@@ -272,7 +274,7 @@ private:
                 else
                     notImplemented(ShortClassName(held));
             } else if (info.Compact()) {
-                // No compact form of nil in binary: the cursor's empty node stack refuses it.
+                // Compact binary saves holding nil are refused before writing starts.
                 info.NodeNew(name)->setAttribute(QStringLiteral("IsNil"), QStringLiteral("True"));
             }
             break;
@@ -402,6 +404,51 @@ int settleVersion(const TSerializableObject& AObject, int AEnforceVersion)
                             .arg(own));
 }
 
+// The first object, string-list or object-list property holding nothing, in
+// AObject or anything it holds; none when there is none.
+const TSerializableObjectProperty* findNilComplexProperty(const TSerializableObject& AObject)
+{
+    for (int i = 0; i < AObject.AllPropertyCount(); ++i) {
+        const TSerializableObjectProperty* record = AObject.AllProperty(i);
+        const TSerializableValueType type =
+            record->PropInfo ? AObject.GetValueType(record->PropInfo) : record->ValueType;
+        if (!IsComplexValueType(type))
+            continue;
+        const QObject* held = record->CurrentObjectValue();
+        if (!held)
+            return record;
+        std::vector<const QObject*> items;
+        if (const auto* strings = qobject_cast<const TStringList*>(held)) {
+            for (int j = 0; j < strings->Count(); ++j)
+                items.push_back(strings->Objects(j));
+        } else if (const auto* list = qobject_cast<const TObjectList*>(held)) {
+            for (int j = 0; j < list->Count(); ++j)
+                items.push_back(list->Items(j));
+        } else {
+            items.push_back(held);
+        }
+        for (const QObject* item : items)
+            if (const auto* object = qobject_cast<const TSerializableObject*>(item))
+                if (const TSerializableObjectProperty* found = findNilComplexProperty(*object))
+                    return found;
+    }
+    return nullptr;
+}
+
+// The binary form has no validation tree and no compact form of nil: such a
+// save is refused before anything is written. An object without properties
+// needs neither and saves.
+void checkBinaryFlags(const TSerializableObject& AObject, TSerializationFlags AFlags)
+{
+    if (AFlags.contains(sfCompactValidation) && AObject.AllPropertyCount() > 0)
+        throw ENotSupported(QStringLiteral("Not supported: CompactValidation in binary mode"));
+    if (!AFlags.contains(sfCompact))
+        return;
+    if (const TSerializableObjectProperty* record = findNilComplexProperty(AObject))
+        throw ENotSupported(
+            QStringLiteral("Not supported: nil value of property %1 in compact binary mode").arg(record->Name));
+}
+
 } // namespace
 
 QString SerializerFloatToText(double AValue)
@@ -420,6 +467,8 @@ QByteArray buildSave(TSerializableObject& AObject, TSerializationMode ASaveMode,
     if (ASaveMode != smBinary && ASaveMode != smXML)
         notImplemented(QString());
     const int version = settleVersion(AObject, AEnforceVersion);
+    if (ASaveMode == smBinary)
+        checkBinaryFlags(AObject, ASaveFlags);
     ObjectWriter writer(ASaveMode, ASaveFlags, version);
     return writer.save(AObject);
 }

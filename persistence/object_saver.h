@@ -18,7 +18,9 @@ class TSerializableObject;
 
 // The object in the given mode (smBinary or smXML), flags and version (0: the
 // object's own). Raises "Not implemented: " for another mode and the
-// "Not supported: ..." messages for a version out of range.
+// "Not supported: ..." messages for a version out of range, and for a binary
+// save with CompactValidation (unless the object has no properties) or a
+// compact binary save of anything holding a nil object, string list or list.
 QByteArray SaveToBytes(TSerializableObject& AObject, TSerializationMode ASaveMode, TSerializationFlags ASaveFlags,
                        int AEnforceVersion = 0);
 // The same, written at the stream's current position.

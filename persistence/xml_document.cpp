@@ -32,9 +32,19 @@ XmlNode* XmlNode::child(int index) const
 
 int XmlNode::indexOf(const XmlNode* child) const
 {
+    // The position a child was last seen at is checked first, so walking
+    // siblings in order costs nothing per step; a stale hint (after an
+    // insertion or removal before it) only falls back to the search.
+    if (child && child->FParent == this) {
+        const int hint = child->FIndexHint;
+        if (hint >= 0 && hint < childCount() && FChildren[static_cast<size_t>(hint)].get() == child)
+            return hint;
+    }
     for (int i = 0; i < childCount(); ++i)
-        if (FChildren[static_cast<size_t>(i)].get() == child)
+        if (FChildren[static_cast<size_t>(i)].get() == child) {
+            child->FIndexHint = i;
             return i;
+        }
     return -1;
 }
 
@@ -50,6 +60,7 @@ XmlNode* XmlNode::insertChild(int index, std::unique_ptr<XmlNode> node)
     if (index < 0 || index > childCount())
         index = childCount();
     node->FParent = this;
+    node->FIndexHint = index;
     XmlNode* result = node.get();
     FChildren.insert(FChildren.begin() + index, std::move(node));
     return result;

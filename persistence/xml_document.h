@@ -105,6 +105,8 @@ private:
     QString FName;
     QString FValue;
     XmlNode* FParent = nullptr;
+    // Where this node last stood among its parent's children (see indexOf).
+    mutable int FIndexHint = -1;
     std::vector<std::unique_ptr<XmlNode>> FChildren;
     std::vector<Attribute> FAttributes;
 };

@@ -50,11 +50,33 @@ TEST(CommonUtils, BackupNamesSkipExistingOnes)
 TEST(CommonUtils, CommonDocumentsFolder)
 {
     ScopedEnvironment env;
+    env->setVariable("XDG_DATA_DIRS", "");
     env->setVariable("PUBLIC", "/home/Public");
-    EXPECT_EQ(GetCommonDocumentsFolder(), "/home/Public/");
+    EXPECT_EQ(GetCommonDocumentsFolder(), "/home/Public/Documents/");
     env->setVariable("PUBLIC", "");
     env->setVariable("ALLUSERSPROFILE", "/srv/all");
     EXPECT_EQ(GetCommonDocumentsFolder(), "/srv/all/Documents/");
     env->setVariable("ALLUSERSPROFILE", "");
     EXPECT_THROW(GetCommonDocumentsFolder(), Exception);
+    try {
+        GetCommonDocumentsFolder();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), "ALLUSERSPROFILE environment variable not set.");
+    }
+}
+
+TEST(CommonUtils, AllUsersFolderFallsBackToTheFirstAbsoluteSystemDataFolder)
+{
+    ScopedEnvironment env;
+    env->setVariable("ALLUSERSPROFILE", "/srv/all");
+    env->setVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    EXPECT_EQ(GetAllUsersFolder(), "/srv/all/");
+    env->setVariable("ALLUSERSPROFILE", "");
+    EXPECT_EQ(GetAllUsersFolder(), "/usr/local/share/");
+    env->setVariable("XDG_DATA_DIRS", "relative:/usr/share/");
+    EXPECT_EQ(GetAllUsersFolder(), "/usr/share/");
+    env->setVariable("PUBLIC", "");
+    EXPECT_EQ(GetCommonDocumentsFolder(), "/usr/share/Documents/");
+    env->setVariable("XDG_DATA_DIRS", "relative");
+    EXPECT_THROW(GetAllUsersFolder(), Exception);
 }

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -126,13 +127,20 @@ TEST_P(RoundTrip, EveryValueTypeComesBackOrFailsAsSpecified)
     const bool validation = c.flags.contains(sfCompactValidation);
 
     if (c.mode == smBinary && (validation || compact)) {
-        // No validation tree and no compact nil in binary: the save is refused.
+        // No validation tree and no compact nil in binary: the save is
+        // refused, and nothing reaches the target stream.
+        QBuffer target;
+        target.open(QIODevice::WriteOnly);
         try {
-            SaveToBytes(*original, c.mode, c.flags, c.version);
+            SaveToStream(*original, target, c.mode, c.flags, c.version);
             FAIL() << "saved";
-        } catch (const EListError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("List index out of bounds (-1)"));
+        } catch (const ENotSupported& e) {
+            EXPECT_EQ(e.message(), validation
+                                       ? QStringLiteral("Not supported: CompactValidation in binary mode")
+                                       : QStringLiteral("Not supported: nil value of property NilChild in compact "
+                                                        "binary mode"));
         }
+        EXPECT_TRUE(target.data().isEmpty());
         return;
     }
 
@@ -209,12 +217,22 @@ TEST(RoundTripRefusals, CompactBinaryIsWrittenButNotRead)
 {
     auto n = note(QStringLiteral("Hi"), 5);
     const QByteArray bytes = SaveToBytes(*n, smBinary, {sfCompact});
-    try {
-        loadBytes(ClassOf<TNote>(), bytes);
-        FAIL() << "read";
-    } catch (const EListError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("List index out of bounds (-1)"));
+    // A version 1 header does not record the compact flag: the body is read
+    // as non-compact and does not fit.
+    EXPECT_THROW(loadBytes(ClassOf<TNote>(), SaveToBytes(*n, smBinary, {sfCompact}, 1)), EReadError);
+    for (int version = 2; version <= 4; ++version) {
+        try {
+            loadBytes(ClassOf<TNote>(), SaveToBytes(*n, smBinary, {sfCompact}, version));
+            FAIL() << "read version " << version;
+        } catch (const ENotSupported& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Not supported: compact binary streams cannot be read"));
+        }
     }
+    // Refused before anything is read into an existing object.
+    auto target = note(QStringLiteral("kept"), 9);
+    EXPECT_THROW(loadInto(*target, bytes), ENotSupported);
+    EXPECT_EQ(target->Title(), QStringLiteral("kept"));
+    EXPECT_EQ(target->Size(), 9);
 }
 
 TEST(RoundTripRefusals, ValidationInBinarySavesOnlyAnObjectWithoutProperties)
@@ -222,7 +240,43 @@ TEST(RoundTripRefusals, ValidationInBinarySavesOnlyAnObjectWithoutProperties)
     auto empty = create<TEmptyObject>();
     EXPECT_NO_THROW(SaveToBytes(*empty, smBinary, {sfCompactValidation}));
     auto n = note(QStringLiteral("Hi"), 5);
-    EXPECT_THROW(SaveToBytes(*n, smBinary, {sfCompactValidation}), EListError);
+    EXPECT_THROW(SaveToBytes(*n, smBinary, {sfCompactValidation}), ENotSupported);
+}
+
+TEST(RoundTripRefusals, CompactBinaryFindsANilAnywhereAndLeavesTheFileAlone)
+{
+    // A nil list item is a mode byte, not a nil property: it saves.
+    auto list = create<TItemsHolder>();
+    list->Items()->Add(nullptr);
+    list->Items()->Add(note(QStringLiteral("a"), 1).release());
+    EXPECT_NO_THROW(SaveToBytes(*list, smBinary, {sfCompact}));
+
+    // A nil property two levels down, inside a list item, is refused.
+    auto inner = create<TAllTypes>();
+    inner->SetChild(note(QStringLiteral("c"), 1, inner.get()).release());
+    inner->SetLines(new TStringList(inner.get()));
+    inner->SetItems(new TObjectList(true, inner.get()));
+    auto outer = create<TItemsHolder>();
+    outer->Items()->Add(inner.release());
+
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString file = temp.path() + QStringLiteral("/compact/nil.bin");
+    SaveToFile(*list, file, smBinary, {});
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray written = before.readAll();
+    before.close();
+    try {
+        SaveToFile(*outer, file, smBinary, {sfCompact});
+        FAIL() << "saved";
+    } catch (const ENotSupported& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Not supported: nil value of property NilChild in compact binary mode"));
+    }
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), written);
+    EXPECT_EQ(QDir(temp.path() + QStringLiteral("/compact")).entryList(QDir::Files).size(), 1);
 }
 
 TEST(RoundTripRefusals, SaveArgumentsOutOfRange)
@@ -693,6 +747,29 @@ TEST(Files, RegistryPathsMapToFolderKinds)
         FAIL();
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Key HKEY_USERS is not supported for file persistance."));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Large lists
+
+TEST(LargeLists, AFlatListOfTwentyThousandItemsComesBackInEveryXmlForm)
+{
+    constexpr int kItems = 20000;
+    auto holder = create<TItemsHolder>();
+    for (int i = 0; i < kItems; ++i)
+        holder->Items()->Add(note(QString::number(i), i).release());
+    const TSerializationFlags forms[] = {{}, {sfCompact}, {sfCompact, sfCompactValidation}};
+    for (const TSerializationFlags flags : forms) {
+        auto loaded = loadBytes(ClassOf<TItemsHolder>(), SaveToBytes(*holder, smXML, flags));
+        auto* items = qobject_cast<TItemsHolder*>(loaded.get())->Items();
+        ASSERT_EQ(items->Count(), kItems) << flags.bits();
+        for (int i : {0, 1, kItems / 2, kItems - 1}) {
+            auto* item = qobject_cast<TNote*>(items->Items(i));
+            ASSERT_TRUE(item) << i;
+            EXPECT_EQ(item->Title(), QString::number(i));
+            EXPECT_EQ(item->Size(), i);
+        }
     }
 }
 

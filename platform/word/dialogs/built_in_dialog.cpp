@@ -9,16 +9,16 @@ namespace scribane::word::dialogs {
 
 using ole::OleVariant;
 
-BuiltInDialogObject::BuiltInDialogObject(std::shared_ptr<WordHost> host, const DialogSpec& spec)
-    : WordObject(std::move(host)), FSpec(spec)
+BuiltInDialogObject::BuiltInDialogObject(std::shared_ptr<WordHost> host, const DialogDescription& description)
+    : WordObject(std::move(host)), FDescription(description)
 {
-    for (int i = 0; i < spec.fields.size(); ++i) {
+    for (int i = 0; i < description.fields.size(); ++i) {
         FValues << OleVariant(QString());
         addProperty(
-            spec.fields[i].name, [this, i](const Arguments&) { return FValues[i]; },
+            description.fields[i].name, [this, i](const Arguments&) { return FValues[i]; },
             [this, i](const OleVariant& value, const Arguments&) { FValues[i] = value; });
     }
-    addProperty(QStringLiteral("Type"), [this](const Arguments&) { return OleVariant(std::int32_t(FSpec.number)); });
+    addProperty(QStringLiteral("Type"), [this](const Arguments&) { return OleVariant(std::int32_t(FDescription.number)); });
     addMethod(QStringLiteral("Display"), {QStringLiteral("TimeOut")}, [this](const Arguments&) { return display(); });
     addMethod(QStringLiteral("Show"), {QStringLiteral("TimeOut")}, [this](const Arguments&) { return display(); });
     addMethod(QStringLiteral("Execute"), {}, [](const Arguments&) { return OleVariant(); });
@@ -34,7 +34,7 @@ std::shared_ptr<ole::Dispatch> BuiltInDialogObject::queryInterface(const QString
 
 OleVariant BuiltInDialogObject::display()
 {
-    FormatDialog dialog(FSpec, QApplication::activeWindow());
+    FormatDialog dialog(FDescription, QApplication::activeWindow());
     dialog.load(FValues);
     const int result = runDialog(dialog);
     if (result == DisplayOk)

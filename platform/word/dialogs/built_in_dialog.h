@@ -15,14 +15,14 @@ inline constexpr const char* WordDialogIid = "{000209B8-0000-0000-C000-000000000
 
 class BuiltInDialogObject : public WordObject {
 public:
-    BuiltInDialogObject(std::shared_ptr<WordHost> host, const DialogSpec& spec);
+    BuiltInDialogObject(std::shared_ptr<WordHost> host, const DialogDescription& description);
 
     std::shared_ptr<ole::Dispatch> queryInterface(const QString& iid) override;
 
 private:
     ole::OleVariant display();
 
-    const DialogSpec& FSpec;
+    const DialogDescription& FDescription;
     QList<ole::OleVariant> FValues;
 };
 

@@ -6,18 +6,18 @@ namespace scribane::word::dialogs {
 
 namespace {
 
-FieldSpec flag(const char* name, const QString& label, const QString& page, const QString& group)
+FieldDescription flag(const char* name, const QString& label, const QString& page, const QString& group)
 {
     return {QString::fromLatin1(name), label, FieldKind::Flag, page, group, {}};
 }
 
-FieldSpec field(const char* name, const QString& label, FieldKind kind, const QString& page, const QString& group,
+FieldDescription field(const char* name, const QString& label, FieldKind kind, const QString& page, const QString& group,
                 QList<FieldChoice> choices = {})
 {
     return {QString::fromLatin1(name), label, kind, page, group, std::move(choices)};
 }
 
-DialogSpec fontDialog()
+DialogDescription fontDialog()
 {
     const QString font = QStringLiteral("Font");
     const QString advanced = QStringLiteral("Script Fonts");
@@ -56,7 +56,7 @@ DialogSpec fontDialog()
             }};
 }
 
-DialogSpec paragraphDialog()
+DialogDescription paragraphDialog()
 {
     const QString spacingPage = QStringLiteral("Indents and Spacing");
     const QString breaks = QStringLiteral("Line and Page Breaks");
@@ -122,19 +122,19 @@ DialogSpec paragraphDialog()
             {general, indentation, spacing}};
 }
 
-DialogSpec styleDialog()
+DialogDescription styleDialog()
 {
     return {180, QStringLiteral("Style"), {field("Name", QStringLiteral("&Styles:"), FieldKind::StyleName, QString(), QString())}};
 }
 
-DialogSpec languageDialog()
+DialogDescription languageDialog()
 {
     return {186,
             QStringLiteral("Language"),
             {field("Language", QStringLiteral("&Mark selected text as:"), FieldKind::Language, QString(), QString())}};
 }
 
-DialogSpec frameDialog()
+DialogDescription frameDialog()
 {
     const QString wrapping = QStringLiteral("Text wrapping");
     const QString size = QStringLiteral("Size");
@@ -170,12 +170,12 @@ DialogSpec frameDialog()
 
 } // namespace
 
-const DialogSpec* dialogSpec(int number)
+const DialogDescription* dialogSpec(int number)
 {
-    static const QList<DialogSpec> specs{fontDialog(), paragraphDialog(), styleDialog(), languageDialog(), frameDialog()};
-    for (const DialogSpec& spec : specs)
-        if (spec.number == number)
-            return &spec;
+    static const QList<DialogDescription> descriptions{fontDialog(), paragraphDialog(), styleDialog(), languageDialog(), frameDialog()};
+    for (const DialogDescription& description : descriptions)
+        if (description.number == number)
+            return &description;
     return nullptr;
 }
 

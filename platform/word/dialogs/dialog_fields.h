@@ -29,7 +29,7 @@ struct FieldChoice {
     int code;
 };
 
-struct FieldSpec {
+struct FieldDescription {
     QString name;
     QString label;
     FieldKind kind;
@@ -38,17 +38,17 @@ struct FieldSpec {
     QList<FieldChoice> choices;
 };
 
-struct DialogSpec {
+struct DialogDescription {
     int number;
     QString title;
-    QList<FieldSpec> fields;
+    QList<FieldDescription> fields;
     // Group boxes in the order they are shown; others follow in the order
     // of their first field.
     QStringList groupOrder = {};
 };
 
-// The spec of dialog 180, 181, 182, 184 or 186; null for other numbers.
-const DialogSpec* dialogSpec(int number);
+// The description of dialog 180, 181, 182, 184 or 186; null for other numbers.
+const DialogDescription* dialogSpec(int number);
 
 // The languages offered, by name, with their ids.
 const QList<FieldChoice>& languageChoices();

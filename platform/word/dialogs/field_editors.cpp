@@ -78,9 +78,9 @@ std::optional<std::int32_t> codeOf(const OleVariant& value)
 
 class FlagEditor : public FieldEditor {
 public:
-    FlagEditor(const FieldSpec& spec, QWidget* parent) : FBox(new QCheckBox(spec.label, parent))
+    FlagEditor(const FieldDescription& description, QWidget* parent) : FBox(new QCheckBox(description.label, parent))
     {
-        FBox->setObjectName(spec.name);
+        FBox->setObjectName(description.name);
         FBox->setTristate(true);
     }
     QWidget* widget() const override { return FBox; }
@@ -114,13 +114,13 @@ private:
 // A measure; the lowest value of the box stands for "not set" and shows blank.
 class MeasureEditor : public FieldEditor {
 public:
-    MeasureEditor(const FieldSpec& spec, QWidget* parent) : FBox(new QDoubleSpinBox(parent))
+    MeasureEditor(const FieldDescription& description, QWidget* parent) : FBox(new QDoubleSpinBox(parent))
     {
-        FBox->setObjectName(spec.name);
+        FBox->setObjectName(description.name);
         double low = -1584, high = 1584, step = 1;
         int decimals = 1;
         QString suffix = QStringLiteral(" pt");
-        switch (spec.kind) {
+        switch (description.kind) {
         case FieldKind::FontSize:
             low = 1, high = 1638;
             break;
@@ -163,11 +163,11 @@ private:
 // A list of codes; the blank first entry is "not set".
 class ChoiceEditor : public FieldEditor {
 public:
-    ChoiceEditor(const FieldSpec& spec, QWidget* parent) : FBox(new QComboBox(parent)), FKind(spec.kind)
+    ChoiceEditor(const FieldDescription& description, QWidget* parent) : FBox(new QComboBox(parent)), FKind(description.kind)
     {
-        FBox->setObjectName(spec.name);
+        FBox->setObjectName(description.name);
         FBox->addItem(QString());
-        switch (spec.kind) {
+        switch (description.kind) {
         case FieldKind::Color:
             FBox->addItem(swatch(0, true), QStringLiteral("Automatic"), AutomaticColor);
             for (const FieldChoice& color : paletteColors())
@@ -190,7 +190,7 @@ public:
                 FBox->addItem(language.text, language.code);
             break;
         default:
-            for (const FieldChoice& choice : spec.choices)
+            for (const FieldChoice& choice : description.choices)
                 FBox->addItem(choice.text, choice.code);
             break;
         }
@@ -247,16 +247,16 @@ private:
 // An editable list of names (fonts) or a named position; typed text counts.
 class TextEditor : public FieldEditor {
 public:
-    TextEditor(const FieldSpec& spec, QWidget* parent) : FBox(new QComboBox(parent)), FSpec(spec)
+    TextEditor(const FieldDescription& description, QWidget* parent) : FBox(new QComboBox(parent)), FDescription(description)
     {
-        FBox->setObjectName(spec.name);
+        FBox->setObjectName(description.name);
         FBox->setEditable(true);
         FBox->setInsertPolicy(QComboBox::NoInsert);
         FBox->addItem(QString());
-        if (spec.kind == FieldKind::FontName)
+        if (description.kind == FieldKind::FontName)
             FBox->addItems(QFontDatabase::families());
         else
-            for (const FieldChoice& choice : spec.choices)
+            for (const FieldChoice& choice : description.choices)
                 FBox->addItem(choice.text, choice.code);
         FBox->setMinimumWidth(200);
     }
@@ -267,7 +267,7 @@ public:
             FBox->setCurrentIndex(0);
             return;
         }
-        if (FSpec.kind == FieldKind::Position && value.vt() != ole::VT_BSTR) {
+        if (FDescription.kind == FieldKind::Position && value.vt() != ole::VT_BSTR) {
             if (const auto code = codeOf(value); code && FBox->findData(*code) > 0) {
                 FBox->setCurrentIndex(FBox->findData(*code));
                 return;
@@ -284,9 +284,9 @@ public:
         const QString text = FBox->currentText().trimmed();
         if (text.isEmpty())
             return OleVariant(QString());
-        if (FSpec.kind != FieldKind::Position)
+        if (FDescription.kind != FieldKind::Position)
             return OleVariant(text);
-        for (const FieldChoice& choice : FSpec.choices)
+        for (const FieldChoice& choice : FDescription.choices)
             if (choice.text.compare(text, Qt::CaseInsensitive) == 0)
                 return OleVariant(std::int32_t(choice.code));
         QString number = text;
@@ -300,16 +300,16 @@ public:
 
 private:
     QComboBox* FBox;
-    FieldSpec FSpec;
+    FieldDescription FDescription;
 };
 
 // A list to pick one entry from (styles, languages); no selection is "not set".
 class ListEditor : public FieldEditor {
 public:
-    ListEditor(const FieldSpec& spec, QWidget* parent) : FList(new QListWidget(parent)), FKind(spec.kind)
+    ListEditor(const FieldDescription& description, QWidget* parent) : FList(new QListWidget(parent)), FKind(description.kind)
     {
-        FList->setObjectName(spec.name);
-        if (spec.kind == FieldKind::StyleName) {
+        FList->setObjectName(description.name);
+        if (description.kind == FieldKind::StyleName) {
             for (const QString& name : builtInStyleNames())
                 addItem(name, name);
         } else {
@@ -377,26 +377,26 @@ bool isUnsetValue(const OleVariant& value)
     return value.isEmpty() || (value.vt() == ole::VT_BSTR && value.toString().isEmpty());
 }
 
-std::unique_ptr<FieldEditor> makeFieldEditor(const FieldSpec& spec, QWidget* parent)
+std::unique_ptr<FieldEditor> makeFieldEditor(const FieldDescription& description, QWidget* parent)
 {
-    switch (spec.kind) {
+    switch (description.kind) {
     case FieldKind::Flag:
-        return std::make_unique<FlagEditor>(spec, parent);
+        return std::make_unique<FlagEditor>(description, parent);
     case FieldKind::Points:
     case FieldKind::FontSize:
     case FieldKind::Characters:
     case FieldKind::Lines:
-        return std::make_unique<MeasureEditor>(spec, parent);
+        return std::make_unique<MeasureEditor>(description, parent);
     case FieldKind::Choice:
     case FieldKind::Color:
     case FieldKind::ColorIndex:
-        return std::make_unique<ChoiceEditor>(spec, parent);
+        return std::make_unique<ChoiceEditor>(description, parent);
     case FieldKind::Language:
     case FieldKind::StyleName:
-        return std::make_unique<ListEditor>(spec, parent);
+        return std::make_unique<ListEditor>(description, parent);
     case FieldKind::FontName:
     case FieldKind::Position:
-        return std::make_unique<TextEditor>(spec, parent);
+        return std::make_unique<TextEditor>(description, parent);
     }
     return nullptr;
 }

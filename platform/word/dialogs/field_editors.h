@@ -23,7 +23,7 @@ public:
     virtual ole::OleVariant value() const = 0;
 };
 
-std::unique_ptr<FieldEditor> makeFieldEditor(const FieldSpec& spec, QWidget* parent);
+std::unique_ptr<FieldEditor> makeFieldEditor(const FieldDescription& description, QWidget* parent);
 
 // True when a field value stands for "not set" (EMPTY or "").
 bool isUnsetValue(const ole::OleVariant& value);

@@ -17,19 +17,19 @@ namespace {
 
 // Fields of one page: the ungrouped ones first, then each group box in the
 // order its first field appears.
-QWidget* buildPage(const DialogSpec& spec, const QString& page, std::vector<std::unique_ptr<FieldEditor>>& editors,
+QWidget* buildPage(const DialogDescription& description, const QString& page, std::vector<std::unique_ptr<FieldEditor>>& editors,
                    const std::vector<int>& order, QWidget* parent)
 {
     auto* widget = new QWidget(parent);
     auto* layout = new QVBoxLayout(widget);
     QStringList groups;
-    for (const QString& group : spec.groupOrder)
+    for (const QString& group : description.groupOrder)
         for (int index : order)
-            if (spec.fields[index].page == page && spec.fields[index].group == group && !groups.contains(group))
+            if (description.fields[index].page == page && description.fields[index].group == group && !groups.contains(group))
                 groups << group;
     for (int index : order)
-        if (spec.fields[index].page == page && !groups.contains(spec.fields[index].group))
-            groups << spec.fields[index].group;
+        if (description.fields[index].page == page && !groups.contains(description.fields[index].group))
+            groups << description.fields[index].group;
     for (const QString& group : groups) {
         QWidget* host = widget;
         if (!group.isEmpty()) {
@@ -44,7 +44,7 @@ QWidget* buildPage(const DialogSpec& spec, const QString& page, std::vector<std:
         auto* flags = new QGridLayout();
         int flagCount = 0;
         for (int index : order) {
-            const FieldSpec& field = spec.fields[index];
+            const FieldDescription& field = description.fields[index];
             if (field.page != page || field.group != group)
                 continue;
             QWidget* control = editors[static_cast<size_t>(index)]->widget();
@@ -76,30 +76,30 @@ QWidget* buildPage(const DialogSpec& spec, const QString& page, std::vector<std:
 
 } // namespace
 
-FormatDialog::FormatDialog(const DialogSpec& spec, QWidget* parent) : QDialog(parent), FSpec(spec)
+FormatDialog::FormatDialog(const DialogDescription& description, QWidget* parent) : QDialog(parent), FDescription(description)
 {
-    setObjectName(QStringLiteral("WordDialog%1").arg(spec.number));
-    setWindowTitle(spec.title);
+    setObjectName(QStringLiteral("WordDialog%1").arg(description.number));
+    setWindowTitle(description.title);
     setModal(true);
     std::vector<int> order;
     QStringList pages;
-    for (int i = 0; i < spec.fields.size(); ++i) {
-        FEditors.push_back(makeFieldEditor(spec.fields[i], this));
+    for (int i = 0; i < description.fields.size(); ++i) {
+        FEditors.push_back(makeFieldEditor(description.fields[i], this));
         order.push_back(i);
-        if (!pages.contains(spec.fields[i].page))
-            pages << spec.fields[i].page;
+        if (!pages.contains(description.fields[i].page))
+            pages << description.fields[i].page;
     }
     auto* layout = new QVBoxLayout(this);
     if (pages.size() == 1 && pages.first().isEmpty()) {
-        layout->addWidget(buildPage(spec, QString(), FEditors, order, this));
+        layout->addWidget(buildPage(description, QString(), FEditors, order, this));
     } else {
         auto* tabs = new QTabWidget(this);
         tabs->setObjectName(QStringLiteral("Pages"));
         for (const QString& page : pages)
-            tabs->addTab(buildPage(spec, page, FEditors, order, tabs), page);
+            tabs->addTab(buildPage(description, page, FEditors, order, tabs), page);
         layout->addWidget(tabs);
     }
-    if (spec.number == 181)
+    if (description.number == 181)
         layout->addWidget(makeFontPreview(*this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("Buttons"));

@@ -14,17 +14,17 @@ class FormatDialog : public QDialog {
     Q_OBJECT
 
 public:
-    FormatDialog(const DialogSpec& spec, QWidget* parent = nullptr);
+    FormatDialog(const DialogDescription& description, QWidget* parent = nullptr);
     ~FormatDialog() override;
 
-    // Shows the field values (in spec order) and remembers them as shown.
+    // Shows the field values (in description order) and remembers them as shown.
     void load(const QList<ole::OleVariant>& values);
     // The indexes of the fields whose control the user changed since load,
     // with the new values.
     QList<std::pair<int, ole::OleVariant>> changedValues() const;
 
 private:
-    const DialogSpec& FSpec;
+    const DialogDescription& FDescription;
     std::vector<std::unique_ptr<FieldEditor>> FEditors;
     QList<ole::OleVariant> FShown;
 };

@@ -8,10 +8,10 @@ namespace scribane::word::dialogs {
 void registerWordDialogs()
 {
     setWordDialogFactory([](int number, const std::shared_ptr<WordHost>& host) -> std::shared_ptr<ole::Dispatch> {
-        const DialogSpec* spec = dialogSpec(number);
-        if (!spec)
+        const DialogDescription* description = dialogSpec(number);
+        if (!description)
             return nullptr;
-        return std::make_shared<BuiltInDialogObject>(host, *spec);
+        return std::make_shared<BuiltInDialogObject>(host, *description);
     });
 }
 
