@@ -18,8 +18,11 @@ build: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
+CORPUS ?= ../shared/corpus/docx
+
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	$(BUILD)/bench/word_replace/bench_word_replace $(CORPUS)
 
 clean:
 	rm -rf $(BUILD)
