@@ -153,6 +153,30 @@ OleVariant::OleVariant(const char* value) : FVt(VT_BSTR), FText(QString::fromUtf
 
 OleVariant::OleVariant(const OleObject& object) : FVt(VT_DISPATCH), FObject(object.dispatch()) {}
 
+OleVariant OleVariant::withInt(VarType vt, std::int64_t value)
+{
+    OleVariant result;
+    result.FVt = vt;
+    result.FInt = value;
+    return result;
+}
+
+OleVariant OleVariant::withUInt(VarType vt, std::uint64_t value)
+{
+    OleVariant result;
+    result.FVt = vt;
+    result.FUInt = value;
+    return result;
+}
+
+OleVariant OleVariant::withReal(VarType vt, double value)
+{
+    OleVariant result;
+    result.FVt = vt;
+    result.FReal = value;
+    return result;
+}
+
 OleVariant OleVariant::null()
 {
     OleVariant result;
@@ -162,10 +186,7 @@ OleVariant OleVariant::null()
 
 OleVariant OleVariant::error(HResult scode)
 {
-    OleVariant result;
-    result.FVt = VT_ERROR;
-    result.FInt = scode;
-    return result;
+    return withInt(VT_ERROR, scode);
 }
 
 OleVariant OleVariant::missing()
@@ -175,42 +196,27 @@ OleVariant OleVariant::missing()
 
 OleVariant OleVariant::currency(std::int64_t scaledBy10000)
 {
-    OleVariant result;
-    result.FVt = VT_CY;
-    result.FInt = scaledBy10000;
-    return result;
+    return withInt(VT_CY, scaledBy10000);
 }
 
 OleVariant OleVariant::date(double daysSince18991230)
 {
-    OleVariant result;
-    result.FVt = VT_DATE;
-    result.FReal = daysSince18991230;
-    return result;
+    return withReal(VT_DATE, daysSince18991230);
 }
 
 OleVariant OleVariant::i1(std::int8_t value)
 {
-    OleVariant result;
-    result.FVt = VT_I1;
-    result.FInt = value;
-    return result;
+    return withInt(VT_I1, value);
 }
 
 OleVariant OleVariant::ui1(std::uint8_t value)
 {
-    OleVariant result;
-    result.FVt = VT_UI1;
-    result.FUInt = value;
-    return result;
+    return withUInt(VT_UI1, value);
 }
 
 OleVariant OleVariant::ui2(std::uint16_t value)
 {
-    OleVariant result;
-    result.FVt = VT_UI2;
-    result.FUInt = value;
-    return result;
+    return withUInt(VT_UI2, value);
 }
 
 bool OleVariant::isMissing() const

@@ -115,6 +115,10 @@ private:
     // The value as a number for the numeric coercions (strings parsed,
     // objects through their default member).
     Number toNumber() const;
+    // A value of `vt` held in one of the three number fields.
+    static OleVariant withInt(VarType vt, std::int64_t value);
+    static OleVariant withUInt(VarType vt, std::uint64_t value);
+    static OleVariant withReal(VarType vt, double value);
 
     VarType FVt;
     std::int64_t FInt = 0;

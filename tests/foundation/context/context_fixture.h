@@ -11,6 +11,7 @@
 #include "foundation/context/form_info.h"
 #include "persistence/object_creation.h"
 #include "platform/registry/registry.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -22,11 +23,6 @@
 
 #include <ostream>
 
-// Texts in failure messages as text.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace scribane::testing {
 

@@ -4,6 +4,7 @@
 // space kept), with helpers to read the body back as XML.
 
 #include "platform/word/story_text.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -16,8 +17,6 @@
 #include <sstream>
 #include <string>
 
-// Test names and failures show QStrings as text.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
 namespace scribane::word::testing {
 
