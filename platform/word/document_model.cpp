@@ -10,7 +10,10 @@ std::unique_ptr<DocumentModel> DocumentModel::open(const QString& path, const Op
     std::unique_ptr<DocumentModel> model(new DocumentModel);
     model->FPackage = Package::open(path);
     model->FStories = std::make_unique<StoryCatalog>(*model->FPackage);
-    model->FReadOnly = options.readOnly || model->settings().writePasswordFails(options.writePassword);
+    // Read-only: as asked, for a file without its owner-write bit, for a write
+    // password that fails, and for a file another session holds for editing.
+    model->FReadOnly = options.readOnly || !model->FPackage->ownerMayWrite() ||
+                       model->settings().writePasswordFails(options.writePassword) || !model->FPackage->holdForEditing();
     return model;
 }
 
@@ -38,12 +41,17 @@ void DocumentModel::raise(const QString& tail) const
     raiseDocumentError(displayName(), tail);
 }
 
+void DocumentModel::raiseReadOnly() const
+{
+    raise(QStringLiteral(" was opened read-only and cannot be saved; use SaveAs to save it under another name."));
+}
+
 void DocumentModel::save()
 {
     if (FPackage->path().isEmpty())
         raise(QStringLiteral(" has never been saved; use SaveAs to give it a file name."));
     if (FReadOnly)
-        raise(QStringLiteral(" was opened read-only and cannot be saved; use SaveAs to save it under another name."));
+        raiseReadOnly();
     FPackage->save();
     FSaved = true;
 }
@@ -53,6 +61,8 @@ void DocumentModel::saveAs(const QString& path, int fileFormat, const QString& p
 {
     if (!password.isEmpty())
         raise(QStringLiteral(" cannot be saved with a password to open: encrypting documents is not supported."));
+    if (FReadOnly && FPackage->isOwnFile(path))
+        raiseReadOnly();
     static const char* const kTypes[] = {
         "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
         "application/vnd.ms-word.document.macroEnabled.main+xml",

@@ -60,6 +60,7 @@ public:
 private:
     DocumentModel() = default;
     [[noreturn]] void raise(const QString& tail) const;
+    [[noreturn]] void raiseReadOnly() const;
 
     std::unique_ptr<Package> FPackage;
     std::unique_ptr<StoryCatalog> FStories;

@@ -177,6 +177,8 @@ std::unique_ptr<Package> Package::open(const QString& path)
 
     std::unique_ptr<Package> package(new Package);
     package->FPath = fullPath;
+    if (!package->FHold.attach(fd, fullPath))
+        raiseUnableToRead(fullPath, systemReason(errno));
     package->openZip(fd, false);
     closer.fd = -1; // owned by the archive now
     package->readIndex();
@@ -322,6 +324,7 @@ QString Package::contentType(const QString& partName) const
 
 QByteArray Package::readEntry(qsizetype entryIndex)
 {
+    checkUnchangedElsewhere();
     Entry& entry = *FEntries[static_cast<size_t>(entryIndex)];
     if (entry.index < 0 || entry.bytesChanged)
         return entry.bytes;
@@ -637,13 +640,18 @@ void Package::save(const QString& requested)
     const QString target = resolveTarget(requested.isEmpty() ? FPath : requested);
     if (requested.isEmpty() && FPath.isEmpty())
         raiseWordError(QStringLiteral("The document has no file name yet; use SaveAs."));
-    const bool ownFile = target == resolveTarget(FPath.isEmpty() ? target + QStringLiteral(".none") : FPath);
+    const bool ownFile = isOwnFile(target);
     if (ownFile && !isChanged())
         return;
     const QString shownName = requested.isEmpty() ? FPath : QFileInfo(requested).absoluteFilePath();
     auto couldNotSave = [&](const QString& reason) {
         raiseDocumentError(shownName, QStringLiteral(" could not be saved: ") + reason + QStringLiteral("; the file is unchanged."));
     };
+    const QString folder = QFileInfo(target).absolutePath();
+    removeStaleTemporaryFiles(folder);
+    // Neither another program's version nor another session's may be lost.
+    if (const QString cause = changedSinceOpen(target, ownFile, shownName); !cause.isEmpty())
+        raiseWordError(cause);
 
     QByteArray data;
     bool anyChange = false;
@@ -660,35 +668,39 @@ void Package::save(const QString& requested)
         return;
     }
 
-    const QFileInfo targetInfo(target);
-    const QString folder = targetInfo.absolutePath();
-    mode_t mode = 0666;
-    bool keepMode = false;
+    // A file replaced keeps its owner, group, mode and extended attributes;
+    // a new one gets what the umask gives.
     struct stat status {};
-    if (::stat(QFile::encodeName(target).constData(), &status) == 0) {
-        mode = status.st_mode & 07777;
-        keepMode = true;
-    }
-    const QString temp = folder + QStringLiteral("/.~") + targetInfo.fileName() + QLatin1Char('.') +
-                         QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp");
-    const QByteArray tempNative = QFile::encodeName(temp);
-    const int fd = ::open(tempNative.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const bool replacing = ::stat(QFile::encodeName(target).constData(), &status) == 0;
+    QString temp;
+    const int fd = createTemporaryFile(target, replacing ? 0600 : 0666, &temp);
     if (fd < 0)
         couldNotSave(systemReason(errno));
-    int failure = 0;
-    if (keepMode && ::fchmod(fd, mode) != 0)
-        failure = errno;
-    if (!failure && !writeAll(fd, data))
-        failure = errno;
-    if (!failure && ::fsync(fd) != 0)
-        failure = errno;
-    if (::close(fd) != 0 && !failure)
-        failure = errno;
-    if (!failure && ::rename(tempNative.constData(), QFile::encodeName(target).constData()) != 0)
-        failure = errno;
-    if (failure) {
+    const QByteArray tempNative = QFile::encodeName(temp);
+    auto abandon = [&]() {
         ::unlink(tempNative.constData());
-        couldNotSave(systemReason(failure));
+        ::close(fd);
+    };
+    QString failure;
+    if (!writeAll(fd, data))
+        failure = systemReason(errno);
+    if (failure.isEmpty() && replacing)
+        failure = copyFileAttributes(target, status, fd);
+    if (failure.isEmpty() && ::fsync(fd) != 0)
+        failure = systemReason(errno);
+    if (failure.isEmpty()) {
+        // The unchanged entries were copied from the opened file, and the
+        // attributes from the target: both must still be what was opened.
+        if (const QString cause = changedSinceOpen(target, ownFile, shownName); !cause.isEmpty()) {
+            abandon();
+            raiseWordError(cause);
+        }
+    }
+    if (failure.isEmpty() && ::rename(tempNative.constData(), QFile::encodeName(target).constData()) != 0)
+        failure = systemReason(errno);
+    if (!failure.isEmpty()) {
+        abandon();
+        couldNotSave(failure);
     }
     const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
@@ -696,17 +708,63 @@ void Package::save(const QString& requested)
         ::close(folderFd);
     }
     // A document saved through a symbolic link keeps the name it was opened by.
-    reopen(target, requested.isEmpty() ? FPath : QFileInfo(requested).absoluteFilePath());
+    reopen(fd, target, requested.isEmpty() ? FPath : QFileInfo(requested).absoluteFilePath());
 }
 
-void Package::reopen(const QString& path, const QString& shownPath)
+bool Package::isOwnFile(const QString& path) const
 {
-    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return !FPath.isEmpty() && resolveTarget(path) == resolveTarget(FPath);
+}
+
+bool Package::holdForEditing()
+{
+    if (!FHold.isAttached())
+        return true;
+    if (!FHold.lock())
+        return false;
+    removeStaleTemporaryFiles(QFileInfo(resolveTarget(FPath)).absolutePath());
+    return true;
+}
+
+void Package::checkUnchangedElsewhere() const
+{
+    if (!FHold.isUnchanged(true))
+        raiseDocumentError(FPath, QStringLiteral(" was changed by another program since it was opened; close it and open it again."));
+}
+
+QString Package::changedSinceOpen(const QString& target, bool ownFile, const QString& shownName) const
+{
+    const QString changed = QStringLiteral(" was changed by another program since it was opened; it was not saved, and the "
+                                           "other program's version is kept.");
+    if (ownFile && FHold.isAttached()) {
+        switch (FHold.stateAt(target)) {
+        case FileHold::PathState::Same:
+            break;
+        case FileHold::PathState::Changed:
+            return documentMessage(FPath, changed);
+        case FileHold::PathState::Missing:
+            return documentMessage(FPath, QStringLiteral(" was moved or deleted by another program since it was opened; it was not saved."));
+        }
+    } else if (!FHold.isUnchanged()) {
+        // Saving elsewhere still copies the unchanged entries from the opened file.
+        return documentMessage(FPath, changed);
+    }
+    if (!(ownFile && FHold.isLocked()) && isHeldForEditing(target))
+        return documentMessage(shownName, QStringLiteral(" is open for editing in another session; it was not saved."));
+    return QString();
+}
+
+void Package::reopen(int fd, const QString& path, const QString& shownPath)
+{
+    // The new file is read as the descriptor it was written by (which holds
+    // its lock) sees it: no other file can come between the rename and the read.
+    const int copy = openAgain(fd, path);
     int code = 0;
-    zip_t* archive = fd >= 0 ? zip_fdopen(fd, ZIP_CHECKCONS | ZIP_RDONLY, &code) : nullptr;
+    zip_t* archive = copy >= 0 ? zip_fdopen(copy, ZIP_CHECKCONS | ZIP_RDONLY, &code) : nullptr;
+    FHold.adopt(fd);
     if (!archive) {
-        if (fd >= 0)
-            ::close(fd);
+        if (copy >= 0)
+            ::close(copy);
         raiseDocumentError(path, QStringLiteral(" was saved but cannot be read again."));
     }
     if (FZip)

@@ -4,6 +4,7 @@
 // saved through a temporary file beside the target that replaces it only when
 // complete. Unchanged entries are copied compressed, byte for byte.
 
+#include "platform/word/file_hold.h"
 #include "platform/word/relationships.h"
 #include "platform/word/xml_part.h"
 
@@ -69,8 +70,20 @@ public:
 
     // Writes the package to `path` (its own path when empty). An unchanged
     // package is not written to its own path. Raises naming the document on
-    // failure, leaving the target untouched and the package changed.
+    // failure, leaving the target untouched and the package changed: also
+    // when another program changed the file since it was opened, when another
+    // session holds the target for editing, and when the new file cannot get
+    // the owner, group, mode and extended attributes of the one it replaces.
     void save(const QString& path = QString());
+
+    // Whether the file had its owner-write bit when opened (a blank package: true).
+    bool ownerMayWrite() const { return !FHold.isAttached() || FHold.ownerMayWrite(); }
+    // Marks the file open for editing, so that other sessions open it
+    // read-only, and clears stale temporary files of ours beside it. False
+    // when another session holds the file already.
+    bool holdForEditing();
+    // Whether `path` names this package's own file.
+    bool isOwnFile(const QString& path) const;
 
 private:
     struct Entry;
@@ -83,8 +96,14 @@ private:
     [[noreturn]] void raiseDamaged(const QString& cause) const;
     // The new package; `anyChange` tells whether any entry differs from the stored one.
     QByteArray buildArchive(bool* anyChange);
-    // Reads the package again from `path`, which it is known by as `shownPath`.
-    void reopen(const QString& path, const QString& shownPath);
+    // Reads the package again from the new file `fd` (locked), saved to
+    // `path`, which it is known by as `shownPath`.
+    void reopen(int fd, const QString& path, const QString& shownPath);
+    // Raises when another program wrote the opened file since it was opened.
+    void checkUnchangedElsewhere() const;
+    // The message ("" for none) why saving to `target`, known as `shownName`,
+    // would lose another program's or session's version.
+    QString changedSinceOpen(const QString& target, bool ownFile, const QString& shownName) const;
 
     QString FPath;
     QString FMainPart;
@@ -96,6 +115,7 @@ private:
     QHash<QString, QString> FOverrides; // lower-case part name -> content type
     QHash<QString, std::shared_ptr<Relationships>> FRelationships;
     int FParsedCount = 0;
+    FileHold FHold; // the opened file; held locked while open for editing
 };
 
 } // namespace scribane::word

@@ -1,0 +1,510 @@
+// Saving never loses another program's or another session's version of a
+// file, keeps who owns the file and how it is protected, and cleans up after
+// saves that were killed.
+
+#include "docx_fixture.h"
+
+#include "platform/ole/ole_errors.h"
+#include "platform/ole/progid.h"
+#include "platform/word/file_hold.h"
+#include "platform/word/package.h"
+#include "platform/word/word_registration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace scribane::word {
+namespace {
+
+using namespace test;
+using ole::OleObject;
+using ole::OleVariant;
+
+QString readOnlyMessage(const QString& file)
+{
+    return QLatin1Char('"') + file + QStringLiteral("\" was opened read-only and cannot be saved; use SaveAs to save it under another name.");
+}
+
+struct stat statusOf(const QString& file)
+{
+    struct stat status {};
+    ::stat(QFile::encodeName(file).constData(), &status);
+    return status;
+}
+
+QStringList temporaryFiles(const QString& folder)
+{
+    QStringList found;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (isTemporaryFileName(name))
+            found.append(name);
+    return found;
+}
+
+// The text of the saved body, markup left out.
+QString bodyText(const QString& file)
+{
+    return QString::fromUtf8(entryBytes(file, "word/document.xml")).remove(QRegularExpression(QStringLiteral("<[^>]*>"))).trimmed();
+}
+
+bool unzipTests(const QString& file)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), file});
+    return unzip.waitForFinished(30000) && unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0;
+}
+
+// The original every test starts from, and another version of exactly the
+// same size (the picture's bytes differ), as another program might write it.
+DocxBuilder original() { return DocxBuilder(para({"alpha beta"})).extra("word/media/image1.png", std::string(4000, 'A'), true); }
+DocxBuilder sameSizeVersion() { return DocxBuilder(para({"alpha beta"})).extra("word/media/image1.png", std::string(4000, 'B'), true); }
+DocxBuilder otherVersion() { return DocxBuilder(para({"the other program's version"})); }
+
+class SaveSafetyTest : public ::testing::Test {
+protected:
+    void SetUp() override { registerWordStandIn(); }
+    void TearDown() override
+    {
+        for (OleObject& word : applications)
+            word.call(QStringLiteral("Quit"));
+    }
+
+    OleObject application()
+    {
+        applications.push_back(ole::createOleObject(QStringLiteral("Word.Application")));
+        return applications.back();
+    }
+    QString write(const DocxBuilder& builder, const QString& name = QStringLiteral("doc.docx")) const
+    {
+        const QString file = dir.filePath(name);
+        builder.write(file);
+        return file;
+    }
+    static OleObject open(const OleObject& word, const QString& file, bool readOnly = false)
+    {
+        return word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file, false, readOnly}).toObject();
+    }
+    static void replaceAll(const OleObject& doc, const QString& from, const QString& to)
+    {
+        OleObject range = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+        const OleVariant found = range.getObject(QStringLiteral("Find"))
+                                     .call(QStringLiteral("Execute"), {},
+                                           {{QStringLiteral("FindText"), from},
+                                            {QStringLiteral("ReplaceWith"), to},
+                                            {QStringLiteral("Replace"), std::int32_t(2)}});
+        EXPECT_TRUE(found.toBool()) << from.toStdString();
+    }
+    static QString messageOf(const std::function<void()>& action)
+    {
+        try {
+            action();
+        } catch (const Exception& error) {
+            return error.message();
+        }
+        return QStringLiteral("(no error)");
+    }
+
+    QTemporaryDir dir;
+    std::vector<OleObject> applications;
+};
+
+// What a child process reports: its exit code and what it wrote.
+struct ChildRun {
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs `work` in a child process as `uid`:`gid`; what it writes to the
+// descriptor it is given comes back. The child never returns into the tests.
+ChildRun runAsUser(uid_t uid, gid_t gid, const std::function<int(int)>& work)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        int code = 100;
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0) {
+            try {
+                code = work(pipeFds[1]);
+            } catch (...) {
+                code = 101;
+            }
+        }
+        ::_exit(code);
+    }
+    ::close(pipeFds[1]);
+    QByteArray output;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        output.append(buffer, n);
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromUtf8(output)};
+}
+
+void report(int fd, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    [[maybe_unused]] const ssize_t n = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// 1. Another program writes the file between Open and Save: in place (as cp
+// does, also to the same size), renamed over it, or removed. Save refuses,
+// names the document, keeps the other program's version, and stays dirty.
+TEST_F(SaveSafetyTest, AFileChangedByAnotherProgramSinceOpenIsNotSaved)
+{
+    struct Change {
+        const char* name;
+        std::function<void(const QString& file)> apply;
+        DocxBuilder result; // what the file holds afterwards
+        const char* cause;
+        bool sameInode;
+    };
+    const char* changed = "\" was changed by another program since it was opened; it was not saved, and the other program's version is kept.";
+    const std::vector<Change> changes = {
+        {"rewritten in place", [](const QString& file) { otherVersion().write(file); }, otherVersion(), changed, true},
+        {"rewritten in place to the same size", [](const QString& file) { sameSizeVersion().write(file); }, sameSizeVersion(),
+         changed, true},
+        {"renamed over",
+         [](const QString& file) {
+             otherVersion().write(file + QStringLiteral(".new"));
+             ASSERT_EQ(::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(), QFile::encodeName(file).constData()), 0);
+         },
+         otherVersion(), changed, false},
+        {"removed", [](const QString& file) { QFile::remove(file); }, DocxBuilder(std::string()),
+         "\" was moved or deleted by another program since it was opened; it was not saved.", false},
+    };
+    ASSERT_EQ(original().bytes().size(), sameSizeVersion().bytes().size());
+    OleObject word = application();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const QString file = write(original());
+        const ino_t inode = statusOf(file).st_ino;
+        OleObject doc = open(word, file);
+        EXPECT_FALSE(doc.get(QStringLiteral("ReadOnly")).toBool());
+        replaceAll(doc, QStringLiteral("alpha"), QStringLiteral("omega"));
+        change.apply(file);
+        const bool removed = !QFileInfo::exists(file);
+        if (!removed) {
+            EXPECT_EQ(statusOf(file).st_ino == inode, change.sameInode);
+        }
+        const QByteArray theirs = removed ? QByteArray() : sha256(file);
+
+        const QString message = messageOf([&] { doc.call(QStringLiteral("Save")); });
+        EXPECT_EQ(message, QLatin1Char('"') + file + QString::fromUtf8(change.cause));
+        EXPECT_FALSE(doc.get(QStringLiteral("Saved")).toBool());
+        if (removed) {
+            EXPECT_FALSE(QFileInfo::exists(file));
+        } else {
+            EXPECT_EQ(sha256(file), theirs);
+            EXPECT_EQ(readFile(file), change.result.bytes());
+            EXPECT_TRUE(unzipTests(file));
+        }
+        EXPECT_TRUE(temporaryFiles(dir.path()).isEmpty());
+        // The document stays open and can still be saved elsewhere.
+        const QString copy = dir.filePath(QStringLiteral("copy.docx"));
+        if (change.sameInode) {
+            // Its unchanged entries would come from the rewritten file.
+            EXPECT_TRUE(messageOf([&] { doc.call(QStringLiteral("SaveAs"), {copy}); }).contains(QStringLiteral("was changed by another program")));
+            EXPECT_FALSE(QFileInfo::exists(copy));
+        } else {
+            doc.call(QStringLiteral("SaveAs"), {copy});
+            EXPECT_TRUE(unzipTests(copy));
+            EXPECT_TRUE(bodyText(copy).contains(QStringLiteral("omega beta")));
+            EXPECT_EQ(entryBytes(copy, "word/media/image1.png"), QByteArray(4000, 'A'));
+            QFile::remove(copy);
+        }
+        doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+        QFile::remove(file);
+    }
+
+    // A part first read after a rewrite in place is not read from the new bytes.
+    const QString file = write(original());
+    auto package = Package::open(file);
+    otherVersion().write(file);
+    try {
+        package->part(package->mainPartName());
+        FAIL() << "read a part of the rewritten file";
+    } catch (const ole::EOleException& error) {
+        EXPECT_EQ(error.message(), QLatin1Char('"') + file +
+                                       QStringLiteral("\" was changed by another program since it was opened; close it and open it again."));
+    }
+}
+
+// 2. Read-only is the owner-write bit, whoever opens the file (root too).
+TEST_F(SaveSafetyTest, AFileWithoutOwnerWriteOpensReadOnly)
+{
+    struct Mode {
+        mode_t mode;
+        bool readOnly;
+    };
+    OleObject word = application();
+    for (const Mode& row : {Mode{0444, true}, Mode{0464, true}, Mode{0400, true}, Mode{0644, false}, Mode{0200, false}}) {
+        SCOPED_TRACE(QString::number(row.mode, 8).toStdString());
+        const QString file = write(original());
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), row.mode), 0);
+        if (::access(QFile::encodeName(file).constData(), R_OK) != 0) {
+            ASSERT_TRUE(row.mode == 0200);
+            continue; // only root can read a file with no read bit
+        }
+        const QByteArray before = sha256(file);
+        OleObject doc = open(word, file);
+        EXPECT_EQ(doc.get(QStringLiteral("ReadOnly")).toBool(), row.readOnly);
+        replaceAll(doc, QStringLiteral("alpha"), QStringLiteral("omega"));
+        if (row.readOnly) {
+            EXPECT_EQ(messageOf([&] { doc.call(QStringLiteral("Save")); }), readOnlyMessage(file));
+            EXPECT_EQ(messageOf([&] { doc.call(QStringLiteral("SaveAs"), {file}); }), readOnlyMessage(file));
+            EXPECT_EQ(messageOf([&] { doc.call(QStringLiteral("Close"), {std::int32_t(-1)}); }), readOnlyMessage(file));
+            EXPECT_FALSE(doc.get(QStringLiteral("Saved")).toBool());
+            EXPECT_EQ(sha256(file), before);
+            EXPECT_EQ(statusOf(file).st_mode & 07777, row.mode);
+            // Saved under another name, it is an editable document there.
+            const QString copy = dir.filePath(QStringLiteral("copy.docx"));
+            doc.call(QStringLiteral("SaveAs"), {copy});
+            EXPECT_FALSE(doc.get(QStringLiteral("ReadOnly")).toBool());
+            EXPECT_TRUE(bodyText(copy).contains(QStringLiteral("omega beta")));
+            EXPECT_EQ(sha256(file), before);
+            doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+            QFile::remove(copy);
+        } else {
+            doc.call(QStringLiteral("Save"));
+            EXPECT_TRUE(bodyText(file).contains(QStringLiteral("omega beta")));
+            EXPECT_EQ(statusOf(file).st_mode & 07777, row.mode);
+            doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+        }
+        EXPECT_TRUE(temporaryFiles(dir.path()).isEmpty());
+        QFile::remove(file);
+    }
+}
+
+// 3. Root saving a user's file gives the new file the user's owner, group,
+// mode and extended attributes (an access list among them). Where the saver
+// cannot give them, Save refuses and the original stays.
+TEST_F(SaveSafetyTest, ReplacingKeepsOwnerGroupModeAndExtendedAttributes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another owner needs root";
+    const QString file = write(original());
+    const QByteArray native = QFile::encodeName(file);
+    ASSERT_EQ(::chown(native.constData(), 12345, 12345), 0);
+    ASSERT_EQ(::chmod(native.constData(), 0640), 0);
+    const QByteArray origin("saved by its owner");
+    const bool haveUserAttribute = ::setxattr(native.constData(), "user.scribane.origin", origin.constData(), static_cast<size_t>(origin.size()), 0) == 0;
+    if (!haveUserAttribute) {
+        ASSERT_EQ(errno, ENOTSUP);
+    }
+    // user::rw-, user:4242:r--, group::r--, mask::r--, other::---
+    const unsigned char acl[] = {2, 0, 0, 0,                                   // version
+                                 0x01, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,        // user owner
+                                 0x02, 0, 4, 0, 0x92, 0x10, 0, 0,              // user 4242
+                                 0x04, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,        // group owner
+                                 0x10, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,        // mask
+                                 0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};       // other
+    const bool haveAcl = ::setxattr(native.constData(), "system.posix_acl_access", acl, sizeof acl, 0) == 0;
+    if (!haveAcl) {
+        ASSERT_EQ(errno, ENOTSUP);
+    }
+    auto attribute = [](const QString& path, const char* name) {
+        QByteArray value(4096, '\0');
+        const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), name, value.data(), static_cast<size_t>(value.size()));
+        value.resize(n < 0 ? 0 : n);
+        return value;
+    };
+    const QByteArray aclBefore = attribute(file, "system.posix_acl_access");
+    const struct stat before = statusOf(file);
+
+    OleObject word = application();
+    OleObject doc = open(word, file);
+    EXPECT_FALSE(doc.get(QStringLiteral("ReadOnly")).toBool());
+    replaceAll(doc, QStringLiteral("alpha"), QStringLiteral("omega"));
+    doc.call(QStringLiteral("Save"));
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+
+    const struct stat after = statusOf(file);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the file was replaced by a new one";
+    EXPECT_TRUE(bodyText(file).contains(QStringLiteral("omega beta")));
+    EXPECT_EQ(after.st_uid, 12345u);
+    EXPECT_EQ(after.st_gid, 12345u);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    if (haveUserAttribute) {
+        EXPECT_EQ(attribute(file, "user.scribane.origin"), origin);
+    }
+    if (haveAcl) {
+        EXPECT_FALSE(aclBefore.isEmpty());
+        EXPECT_EQ(attribute(file, "system.posix_acl_access"), aclBefore);
+    }
+    EXPECT_TRUE(temporaryFiles(dir.path()).isEmpty());
+
+    // Another user may write the file and its folder, but cannot give a new
+    // file to the owner: the save is refused and the original stays.
+    QTemporaryDir shared(QStringLiteral("/tmp/scribane-shared-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0777), 0);
+    const QString theirs = shared.filePath(QStringLiteral("theirs.docx"));
+    original().write(theirs);
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 12345, 12345), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0666), 0);
+    const QByteArray hash = sha256(theirs);
+    const ChildRun run = runAsUser(23456, 23456, [&](int out) {
+        auto package = Package::open(theirs);
+        package->setPartBytes(QStringLiteral("word/media/image1.png"), "changed");
+        try {
+            package->save();
+        } catch (const ole::EOleException& error) {
+            report(out, error.message());
+            return 0;
+        }
+        return 1;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(run.output, QLatin1Char('"') + theirs +
+                              QStringLiteral("\" could not be saved: its owner and group (12345:12345) cannot be kept (Operation not "
+                                             "permitted); the file is unchanged."));
+    EXPECT_EQ(sha256(theirs), hash);
+    EXPECT_EQ(statusOf(theirs).st_uid, 12345u);
+    EXPECT_TRUE(temporaryFiles(shared.path()).isEmpty());
+}
+
+// 4. A save killed half-way leaves its temporary file; the next open for
+// editing or save in that folder removes it, but never one a live save holds,
+// nor files of other names.
+TEST_F(SaveSafetyTest, StaleTemporaryFilesAreRemovedAndLiveOnesKept)
+{
+    const QString folder = dir.path();
+    const QString file = write(original(), QStringLiteral("a.docx"));
+    const QString byHand = dir.filePath(QStringLiteral(".~b.docx.1f2e3d4c5b6a7980.tmp"));
+    auto leaveStale = [&] {
+        writeFile(byHand, QByteArray(1 << 20, 'x'));
+        // As a killed save leaves it: created by the save's own code, never removed.
+        QString left;
+        const int fd = createTemporaryFile(dir.filePath(QStringLiteral("d.docx")), 0600, &left);
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+        return left;
+    };
+    const QStringList others = {QStringLiteral(".~notes.txt"), QStringLiteral(".~b.docx.tmp"), QStringLiteral(".~lock.b.docx#"),
+                                QStringLiteral(".~b.docx.XYZ.tmp"), QStringLiteral(".~b.docx.cafe.tmp")};
+    for (const QString& name : others)
+        writeFile(dir.filePath(name), "not ours");
+    QString live;
+    const int liveFd = createTemporaryFile(dir.filePath(QStringLiteral("c.docx")), 0600, &live);
+    ASSERT_GE(liveFd, 0);
+    EXPECT_EQ(QFileInfo(live).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    auto othersKept = [&] {
+        for (const QString& name : others)
+            EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(live)) << "a live save's file was removed";
+    };
+
+    OleObject word = application();
+    // A read-only open writes nothing, in the folder either.
+    QString killed = leaveStale();
+    OleObject readOnly = open(word, file, true);
+    EXPECT_TRUE(QFileInfo::exists(byHand));
+    EXPECT_TRUE(QFileInfo::exists(killed));
+    readOnly.call(QStringLiteral("Close"), {std::int32_t(0)});
+
+    // An open for editing clears them.
+    OleObject doc = open(word, file);
+    EXPECT_FALSE(QFileInfo::exists(byHand));
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    othersKept();
+
+    // And so does a save.
+    killed = leaveStale();
+    replaceAll(doc, QStringLiteral("alpha"), QStringLiteral("omega"));
+    doc.call(QStringLiteral("Save"));
+    EXPECT_FALSE(QFileInfo::exists(byHand));
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    othersKept();
+    EXPECT_EQ(temporaryFiles(folder), QStringList{QFileInfo(live).fileName()});
+
+    // Once the live save is gone, its file is litter too.
+    ::close(liveFd);
+    replaceAll(doc, QStringLiteral("omega"), QStringLiteral("alpha"));
+    doc.call(QStringLiteral("Save"));
+    EXPECT_TRUE(temporaryFiles(folder).isEmpty());
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+}
+
+// 5. Two sessions on one file: the second opens it read-only, in another
+// Application of this process as in another process, and cannot save over the
+// first; the first's edit is kept and the file stays held across its saves.
+TEST_F(SaveSafetyTest, TwoSessionsOnOneFileKeepTheFirstEdit)
+{
+    const QString file = write(original());
+    OleObject first = application();
+    OleObject second = application();
+    OleObject mine = open(first, file);
+    OleObject theirs = open(second, file);
+    EXPECT_FALSE(mine.get(QStringLiteral("ReadOnly")).toBool());
+    EXPECT_TRUE(theirs.get(QStringLiteral("ReadOnly")).toBool());
+
+    replaceAll(mine, QStringLiteral("alpha"), QStringLiteral("first"));
+    replaceAll(theirs, QStringLiteral("beta"), QStringLiteral("second"));
+    EXPECT_EQ(messageOf([&] { theirs.call(QStringLiteral("Save")); }), readOnlyMessage(file));
+    EXPECT_EQ(messageOf([&] { theirs.call(QStringLiteral("SaveAs"), {file}); }), readOnlyMessage(file));
+    mine.call(QStringLiteral("Save"));
+    EXPECT_TRUE(mine.get(QStringLiteral("Saved")).toBool());
+    EXPECT_EQ(messageOf([&] { theirs.call(QStringLiteral("Save")); }), readOnlyMessage(file));
+    EXPECT_EQ(bodyText(file), QStringLiteral("first beta"));
+    theirs.call(QStringLiteral("Close"), {std::int32_t(0)});
+
+    // The file the save wrote is held as the opened one was: by this process
+    // for another Application, and for another process.
+    OleObject third = application();
+    OleObject again = open(third, file);
+    EXPECT_TRUE(again.get(QStringLiteral("ReadOnly")).toBool());
+    again.call(QStringLiteral("Close"), {std::int32_t(0)});
+#ifdef WORDSCRIPT_PATH
+    QProcess tool;
+    tool.start(QStringLiteral(WORDSCRIPT_PATH), {});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write(QStringLiteral("doc = Documents.Open(\"%1\")\ndoc.ReadOnly\ndoc.Save\n").arg(file).toUtf8());
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_TRUE(output.contains(QStringLiteral("2: True\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("3: EOleException: ") + readOnlyMessage(file))) << output.toStdString();
+#endif
+
+    // A package saved over a held file by other means than a document is refused too.
+    auto package = Package::open(file);
+    package->setPartBytes(QStringLiteral("word/media/image1.png"), "changed");
+    EXPECT_EQ(messageOf([&] { package->save(); }),
+              QLatin1Char('"') + file + QStringLiteral("\" is open for editing in another session; it was not saved."));
+    EXPECT_TRUE(bodyText(file).contains(QStringLiteral("first beta")));
+    package.reset();
+
+    // Closed, the file is free for the next session.
+    mine.call(QStringLiteral("Close"), {std::int32_t(0)});
+    OleObject next = open(third, file);
+    EXPECT_FALSE(next.get(QStringLiteral("ReadOnly")).toBool());
+    next.call(QStringLiteral("Close"), {std::int32_t(0)});
+    EXPECT_TRUE(temporaryFiles(dir.path()).isEmpty());
+}
+
+} // namespace
+} // namespace scribane::word
