@@ -22,6 +22,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -498,7 +500,22 @@ TEST_F(SaveSafetyTest, TwoSessionsOnOneFileKeepTheFirstEdit)
     EXPECT_TRUE(bodyText(file).contains(QStringLiteral("first beta")));
     package.reset();
 
-    // Closed, the file is free for the next session.
+    // Closed, the file is free for the next session, even when a program
+    // started meanwhile still runs (it inherited no lock).
+    char sleepName[] = "sleep";
+    char seconds[] = "60";
+    char* sleepArguments[] = {sleepName, seconds, nullptr};
+    struct Sleeper {
+        pid_t pid = 0;
+        ~Sleeper()
+        {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } sleeper;
+    ASSERT_EQ(::posix_spawnp(&sleeper.pid, "sleep", nullptr, nullptr, sleepArguments, environ), 0);
     mine.call(QStringLiteral("Close"), {std::int32_t(0)});
     OleObject next = open(third, file);
     EXPECT_FALSE(next.get(QStringLiteral("ReadOnly")).toBool());
