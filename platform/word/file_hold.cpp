@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHashFunctions>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <mutex>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -266,6 +268,17 @@ bool isTemporaryFileName(const QString& name)
 
 void removeStaleTemporaryFiles(const QString& folder)
 {
+    // Listing a large folder costs milliseconds, so a folder that held nothing
+    // of ours after the last look, and has not changed since, is not listed
+    // again. A file still held then is looked at again: its save may die.
+    static std::mutex mutex;
+    static QHash<QString, timespec> clean; // folder -> modification time when found clean
+    const std::lock_guard<std::mutex> guard(mutex);
+    struct stat status {};
+    if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
+        return;
+    if (const auto known = clean.constFind(folder); known != clean.constEnd() && sameTime(*known, status.st_mtim))
+        return;
     DIR* listing = ::opendir(QFile::encodeName(folder).constData());
     if (!listing)
         return;
@@ -275,20 +288,30 @@ void removeStaleTemporaryFiles(const QString& folder)
         if (item->d_name[0] == '.' && item->d_name[1] == '~' && isTemporaryFileName(QFile::decodeName(item->d_name)))
             candidates.emplace_back(item->d_name);
     }
+    bool anyLeft = false;
     for (const std::string& name : candidates) {
         const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            anyLeft = anyLeft || errno != ENOENT;
             continue;
+        }
         struct stat held {};
         struct stat named {};
         // Only a plain file of one link whose lock no live save holds, and only
         // while that file is still the one under the name.
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1 && flockRetrying(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino)
-            ::unlinkat(folderFd, name.c_str(), 0);
+            named.st_ino == held.st_ino && ::unlinkat(folderFd, name.c_str(), 0) == 0) {
+            ::close(fd);
+            continue;
+        }
+        anyLeft = true;
         ::close(fd);
     }
+    if (!anyLeft && ::fstat(folderFd, &status) == 0)
+        clean.insert(folder, status.st_mtim);
+    else
+        clean.remove(folder);
     ::closedir(listing);
 }
 

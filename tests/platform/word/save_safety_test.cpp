@@ -501,10 +501,17 @@ TEST_F(SaveSafetyTest, TwoSessionsOnOneFileKeepTheFirstEdit)
     package.reset();
 
     // Closed, the file is free for the next session, even when a program
-    // started meanwhile still runs (it inherited no lock).
-    char sleepName[] = "sleep";
-    char seconds[] = "60";
-    char* sleepArguments[] = {sleepName, seconds, nullptr};
+    // started meanwhile still runs (it inherited no lock). The program says
+    // when it runs: only then has it dropped what it must not inherit.
+    char shell[] = "sh";
+    char option[] = "-c";
+    char command[] = "echo running; exec sleep 60";
+    char* sleepArguments[] = {shell, option, command, nullptr};
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
     struct Sleeper {
         pid_t pid = 0;
         ~Sleeper()
@@ -515,7 +522,14 @@ TEST_F(SaveSafetyTest, TwoSessionsOnOneFileKeepTheFirstEdit)
             }
         }
     } sleeper;
-    ASSERT_EQ(::posix_spawnp(&sleeper.pid, "sleep", nullptr, nullptr, sleepArguments, environ), 0);
+    const int spawned = ::posix_spawnp(&sleeper.pid, "sh", &actions, nullptr, sleepArguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ready[1]);
+    char said = 0;
+    const ssize_t got = ::read(ready[0], &said, 1);
+    ::close(ready[0]);
+    ASSERT_EQ(spawned, 0);
+    ASSERT_EQ(got, 1);
     mine.call(QStringLiteral("Close"), {std::int32_t(0)});
     OleObject next = open(third, file);
     EXPECT_FALSE(next.get(QStringLiteral("ReadOnly")).toBool());
