@@ -443,12 +443,16 @@ TEST_F(SaveSafetyTest, StaleTemporaryFilesAreRemovedAndLiveOnesKept)
     othersKept();
     EXPECT_EQ(temporaryFiles(folder), QStringList{QFileInfo(live).fileName()});
 
-    // Once the live save is gone, its file is litter too.
-    ::close(liveFd);
-    replaceAll(doc, QStringLiteral("omega"), QStringLiteral("alpha"));
-    doc.call(QStringLiteral("Save"));
-    EXPECT_TRUE(temporaryFiles(folder).isEmpty());
     doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+
+    // Once the live save is gone, its file is litter too, though nothing else
+    // changed in the folder since it was last looked at.
+    const QString second = write(original(), QStringLiteral("e.docx"));
+    open(word, second).call(QStringLiteral("Close"), {std::int32_t(0)});
+    EXPECT_TRUE(QFileInfo::exists(live));
+    ::close(liveFd);
+    open(word, second).call(QStringLiteral("Close"), {std::int32_t(0)});
+    EXPECT_TRUE(temporaryFiles(folder).isEmpty());
 }
 
 // 5. Two sessions on one file: the second opens it read-only, in another
