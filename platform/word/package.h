@@ -108,6 +108,7 @@ private:
     QString FPath;
     QString FMainPart;
     struct zip* FZip = nullptr;
+    FileHold FHold; // the opened file; held locked while open for editing
     QByteArray FMemory; // the bytes of a package opened from memory
     std::vector<std::unique_ptr<Entry>> FEntries;
     QHash<QString, qsizetype> FIndex; // lower-case name -> entry
@@ -115,7 +116,6 @@ private:
     QHash<QString, QString> FOverrides; // lower-case part name -> content type
     QHash<QString, std::shared_ptr<Relationships>> FRelationships;
     int FParsedCount = 0;
-    FileHold FHold; // the opened file; held locked while open for editing
 };
 
 } // namespace scribane::word
