@@ -650,8 +650,9 @@ QByteArray Package::buildArchive(bool* anyChange)
             source = zip_source_buffer(out, keep.back().constData(), static_cast<zip_uint64_t>(keep.back().size()), 0);
         } else {
             // An encrypted entry is copied as it is stored, still encrypted.
-            source = zip_source_zip(out, FZip, static_cast<zip_uint64_t>(entry.index),
-                                    encryptionOf(entry) != ZIP_EM_NONE ? ZIP_FL_ENCRYPTED : ZIP_FL_COMPRESSED, 0, -1);
+            const auto from = static_cast<zip_uint64_t>(entry.index);
+            source = encryptionOf(entry) != ZIP_EM_NONE ? encryptedEntrySource(out, FZip, from)
+                                                        : zip_source_zip(out, FZip, from, ZIP_FL_COMPRESSED, 0, -1);
         }
         if (!source)
             fail(QString::fromUtf8(zip_strerror(out)));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include <sys/stat.h>
@@ -107,7 +108,82 @@ bool centralEntries(const QByteArray& cd, qsizetype begin, qsizetype end, std::v
     return at == end;
 }
 
+struct StoredData {
+    QByteArray data;
+    zip_stat_t status;
+    qsizetype position = 0;
+    zip_error_t error;
+};
+
+zip_int64_t serveStoredData(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* stored = static_cast<StoredData*>(userdata);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        stored->position = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(length), stored->data.size() - stored->position);
+        std::copy_n(stored->data.constData() + stored->position, n, static_cast<char*>(data));
+        stored->position += n;
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT:
+        if (length < sizeof(zip_stat_t))
+            return -1;
+        *static_cast<zip_stat_t*>(data) = stored->status;
+        return sizeof(zip_stat_t);
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&stored->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&stored->error);
+        delete stored;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&stored->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 } // namespace
+
+zip_source_t* encryptedEntrySource(zip_t* archive, zip_t* from, zip_uint64_t index)
+{
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (zip_stat_index(from, index, 0, &status) != 0) {
+        zip_error_set(zip_get_error(archive), zip_error_code_zip(zip_get_error(from)), 0);
+        return nullptr;
+    }
+    auto stored = std::make_unique<StoredData>();
+    stored->data.resize(static_cast<qsizetype>(status.comp_size));
+    zip_file_t* file = zip_fopen_index(from, index, ZIP_FL_ENCRYPTED);
+    zip_int64_t n = file ? zip_fread(file, stored->data.data(), status.comp_size) : -1;
+    if (file)
+        zip_fclose(file);
+    if (n != static_cast<zip_int64_t>(status.comp_size)) {
+        zip_error_set(zip_get_error(archive), ZIP_ER_READ, 0);
+        return nullptr;
+    }
+    stored->status = status;
+    stored->status.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD |
+                           ZIP_STAT_CRC | (status.valid & ZIP_STAT_MTIME);
+    if (!(status.valid & ZIP_STAT_CRC))
+        stored->status.crc = 0;
+    stored->status.name = nullptr;
+    zip_error_init(&stored->error);
+    zip_source_t* source = zip_source_function(archive, serveStoredData, stored.get());
+    if (source)
+        stored.release();
+    else
+        zip_error_fini(&stored->error);
+    return source;
+}
 
 QSet<QByteArray> encryptedEntriesWithDescriptor(int fd)
 {

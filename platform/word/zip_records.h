@@ -10,7 +10,16 @@
 #include <QByteArray>
 #include <QSet>
 
+#include <zip.h>
+
 namespace scribane::word {
+
+// A source for `archive` that gives entry `index` of `from` exactly as it is
+// stored, still encrypted, with its sizes, method, encryption and CRC. (A
+// zip_source_zip of an encrypted entry fails in libzip 1.7 when the entry
+// records no CRC, as AES entries of AE-2 form do.) Null, with the error set
+// on `archive`, when the entry cannot be read.
+zip_source_t* encryptedEntrySource(zip_t* archive, zip_t* from, zip_uint64_t index);
 
 // The names (as stored) of the encrypted entries of the archive in `fd`
 // that have a data descriptor. Empty when there are none, and for archives

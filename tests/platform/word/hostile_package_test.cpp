@@ -599,10 +599,12 @@ TEST_F(HostilePackageTest, StandardExceptionsLeaveAsTheDocumentsError)
 // through, and the entry still opens with its password.
 TEST_F(HostilePackageTest, EncryptedExtraEntriesAreCopiedAsStored)
 {
-    const std::string secret = "the secret notes, kept as they are";
-    for (const bool aes : {false, true}) {
-        SCOPED_TRACE(aes ? "AES" : "PKWARE");
-        const QString file = dir.filePath(aes ? QStringLiteral("aes.docx") : QStringLiteral("pkware.docx"));
+    // AES entries under 20 bytes take the form without a CRC (AE-2).
+    for (const auto& [aes, secret] : {std::pair{false, std::string("the secret notes, kept as they are")},
+                                      std::pair{true, std::string("the secret notes, kept as they are")},
+                                      std::pair{false, std::string("short")}, std::pair{true, std::string("short")}}) {
+        SCOPED_TRACE((aes ? "AES " : "PKWARE ") + secret);
+        const QString file = dir.filePath(QString::fromStdString((aes ? "aes_" : "pkware_") + std::to_string(secret.size()) + ".docx"));
         DocxBuilder(para({"alpha"})).encryptedExtra("word/secret.bin", secret, "pw", aes).write(file);
         const auto before = storedEntries(file);
         const QByteArray raw = readFile(file);

@@ -32,7 +32,8 @@ std::vector<NothingLostCase> packageCases()
             replaceInEveryStory(document, QStringLiteral("alpha"), QStringLiteral("beta"));
         };
         row.expectedStories = {{1, QStringLiteral("one beta\r")}};
-        row.expectedExport = QStringLiteral("one beta");
+        // No text export: LibreOffice opens no package that holds an
+        // encrypted entry, the original included.
         rows.push_back(std::move(row));
     }
     return rows;
