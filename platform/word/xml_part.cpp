@@ -1,5 +1,6 @@
 #include "platform/word/xml_part.h"
 
+#include <array>
 #include <cstring>
 
 namespace scribane::word {
@@ -47,6 +48,30 @@ public:
             if (i + k >= units() || at(i + k) != static_cast<unsigned char>(text[k]))
                 return false;
         return true;
+    }
+    // The first unit from `i` on that markup checks look at: one of
+    // < & > " ' or a control character (units() when none).
+    qsizetype nextSpecial(qsizetype i) const
+    {
+        static const auto special = [] {
+            std::array<bool, 256> table{};
+            for (int c = 0; c < 0x20; ++c)
+                table[static_cast<size_t>(c)] = true;
+            for (const char c : {'<', '&', '>', '"', '\''})
+                table[static_cast<unsigned char>(c)] = true;
+            return table;
+        }();
+        if (FLayout.width == 1) {
+            const auto b = reinterpret_cast<const unsigned char*>(FBytes.constData());
+            const qsizetype n = FBytes.size();
+            while (i < n && !special[b[i]])
+                ++i;
+            return i;
+        }
+        for (; i < units(); ++i)
+            if (const char32_t c = at(i); c < 0x80 && special[c])
+                return i;
+        return i;
     }
     qsizetype find(qsizetype from, const char* text) const
     {
@@ -121,6 +146,14 @@ qsizetype invalidUtf8At(const QByteArray& bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        if (i + 8 <= n) {
+            quint64 eight;
+            std::memcpy(&eight, b + i, 8);
+            if ((eight & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char c = b[i];
         if (c < 0x80) {
             ++i;
@@ -237,7 +270,7 @@ QString unreadableMarkup(const UnitReader& text)
         const qsizetype found = text.find(from, end);
         return found < 0 ? n : found + static_cast<qsizetype>(std::strlen(end));
     };
-    for (qsizetype i = 0; i < n;) {
+    for (qsizetype i = text.nextSpecial(0); i < n; i = text.nextSpecial(i)) {
         const char32_t c = text.at(i);
         if (state == State::Text && c == '<') {
             if (text.startsWith(i, "<!--"))
