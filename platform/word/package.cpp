@@ -370,6 +370,9 @@ QByteArray Package::readEntry(qsizetype entryIndex)
     if (zip_stat_index(FZip, static_cast<zip_uint64_t>(entry.index), 0, &status) != 0 ||
         (status.valid & (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) != (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE))
         raiseDamaged(QStringLiteral("the part \"%1\" cannot be read").arg(entry.name));
+    if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE)
+        raiseDamaged(QStringLiteral("the part \"%1\" is encrypted with a zip password, which Word documents do not use")
+                         .arg(entry.name));
     checkInflation(entry, status);
     zip_file_t* file = zip_fopen_index(FZip, static_cast<zip_uint64_t>(entry.index), 0);
     if (!file)

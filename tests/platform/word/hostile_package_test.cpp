@@ -66,6 +66,7 @@ struct RawEntry {
     quint16 method = 0;
     quint32 crc = 0;
     quint32 size = 0; // inflated, as recorded
+    quint16 flags = 0;
 };
 
 quint32 u32(const QByteArray& b, qsizetype at)
@@ -92,6 +93,7 @@ std::vector<RawEntry> rawEntries(const QByteArray& zip)
     std::vector<RawEntry> entries;
     for (qsizetype at = u32(zip, end + 16); at < end;) {
         RawEntry e;
+        e.flags = u16(zip, at + 8) & ~0x0008; // no data descriptor is written back
         e.method = u16(zip, at + 10);
         e.crc = u32(zip, at + 16);
         e.size = u32(zip, at + 24);
@@ -117,7 +119,7 @@ QByteArray rawZip(const std::vector<RawEntry>& entries)
             if (b == &cd)
                 add16(*b, 20); // made by
             add16(*b, 20);
-            add16(*b, 0);
+            add16(*b, e.flags);
             add16(*b, e.method);
             add32(*b, 0x3C210000); // 2010-01-01 00:00
             add32(*b, e.crc);
@@ -285,6 +287,12 @@ std::vector<HostileCase> hostileCases()
              .footnotes("<w:footnote w:id=\"1\"><w:p><w:r><w:t>note \xFF alpha</w:t></w:r></w:p></w:footnote>")
              .bytes(),
          "the part \"word/footnotes.xml\" is not valid UTF-8"},
+        {"encrypted_footnotes.docx", withEntry(DocxBuilder(para({"alpha"})).footnotes("<w:footnote w:id=\"1\"/>"),
+                                               "word/footnotes.xml",
+                                               [](RawEntry& e) {
+                                                   e = rawEntries(buildZip({{e.name, "<w:footnotes/>", false, "pw"}}))[0];
+                                               }),
+         "the part \"word/footnotes.xml\" is encrypted with a zip password"},
         // Damaged zip entries.
         {"wrong_crc.docx", withEntry(plain, "word/document.xml", [](RawEntry& e) { e.crc ^= 0x00010000; }),
          "the zip entry \"word/document.xml\" is damaged"},
