@@ -26,11 +26,16 @@ public:
     // bombs. Each is checked from the central directory before an entry is
     // inflated, and no entry is inflated past its recorded size.
     struct InflationLimits {
-        // The inflated size of all the entries one document reads. Memory
-        // use is a small multiple of it.
+        // The inflated size of all the entries one document reads (each
+        // entry counted once). Memory use is a small multiple of it, about
+        // 2 GiB at the bound; real documents hold a few MiB of XML, rarely
+        // more than 100 MiB.
         quint64 totalBytes = quint64(512) << 20;
         // One entry's inflated size against its compressed size, for
-        // entries larger than `ratioFloor`.
+        // entries larger than `ratioFloor`. Real parts deflate at up to
+        // about 40 to 1, long runs of identical empty paragraphs or table
+        // rows at up to about 350 to 1; deflate cannot pass about 1030 to 1,
+        // where bombs sit.
         quint64 ratio = 500;
         quint64 ratioFloor = quint64(1) << 20;
     };
