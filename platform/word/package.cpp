@@ -720,9 +720,14 @@ QByteArray Package::buildArchive(bool* anyChange)
     if (n != static_cast<zip_int64_t>(status.size))
         throw EWriteError(QStringLiteral("the new package could not be read back"));
     QSet<QByteArray> described;
-    for (const auto& entry : FEntries)
-        if (!entry->removed && !entry->isChanged() && FDescriptorEntries.contains(entry->name.toUtf8()))
+    for (const auto& entry : FEntries) {
+        if (entry->removed || entry->isChanged() || encryptionOf(*entry) == ZIP_EM_NONE)
+            continue;
+        if (!FDescriptorEntries)
+            throw EWriteError(QStringLiteral("its encrypted entry \"%1\" could not be copied as it is stored").arg(entry->name));
+        if (FDescriptorEntries->contains(entry->name.toUtf8()))
             described.insert(entry->name.toUtf8());
+    }
     if (!restoreDataDescriptors(result, described))
         throw EWriteError(QStringLiteral("its encrypted entries could not be copied as they are stored"));
     return result;

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct zip;
@@ -121,7 +122,9 @@ private:
     QHash<QString, QString> FOverrides; // lower-case part name -> content type
     QHash<QString, std::shared_ptr<Relationships>> FRelationships;
     int FParsedCount = 0;
-    QSet<QByteArray> FDescriptorEntries; // encrypted entries stored with a data descriptor
+    // Encrypted entries stored with a data descriptor (unknown for
+    // archives whose central directory the package does not read itself).
+    std::optional<QSet<QByteArray>> FDescriptorEntries = QSet<QByteArray>();
     InflationLimits FLimits;
     quint64 FInflated = 0; // inflated size of the entries read so far
 };

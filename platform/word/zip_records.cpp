@@ -185,27 +185,27 @@ zip_source_t* encryptedEntrySource(zip_t* archive, zip_t* from, zip_uint64_t ind
     return source;
 }
 
-QSet<QByteArray> encryptedEntriesWithDescriptor(int fd)
+std::optional<QSet<QByteArray>> encryptedEntriesWithDescriptor(int fd)
 {
-    QSet<QByteArray> names;
     struct stat status {};
     if (::fstat(fd, &status) != 0 || status.st_size < kEndSize)
-        return names;
+        return std::nullopt;
     const qsizetype tailSize = static_cast<qsizetype>(std::min<off_t>(status.st_size, kEndSize + 0xFFFF));
     QByteArray tail(tailSize, Qt::Uninitialized);
     if (!readAll(fd, tail, status.st_size - tailSize))
-        return names;
+        return std::nullopt;
     const qsizetype end = endRecord(tail);
     if (end < 0)
-        return names;
+        return std::nullopt;
     const quint32 size = u32(tail, end + 12);
     const quint32 offset = u32(tail, end + 16);
     if (static_cast<off_t>(offset) + size > status.st_size)
-        return names;
+        return std::nullopt;
     QByteArray cd(static_cast<qsizetype>(size), Qt::Uninitialized);
     std::vector<CentralEntry> entries;
     if (!readAll(fd, cd, offset) || !centralEntries(cd, 0, cd.size(), entries))
-        return names;
+        return std::nullopt;
+    QSet<QByteArray> names;
     for (const CentralEntry& entry : entries)
         if ((entry.flags & kEncrypted) && (entry.flags & kHasDescriptor))
             names.insert(entry.name);

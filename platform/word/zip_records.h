@@ -12,6 +12,8 @@
 
 #include <zip.h>
 
+#include <optional>
+
 namespace scribane::word {
 
 // A source for `archive` that gives entry `index` of `from` exactly as it is
@@ -22,9 +24,9 @@ namespace scribane::word {
 zip_source_t* encryptedEntrySource(zip_t* archive, zip_t* from, zip_uint64_t index);
 
 // The names (as stored) of the encrypted entries of the archive in `fd`
-// that have a data descriptor. Empty when there are none, and for archives
-// this reader does not follow (Zip64 end records).
-QSet<QByteArray> encryptedEntriesWithDescriptor(int fd);
+// that have a data descriptor; nullopt for archives this reader does not
+// follow (Zip64 end records, a central directory it cannot read).
+std::optional<QSet<QByteArray>> encryptedEntriesWithDescriptor(int fd);
 
 // Sets flag bit 3 on the named entries of `archive` (local and central
 // headers) and writes a data descriptor after each one's data, moving what
