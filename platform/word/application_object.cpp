@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <new>
+
 namespace scribane::word {
 
 using ole::OleVariant;
@@ -110,7 +112,17 @@ OleVariant DocumentsObject::open(const Arguments& args)
     DocumentModel::OpenOptions options;
     options.readOnly = boolArgument(args.value(2), false);
     options.writePassword = stringArgument(args.value(7));
-    auto state = std::make_shared<DocumentState>(DocumentModel::open(fileName, options));
+    std::unique_ptr<DocumentModel> model;
+    try {
+        model = DocumentModel::open(fileName, options);
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        raiseDocumentError(fullPath, QStringLiteral(" cannot be opened: there is not enough memory."));
+    } catch (const std::exception& error) {
+        raiseDocumentError(fullPath, QStringLiteral(" cannot be opened: %1.").arg(QString::fromLocal8Bit(error.what())));
+    }
+    auto state = std::make_shared<DocumentState>(std::move(model));
     documents.push_back(state);
     return makeObject<DocumentObject>(hostPointer(), state);
 }

@@ -10,6 +10,9 @@ class DocumentObject : public WordObject {
 public:
     DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<DocumentState> document);
 
+protected:
+    std::shared_ptr<DocumentState> errorDocument() const override { return FDocument; }
+
 private:
     ole::OleVariant saveAs(const Arguments& args);
     ole::OleVariant close(const Arguments& args);

@@ -3,6 +3,7 @@
 #include "platform/word/blank_document.h"
 #include "platform/word/compound_file.h"
 #include "platform/word/word_error.h"
+#include "platform/word/zip_records.h"
 
 #include "platform/rtl/exception.h"
 
@@ -15,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <mutex>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +82,18 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
+// A size as people read it: "57 KB", "900 MiB".
+QString sizeText(quint64 bytes)
+{
+    if (bytes >= (quint64(1) << 30) && bytes % (quint64(1) << 30) == 0)
+        return QStringLiteral("%1 GiB").arg(bytes >> 30);
+    if (bytes >= (quint64(1) << 20))
+        return QStringLiteral("%1 MiB").arg(QString::number(static_cast<double>(bytes) / (1 << 20), 'f', bytes % (1 << 20) ? 1 : 0));
+    if (bytes >= 1024)
+        return QStringLiteral("%1 KB").arg((bytes + 512) / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
 bool startsWith(const QByteArray& bytes, const char* magic, qsizetype size)
 {
     return bytes.size() >= size && std::memcmp(bytes.constData(), magic, static_cast<size_t>(size)) == 0;
@@ -111,11 +126,31 @@ struct Package::Entry {
     QByteArray bytes;
     bool bytesChanged = false;
     bool removed = false;
+    bool counted = false; // its inflated size counts against the document's bound
 
     bool isChanged() const { return removed || index < 0 || bytesChanged || (xml && xml->isChanged()); }
 };
 
-Package::Package() = default;
+namespace {
+
+std::mutex limitsMutex;
+Package::InflationLimits currentLimits;
+
+} // namespace
+
+Package::InflationLimits Package::inflationLimits()
+{
+    std::lock_guard<std::mutex> lock(limitsMutex);
+    return currentLimits;
+}
+
+void Package::setInflationLimits(const InflationLimits& limits)
+{
+    std::lock_guard<std::mutex> lock(limitsMutex);
+    currentLimits = limits;
+}
+
+Package::Package() : FLimits(inflationLimits()) {}
 
 Package::~Package()
 {
@@ -127,9 +162,11 @@ std::unique_ptr<Package> Package::open(const QString& path)
 {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     const QByteArray native = QFile::encodeName(fullPath);
-    int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+    // Opened without blocking, so a FIFO or a device never holds Open up;
+    // only a regular file is read.
+    int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOATIME);
     if (fd < 0 && errno == EPERM)
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         raiseUnableToRead(fullPath, systemReason(errno));
     struct FdCloser {
@@ -146,6 +183,8 @@ std::unique_ptr<Package> Package::open(const QString& path)
         raiseUnableToRead(fullPath, systemReason(errno));
     if (!S_ISREG(status.st_mode))
         raiseUnableToRead(fullPath, QStringLiteral("not a regular file"));
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     QByteArray head(8, '\0');
     const qsizetype got = readAt(fd, head.data(), head.size(), 0);
@@ -179,6 +218,7 @@ std::unique_ptr<Package> Package::open(const QString& path)
     package->FPath = fullPath;
     if (!package->FHold.attach(fd, fullPath))
         raiseUnableToRead(fullPath, systemReason(errno));
+    package->FDescriptorEntries = encryptedEntriesWithDescriptor(fd);
     package->openZip(fd, false);
     closer.fd = -1; // owned by the archive now
     package->readIndex();
@@ -330,16 +370,27 @@ QByteArray Package::readEntry(qsizetype entryIndex)
         return entry.bytes;
     zip_stat_t status;
     zip_stat_init(&status);
-    if (zip_stat_index(FZip, static_cast<zip_uint64_t>(entry.index), 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(FZip, static_cast<zip_uint64_t>(entry.index), 0, &status) != 0 ||
+        (status.valid & (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) != (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE))
         raiseDamaged(QStringLiteral("the part \"%1\" cannot be read").arg(entry.name));
-    if (status.size > kLargestPart)
-        raiseDamaged(QStringLiteral("the part \"%1\" is larger than 1 GiB").arg(entry.name));
+    if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE)
+        raiseDamaged(QStringLiteral("the part \"%1\" is encrypted with a zip password, which Word documents do not use")
+                         .arg(entry.name));
+    checkInflation(entry, status);
     zip_file_t* file = zip_fopen_index(FZip, static_cast<zip_uint64_t>(entry.index), 0);
     if (!file)
         raiseDamaged(QStringLiteral("the part \"%1\" cannot be read (%2)").arg(entry.name, QString::fromUtf8(zip_strerror(FZip))));
-    QByteArray bytes(static_cast<qsizetype>(status.size), '\0');
+    QByteArray bytes;
+    try {
+        bytes = QByteArray(static_cast<qsizetype>(status.size), Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
+        zip_fclose(file);
+        raiseDamaged(QStringLiteral("there is not enough memory to read the part \"%1\" (%2)")
+                         .arg(entry.name, sizeText(status.size)));
+    }
     zip_uint64_t done = 0;
     QString failure;
+    bool longer = false;
     while (done < status.size) {
         const zip_int64_t n = zip_fread(file, bytes.data() + done, status.size - done);
         if (n < 0) {
@@ -351,17 +402,41 @@ QByteArray Package::readEntry(qsizetype entryIndex)
         done += static_cast<zip_uint64_t>(n);
     }
     if (failure.isEmpty() && done == status.size) {
-        // Reading on to the end lets libzip check the CRC.
+        // Reading on to the end lets libzip check the CRC; an entry that
+        // gives more than its recorded size is damaged, and is read no further.
         char probe;
-        if (zip_fread(file, &probe, 1) < 0)
+        const zip_int64_t n = zip_fread(file, &probe, 1);
+        if (n < 0)
             failure = QString::fromUtf8(zip_file_strerror(file));
+        longer = n > 0;
     }
     zip_fclose(file);
     if (!failure.isEmpty())
-        raiseDamaged(QStringLiteral("the part \"%1\" cannot be read (%2)").arg(entry.name, failure));
+        raiseDamaged(QStringLiteral("the zip entry \"%1\" is damaged (%2)").arg(entry.name, failure));
+    if (longer)
+        raiseDamaged(QStringLiteral("the zip entry \"%1\" is damaged: it inflates to more than its recorded size").arg(entry.name));
     if (done != status.size)
-        raiseDamaged(QStringLiteral("the part \"%1\" is truncated").arg(entry.name));
+        raiseDamaged(QStringLiteral("the zip entry \"%1\" is damaged: it inflates to less than its recorded size").arg(entry.name));
+    if (!entry.counted) {
+        FInflated += status.size;
+        entry.counted = true;
+    }
     return bytes;
+}
+
+void Package::checkInflation(const Entry& entry, const struct zip_stat& status) const
+{
+    if (status.size > kLargestPart)
+        raiseDamaged(QStringLiteral("the part \"%1\" is larger than 1 GiB").arg(entry.name));
+    if (status.comp_method != ZIP_CM_STORE && status.size > FLimits.ratioFloor &&
+        static_cast<double>(status.size) > static_cast<double>(FLimits.ratio) * static_cast<double>(status.comp_size))
+        raiseDamaged(QStringLiteral("the part \"%1\" would inflate from %2 to %3, more than %4 times its stored size, "
+                                    "as compression bombs do")
+                         .arg(entry.name, sizeText(status.comp_size), sizeText(status.size), QString::number(FLimits.ratio)));
+    if (!entry.counted && (FInflated + status.size > FLimits.totalBytes || FInflated + status.size < FInflated))
+        raiseDamaged(QStringLiteral("its parts would inflate to more than %1 with \"%2\" (%3), "
+                                    "the most one document may take")
+                         .arg(sizeText(FLimits.totalBytes), entry.name, sizeText(status.size)));
 }
 
 QByteArray Package::partBytes(const QString& name)
@@ -386,7 +461,7 @@ XmlPart* Package::part(const QString& name)
         xml->setName(entry.name);
         QString error;
         if (!xml->load(readEntry(index), &error))
-            raiseDamaged(QStringLiteral("the part \"%1\" is not well-formed XML (%2)").arg(entry.name, error));
+            raiseDamaged(QStringLiteral("the part \"%1\" %2").arg(entry.name, error));
         entry.xml = std::move(xml);
         ++FParsedCount;
     }
@@ -548,6 +623,15 @@ QByteArray Package::buildArchive(bool* anyChange)
         throw EWriteError(text);
     };
 
+    auto encryptionOf = [this](const Entry& entry) -> zip_uint16_t {
+        zip_stat_t status;
+        zip_stat_init(&status);
+        if (entry.index < 0 || zip_stat_index(FZip, static_cast<zip_uint64_t>(entry.index), 0, &status) != 0 ||
+            !(status.valid & ZIP_STAT_ENCRYPTION_METHOD))
+            return ZIP_EM_NONE;
+        return status.encryption_method;
+    };
+
     std::deque<QByteArray> keep; // data of changed parts, alive until zip_close
     for (const auto& entryPointer : FEntries) {
         const Entry& entry = *entryPointer;
@@ -571,7 +655,10 @@ QByteArray Package::buildArchive(bool* anyChange)
             *anyChange = true;
             source = zip_source_buffer(out, keep.back().constData(), static_cast<zip_uint64_t>(keep.back().size()), 0);
         } else {
-            source = zip_source_zip(out, FZip, static_cast<zip_uint64_t>(entry.index), ZIP_FL_COMPRESSED, 0, -1);
+            // An encrypted entry is copied as it is stored, still encrypted.
+            const auto from = static_cast<zip_uint64_t>(entry.index);
+            source = encryptionOf(entry) != ZIP_EM_NONE ? encryptedEntrySource(out, FZip, from)
+                                                        : zip_source_zip(out, FZip, from, ZIP_FL_COMPRESSED, 0, -1);
         }
         if (!source)
             fail(QString::fromUtf8(zip_strerror(out)));
@@ -595,6 +682,9 @@ QByteArray Package::buildArchive(bool* anyChange)
                 zip_file_set_external_attributes(out, at, 0, system, attributes);
             const zip_uint16_t method = changed ? ZIP_CM_DEFLATE : static_cast<zip_uint16_t>(status.comp_method);
             zip_set_file_compression(out, at, method, changed ? 6 : 0);
+            if (!changed && (status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE &&
+                zip_file_set_encryption(out, at, status.encryption_method, nullptr) != 0)
+                fail(QString::fromUtf8(zip_strerror(out)));
             zip_uint32_t commentLength = 0;
             if (const char* comment = zip_file_get_comment(FZip, from, &commentLength, ZIP_FL_ENC_RAW); comment && commentLength)
                 zip_file_set_comment(out, at, comment, static_cast<zip_uint16_t>(commentLength), 0);
@@ -632,6 +722,17 @@ QByteArray Package::buildArchive(bool* anyChange)
     zip_source_free(buffer);
     if (n != static_cast<zip_int64_t>(status.size))
         throw EWriteError(QStringLiteral("the new package could not be read back"));
+    QSet<QByteArray> described;
+    for (const auto& entry : FEntries) {
+        if (entry->removed || entry->isChanged() || encryptionOf(*entry) == ZIP_EM_NONE)
+            continue;
+        if (!FDescriptorEntries)
+            throw EWriteError(QStringLiteral("its encrypted entry \"%1\" could not be copied as it is stored").arg(entry->name));
+        if (FDescriptorEntries->contains(entry->name.toUtf8()))
+            described.insert(entry->name.toUtf8());
+    }
+    if (!restoreDataDescriptors(result, described))
+        throw EWriteError(QStringLiteral("its encrypted entries could not be copied as they are stored"));
     return result;
 }
 
@@ -767,6 +868,7 @@ void Package::reopen(int fd, const QString& path, const QString& shownPath)
             ::close(copy);
         raiseDocumentError(path, QStringLiteral(" was saved but cannot be read again."));
     }
+    FDescriptorEntries = encryptedEntriesWithDescriptor(copy);
     if (FZip)
         zip_discard(FZip);
     FZip = archive;

@@ -10,17 +10,41 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct zip;
+struct zip_stat;
 
 namespace scribane::word {
 
 class Package {
 public:
+    // Bounds on what reading a package may inflate, against compression
+    // bombs. Each is checked from the central directory before an entry is
+    // inflated, and no entry is inflated past its recorded size.
+    struct InflationLimits {
+        // The inflated size of all the entries one document reads (each
+        // entry counted once). Memory use is a small multiple of it, about
+        // 2 GiB at the bound; real documents hold a few MiB of XML, rarely
+        // more than 100 MiB.
+        quint64 totalBytes = quint64(512) << 20;
+        // One entry's inflated size against its compressed size, for
+        // entries larger than `ratioFloor`. Real parts deflate at up to
+        // about 40 to 1, long runs of identical empty paragraphs or table
+        // rows at up to about 350 to 1; deflate cannot pass about 1030 to 1,
+        // where bombs sit.
+        quint64 ratio = 500;
+        quint64 ratioFloor = quint64(1) << 20;
+    };
+    static InflationLimits inflationLimits();
+    // Applies to packages opened afterwards.
+    static void setInflationLimits(const InflationLimits& limits);
+
     // Opens `path`; raises (EOleException) "Unable to read file" when the
     // system cannot read it, and a message naming the document otherwise.
     static std::unique_ptr<Package> open(const QString& path);
@@ -93,6 +117,8 @@ private:
     void readMainPart();
     qsizetype findEntry(const QString& name) const;
     QByteArray readEntry(qsizetype entry);
+    // Raises when inflating the entry would pass a bound of FLimits.
+    void checkInflation(const Entry& entry, const struct zip_stat& status) const;
     [[noreturn]] void raiseDamaged(const QString& cause) const;
     // The new package; `anyChange` tells whether any entry differs from the stored one.
     QByteArray buildArchive(bool* anyChange);
@@ -116,6 +142,11 @@ private:
     QHash<QString, QString> FOverrides; // lower-case part name -> content type
     QHash<QString, std::shared_ptr<Relationships>> FRelationships;
     int FParsedCount = 0;
+    // Encrypted entries stored with a data descriptor (unknown for
+    // archives whose central directory the package does not read itself).
+    std::optional<QSet<QByteArray>> FDescriptorEntries = QSet<QByteArray>();
+    InflationLimits FLimits;
+    quint64 FInflated = 0; // inflated size of the entries read so far
 };
 
 } // namespace scribane::word

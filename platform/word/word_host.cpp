@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <new>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -159,7 +160,28 @@ ole::OleVariant WordObject::invoke(ole::DispId member, ole::InvokeKind kind, con
                                    const QList<ole::DispatchArgument>& named)
 {
     std::lock_guard<std::recursive_mutex> lock(FHost->mutex);
-    return DispatchObject::invoke(member, kind, positional, named);
+    try {
+        return DispatchObject::invoke(member, kind, positional, named);
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        raiseForeignError(QStringLiteral("there was not enough memory to finish the call"));
+    } catch (const std::exception& error) {
+        raiseForeignError(QStringLiteral("the call failed (%1)").arg(QString::fromLocal8Bit(error.what())));
+    }
+}
+
+std::shared_ptr<DocumentState> WordObject::errorDocument() const
+{
+    return FHost->activeDocument();
+}
+
+void WordObject::raiseForeignError(const QString& cause) const
+{
+    const std::shared_ptr<DocumentState> document = errorDocument();
+    if (document && !document->isClosed())
+        raiseDocumentError(document->model().displayName(), QStringLiteral(": ") + cause + QLatin1Char('.'));
+    raiseWordError(cause.left(1).toUpper() + cause.mid(1) + QLatin1Char('.'));
 }
 
 QString stringArgument(const ole::OleVariant& value, const QString& fallback)

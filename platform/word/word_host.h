@@ -76,7 +76,8 @@ struct WordHost {
 };
 
 // The base of the stand-in's automation objects: every call runs under the
-// Application's lock.
+// Application's lock, and whatever else than the stand-in's own errors it
+// throws (std::bad_alloc, ...) leaves it as the document's EOleException.
 class WordObject : public ole::DispatchObject {
 public:
     explicit WordObject(std::shared_ptr<WordHost> host) : FHost(std::move(host)) {}
@@ -86,6 +87,11 @@ public:
 protected:
     WordHost& host() const { return *FHost; }
     const std::shared_ptr<WordHost>& hostPointer() const { return FHost; }
+    // The document an error of this object names (the active one unless
+    // the object belongs to another).
+    virtual std::shared_ptr<DocumentState> errorDocument() const;
+    // Raises `cause` (a phrase) naming errorDocument().
+    [[noreturn]] void raiseForeignError(const QString& cause) const;
 
 private:
     std::shared_ptr<WordHost> FHost;

@@ -15,8 +15,16 @@ namespace scribane::word {
 
 class XmlPart {
 public:
-    // Parses `bytes`; returns false (with `error` set) when it is not
-    // well-formed XML.
+    // The deepest element nesting a part may have. Real documents nest a
+    // few dozen deep; the bound keeps every walk over the tree, recursive
+    // ones included, within a small thread stack.
+    static constexpr int kMaxDepth = 1000;
+
+    // Parses `bytes`; returns false with `error` set to the cause, a phrase
+    // that follows the part's name ("is not well-formed XML (...)"), when the
+    // part is not well-formed XML, nests deeper than kMaxDepth, or could not
+    // be written back exactly (invalid UTF-8 or UTF-16, a document type
+    // declaration, an entity reference other than the predefined ones).
     bool load(const QByteArray& bytes, QString* error);
 
     const QString& name() const { return FName; }

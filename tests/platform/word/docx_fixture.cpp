@@ -33,7 +33,15 @@ QByteArray buildZip(const std::vector<ZipEntry>& entries)
         if (index < 0)
             throw std::runtime_error("zip_file_add " + entry.name);
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
-        zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 1262304000 + 3600 * static_cast<time_t>(index), 0);
+        // libzip takes the password check byte of PKWARE encryption from the
+        // time it writes the entry, not from a time set here: encrypted
+        // entries keep that time.
+        if (entry.password.empty())
+            zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 1262304000 + 3600 * static_cast<time_t>(index), 0);
+        if (!entry.password.empty() &&
+            zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), entry.aes ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE,
+                                    entry.password.c_str()) != 0)
+            throw std::runtime_error("zip_file_set_encryption " + entry.name);
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error("zip_close");
@@ -109,6 +117,12 @@ DocxBuilder& DocxBuilder::extra(const std::string& name, const std::string& data
     return *this;
 }
 
+DocxBuilder& DocxBuilder::encryptedExtra(const std::string& name, const std::string& data, const std::string& password, bool aes)
+{
+    FExtra.push_back({name, data, false, password, aes});
+    return *this;
+}
+
 DocxBuilder& DocxBuilder::mainContentType(const std::string& type)
 {
     FMainType = type;
@@ -177,7 +191,8 @@ std::vector<StoredEntry> storedEntries(const QString& path)
         entry.mtime = status.mtime;
         entry.method = status.comp_method;
         entry.compressed.resize(static_cast<qsizetype>(status.comp_size));
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED);
+        const bool encrypted = (status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE;
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), encrypted ? ZIP_FL_ENCRYPTED : ZIP_FL_COMPRESSED);
         zip_fread(file, entry.compressed.data(), status.comp_size);
         zip_fclose(file);
         out.push_back(entry);

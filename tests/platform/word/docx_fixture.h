@@ -25,6 +25,10 @@ struct ZipEntry {
     std::string name;
     std::string data;
     bool stored = false;
+    // When set, the entry is encrypted with this password: traditional
+    // PKWARE encryption (written with a data descriptor), or AES-256.
+    std::string password = {};
+    bool aes = false;
 };
 
 // A zip archive of the entries, in order.
@@ -49,6 +53,8 @@ public:
     DocxBuilder& comments(const std::string& innerXml);
     // Another entry written as is (an image, ...).
     DocxBuilder& extra(const std::string& name, const std::string& data, bool stored = false);
+    // Another entry, encrypted with `password`.
+    DocxBuilder& encryptedExtra(const std::string& name, const std::string& data, const std::string& password, bool aes = false);
     DocxBuilder& mainContentType(const std::string& type);
 
     QByteArray bytes() const;
@@ -69,7 +75,7 @@ private:
 // A paragraph of plain runs, e.g. para({"Hel", "lo"}).
 std::string para(const std::vector<std::string>& runs);
 
-// One entry of a package as stored.
+// One entry of a package as stored (encrypted entries as encrypted).
 struct StoredEntry {
     std::string name;
     QByteArray compressed;
