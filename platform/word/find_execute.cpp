@@ -64,6 +64,8 @@ public:
             pcre2_match_data_free_16(FMatchData);
         if (FMatchContext)
             pcre2_match_context_free_16(FMatchContext);
+        if (FJitStack)
+            pcre2_jit_stack_free_16(FJitStack);
     }
 
     void compile()
@@ -142,6 +144,11 @@ public:
             FMatchData = pcre2_match_data_create_from_pattern_16(c.pattern.get(), nullptr);
             FMatchContext = pcre2_match_context_create_16(nullptr);
             pcre2_set_callout_16(FMatchContext, &Search::callout, this);
+            // Backtracking over a long stretch needs more than the JIT's
+            // default 32 KiB stack; past this one the interpreter goes on.
+            FJitStack = pcre2_jit_stack_create_16(32 * 1024, 8 * 1024 * 1024, nullptr);
+            if (FJitStack)
+                pcre2_jit_stack_assign_16(FMatchContext, nullptr, FJitStack);
         }
         if (r.replace != 0)
             c.replacement = parseReplacement(r.replaceWith, c.wildcards, c.groupCount);
@@ -243,14 +250,32 @@ private:
                 uint32_t options = *FUtfValid ? PCRE2_NO_UTF_CHECK : 0;
                 int rc = pcre2_match_16(FCompiled.pattern.get(), reinterpret_cast<PCRE2_SPTR16>(view.utf16()),
                                         subjectEnd, from, options, FMatchData, FMatchContext);
+                if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+                    rc = pcre2_match_16(FCompiled.pattern.get(), reinterpret_cast<PCRE2_SPTR16>(view.utf16()),
+                                        subjectEnd, from, options | PCRE2_NO_JIT, FMatchData, FMatchContext);
                 if (rc >= 0)
                     return hitFromMatch();
-                if (rc != PCRE2_ERROR_NOMATCH)
+                if (rc != PCRE2_ERROR_NOMATCH) {
+                    matchFailed(rc);
                     return std::nullopt;
+                }
             }
             from = std::max(zone.next, from + 1);
         }
         return std::nullopt;
+    }
+
+    // A view that is not UTF-16 has no hits (as before any edit); a search
+    // that gives up (too much backtracking) raises rather than miss hits.
+    void matchFailed(int rc) const
+    {
+        if (!*FUtfValid)
+            return;
+        PCRE2_UCHAR16 buffer[256];
+        pcre2_get_error_message_16(rc, buffer, 256);
+        raiseWordError(FEnvironment.documentPath,
+                       QStringLiteral("the search \"%1\" could not be completed: %2.")
+                           .arg(FRequest.findText, QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer))));
     }
 
     Hit hitFromMatch() const
@@ -536,6 +561,7 @@ private:
     FormattingEdit FReplaceFormatting;
     pcre2_match_data_16* FMatchData = nullptr;
     pcre2_match_context_16* FMatchContext = nullptr;
+    pcre2_jit_stack_16* FJitStack = nullptr;
     std::optional<bool> FUtfValid;          // the view has no lone surrogate
     int FBound = 0;                         // hits of the current match end by this
     StoryText::Extent FZone;                // the stretch from FZoneFrom (none when -1)

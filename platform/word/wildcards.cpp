@@ -52,8 +52,15 @@ public:
                 atom(findCodePattern(FText, FPos, true, special));
                 break;
             }
-            // Any character: one whole cluster (a letter with its combining marks).
-            case u'?': atom(QStringLiteral("\\X")); ++FPos; break;
+            // Any character: one whole cluster (a letter with its combining
+            // marks). Under "@" or "{n,}" one character: the repeat stays cheap
+            // to backtrack over long text, and hits keep clusters whole anyway.
+            case u'?': {
+                ++FPos;
+                bool unbounded = FPos < FText.size() && (FText[FPos] == u'@' || openEndedRepeatAt(FPos));
+                atom(unbounded ? QStringLiteral(".") : QStringLiteral("\\X"));
+                break;
+            }
             case u'*': plain(QStringLiteral(".*?")); ++FPos; break;
             case u'@':
                 if (!FCanRepeat)
@@ -112,6 +119,15 @@ private:
         if (c.isHighSurrogate() && FPos < FText.size() && FText[FPos].isLowSurrogate())
             return QChar::surrogateToUcs4(c, FText[FPos++]);
         return c.unicode();
+    }
+
+    // True when a "{n,}" repeat stands at `pos`.
+    bool openEndedRepeatAt(int pos) const
+    {
+        if (pos >= FText.size() || FText[pos] != u'{')
+            return false;
+        int close = FText.indexOf(u'}', pos);
+        return close > pos && (FText[close - 1] == u',' || FText[close - 1] == u';');
     }
 
     // "\1"–"\9": the text an earlier (closed) group matched.
