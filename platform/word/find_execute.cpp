@@ -10,7 +10,9 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
+#include <utility>
 
 namespace scribane::word {
 
@@ -253,6 +255,8 @@ private:
                 if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
                     rc = pcre2_match_16(FCompiled.pattern.get(), reinterpret_cast<PCRE2_SPTR16>(view.utf16()),
                                         subjectEnd, from, options | PCRE2_NO_JIT, FMatchData, FMatchContext);
+                if (FCalloutError)
+                    std::rethrow_exception(std::exchange(FCalloutError, nullptr));
                 if (rc >= 0)
                     return hitFromMatch();
                 if (rc != PCRE2_ERROR_NOMATCH) {
@@ -340,10 +344,17 @@ private:
         return true;
     }
 
+    // Nothing may unwind through PCRE2: an error in the test is kept and
+    // raised once the match has returned.
     static int callout(pcre2_callout_block_16* block, void* data)
     {
         auto* search = static_cast<Search*>(data);
-        return search->takes(static_cast<int>(block->start_match), static_cast<int>(block->current_position)) ? 0 : 1;
+        try {
+            return search->takes(static_cast<int>(block->start_match), static_cast<int>(block->current_position)) ? 0 : 1;
+        } catch (...) {
+            search->FCalloutError = std::current_exception();
+            return PCRE2_ERROR_CALLOUT;
+        }
     }
 
     // Whether the match [start, end) can be a hit; the cheap tests first.
@@ -562,6 +573,7 @@ private:
     pcre2_match_data_16* FMatchData = nullptr;
     pcre2_match_context_16* FMatchContext = nullptr;
     pcre2_jit_stack_16* FJitStack = nullptr;
+    std::exception_ptr FCalloutError;
     std::optional<bool> FUtfValid;          // the view has no lone surrogate
     int FBound = 0;                         // hits of the current match end by this
     StoryText::Extent FZone;                // the stretch from FZoneFrom (none when -1)

@@ -365,6 +365,24 @@ const ErrorCase ErrorCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindErrors, ::testing::ValuesIn(ErrorCases));
 
+TEST(FindExecute, ASearchThatGivesUpRaisesRatherThanMissHits)
+{
+    // Every way of matching ends with the story's last mark, which a hit may
+    // not cover: the nested repeat backtracks past PCRE2's match limit.
+    WordXml xml(paragraphs({std::string(40, 'a').c_str()}));
+    FindRequest request;
+    request.findText = QStringLiteral("(a@)@[!a]");
+    request.matchWildcards = true;
+    LiveSpan range{0, xml.story().length()};
+    try {
+        executeFind(xml.story(), range, request, environment());
+        ADD_FAILURE() << "no error";
+    } catch (const scribane::ole::EOleException& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("\"/d/a.docx\": the search \"(a@)@[!a]\" could not be completed: ")))
+            << e.message().toStdString();
+    }
+}
+
 TEST(FindExecute, CompiledPatternsAreCached)
 {
     FindPatternCache cache;
