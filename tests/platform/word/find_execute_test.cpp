@@ -274,6 +274,25 @@ TEST(FindExecute, ARefusedHitIsRetriedShorterFromTheSameStart)
     EXPECT_EQ(visible(xml.story().view().mid(range->start, range->end - range->start)), QStringLiteral("two¶"));
 }
 
+TEST(FindExecute, TrackedReplacementsOfMarksFindEveryHit)
+{
+    // Each replaced mark stays as a deleted mark, which no later hit may run
+    // over; the search still goes on after it.
+    WordXml xml(paragraphs({"xa", "ya", "za"}));
+    xml.story().setRevisions({true, QStringLiteral("A"), QDateTime(QDate(2024, 1, 2), QTime(3, 4), Qt::UTC)});
+    FindRequest request;
+    request.findText = QStringLiteral("a^13");
+    request.matchWildcards = true;
+    request.replaceWith = QStringLiteral("b");
+    int count = 0;
+    EXPECT_EQ(replaceAll(xml, request, &count), QStringLiteral("xbybza¶"));
+    EXPECT_EQ(count, 2);
+    request.findText = QStringLiteral("?@");
+    request.replaceWith = QStringLiteral("c");
+    EXPECT_EQ(replaceAll(xml, request, &count), QStringLiteral("ccc¶"));
+    EXPECT_EQ(count, 3);
+}
+
 TEST(FindExecute, AHitStartingInAFieldResultEndsThere)
 {
     WordXml xml("<w:p><w:r><w:t xml:space=\"preserve\">see </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
