@@ -12,7 +12,9 @@ const char16_t Windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x
                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString hex(char16_t c) { return QStringLiteral("\\x{%1}").arg(static_cast<unsigned>(c), 0, 16); }
+QString hex(char32_t c) { return QStringLiteral("\\x{%1}").arg(static_cast<unsigned>(c), 0, 16); }
+
+bool isWordCharacter(char32_t c) { return QChar::isLetterOrNumber(c) || QChar::isMark(c); }
 
 QString quoted(const QString& code) { return QStringLiteral("\"") + code + QStringLiteral("\""); }
 
@@ -59,6 +61,16 @@ char16_t windows1252Char(int byte)
     if (byte >= 0x80 && byte < 0xA0)
         return Windows1252High[byte - 0x80];
     return static_cast<char16_t>(byte);
+}
+
+QString wordCharacterClass() { return QStringLiteral("[\\p{L}\\p{N}\\p{M}]"); }
+
+void appendCodePoint(QString& pattern, char32_t c)
+{
+    if (c <= 0xFFFF)
+        appendLiteral(pattern, static_cast<char16_t>(c));
+    else
+        pattern += hex(c);
 }
 
 void appendLiteral(QString& pattern, char16_t c, bool foldWidth)
@@ -130,9 +142,11 @@ QString findCodePattern(const QString& text, int& pos, bool wildcards, bool& spe
     case u'^': special = true; return hex(u'^');
     case u'+': special = true; return hex(0x2014);
     case u'=': special = true; return hex(0x2013);
-    case u'?': normalModeOnly(); return QStringLiteral(".");
+    // Any character and any letter take a whole cluster (a letter with its
+    // combining marks).
+    case u'?': normalModeOnly(); return QStringLiteral("\\X");
     case u'#': normalModeOnly(); return QStringLiteral("[0-9]");
-    case u'$': normalModeOnly(); return QStringLiteral("\\p{L}");
+    case u'$': normalModeOnly(); return QStringLiteral("(?:\\p{L}\\p{M}*)");
     case u'w': case u'W': normalModeOnly(); return QStringLiteral("[\\x{20}\\x{a0}\\x{9}]+");
     case u'b': case u'B': normalModeOnly(); return hex(ViewChar::SectionMark);
     case u'f': case u'F': normalModeOnly(); return hex(ViewChar::FootnoteMark);
@@ -166,28 +180,42 @@ QString findCodePattern(const QString& text, int& pos, bool wildcards, bool& spe
     }
 }
 
-QString literalFindPattern(const QString& findText, bool& onlyWordCharacters, bool foldWidth)
+QString literalFindPattern(const QString& findText, bool& onlyWordCharacters, bool foldWidth, const RtlFolding& rtl)
 {
     QString pattern;
     onlyWordCharacters = !findText.isEmpty();
+    const QString ignored = ignoredMarksPattern(rtl);
+    // Kashida and diacritics the options ignore are left out after an Arabic
+    // or Hebrew letter: the pattern after the letter takes any of them.
+    bool afterRtlLetter = false;
     for (int pos = 0; pos < findText.size();) {
         QChar c = findText[pos];
         if (c == u'^') {
             bool special = false;
             pattern += findCodePattern(findText, pos, false, special, foldWidth);
             onlyWordCharacters = false;
+            afterRtlLetter = false;
             continue;
         }
-        if (c.isHighSurrogate() && pos + 1 < findText.size()) {
-            uint code = QChar::surrogateToUcs4(c, findText[pos + 1]);
-            pattern += QStringLiteral("\\x{%1}").arg(code, 0, 16);
-            onlyWordCharacters = onlyWordCharacters && (QChar::isLetter(code) || QChar::isNumber(code));
-            pos += 2;
-            continue;
+        char32_t code = c.unicode();
+        int width = 1;
+        if (c.isHighSurrogate() && pos + 1 < findText.size() && findText[pos + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, findText[pos + 1]);
+            width = 2;
         }
-        onlyWordCharacters = onlyWordCharacters && (c.isLetter() || c.isNumber());
-        appendLiteral(pattern, c.unicode(), foldWidth);
-        ++pos;
+        pos += width;
+        onlyWordCharacters = onlyWordCharacters && isWordCharacter(code);
+        if (afterRtlLetter && isIgnoredMark(code, rtl))
+            continue;
+        if (rtl.ignoreAlefHamza && isAlefForm(code))
+            pattern += alefFormsPattern();
+        else if (code > 0xFFFF)
+            appendCodePoint(pattern, code);
+        else
+            appendLiteral(pattern, static_cast<char16_t>(code), foldWidth);
+        afterRtlLetter = isRtlLetter(code) || (afterRtlLetter && isRtlDiacritic(code));
+        if (afterRtlLetter)
+            pattern += ignored;
     }
     return pattern;
 }

@@ -3,6 +3,8 @@
 // replacement texts: the find text becomes a PCRE2 pattern, the replacement
 // a list of parts to assemble for each hit.
 
+#include "platform/word/find_rtl_folding.h"
+
 #include <QString>
 
 #include <vector>
@@ -12,6 +14,12 @@ namespace scribane::word {
 // Appends `c` to a PCRE2 pattern as a literal ("\x{..}" unless a letter or
 // digit); with `foldWidth`, half- and full-width forms of ASCII both match.
 void appendLiteral(QString& pattern, char16_t c, bool foldWidth = false);
+// Appends code point `c` (outside the BMP too) to a PCRE2 pattern or class.
+void appendCodePoint(QString& pattern, char32_t c);
+
+// A word character: a letter, a digit, or a combining mark (which belongs to
+// the word before it).
+QString wordCharacterClass();
 
 // Reads the code after the "^" at text[pos] in a find text. `wildcards`
 // selects wildcard mode, where the codes of normal mode raise. Returns the
@@ -21,8 +29,10 @@ void appendLiteral(QString& pattern, char16_t c, bool foldWidth = false);
 QString findCodePattern(const QString& text, int& pos, bool wildcards, bool& special, bool foldWidth = false);
 
 // The find text outside wildcard mode as a PCRE2 pattern. `onlyWordCharacters`
-// tells whether it holds only letters and digits (whole-word matching applies).
-QString literalFindPattern(const QString& findText, bool& onlyWordCharacters, bool foldWidth = false);
+// tells whether it holds only letters, digits and combining marks (whole-word
+// matching applies). `rtl` says which Arabic and Hebrew spellings fold.
+QString literalFindPattern(const QString& findText, bool& onlyWordCharacters, bool foldWidth = false,
+                           const RtlFolding& rtl = {});
 
 struct ReplacementPart {
     enum Kind { Text, Hit, Clipboard, Group } kind = Text;

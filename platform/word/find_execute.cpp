@@ -7,15 +7,27 @@
 #include "platform/word/wildcards.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
+#include <exception>
 #include <optional>
+#include <utility>
 
 namespace scribane::word {
 
 namespace {
 
-const QString WordChar = QStringLiteral("[\\p{L}\\p{N}]");
-const QString WordRun = QStringLiteral("[\\p{L}\\p{N}]+");
+// Combining marks belong to the word before them.
+const QString WordChar = wordCharacterClass();
+const QString WordRun = WordChar + u'+';
+const QString NotAfterWord = QStringLiteral("(?<!") + WordChar + u')';
+const QString NotBeforeWord = QStringLiteral("(?!") + WordChar + u')';
+
+// Every compiled search ends in this callout: it accepts a match only where
+// it can be a hit, so PCRE2 backtracks to the next candidate from the same
+// start (a shorter one for a greedy repeat) before it moves the start on.
+const QString AcceptCallout = QStringLiteral("(?C1)");
 const QString Blank = QStringLiteral("[\\x{20}\\x{a0}\\x{9}]+");
 
 QStringList wordsOf(const QString& text)
@@ -52,6 +64,10 @@ public:
     {
         if (FMatchData)
             pcre2_match_data_free_16(FMatchData);
+        if (FMatchContext)
+            pcre2_match_context_free_16(FMatchContext);
+        if (FJitStack)
+            pcre2_jit_stack_free_16(FJitStack);
     }
 
     void compile()
@@ -64,7 +80,9 @@ public:
         }
         if (r.format && !r.replaceFormat.isEmpty())
             FormatMatcher(r.replaceFormat, FEnvironment.styles, FStory.names()).validate();
-        uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL;
+        // Backtracking must reach the callout for every candidate end, and a
+        // leading "*" must not anchor the search at its start.
+        uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL | PCRE2_NO_AUTO_POSSESS | PCRE2_NO_DOTSTAR_ANCHOR;
         bool foldWidth = FEnvironment.eastAsianSearch && !r.matchByte;
         QString pattern;
         if (r.findText.isEmpty()) {
@@ -81,13 +99,13 @@ public:
                 c.mode = Mode::Nothing;
             } else if (r.matchSoundsLike) {
                 c.mode = Mode::SoundsLike;
-                pattern = QStringLiteral("(?<![\\p{L}\\p{N}])") + WordRun;
+                pattern = NotAfterWord + WordRun;
                 for (int k = 1; k < c.findWords.size(); ++k)
                     pattern += Blank + WordRun;
-                pattern += QStringLiteral("(?![\\p{L}\\p{N}])");
+                pattern += NotBeforeWord;
             } else {
                 c.mode = Mode::WordForms;
-                pattern = QStringLiteral("(?<![\\p{L}\\p{N}])");
+                pattern = NotAfterWord;
                 for (int k = 0; k < c.findWords.size(); ++k) {
                     if (k > 0)
                         pattern += Blank;
@@ -101,25 +119,38 @@ public:
                     }
                     pattern += u')';
                 }
-                pattern += QStringLiteral("(?![\\p{L}\\p{N}])");
+                pattern += NotBeforeWord;
                 if (!r.matchCase)
                     options |= PCRE2_CASELESS;
             }
         } else {
             bool onlyWordCharacters = false;
-            pattern = literalFindPattern(r.findText, onlyWordCharacters, foldWidth);
+            RtlFolding rtl;
+            rtl.ignoreKashida = !r.matchKashida;
+            rtl.ignoreDiacritics = !r.matchDiacritics;
+            rtl.ignoreAlefHamza = !r.matchAlefHamza;
+            pattern = literalFindPattern(r.findText, onlyWordCharacters, foldWidth, rtl);
             if (r.matchWholeWord && onlyWordCharacters)
-                pattern = QStringLiteral("(?<!") + WordChar + QStringLiteral(")(?:") + pattern + QStringLiteral(")(?!")
-                          + WordChar + u')';
+                pattern = NotAfterWord + QStringLiteral("(?:") + pattern + u')' + NotBeforeWord;
             if (!r.matchCase)
                 options |= PCRE2_CASELESS;
             c.mode = Mode::Pattern;
         }
         c.adjustCase = !r.matchCase && !c.wildcards;
+        if (c.mode == Mode::Pattern && pattern.isEmpty())
+            c.mode = Mode::Nothing;
         if (!pattern.isEmpty()) {
+            pattern = QStringLiteral("(?:") + pattern + u')' + AcceptCallout;
             c.pattern = FEnvironment.cache ? FEnvironment.cache->get(pattern, options, r.findText)
                                            : FindPatternCache::compile(pattern, options, r.findText);
             FMatchData = pcre2_match_data_create_from_pattern_16(c.pattern.get(), nullptr);
+            FMatchContext = pcre2_match_context_create_16(nullptr);
+            pcre2_set_callout_16(FMatchContext, &Search::callout, this);
+            // Backtracking over a long stretch needs more than the JIT's
+            // default 32 KiB stack; past this one the interpreter goes on.
+            FJitStack = pcre2_jit_stack_create_16(32 * 1024, 8 * 1024 * 1024, nullptr);
+            if (FJitStack)
+                pcre2_jit_stack_assign_16(FMatchContext, nullptr, FJitStack);
         }
         if (r.replace != 0)
             c.replacement = parseReplacement(r.replaceWith, c.wildcards, c.groupCount);
@@ -192,41 +223,179 @@ public:
 
 private:
     // The first acceptable hit starting at or after `from` and ending by `limit`.
+    // The story is searched one stretch at a time: a stretch ends where no
+    // hit can reach past (a cell end, a mark that must stay, the limit), so
+    // a repeat never runs beyond it and a refused match is retried shorter
+    // from the same start (by the callout) before the start moves on.
     std::optional<Hit> firstHit(int from, int limit)
     {
         if (FCompiled.mode == Mode::FormattingOnly)
             return firstFormattingHit(from, limit);
         const QString& view = FStory.view();
+        const int length = static_cast<int>(view.size());
+        if (!FUtfValid)
+            FUtfValid = pairedSurrogates(0, length);
         while (from < limit) {
-            if (from > 0 && view[from].isLowSurrogate() && view[from - 1].isHighSurrogate())
+            if (from > 0 && view[from].isLowSurrogate() && view[from - 1].isHighSurrogate()) {
                 ++from;
-            // The view is checked as UTF-16 once; edits insert whole characters.
-            uint32_t options = FUtfChecked ? PCRE2_NO_UTF_CHECK : 0;
-            int rc = pcre2_match_16(FCompiled.pattern.get(), reinterpret_cast<PCRE2_SPTR16>(view.utf16()), view.size(),
-                                    from, options, FMatchData, nullptr);
-            if (rc < 0)
-                return std::nullopt;
-            FUtfChecked = true;
-            PCRE2_SIZE* vector = pcre2_get_ovector_pointer_16(FMatchData);
-            Hit hit;
-            hit.start = static_cast<int>(vector[0]);
-            hit.end = static_cast<int>(vector[1]);
-            if (hit.start >= limit)
-                return std::nullopt;
-            if (hit.end > limit || hit.end == hit.start || !acceptable(hit)) {
-                from = hit.start + 1;
                 continue;
             }
-            uint32_t pairs = pcre2_get_ovector_count_16(FMatchData);
-            hit.groups.resize(FCompiled.groupCount + 1, {-1, -1});
-            for (int g = 1; g <= FCompiled.groupCount && static_cast<uint32_t>(g) < pairs; ++g) {
-                if (vector[2 * g] == PCRE2_UNSET)
-                    continue;
-                hit.groups[g] = {static_cast<int>(vector[2 * g]), static_cast<int>(vector[2 * g + 1])};
+            const StoryText::Extent& zone = zoneAt(from, limit);
+            FBound = std::min(zone.end, limit);
+            if (FBound > from) {
+                // One character past the stretch, for the look-ahead of word
+                // ends and whole words; never half a surrogate pair.
+                int subjectEnd = std::min(length, FBound + 2);
+                if (subjectEnd < length && view[subjectEnd].isLowSurrogate())
+                    ++subjectEnd;
+                // The view is checked as UTF-16 once; edits insert whole characters.
+                uint32_t options = *FUtfValid ? PCRE2_NO_UTF_CHECK : 0;
+                int rc = pcre2_match_16(FCompiled.pattern.get(), reinterpret_cast<PCRE2_SPTR16>(view.utf16()),
+                                        subjectEnd, from, options, FMatchData, FMatchContext);
+                if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+                    rc = pcre2_match_16(FCompiled.pattern.get(), reinterpret_cast<PCRE2_SPTR16>(view.utf16()),
+                                        subjectEnd, from, options | PCRE2_NO_JIT, FMatchData, FMatchContext);
+                if (FCalloutError)
+                    std::rethrow_exception(std::exchange(FCalloutError, nullptr));
+                if (rc >= 0)
+                    return hitFromMatch();
+                if (rc != PCRE2_ERROR_NOMATCH) {
+                    matchFailed(rc);
+                    return std::nullopt;
+                }
             }
-            return hit;
+            from = std::max(zone.next, from + 1);
         }
         return std::nullopt;
+    }
+
+    // A view that is not UTF-16 has no hits (as before any edit); a search
+    // that gives up (too much backtracking) raises rather than miss hits.
+    void matchFailed(int rc) const
+    {
+        if (!*FUtfValid)
+            return;
+        PCRE2_UCHAR16 buffer[256];
+        pcre2_get_error_message_16(rc, buffer, 256);
+        raiseWordError(FEnvironment.documentPath,
+                       QStringLiteral("the search \"%1\" could not be completed: %2.")
+                           .arg(FRequest.findText, QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer))));
+    }
+
+    Hit hitFromMatch() const
+    {
+        PCRE2_SIZE* vector = pcre2_get_ovector_pointer_16(FMatchData);
+        uint32_t pairs = pcre2_get_ovector_count_16(FMatchData);
+        Hit hit;
+        hit.start = static_cast<int>(vector[0]);
+        hit.end = static_cast<int>(vector[1]);
+        hit.groups.resize(FCompiled.groupCount + 1, {-1, -1});
+        for (int g = 1; g <= FCompiled.groupCount && static_cast<uint32_t>(g) < pairs; ++g) {
+            if (vector[2 * g] == PCRE2_UNSET)
+                continue;
+            hit.groups[g] = {static_cast<int>(vector[2 * g]), static_cast<int>(vector[2 * g + 1])};
+        }
+        return hit;
+    }
+
+    // The stretch holding `from` (cached: replace-all asks once per hit).
+    const StoryText::Extent& zoneAt(int from, int limit)
+    {
+        bool valid = FZoneFrom >= 0 && FZoneFrom <= from && from < FZone.end && (FZone.barrier || FZone.end == limit);
+        if (!valid) {
+            FZone = FStory.replaceableExtent(from, limit);
+            FZoneFrom = from;
+        }
+        return FZone;
+    }
+
+    // An edit of [start, end) into `newLength` characters: cached facts
+    // about the view follow it.
+    void noteEdit(int start, int end, int newLength)
+    {
+        int delta = newLength - (end - start);
+        if (FZoneFrom >= 0 && FZoneFrom <= start && end <= FZone.end) {
+            FZoneFrom = start + newLength;
+            FZone.end += delta;
+            FZone.next += delta;
+        } else {
+            FZoneFrom = -1;
+        }
+        FFormatFrom = FFormatTo = -1;
+        if (FUtfValid && *FUtfValid)
+            FUtfValid = pairedSurrogates(start - 1, start + newLength + 1);
+    }
+
+    bool pairedSurrogates(int from, int to) const
+    {
+        const QString& view = FStory.view();
+        from = std::max(from, 0);
+        to = std::min(to, static_cast<int>(view.size()));
+        for (int k = from; k < to; ++k) {
+            QChar c = view[k];
+            if (c.isHighSurrogate()) {
+                if (k + 1 >= view.size() || !view[k + 1].isLowSurrogate())
+                    return false;
+                ++k;
+            } else if (c.isLowSurrogate() && (k == 0 || !view[k - 1].isHighSurrogate())) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Nothing may unwind through PCRE2: an error in the test is kept and
+    // raised once the match has returned.
+    static int callout(pcre2_callout_block_16* block, void* data)
+    {
+        auto* search = static_cast<Search*>(data);
+        try {
+            return search->takes(static_cast<int>(block->start_match), static_cast<int>(block->current_position)) ? 0 : 1;
+        } catch (...) {
+            search->FCalloutError = std::current_exception();
+            return PCRE2_ERROR_CALLOUT;
+        }
+    }
+
+    // Whether the match [start, end) can be a hit; the cheap tests first.
+    bool takes(int start, int end)
+    {
+        if (end <= start || end > FBound)
+            return false;
+        if (!clusterBoundary(start) || !clusterBoundary(end))
+            return false;
+        const Piece* first = FStory.pieceAt(start);
+        const Piece* last = FStory.pieceAt(end - 1);
+        if (!first || !last || first->fieldKey != last->fieldKey)
+            return false;
+        return acceptable(start, end);
+    }
+
+    // True when a hit may start or end at `pos`: hits keep grapheme clusters
+    // (a letter with its combining marks, an emoji sequence) whole.
+    bool clusterBoundary(int pos) const
+    {
+        const QString& view = FStory.view();
+        const int length = static_cast<int>(view.size());
+        if (pos <= 0 || pos >= length)
+            return true;
+        if (view[pos].unicode() < 0x300 && view[pos - 1].unicode() < 0x300)
+            return true;
+        // A window around the position; the private view markers end
+        // paragraphs and cells, so they read as controls.
+        int from = std::max(0, pos - 32);
+        int to = std::min(length, pos + 8);
+        if (from > 0 && view[from].isLowSurrogate())
+            --from;
+        if (to < length && view[to].isLowSurrogate())
+            ++to;
+        QString window = view.mid(from, to - from);
+        for (QChar& c : window)
+            if (c.unicode() >= ViewChar::SectionMark && c.unicode() <= ViewChar::RowEnd)
+                c = QChar(ViewChar::Object);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+        finder.setPosition(pos - from);
+        return finder.isAtBoundary();
     }
 
     std::optional<Hit> lastHit(int from, int limit)
@@ -239,20 +408,35 @@ private:
         return last;
     }
 
-    bool acceptable(const Hit& hit) const
+    bool acceptable(int start, int end)
     {
-        if (!FStory.canReplace(hit.start, hit.end))
+        if (!FStory.canReplace(start, end))
             return false;
         if (FCompiled.mode == Mode::SoundsLike) {
-            QStringList words = wordsOf(FStory.view().mid(hit.start, hit.end - hit.start));
+            QStringList words = wordsOf(FStory.view().mid(start, end - start));
             if (words.size() != FCompiled.findWords.size())
                 return false;
             for (int k = 0; k < words.size(); ++k)
                 if (!soundsLike(FCompiled.findWords[k], words[k]))
                     return false;
         }
-        if (FCompiled.findMatcher && !FCompiled.findMatcher->matches(FStory, hit.start, hit.end))
+        if (FCompiled.findMatcher && !formatMatches(start, end))
             return false;
+        return true;
+    }
+
+    // The Find formatting of every character of [start, end). Characters
+    // already found to match are remembered, so the shorter retries from
+    // one start read each character once.
+    bool formatMatches(int start, int end)
+    {
+        if (start < FFormatFrom || start > FFormatTo)
+            FFormatFrom = FFormatTo = start;
+        while (FFormatTo < end) {
+            if (!FCompiled.findMatcher->characterMatches(FStory, FFormatTo))
+                return false;
+            ++FFormatTo;
+        }
         return true;
     }
 
@@ -277,8 +461,14 @@ private:
             // A run ending with a mark that cannot go (the story's last) stops before it.
             if (end - pos > 1 && !FStory.canReplace(pos, end) && FStory.canReplace(pos, end - 1))
                 --end;
-            if (end > pos && FStory.canReplace(pos, end))
-                return Hit{pos, end, {}};
+            // Clusters stay whole.
+            int start = pos;
+            while (start < end && !clusterBoundary(start))
+                ++start;
+            while (end > start && !clusterBoundary(end))
+                --end;
+            if (end > start && FStory.canReplace(start, end))
+                return Hit{start, end, {}};
             pos = std::max(end, pos + 1);
         }
         return std::nullopt;
@@ -361,7 +551,9 @@ private:
     {
         if (FRequest.replaceWith.isEmpty() && !FReplaceFormatting.isEmpty()) {
             newLength = hit.end - hit.start;
-            return FStory.reformat(hit.start, hit.end, FReplaceFormatting);
+            bool changed = FStory.reformat(hit.start, hit.end, FReplaceFormatting);
+            noteEdit(hit.start, hit.end, newLength);
+            return changed;
         }
         QString text = replacementFor(hit);
         newLength = static_cast<int>(text.size());
@@ -369,6 +561,7 @@ private:
             newLength = hit.end - hit.start;
             return false;
         }
+        noteEdit(hit.start, hit.end, newLength);
         return true;
     }
 
@@ -378,7 +571,15 @@ private:
     CompiledSearch FCompiled;
     FormattingEdit FReplaceFormatting;
     pcre2_match_data_16* FMatchData = nullptr;
-    bool FUtfChecked = false;
+    pcre2_match_context_16* FMatchContext = nullptr;
+    pcre2_jit_stack_16* FJitStack = nullptr;
+    std::exception_ptr FCalloutError;
+    std::optional<bool> FUtfValid;          // the view has no lone surrogate
+    int FBound = 0;                         // hits of the current match end by this
+    StoryText::Extent FZone;                // the stretch from FZoneFrom (none when -1)
+    int FZoneFrom = -1;
+    int FFormatFrom = -1;                   // [FFormatFrom, FFormatTo) meets the Find formatting
+    int FFormatTo = -1;
 };
 
 } // namespace

@@ -22,6 +22,12 @@ struct FindRequest {
     bool matchSoundsLike = false;
     bool matchAllWordForms = false;
     bool matchByte = false;
+    // Arabic and Hebrew: False finds the kashida, pointed and alef-hamza
+    // spellings of the find text too. MatchControl is stored only.
+    bool matchKashida = false;
+    bool matchDiacritics = false;
+    bool matchAlefHamza = false;
+    bool matchControl = false;
     bool forward = true;
     int wrap = 0;         // 0 stop, 1 continue, 2 ask (acts as 0)
     bool format = false;

@@ -190,6 +190,10 @@ FindObject::FindObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeStat
     flag(QStringLiteral("MatchSoundsLike"), &FindRequest::matchSoundsLike);
     flag(QStringLiteral("MatchAllWordForms"), &FindRequest::matchAllWordForms);
     flag(QStringLiteral("MatchByte"), &FindRequest::matchByte);
+    flag(QStringLiteral("MatchKashida"), &FindRequest::matchKashida);
+    flag(QStringLiteral("MatchDiacritics"), &FindRequest::matchDiacritics);
+    flag(QStringLiteral("MatchAlefHamza"), &FindRequest::matchAlefHamza);
+    flag(QStringLiteral("MatchControl"), &FindRequest::matchControl);
     addProperty(
         QStringLiteral("Wrap"), [this](const Arguments&) { return OleVariant(std::int32_t(FStored.wrap)); },
         [this](const OleVariant& value, const Arguments&) { FStored.wrap = value.toInt(); });
@@ -238,6 +242,11 @@ OleVariant FindObject::execute(const Arguments& args)
         FStored.wrap = args.value(7).toInt();
     if (given(8))
         FStored.format = args.value(8).toBool();
+    bool FindRequest::*scriptFlags[] = {&FindRequest::matchKashida, &FindRequest::matchDiacritics,
+                                        &FindRequest::matchAlefHamza, &FindRequest::matchControl};
+    for (int i = 11; i <= 14; ++i)
+        if (given(i))
+            FStored.*scriptFlags[i - 11] = args.value(i).toBool();
     const int replace = given(10) ? args.value(10).toInt() : 0;
     if (replace < 0 || replace > 2)
         raiseDocumentError(path, QStringLiteral(": %1 is not a valid Replace value (0, 1 or 2).").arg(replace));

@@ -591,6 +591,44 @@ bool StoryText::canReplace(int start, int end) const
     return true;
 }
 
+StoryText::Extent StoryText::replaceableExtent(int start, int limit) const
+{
+    const int size = static_cast<int>(FParagraphs.size());
+    if (size == 0 || start >= length())
+        return {start, start + 1, true};
+    // The same rules as canReplace(), walked paragraph by paragraph.
+    for (int m = paragraphIndexAt(start); m < size; ++m) {
+        flushShift(m + 2);
+        const StoryParagraph& para = FParagraphs[m];
+        if (para.start >= limit)
+            break;
+        const int paraEnd = para.start + para.length;
+        if (para.isRowEnd) {
+            int end = std::max(para.start, start);
+            return {end, std::max(paraEnd, end + 1), true};
+        }
+        if (!para.markInView) {
+            // A span may end in this paragraph but not run on into the next.
+            int end = std::max(paraEnd, start);
+            return {end, std::max(end, start + 1), true};
+        }
+        const int mark = paraEnd - 1;
+        if (mark >= limit)
+            break;
+        bool stays = para.lastOfSegment || para.lastOfCell || para.beforeTable || m + 1 >= size
+                     || FView[mark] == QChar(ViewChar::CellEnd) || FView[mark] == QChar(ViewChar::RowEnd);
+        if (!stays) {
+            const StoryParagraph& next = FParagraphs[m + 1];
+            stays = next.isRowEnd || next.segment != para.segment || next.node.parent() != para.node.parent();
+        }
+        if (stays) {
+            int end = std::max(mark, start);
+            return {end, end + 1, true};
+        }
+    }
+    return {limit, limit, false};
+}
+
 void StoryText::refreshSpan(int start, int end)
 {
     int first = paragraphIndexAt(start);

@@ -157,6 +157,18 @@ public:
     // cell or row end, the mark before a table or the last mark of a segment,
     // or join paragraphs of different containers.
     bool canReplace(int start, int end) const;
+    // How far spans starting at `start` can reach: every span [start, e)
+    // with e > end is refused by canReplace() for a reason no longer span
+    // escapes (a cell or row end, a mark that must stay, a paragraph whose
+    // mark is deleted); shorter spans may still be refused (field markers).
+    // `next` is the first start past that barrier. Looks no further than
+    // `limit`: without a barrier before it, end and next are `limit`.
+    struct Extent {
+        int end = 0;
+        int next = 0;
+        bool barrier = false;
+    };
+    Extent replaceableExtent(int start, int limit) const;
 
     // Replaces view span [start, end) with `viewText`, written in view codes
     // (13 paragraph mark, 9 tab, 11 line break, 12 page break, 14 column

@@ -2,12 +2,28 @@
 
 #include "platform/word/find_codes.h"
 #include "platform/word/find_errors.h"
+#include "platform/word/story_text.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace scribane::word {
 
 namespace {
 
-const QString WordChar = QStringLiteral("[\\p{L}\\p{N}]");
+// In a class, a code stands also for the view characters Range.Text shows
+// as that code: "^13" for cell and row ends ("\r\a"), "^12" for section
+// breaks, "^2" for endnote marks. So "[!^13]@" stops at the end of a cell.
+struct ClassMarkers {
+    char32_t code;
+    std::vector<char16_t> markers;
+};
+
+const ClassMarkers MarkersOfCodes[] = {
+    {ViewChar::ParagraphMark, {ViewChar::CellEnd, ViewChar::RowEnd}},
+    {ViewChar::PageBreak, {ViewChar::SectionMark}},
+    {ViewChar::FootnoteMark, {ViewChar::EndnoteMark}},
+};
 
 class Translator {
 public:
@@ -18,18 +34,33 @@ public:
         while (FPos < FText.size()) {
             QChar c = FText[FPos];
             switch (c.unicode()) {
-            case u'\\':
+            case u'\\': {
                 if (FPos + 1 >= FText.size())
                     fail(QStringLiteral("it ends with \"\\\""));
-                atom(literal(FText[FPos + 1].unicode()));
-                FPos += 2;
+                char16_t next = FText[FPos + 1].unicode();
+                if (next >= u'1' && next <= u'9') {
+                    backReference(next - u'0');
+                    FPos += 2;
+                    break;
+                }
+                ++FPos;
+                atom(literal(codePoint()));
                 break;
+            }
             case u'^': {
                 bool special = false;
                 atom(findCodePattern(FText, FPos, true, special));
                 break;
             }
-            case u'?': atom(QStringLiteral(".")); ++FPos; break;
+            // Any character: one whole cluster (a letter with its combining
+            // marks). Under "@" or "{n,}" one character: the repeat stays cheap
+            // to backtrack over long text, and hits keep clusters whole anyway.
+            case u'?': {
+                ++FPos;
+                bool unbounded = FPos < FText.size() && (FText[FPos] == u'@' || openEndedRepeatAt(FPos));
+                atom(unbounded ? QStringLiteral(".") : QStringLiteral("\\X"));
+                break;
+            }
             case u'*': plain(QStringLiteral(".*?")); ++FPos; break;
             case u'@':
                 if (!FCanRepeat)
@@ -40,35 +71,29 @@ public:
             case u'{': repeat(); break;
             case u'[': characterClass(); break;
             case u'(':
-                ++FOpenGroups;
                 ++FGroupCount;
+                FOpenGroups.push_back(FGroupCount);
                 plain(QStringLiteral("("));
                 ++FPos;
                 break;
             case u')':
-                if (FOpenGroups == 0)
+                if (FOpenGroups.empty())
                     fail(QStringLiteral("\")\" has no matching \"(\""));
                 if (FPattern.endsWith(u'('))
                     fail(QStringLiteral("a group is empty"));
-                --FOpenGroups;
+                FClosedGroups.push_back(FOpenGroups.back());
+                FOpenGroups.pop_back();
                 atom(QStringLiteral(")"));
                 ++FPos;
                 break;
-            case u'<': plain(QStringLiteral("(?<!") + WordChar + QStringLiteral(")(?=") + WordChar + QStringLiteral(")")); ++FPos; break;
-            case u'>': plain(QStringLiteral("(?<=") + WordChar + QStringLiteral(")(?!") + WordChar + QStringLiteral(")")); ++FPos; break;
+            case u'<': plain(QStringLiteral("(?<!") + FWordChar + QStringLiteral(")(?=") + FWordChar + QStringLiteral(")")); ++FPos; break;
+            case u'>': plain(QStringLiteral("(?<=") + FWordChar + QStringLiteral(")(?!") + FWordChar + QStringLiteral(")")); ++FPos; break;
             case u']': fail(QStringLiteral("\"]\" has no matching \"[\""));
             case u'}': fail(QStringLiteral("\"}\" has no matching \"{\""));
-            default:
-                if (c.isHighSurrogate() && FPos + 1 < FText.size()) {
-                    atom(QStringLiteral("\\x{%1}").arg(QChar::surrogateToUcs4(c, FText[FPos + 1]), 0, 16));
-                    FPos += 2;
-                } else {
-                    atom(literal(c.unicode()));
-                    ++FPos;
-                }
+            default: atom(literal(codePoint()));
             }
         }
-        if (FOpenGroups > 0)
+        if (!FOpenGroups.empty())
             fail(QStringLiteral("\"(\" has no matching \")\""));
         return {FPattern, FGroupCount};
     }
@@ -79,11 +104,38 @@ private:
         throw EFindError(QStringLiteral("the wildcard pattern \"%1\" is not valid: %2.").arg(FText, reason));
     }
 
-    static QString literal(char16_t c)
+    static QString literal(char32_t c)
     {
         QString out;
-        appendLiteral(out, c);
+        appendCodePoint(out, c);
         return out;
+    }
+
+    // The character at FPos (a surrogate pair is one), moving past it.
+    char32_t codePoint()
+    {
+        QChar c = FText[FPos];
+        ++FPos;
+        if (c.isHighSurrogate() && FPos < FText.size() && FText[FPos].isLowSurrogate())
+            return QChar::surrogateToUcs4(c, FText[FPos++]);
+        return c.unicode();
+    }
+
+    // True when a "{n,}" repeat stands at `pos`.
+    bool openEndedRepeatAt(int pos) const
+    {
+        if (pos >= FText.size() || FText[pos] != u'{')
+            return false;
+        int close = FText.indexOf(u'}', pos);
+        return close > pos && (FText[close - 1] == u',' || FText[close - 1] == u';');
+    }
+
+    // "\1"–"\9": the text an earlier (closed) group matched.
+    void backReference(int group)
+    {
+        if (std::find(FClosedGroups.begin(), FClosedGroups.end(), group) == FClosedGroups.end())
+            fail(QStringLiteral("\"\\%1\" does not refer to an earlier group").arg(group));
+        atom(QStringLiteral("\\g{%1}").arg(group));
     }
 
     void atom(const QString& fragment)
@@ -138,12 +190,12 @@ private:
         plain(fragment + u'}');
     }
 
-    char16_t classChar()
+    char32_t classChar()
     {
         QChar c = FText[FPos];
         if (c == u'\\' && FPos + 1 < FText.size()) {
-            FPos += 2;
-            return FText[FPos - 1].unicode();
+            ++FPos;
+            return codePoint();
         }
         if (c == u'^' && FPos + 1 < FText.size() && FText[FPos + 1].isDigit()) {
             ++FPos;
@@ -157,10 +209,9 @@ private:
                 ++FPos;
                 ++digits;
             }
-            return static_cast<char16_t>(value);
+            return static_cast<char32_t>(value);
         }
-        ++FPos;
-        return c.unicode();
+        return codePoint();
     }
 
     void characterClass()
@@ -172,25 +223,34 @@ private:
             fragment += u'^';
             ++FPos;
         }
-        bool any = false;
+        std::vector<std::pair<char32_t, char32_t>> items;
         while (true) {
             if (FPos >= FText.size())
                 fail(QStringLiteral("\"[\" at position %1 has no matching \"]\"").arg(open + 1));
-            if (FText[FPos] == u']' && any)
+            if (FText[FPos] == u']' && !items.empty())
                 break;
-            char16_t from = classChar();
+            char32_t from = classChar();
+            char32_t to = from;
             fragment += literal(from);
-            any = true;
             if (FPos + 1 < FText.size() && FText[FPos] == u'-' && FText[FPos + 1] != u']') {
                 ++FPos;
-                char16_t to = classChar();
+                to = classChar();
                 if (to < from)
-                    fail(QStringLiteral("the range \"%1-%2\" is in descending order").arg(QChar(from)).arg(QChar(to)));
+                    fail(QStringLiteral("the range \"%1-%2\" is in descending order")
+                             .arg(QString::fromUcs4(&from, 1), QString::fromUcs4(&to, 1)));
                 fragment += u'-';
                 fragment += literal(to);
             }
+            items.emplace_back(from, to);
         }
         ++FPos;
+        for (const ClassMarkers& code : MarkersOfCodes) {
+            bool covered = std::any_of(items.begin(), items.end(),
+                                       [&](const auto& item) { return item.first <= code.code && code.code <= item.second; });
+            if (covered)
+                for (char16_t marker : code.markers)
+                    fragment += literal(marker);
+        }
         atom(fragment + u']');
     }
 
@@ -198,8 +258,10 @@ private:
     int FPos = 0;
     QString FPattern;
     int FGroupCount = 0;
-    int FOpenGroups = 0;
+    std::vector<int> FOpenGroups;
+    std::vector<int> FClosedGroups;
     bool FCanRepeat = false;
+    const QString FWordChar = wordCharacterClass();
 };
 
 } // namespace

@@ -421,6 +421,32 @@ TEST_F(SurfaceTest, FindKeepsItsSettingsAndTheReplacement)
                  ole::EOleException);
 }
 
+TEST_F(SurfaceTest, FindKeepsTheArabicAndHebrewOptions)
+{
+    const QString file = dir.filePath(QStringLiteral("k.docx"));
+    DocxBuilder(para({"كتـــاب"})).write(file);
+    OleObject doc = documents().call(QStringLiteral("Open"), {file}).toObject();
+    OleObject range = story(doc, 1);
+    OleObject find = range.getObject(QStringLiteral("Find"));
+    const QStringList options = {QStringLiteral("MatchKashida"), QStringLiteral("MatchDiacritics"),
+                                 QStringLiteral("MatchAlefHamza"), QStringLiteral("MatchControl")};
+    for (const QString& option : options)
+        EXPECT_FALSE(find.get(option).toBool()) << option.toStdString();
+    // Execute's arguments 12–15 are stored like the others.
+    EXPECT_FALSE(find.call(QStringLiteral("Execute"), {}, {{QStringLiteral("FindText"), QStringLiteral("كتاب")},
+                                                          {QStringLiteral("MatchKashida"), true},
+                                                          {QStringLiteral("MatchDiacritics"), true},
+                                                          {QStringLiteral("MatchAlefHamza"), true},
+                                                          {QStringLiteral("MatchControl"), true}})
+                     .toBool());
+    for (const QString& option : options)
+        EXPECT_TRUE(find.get(option).toBool()) << option.toStdString();
+    find.put(QStringLiteral("MatchKashida"), false);
+    EXPECT_TRUE(find.call(QStringLiteral("Execute")).toBool());
+    EXPECT_EQ(range.get(QStringLiteral("Text")).toString(), QStringLiteral("كتـــاب"));
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+}
+
 TEST_F(SurfaceTest, NewDocumentsAndReadOnlyRecommendationThroughSaveAs)
 {
     OleObject doc = documents().call(QStringLiteral("Add")).toObject();

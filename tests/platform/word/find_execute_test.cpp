@@ -90,6 +90,21 @@ const ReplaceCase ReplaceCases[] = {
     {"wildcard mark code", {"a", "b"}, "a^13", "a ", false, false, true, "a b¶"},
     {"wildcard escapes in replacement", {"ab"}, "(a)(b)", "\\\\2\\1", false, false, true, "\\2a¶"},
     {"empty replacement deletes", {"a-b"}, "-", "", false, false, false, "ab¶"},
+    {"any text stops short of the story's last mark", {"ab", "cd"}, "?@", "X", false, false, true, "X¶"},
+    {"a class without marks stops at each mark", {"ab", "cd"}, "[!^13]@", "X", false, false, true, "X¶X¶"},
+    {"a combining mark belongs to its word", {"cafe\u0301 cafe"}, "cafe", "tea", false, true, false, "cafe\u0301 tea¶"},
+    {"no hit ends inside a cluster", {"cafe\u0301 cafe"}, "cafe", "tea", false, false, false, "cafe\u0301 tea¶"},
+    {"no hit starts inside a cluster", {"e\u0301 \u0301"}, "\u0301", "", false, false, false, "e\u0301 \u0301¶"},
+    {"a find text with a combining mark is a whole word", {"cafe\u0301 cafe\u0301s"}, "cafe\u0301", "tea", false, true, false,
+     "tea cafe\u0301s¶"},
+    {"any character takes a whole cluster", {"e\u0301x ex"}, "^?x", "y", false, false, false, "y y¶"},
+    {"wildcard any character takes a whole cluster", {"e\u0301x"}, "?x", "y", false, false, true, "y¶"},
+    {"wildcard word ends see combining marks", {"cafe\u0301 cafe"}, "<[a-z]@>", "w", false, false, true, "cafe\u0301 w¶"},
+    {"duplicate words by a back-reference", {"the the cat sat sat there"}, "(<[a-z]@>) \\1>", "\\1", false, false, true,
+     "the cat sat there¶"},
+    {"a back-reference then a digit", {"aa0 aa"}, "(a)\\10", "-", false, false, true, "- aa¶"},
+    {"a class outside the BMP", {"a\U0001F600b\U0001F642c"}, "[\U0001F600\U0001F642]", "-", false, false, true, "a-b-c¶"},
+    {"a range outside the BMP", {"\U0001F600\U0001F601x"}, "[\U0001F600-\U0001F60F]@", "-", false, false, true, "-x¶"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceAllTable, ::testing::ValuesIn(ReplaceCases));
@@ -203,6 +218,98 @@ TEST(FindExecute, HitsAcrossCellsAreRejected)
     EXPECT_EQ(count, 1);
 }
 
+// A table of two cells (the second with two paragraphs), then a paragraph.
+const char* const TwoCells = "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>one</w:t></w:r></w:p></w:tc>"
+                             "<w:tc><w:p><w:r><w:t>two</w:t></w:r></w:p><w:p><w:r><w:t>three</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+                             "<w:p><w:r><w:t>four</w:t></w:r></w:p>";
+
+TEST(FindExecute, RepeatsStopAtCellEnds)
+{
+    struct Case {
+        const char* find;
+        const char* expected;
+        int count;
+    };
+    // A cell end reads "\r\a", so a class without ^13 leaves it out; any
+    // text takes what a hit may cover in its cell.
+    for (const Case& c : {Case{"[!^13]@", "X¤X¶X¤¦X¶", 4}, Case{"?@", "X¤X¤¦X¶", 3}, Case{"[!^13]@^13", "one¤Xthree¤¦four¶", 1},
+                          Case{"t*e", "one¤Xe¤¦four¶", 1}, Case{"n*w", "one¤two¶three¤¦four¶", 0}}) {
+        WordXml xml(TwoCells);
+        ASSERT_EQ(visible(xml.view()), QStringLiteral("one¤two¶three¤¦four¶"));
+        FindRequest request;
+        request.findText = QString::fromUtf8(c.find);
+        request.replaceWith = QStringLiteral("X");
+        request.matchWildcards = true;
+        int count = 0;
+        EXPECT_EQ(replaceAll(xml, request, &count), QString::fromUtf8(c.expected)) << c.find;
+        EXPECT_EQ(count, c.count) << c.find;
+    }
+}
+
+TEST(FindExecute, ARefusedHitIsRetriedShorterFromTheSameStart)
+{
+    // Found, not replaced: the hit may not cover the cell end or the
+    // story's last mark either.
+    WordXml xml(TwoCells);
+    FindRequest request;
+    request.findText = QStringLiteral("?@");
+    request.matchWildcards = true;
+    auto range = xml.story().track(0, 0);
+    std::vector<QString> hits;
+    while (executeFind(xml.story(), *range, request, environment()).found) {
+        hits.push_back(visible(xml.story().view().mid(range->start, range->end - range->start)));
+        range->start = range->end;
+    }
+    EXPECT_EQ(hits, (std::vector<QString>{QStringLiteral("one"), QStringLiteral("two¶three"), QStringLiteral("four")}));
+    // Backward, the same hits.
+    request.forward = false;
+    range->start = range->end = xml.story().length();
+    ASSERT_TRUE(executeFind(xml.story(), *range, request, environment()).found);
+    EXPECT_EQ(xml.story().text(range->start, range->end), QStringLiteral("four"));
+    // A hit may not end past the range either: the longest one inside it.
+    request.forward = true;
+    range->start = 4;
+    range->end = 8;
+    ASSERT_TRUE(executeFind(xml.story(), *range, request, environment()).found);
+    EXPECT_EQ(visible(xml.story().view().mid(range->start, range->end - range->start)), QStringLiteral("two¶"));
+}
+
+TEST(FindExecute, TrackedReplacementsOfMarksFindEveryHit)
+{
+    // Each replaced mark stays as a deleted mark, which no later hit may run
+    // over; the search still goes on after it.
+    WordXml xml(paragraphs({"xa", "ya", "za"}));
+    xml.story().setRevisions({true, QStringLiteral("A"), QDateTime(QDate(2024, 1, 2), QTime(3, 4), Qt::UTC)});
+    FindRequest request;
+    request.findText = QStringLiteral("a^13");
+    request.matchWildcards = true;
+    request.replaceWith = QStringLiteral("b");
+    int count = 0;
+    EXPECT_EQ(replaceAll(xml, request, &count), QStringLiteral("xbybza¶"));
+    EXPECT_EQ(count, 2);
+    request.findText = QStringLiteral("?@");
+    request.replaceWith = QStringLiteral("c");
+    EXPECT_EQ(replaceAll(xml, request, &count), QStringLiteral("ccc¶"));
+    EXPECT_EQ(count, 3);
+}
+
+TEST(FindExecute, AHitStartingInAFieldResultEndsThere)
+{
+    WordXml xml("<w:p><w:r><w:t xml:space=\"preserve\">see </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                "<w:r><w:instrText>REF x</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                "<w:r><w:t>page</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+                "<w:r><w:t xml:space=\"preserve\"> here</w:t></w:r></w:p>");
+    ASSERT_EQ(visible(xml.view()), QStringLiteral("see page here¶"));
+    FindRequest request;
+    request.findText = QStringLiteral("p[a-z ]@");
+    request.matchWildcards = true;
+    request.replaceWith = QStringLiteral("X");
+    int count = 0;
+    EXPECT_EQ(replaceAll(xml, request, &count), QStringLiteral("see X here¶"));
+    EXPECT_EQ(count, 1);
+    EXPECT_NE(xml.bodyXml().find("<w:instrText>REF x</w:instrText>"), std::string::npos);
+}
+
 TEST(FindExecute, ReplaceAllResumesAfterTheInsertedText)
 {
     WordXml xml(paragraphs({"aaa"}));
@@ -271,9 +378,29 @@ const ErrorCase ErrorCases[] = {
      "\"/d/a.docx\": the wildcard pattern \"{2}\" is not valid: \"{\" has nothing to repeat."},
     {"missing group in the replacement", QStringLiteral("(a)"), QStringLiteral("\\2"), true,
      "\"/d/a.docx\": the replacement text refers to \"\\2\", but the wildcard pattern has 1 group(s)."},
+    {"back-reference to a later group", QStringLiteral("\\1(a)"), QString(), true,
+     "\"/d/a.docx\": the wildcard pattern \"\\1(a)\" is not valid: \"\\1\" does not refer to an earlier group."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindErrors, ::testing::ValuesIn(ErrorCases));
+
+TEST(FindExecute, ASearchThatGivesUpRaisesRatherThanMissHits)
+{
+    // Every way of matching ends with the story's last mark, which a hit may
+    // not cover: the nested repeat backtracks past PCRE2's match limit.
+    WordXml xml(paragraphs({std::string(40, 'a').c_str()}));
+    FindRequest request;
+    request.findText = QStringLiteral("(a@)@[!a]");
+    request.matchWildcards = true;
+    LiveSpan range{0, xml.story().length()};
+    try {
+        executeFind(xml.story(), range, request, environment());
+        ADD_FAILURE() << "no error";
+    } catch (const scribane::ole::EOleException& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("\"/d/a.docx\": the search \"(a@)@[!a]\" could not be completed: ")))
+            << e.message().toStdString();
+    }
+}
 
 TEST(FindExecute, CompiledPatternsAreCached)
 {

@@ -106,6 +106,63 @@ TEST(Width, FoldedOnlyWithEastAsianSearch)
     EXPECT_EQ(replaceAll(again, request, eastAsian), QString::fromUtf8("x x¶"));
 }
 
+struct ScriptCase {
+    const char* name;
+    const char* text;
+    const char* find;
+    bool matchKashida;
+    bool matchDiacritics;
+    bool matchAlefHamza;
+    const char* expected;
+};
+
+class ScriptOptions : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ScriptOptions, FindTheVariantSpellingsUnlessAsked)
+{
+    const ScriptCase& c = GetParam();
+    WordXml xml(paragraph(c.text));
+    FindRequest request;
+    request.findText = QString::fromUtf8(c.find);
+    request.replaceWith = QStringLiteral("X");
+    request.matchKashida = c.matchKashida;
+    request.matchDiacritics = c.matchDiacritics;
+    request.matchAlefHamza = c.matchAlefHamza;
+    EXPECT_EQ(replaceAll(xml, request), QString::fromUtf8(c.expected)) << c.name;
+}
+
+// كتاب (kitab) stretched by kashidas, pointed, and with a final tanwin;
+// أحمد, احمد and إحمد; שלום unpointed and pointed.
+const ScriptCase ScriptCases[] = {
+    {"kashida ignored", "كتـــاب", "كتاب", false, false, false, "X¶"},
+    {"kashida required", "كتـــاب كتاب", "كتاب", true, false, false, "كتـــاب X¶"},
+    {"kashida in the find text ignored", "كتاب", "كتـاب", false, false, false, "X¶"},
+    {"diacritics ignored", "كِتَاب", "كتاب", false, false, false, "X¶"},
+    {"diacritics of the find text ignored", "كتاب", "كِتَاب", false, false, false, "X¶"},
+    {"a final diacritic goes with the hit", "كتابٌ ؟", "كتاب", false, false, false, "X ؟¶"},
+    {"diacritics required", "كِتَاب كتابٌ كتاب", "كتاب", false, true, false, "كِتَاب كتابٌ X¶"},
+    {"pointed find text, diacritics required", "كِتَاب كتاب", "كِتَاب", false, true, false, "X كتاب¶"},
+    {"kashida and diacritics together", "كِتـَـاب", "كتاب", false, false, false, "X¶"},
+    {"alef hamza forms ignored", "أحمد احمد إحمد آحمد ٱحمد", "احمد", false, false, false, "X X X X X¶"},
+    {"alef hamza forms required", "أحمد احمد إحمد", "احمد", false, false, true, "أحمد X إحمد¶"},
+    {"hamza form in the find text", "أحمد احمد", "أحمد", false, false, false, "X X¶"},
+    {"Hebrew points ignored", "שָׁלוֹם שלום", "שלום", false, false, false, "X X¶"},
+    {"Hebrew points required", "שָׁלוֹם שלום", "שלום", false, true, false, "שָׁלוֹם X¶"},
+    {"Latin accents are not diacritics here", "café cafe", "cafe", false, false, false, "café X¶"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptOptions, ::testing::ValuesIn(ScriptCases));
+
+TEST(ScriptOptions, WholeWordAndMatchCaseStillApply)
+{
+    WordXml xml(paragraph("كتـــابي كتـــاب"));
+    FindRequest request;
+    request.findText = QStringLiteral("كتاب");
+    request.replaceWith = QStringLiteral("X");
+    request.matchWholeWord = true;
+    EXPECT_EQ(replaceAll(xml, request), QString::fromUtf8("كتـــابي X¶"));
+}
+
 const char* const Styles =
     "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
     "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"22\"/></w:rPr></w:rPrDefault></w:docDefaults>"

@@ -71,6 +71,21 @@ const MatchCase MatchCases[] = {
     {"é", "café", "é"},
     {"(ab)@", "ababx", "abab"},
     {"[0-9]@", "x 2024", "2024"},
+    {"?", "e\u0301x", "e\u0301"},
+    {"[!^13]@", "ab\uFDD2cd", "ab"},
+    {"[!^13]@", "ab\uFDD3cd", "ab"},
+    {"[!^12]@", "ab\uFDD0cd", "ab"},
+    {"[!^1-^31]@", "ab\uFDD1cd", "ab"},
+    {"[^2]", "x\uFDD1", "\uFDD1"},
+    {"[!^13]@", "ab\uFDD0cd\r", "ab\uFDD0cd"},
+    {"(<[a-z]@>) \\1>", "the theory of of it", "of of"},
+    {"(a)(b)\\2\\1", "abba", "abba"},
+    {"(a)\\1@", "aaab", "aaa"},
+    {"[\U0001F600]", "a\U0001F600b", "\U0001F600"},
+    {"[!\U0001F600]", "\U0001F600\U0001F642", "\U0001F642"},
+    {"[\U0001F600-\U0001F64F]@", "x\U0001F642\U0001F600y", "\U0001F642\U0001F600"},
+    {"[\\\U0001F600]", "a\U0001F600", "\U0001F600"},
+    {"\\\U0001F600", "a\U0001F600", "\U0001F600"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WildcardMatches, ::testing::ValuesIn(MatchCases));
@@ -115,6 +130,10 @@ const InvalidCase InvalidCases[] = {
     {"[9-0]", "the range \"9-0\" is in descending order"},
     {"()", "a group is empty"},
     {"ab\\", "it ends with \"\\\""},
+    {"\\1(a)", "\"\\1\" does not refer to an earlier group"},
+    {"(a\\1)", "\"\\1\" does not refer to an earlier group"},
+    {"(a)\\2", "\"\\2\" does not refer to an earlier group"},
+    {"[\U0001F642-\U0001F600]", "the range \"\U0001F642-\U0001F600\" is in descending order"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, InvalidWildcards, ::testing::ValuesIn(InvalidCases));
