@@ -222,7 +222,7 @@ struct StoryText::Editor {
     // marks are flagged, the new text follows in w:ins.
     void runTracked(int a, int b, const QString& text, const FormattingEdit& formatting)
     {
-        RevisionWriter revisions(w, story.FSegments.front(), story.FRevisions.author, story.FRevisions.date);
+        RevisionWriter revisions(w, story.revisionIds(), story.FRevisions.author, story.FRevisions.date);
         tracking = &revisions;
         std::vector<Part> parts = partsOf(a, b);
         firstParagraph = story.paragraphIndexAt(a);
@@ -539,8 +539,14 @@ struct StoryText::Editor {
         for (const pugi::xml_node& c : cleanupCandidates)
             if (isRemovableWhenEmpty(w, c) && !hasContent(c))
                 c.parent().remove_child(c);
-        if (paragraph)
-            removeProofingMarks(w, paragraph);
+        if (paragraph) {
+            // Edits add no spelling marks: a paragraph cleared once stays clear.
+            StoryParagraph& first = story.FParagraphs[firstParagraph];
+            if (first.node != paragraph || !first.proofingMarksRemoved)
+                removeProofingMarks(w, paragraph);
+            if (first.node == paragraph)
+                first.proofingMarksRemoved = true;
+        }
     }
 
     static int depth(pugi::xml_node n)
@@ -646,13 +652,20 @@ bool StoryText::replaceSpan(int start, int end, const QString& viewText, const F
     } else {
         Editor editor(*this);
         editor.captureFormatting(start, end);
+        std::optional<EditWindow> window = prepareLocalEdit(start, end, viewText);
         editor.splitAround(start, end);
-        refreshSpan(start, end);
+        if (window)
+            refreshWindow(*window);
+        else
+            refreshSpan(start, end);
         if (FRevisions.track)
             editor.runTracked(start, end, viewText, formatting);
         else
             editor.run(start, end, viewText, formatting);
-        refreshParagraphs(editor.firstParagraph, editor.lastParagraph, editor.resultParagraphs);
+        if (window)
+            refreshWindow(*window);
+        else
+            refreshParagraphs(editor.firstParagraph, editor.lastParagraph, editor.resultParagraphs);
     }
     removeOrphanCommentRanges();
     shiftLiveSpans(start, end, (end - start) + length() - oldLength);
@@ -668,7 +681,7 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& requested)
     std::optional<RevisionWriter> revisions;
     FormattingEdit formatting = requested;
     if (FRevisions.track) {
-        revisions.emplace(FNames, FSegments.front(), FRevisions.author, FRevisions.date);
+        revisions.emplace(FNames, revisionIds(), FRevisions.author, FRevisions.date);
         if (requested.character)
             formatting.character = [&](pugi::xml_node rPr) {
                 revisions->recordPropertyChange(rPr);
