@@ -1,6 +1,7 @@
 #include "platform/word/text_box_fallback.h"
 
 #include "platform/word/story_revisions.h"
+#include "platform/word/story_xml.h"
 
 #include <algorithm>
 #include <vector>
@@ -71,8 +72,13 @@ void makeIdsOwn(const XmlNames& w, const pugi::xml_node& copy, RevisionIds& ids)
             pending.push_back(child);
         }
     }
-    for (const pugi::xml_node& node : dropped)
-        node.parent().remove_child(node);
+    for (const pugi::xml_node& node : dropped) {
+        pugi::xml_node parent = node.parent();
+        parent.remove_child(node);
+        // A comment reference's run goes with it.
+        if (w.is(parent, "r") && !hasContent(parent))
+            parent.parent().remove_child(parent);
+    }
 }
 
 pugi::xml_node enclosing(const XmlNames& w, pugi::xml_node node, Ns ns, const char* local)
