@@ -694,8 +694,12 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& requested)
             };
     }
     Editor editor(*this);
+    std::optional<EditWindow> window = prepareLocalEdit(start, end, QString());
     editor.splitAround(start, end);
-    refreshSpan(start, end);
+    if (window)
+        refreshWindow(*window);
+    else
+        refreshSpan(start, end);
     int first = paragraphIndexAt(start);
     int last = paragraphIndexAt(end - 1);
     for (int m = first; m <= last; ++m) {
@@ -703,8 +707,14 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& requested)
         if (para.isRowEnd)
             continue;
         pugi::xml_node previous;
-        for (const Piece& piece : para.pieces) {
-            if (piece.start + piece.length <= start || piece.start >= end)
+        // Only the pieces from the span's start on are looked at.
+        auto from = std::upper_bound(para.pieces.begin(), para.pieces.end(), start,
+                                     [](int pos, const Piece& piece) { return pos < piece.start; });
+        if (from != para.pieces.begin())
+            --from;
+        for (auto it = from; it != para.pieces.end() && it->start < end; ++it) {
+            const Piece& piece = *it;
+            if (piece.start + piece.length <= start)
                 continue;
             if (piece.kind == PieceKind::ParagraphMark || piece.kind == PieceKind::CellEnd) {
                 if (formatting.character)

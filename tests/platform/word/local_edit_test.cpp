@@ -46,11 +46,20 @@ TEST_P(LocalEdit, ManyEditsInOneParagraphKeepTheViewExact)
         const int content = para.length - 1;
         const int start = para.start + static_cast<int>(random() % static_cast<unsigned>(content + 1));
         const int end = std::min(para.start + content, start + static_cast<int>(random() % 8));
-        if (story.replace(start, end, texts[random() % 4]))
+        if (random() % 5 == 0) {
+            // Formatting a span splits its runs too.
+            FormattingEdit underline;
+            underline.character = [](pugi::xml_node rPr) {
+                if (!rPr.child("w:u"))
+                    rPr.append_child("w:u");
+            };
+            story.reformat(start, end, underline);
+        } else if (story.replace(start, end, texts[random() % 4])) {
             ++done;
+        }
         xml.view(); // compares with a fresh reading
     }
-    EXPECT_GT(done, 100);
+    EXPECT_GT(done, 80);
     EXPECT_EQ(visible(xml.view()).left(7), QStringLiteral("before¶"));
     EXPECT_TRUE(xml.view().endsWith(QStringLiteral("after\r")));
 }
