@@ -481,6 +481,10 @@ std::optional<StoryText::EditWindow> StoryText::prepareLocalEdit(int start, int 
 void StoryText::refreshWindow(EditWindow& window)
 {
     const int index = window.paragraph;
+    if (window.readWhole) {
+        refreshParagraphs(index, index, {FParagraphs[index].node});
+        return;
+    }
     deferShiftAfter(index);
     StoryParagraph& para = FParagraphs[index];
     StoryParagraph read;
@@ -493,7 +497,7 @@ void StoryText::refreshWindow(EditWindow& window)
          n = n.next_sibling())
         builder.walkInlineItem(n);
     if (read.hasFields) {
-        // The edit brought a field in: the paragraph is read whole.
+        window.readWhole = true;
         refreshParagraphs(index, index, {para.node});
         return;
     }

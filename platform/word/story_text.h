@@ -208,6 +208,7 @@ private:
         int viewEnd = 0;
         int firstPiece = 0;
         int endPiece = 0;
+        bool readWhole = false; // an edit brought a field in: the paragraph is read whole
     };
 
     void shiftLiveSpans(int start, int end, int newLength);
