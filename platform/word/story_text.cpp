@@ -395,8 +395,8 @@ namespace {
 // Text elements longer than this are split into runs of about kTextChunk
 // characters before an edit touches them, so an edit never rewrites more
 // than a chunk of text.
-constexpr int kLongText = 8192;
-constexpr int kTextChunk = 2048;
+constexpr int kLongText = 4096;
+constexpr int kTextChunk = 1024;
 
 // The child of `paragraph` that holds `node` (null for the paragraph itself).
 pugi::xml_node inlineChildHolding(pugi::xml_node node, const pugi::xml_node& paragraph)
