@@ -199,7 +199,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     int hits = 10000;
-    int timeoutSeconds = 300;
+    int timeoutSeconds = 120;
     QString only;
     for (int k = 1; k + 1 < args.size(); k += 2) {
         if (args[k] == QStringLiteral("--hits"))
