@@ -23,6 +23,7 @@ CORPUS ?= ../shared/corpus/docx
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	$(BUILD)/bench/word_replace/bench_word_replace $(CORPUS)
+	$(BUILD)/bench/word_long_paragraph/bench_word_long_paragraph
 
 clean:
 	rm -rf $(BUILD)

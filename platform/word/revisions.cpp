@@ -1,7 +1,9 @@
 #include "platform/word/revisions.h"
 
 #include "platform/word/package.h"
+#include "platform/word/story_revisions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -116,6 +118,15 @@ QStringList storyPartNames(Package& package)
             names.append(name);
     }
     return names;
+}
+
+long long highestIdInStoryParts(Package& package)
+{
+    long long highest = -1;
+    for (const QString& name : storyPartNames(package))
+        if (XmlPart* part = package.part(name))
+            highest = std::max(highest, highestWordId(part->names(), part->root()));
+    return highest;
 }
 
 int countRevisions(Package& package)

@@ -11,6 +11,10 @@ class Package;
 // The parts that hold stories: the main part, headers, footers, notes and comments.
 QStringList storyPartNames(Package& package);
 
+// The highest numeric w:id in every story part (-1 when there is none): new
+// revisions are numbered above it.
+long long highestIdInStoryParts(Package& package);
+
 int countRevisions(Package& package);
 // Returns whether anything changed.
 bool acceptAllRevisions(Package& package);

@@ -222,7 +222,7 @@ struct StoryText::Editor {
     // marks are flagged, the new text follows in w:ins.
     void runTracked(int a, int b, const QString& text, const FormattingEdit& formatting)
     {
-        RevisionWriter revisions(w, story.FSegments.front(), story.FRevisions.author, story.FRevisions.date);
+        RevisionWriter revisions(w, story.revisionIds(), story.FRevisions.author, story.FRevisions.date);
         tracking = &revisions;
         std::vector<Part> parts = partsOf(a, b);
         firstParagraph = story.paragraphIndexAt(a);
@@ -539,8 +539,14 @@ struct StoryText::Editor {
         for (const pugi::xml_node& c : cleanupCandidates)
             if (isRemovableWhenEmpty(w, c) && !hasContent(c))
                 c.parent().remove_child(c);
-        if (paragraph)
-            removeProofingMarks(w, paragraph);
+        if (paragraph) {
+            // Edits add no spelling marks: a paragraph cleared once stays clear.
+            StoryParagraph& first = story.FParagraphs[firstParagraph];
+            if (first.node != paragraph || !first.proofingMarksRemoved)
+                removeProofingMarks(w, paragraph);
+            if (first.node == paragraph)
+                first.proofingMarksRemoved = true;
+        }
     }
 
     static int depth(pugi::xml_node n)
@@ -684,13 +690,20 @@ bool StoryText::replaceSpan(int start, int end, const QString& viewText, const F
     } else {
         Editor editor(*this);
         editor.captureFormatting(start, end);
+        std::optional<EditWindow> window = prepareLocalEdit(start, end, viewText);
         editor.splitAround(start, end);
-        refreshSpan(start, end);
+        if (window)
+            refreshWindow(*window);
+        else
+            refreshSpan(start, end);
         if (FRevisions.track)
             editor.runTracked(start, end, viewText, formatting);
         else
             editor.run(start, end, viewText, formatting);
-        refreshParagraphs(editor.firstParagraph, editor.lastParagraph, editor.resultParagraphs);
+        if (window)
+            refreshWindow(*window);
+        else
+            refreshParagraphs(editor.firstParagraph, editor.lastParagraph, editor.resultParagraphs);
     }
     removeOrphanCommentRanges();
     shiftLiveSpans(start, end, (end - start) + length() - oldLength);
@@ -706,7 +719,7 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& requested)
     std::optional<RevisionWriter> revisions;
     FormattingEdit formatting = requested;
     if (FRevisions.track) {
-        revisions.emplace(FNames, FSegments.front(), FRevisions.author, FRevisions.date);
+        revisions.emplace(FNames, revisionIds(), FRevisions.author, FRevisions.date);
         if (requested.character)
             formatting.character = [&](pugi::xml_node rPr) {
                 revisions->recordPropertyChange(rPr);
@@ -719,8 +732,12 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& requested)
             };
     }
     Editor editor(*this);
+    std::optional<EditWindow> window = prepareLocalEdit(start, end, QString());
     editor.splitAround(start, end);
-    refreshSpan(start, end);
+    if (window)
+        refreshWindow(*window);
+    else
+        refreshSpan(start, end);
     int first = paragraphIndexAt(start);
     int last = paragraphIndexAt(end - 1);
     for (int m = first; m <= last; ++m) {
@@ -728,8 +745,14 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& requested)
         if (para.isRowEnd)
             continue;
         pugi::xml_node previous;
-        for (const Piece& piece : para.pieces) {
-            if (piece.start + piece.length <= start || piece.start >= end)
+        // Only the pieces from the span's start on are looked at.
+        auto from = std::upper_bound(para.pieces.begin(), para.pieces.end(), start,
+                                     [](int pos, const Piece& piece) { return pos < piece.start; });
+        if (from != para.pieces.begin())
+            --from;
+        for (auto it = from; it != para.pieces.end() && it->start < end; ++it) {
+            const Piece& piece = *it;
+            if (piece.start + piece.length <= start)
                 continue;
             if (piece.kind == PieceKind::ParagraphMark || piece.kind == PieceKind::CellEnd) {
                 if (formatting.character)

@@ -7,10 +7,18 @@
 
 namespace scribane::word {
 
-namespace {
-
-long long highestId(const pugi::xml_node& root, const std::string& idName)
+long long RevisionIds::take()
 {
+    if (!FStarted) {
+        FNext = FHighestInUse() + 1;
+        FStarted = true;
+    }
+    return FNext++;
+}
+
+long long highestWordId(const XmlNames& names, const pugi::xml_node& root)
+{
+    const std::string idName = names.q("id");
     long long highest = -1;
     std::vector<pugi::xml_node> pending{root};
     while (!pending.empty()) {
@@ -27,24 +35,20 @@ long long highestId(const pugi::xml_node& root, const std::string& idName)
     return highest;
 }
 
-} // namespace
-
-RevisionWriter::RevisionWriter(const XmlNames& names, pugi::xml_node anyNode, const QString& author,
-                               const QDateTime& date)
-    : FNames(names), FAuthor(author), FAuthorUtf8(author.toUtf8())
+RevisionWriter::RevisionWriter(const XmlNames& names, RevisionIds& ids, const QString& author, const QDateTime& date)
+    : FNames(names), FAuthor(author), FAuthorUtf8(author.toUtf8()), FIds(ids)
 {
     QDateTime utc = (date.isValid() ? date : QDateTime::currentDateTimeUtc()).toUTC();
     QTime time = utc.time();
     utc.setTime(QTime(time.hour(), time.minute(), 0));
     FDate = utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toUtf8();
-    FNextId = highestId(anyNode.root(), FNames.q("id")) + 1;
 }
 
 void RevisionWriter::stamp(pugi::xml_node element)
 {
     for (const char* a : {"id", "author", "date"})
         element.remove_attribute(FNames.q(a).c_str());
-    element.append_attribute(FNames.q("id").c_str()) = FNextId++;
+    element.append_attribute(FNames.q("id").c_str()) = FIds.take();
     element.append_attribute(FNames.q("author").c_str()) = FAuthorUtf8.constData();
     element.append_attribute(FNames.q("date").c_str()) = FDate.constData();
 }
@@ -108,7 +112,7 @@ void RevisionWriter::assignNewId(pugi::xml_node element)
     pugi::xml_attribute id = element.attribute(FNames.q("id").c_str());
     if (!id)
         id = element.append_attribute(FNames.q("id").c_str());
-    id = FNextId++;
+    id = FIds.take();
 }
 
 void RevisionWriter::renumber(pugi::xml_node element) { stamp(element); }

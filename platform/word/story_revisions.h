@@ -7,12 +7,31 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace scribane::word {
+
+// The ids of new revisions. One counter serves a whole document, so no two
+// revisions share an id, even in different parts; it starts above every id
+// in use, looked up once, when the first id is taken.
+class RevisionIds {
+public:
+    // `highestInUse` returns the highest w:id in use (-1 when there is none).
+    explicit RevisionIds(std::function<long long()> highestInUse) : FHighestInUse(std::move(highestInUse)) {}
+    long long take();
+
+private:
+    std::function<long long()> FHighestInUse;
+    long long FNext = 0;
+    bool FStarted = false;
+};
+
+// The highest numeric w:id attribute below `root` (-1 when there is none).
+long long highestWordId(const XmlNames& names, const pugi::xml_node& root);
 
 class RevisionWriter {
 public:
-    // `anyNode` is any node of the part that will hold the revisions.
-    RevisionWriter(const XmlNames& names, pugi::xml_node anyNode, const QString& author, const QDateTime& date);
+    RevisionWriter(const XmlNames& names, RevisionIds& ids, const QString& author, const QDateTime& date);
 
     // A new w:ins or w:del (`local`) inserted before `before` (or appended to
     // `parent` when `before` is null).
@@ -39,7 +58,7 @@ private:
     QString FAuthor;
     QByteArray FAuthorUtf8;
     QByteArray FDate;
-    long long FNextId = 0;
+    RevisionIds& FIds;
 };
 
 } // namespace scribane::word

@@ -1,5 +1,6 @@
 #include "platform/word/story_text.h"
 
+#include "platform/word/story_revisions.h"
 #include "platform/word/story_xml.h"
 
 #include <algorithm>
@@ -168,29 +169,34 @@ struct StoryText::Builder {
 
     void walkInline(const pugi::xml_node& parent)
     {
-        for (pugi::xml_node c : parent.children()) {
-            if (c.type() != pugi::node_element)
-                continue;
-            const char* n = w.wordLocalName(c);
-            if (n && n[0] == 'r' && n[1] == 0) {
-                walkRun(c, c);
-            } else if (!n && !w.is(c, Ns::Mc, "AlternateContent")) {
-                continue;
-            } else if (w.is(c, "hyperlink") || w.is(c, "smartTag") || w.is(c, "customXml") || w.is(c, "ins")
-                       || w.is(c, "moveTo") || w.is(c, "dir") || w.is(c, "bdo")) {
-                walkInline(c);
-            } else if (w.is(c, "sdt")) {
-                walkInline(w.child(c, "sdtContent"));
-            } else if (w.is(c, "fldSimple")) {
-                walkSimpleField(c);
-            } else if (w.is(c, Ns::Mc, "AlternateContent")) {
-                walkInline(w.chosenBranch(c));
-            }
+        for (pugi::xml_node c : parent.children())
+            walkInlineItem(c);
+    }
+
+    void walkInlineItem(const pugi::xml_node& c)
+    {
+        if (c.type() != pugi::node_element)
+            return;
+        const char* n = w.wordLocalName(c);
+        if (n && n[0] == 'r' && n[1] == 0) {
+            walkRun(c, c);
+        } else if (!n && !w.is(c, Ns::Mc, "AlternateContent")) {
+            return;
+        } else if (w.is(c, "hyperlink") || w.is(c, "smartTag") || w.is(c, "customXml") || w.is(c, "ins")
+                   || w.is(c, "moveTo") || w.is(c, "dir") || w.is(c, "bdo")) {
+            walkInline(c);
+        } else if (w.is(c, "sdt")) {
+            walkInline(w.child(c, "sdtContent"));
+        } else if (w.is(c, "fldSimple")) {
+            walkSimpleField(c);
+        } else if (w.is(c, Ns::Mc, "AlternateContent")) {
+            walkInline(w.chosenBranch(c));
         }
     }
 
     void walkSimpleField(const pugi::xml_node& field)
     {
+        current->hasFields = true;
         bool outside = visible();
         if (story.FShowFieldCodes && outside)
             addChar(PieceKind::FieldBegin, field, ViewChar::FieldBegin);
@@ -265,7 +271,7 @@ struct StoryText::Builder {
                 else if (is("sym"))
                     ch = u'(';
                 break;
-            case 'd': ch = is("drawing") && hasDescendantWithLocalName(c, "inline") ? ViewChar::Object : 0; break;
+            case 'd': ch = is("drawing") && isInlineDrawing(c) ? ViewChar::Object : 0; break;
             case 'o': ch = is("object") ? ViewChar::Object : 0; break;
             case 'f': ch = is("footnoteReference") || is("footnoteRef") ? ViewChar::FootnoteMark : 0; break;
             case 'e': ch = is("endnoteReference") || is("endnoteRef") ? ViewChar::EndnoteMark : 0; break;
@@ -279,6 +285,7 @@ struct StoryText::Builder {
 
     void fieldChar(const pugi::xml_node& c)
     {
+        current->hasFields = true;
         const char* type = w.attr(c, "fldCharType").value();
         if (std::strcmp(type, "begin") == 0) {
             bool outside = visible();
@@ -319,16 +326,7 @@ void StoryText::refreshParagraphs(int from, int to, const std::vector<pugi::xml_
         rebuild();
         return;
     }
-    // Bring the touched paragraphs and the next one up to date, and put every
-    // later paragraph under the pending shift.
-    flushShift(to + 2);
-    for (int k = to + 1; k < FPendingFrom; ++k) {
-        StoryParagraph& para = FParagraphs[k];
-        para.start -= FPendingDelta;
-        for (Piece& piece : para.pieces)
-            piece.start -= FPendingDelta;
-    }
-    FPendingFrom = std::min(FPendingFrom, to + 1);
+    deferShiftAfter(to);
     const StoryParagraph& oldFirst = FParagraphs[from];
     const StoryParagraph& oldLast = FParagraphs[to];
     int start = oldFirst.start;
@@ -367,10 +365,163 @@ void StoryText::refreshParagraphs(int from, int to, const std::vector<pugi::xml_
         FParagraphs.insert(FParagraphs.begin() + from, std::make_move_iterator(builder.paragraphs.begin()),
                            std::make_move_iterator(builder.paragraphs.end()));
     }
-    FPendingFrom = from + count;
+    addPendingShift(from + count, delta);
+}
+
+void StoryText::deferShiftAfter(int index)
+{
+    // Bring the paragraph and the next one up to date, and put every later
+    // paragraph under the pending shift.
+    flushShift(index + 2);
+    for (int k = index + 1; k < FPendingFrom; ++k) {
+        StoryParagraph& para = FParagraphs[k];
+        para.start -= FPendingDelta;
+        for (Piece& piece : para.pieces)
+            piece.start -= FPendingDelta;
+    }
+    FPendingFrom = std::min(FPendingFrom, index + 1);
+}
+
+void StoryText::addPendingShift(int firstShifted, int delta)
+{
+    FPendingFrom = firstShifted;
     FPendingDelta += delta;
     if (FPendingFrom >= static_cast<int>(FParagraphs.size()))
         FPendingDelta = 0;
+}
+
+namespace {
+
+// Text elements longer than this are split into runs of about kTextChunk
+// characters before an edit touches them, so an edit never rewrites more
+// than a chunk of text.
+constexpr int kLongText = 4096;
+constexpr int kTextChunk = 1024;
+
+// The child of `paragraph` that holds `node` (null for the paragraph itself).
+pugi::xml_node inlineChildHolding(pugi::xml_node node, const pugi::xml_node& paragraph)
+{
+    while (node && node.parent() != paragraph)
+        node = node.parent();
+    return node;
+}
+
+} // namespace
+
+std::optional<StoryText::EditWindow> StoryText::editWindow(int start, int end, const QString& viewText) const
+{
+    if (viewText.contains(QChar(ViewChar::ParagraphMark)) || start > end)
+        return std::nullopt;
+    const int index = paragraphIndexAt(start);
+    if (index < 0)
+        return std::nullopt;
+    const StoryParagraph& para = FParagraphs[index];
+    if (para.isRowEnd || para.hasFields || !para.markInView || para.pieces.empty())
+        return std::nullopt;
+    const int markStart = para.start + para.length - 1;
+    if (start < para.start || end > markStart)
+        return std::nullopt;
+    const std::vector<Piece>& pieces = para.pieces;
+    const int mark = static_cast<int>(pieces.size()) - 1;
+    auto pieceIndex = [&pieces](int pos) {
+        auto it = std::upper_bound(pieces.begin(), pieces.end(), pos, [](int p, const Piece& piece) { return p < piece.start; });
+        return static_cast<int>(it - pieces.begin()) - 1;
+    };
+    // The children holding the characters on either side of each end of the
+    // span may be split or merged; the ones beyond them stay as they are.
+    EditWindow window;
+    window.paragraph = index;
+    int first = pieceIndex(start > para.start ? start - 1 : start);
+    if (first >= 0 && first < mark) {
+        const pugi::xml_node top = inlineChildHolding(pieces[first].node, para.node);
+        while (first > 0 && inlineChildHolding(pieces[first - 1].node, para.node) == top)
+            --first;
+        if (first > 0)
+            window.before = inlineChildHolding(pieces[first - 1].node, para.node);
+    } else {
+        first = std::max(first, 0);
+    }
+    int last = pieceIndex(end);
+    if (last < mark) {
+        const pugi::xml_node top = inlineChildHolding(pieces[last].node, para.node);
+        while (last + 1 < mark && inlineChildHolding(pieces[last + 1].node, para.node) == top)
+            ++last;
+        if (last + 1 < mark)
+            window.after = inlineChildHolding(pieces[last + 1].node, para.node);
+        ++last;
+    }
+    if ((first > 0 && !window.before) || (last < mark && !window.after))
+        return std::nullopt;
+    window.firstPiece = first;
+    window.endPiece = last;
+    window.viewStart = pieces[first].start;
+    window.viewEnd = pieces[last].start;
+    return window;
+}
+
+std::optional<StoryText::EditWindow> StoryText::prepareLocalEdit(int start, int end, const QString& viewText)
+{
+    for (int pos : {start, end}) {
+        const Piece* piece = pieceAt(pos);
+        if (!piece || piece->kind != PieceKind::Text || piece->length <= kLongText)
+            continue;
+        const int index = paragraphIndexAt(pos);
+        const pugi::xml_node paragraph = FParagraphs[index].node;
+        const pugi::xml_node text = piece->node;
+        std::optional<EditWindow> around = editWindow(piece->start, piece->start + piece->length, QString());
+        splitLongText(FNames, text, kTextChunk);
+        if (around)
+            refreshWindow(*around);
+        else
+            refreshParagraphs(index, index, {paragraph});
+    }
+    return editWindow(start, end, viewText);
+}
+
+void StoryText::refreshWindow(EditWindow& window)
+{
+    const int index = window.paragraph;
+    if (window.readWhole) {
+        refreshParagraphs(index, index, {FParagraphs[index].node});
+        return;
+    }
+    deferShiftAfter(index);
+    StoryParagraph& para = FParagraphs[index];
+    StoryParagraph read;
+    Builder builder(*this);
+    builder.base = window.viewStart;
+    builder.fields = para.fieldsAtStart;
+    builder.segment = para.segment;
+    builder.current = &read;
+    for (pugi::xml_node n = window.before ? window.before.next_sibling() : para.node.first_child(); n && n != window.after;
+         n = n.next_sibling())
+        builder.walkInlineItem(n);
+    if (read.hasFields) {
+        window.readWhole = true;
+        refreshParagraphs(index, index, {para.node});
+        return;
+    }
+    const int oldLength = window.viewEnd - window.viewStart;
+    const int delta = static_cast<int>(builder.view.size()) - oldLength;
+    FView.replace(window.viewStart, oldLength, builder.view);
+    std::vector<Piece>& pieces = para.pieces;
+    const int oldCount = window.endPiece - window.firstPiece;
+    const int newCount = static_cast<int>(read.pieces.size());
+    const int common = std::min(oldCount, newCount);
+    std::move(read.pieces.begin(), read.pieces.begin() + common, pieces.begin() + window.firstPiece);
+    if (newCount < oldCount)
+        pieces.erase(pieces.begin() + window.firstPiece + newCount, pieces.begin() + window.endPiece);
+    else if (newCount > oldCount)
+        pieces.insert(pieces.begin() + window.endPiece, std::make_move_iterator(read.pieces.begin() + common),
+                      std::make_move_iterator(read.pieces.end()));
+    window.endPiece = window.firstPiece + newCount;
+    window.viewEnd = window.viewStart + static_cast<int>(builder.view.size());
+    if (delta != 0) {
+        for (auto it = pieces.begin() + window.endPiece; it != pieces.end(); ++it)
+            it->start += delta;
+        para.length += delta;
+    }
+    addPendingShift(index + 1, delta);
 }
 
 void StoryText::flushShift(int upTo) const
@@ -519,6 +670,15 @@ void StoryText::shiftLiveSpans(int start, int end, int newLength)
             span->end = std::max(span->start, move(span->end, true));
         }
     }
+}
+
+RevisionIds& StoryText::revisionIds()
+{
+    if (!FRevisions.ids) {
+        const pugi::xml_node root = FSegments.empty() ? pugi::xml_node() : FSegments.front().root();
+        FRevisions.ids = std::make_shared<RevisionIds>([names = FNames, root] { return highestWordId(names, root); });
+    }
+    return *FRevisions.ids;
 }
 
 RemovedObjects StoryText::takeRemovedObjects()

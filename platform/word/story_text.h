@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace scribane::word {
@@ -81,6 +82,8 @@ struct StoryParagraph {
     bool lastOfCell = false;
     bool beforeTable = false;
     std::vector<OpenFieldState> fieldsAtStart;
+    bool hasFields = false;            // a field begins, separates or ends in it
+    bool proofingMarksRemoved = false; // the editor dropped its spelling marks already
 };
 
 // A position pair that follows the story's edits (a Range's Start and End).
@@ -89,11 +92,16 @@ struct LiveSpan {
     int end = 0;
 };
 
+class RevisionIds;
+
 // How a replacement is recorded when the document tracks revisions.
 struct RevisionSettings {
     bool track = false;
     QString author;
     QDateTime date; // written as UTC with zero seconds
+    // The document's revision ids; without them the story numbers its
+    // revisions above the ids of its own part.
+    std::shared_ptr<RevisionIds> ids;
 };
 
 // Adjusts the run properties of inserted or reformatted text and the paragraph
@@ -186,6 +194,7 @@ public:
     // Revision tracking of later edits.
     void setRevisions(const RevisionSettings& revisions) { FRevisions = revisions; }
     const RevisionSettings& revisions() const { return FRevisions; }
+    RevisionIds& revisionIds();
 
     // True once an edit changed the XML; the document's Saved reads it.
     bool modified() const { return FModified; }
@@ -200,11 +209,38 @@ private:
     struct Builder;
     struct Editor;
 
+    // The part of one paragraph an edit can change: its inline children
+    // between `before` and `after` (null: from the first, to the last), over
+    // view [viewStart, viewEnd) and pieces [firstPiece, endPiece).
+    struct EditWindow {
+        int paragraph = 0;
+        pugi::xml_node before;
+        pugi::xml_node after;
+        int viewStart = 0;
+        int viewEnd = 0;
+        int firstPiece = 0;
+        int endPiece = 0;
+        bool readWhole = false; // an edit brought a field in: the paragraph is read whole
+    };
+
     void shiftLiveSpans(int start, int end, int newLength);
     // Reads paragraphs [from, to] again as `nodes` (the same nodes, or those
     // an edit left in their place) and splices the view.
     void refreshParagraphs(int from, int to, const std::vector<pugi::xml_node>& nodes);
     void refreshSpan(int start, int end);
+    // An edit of [start, end) into `viewText` that stays inside one paragraph
+    // without fields changes only a few of its inline children: the window
+    // the edit can touch, so only that part is read again (a long paragraph
+    // then costs no more per edit than a short one). Text elements too long
+    // to rewrite on every edit are first split into runs of moderate length.
+    std::optional<EditWindow> prepareLocalEdit(int start, int end, const QString& viewText);
+    std::optional<EditWindow> editWindow(int start, int end, const QString& viewText) const;
+    // Reads the window again after an edit inside it and splices the view.
+    void refreshWindow(EditWindow& window);
+    // Puts the paragraphs after `index` under the pending shift, and adds
+    // `delta` to it once paragraph `index` changed length.
+    void deferShiftAfter(int index);
+    void addPendingShift(int firstShifted, int delta);
     void flushShift(int upTo) const;
     bool replaceSpan(int start, int end, const QString& viewText, const FormattingEdit& formatting);
     void removeOrphanCommentRanges();

@@ -233,14 +233,26 @@ bool isFloatingVml(const pugi::xml_node& pict)
     return false;
 }
 
+bool isInlineDrawing(const pugi::xml_node& drawing)
+{
+    for (pugi::xml_node n : drawing.children())
+        if (n.type() == pugi::node_element && XmlNames::hasLocalName(n, "inline"))
+            return true;
+    return false;
+}
+
 bool isFloatingObject(const XmlNames& w, const pugi::xml_node& runChild)
 {
     if (w.is(runChild, "drawing"))
-        return !hasDescendantWithLocalName(runChild, "inline");
+        return !isInlineDrawing(runChild);
     if (w.is(runChild, "pict"))
         return isFloatingVml(runChild);
-    if (w.is(runChild, Ns::Mc, "AlternateContent"))
-        return hasDescendantWithLocalName(runChild, "anchor") && !hasDescendantWithLocalName(runChild, "inline");
+    if (w.is(runChild, Ns::Mc, "AlternateContent")) {
+        // The branch that is read decides; what a box holds does not.
+        for (pugi::xml_node n : w.chosenBranch(runChild).children())
+            if (n.type() == pugi::node_element && isFloatingObject(w, n))
+                return true;
+    }
     return false;
 }
 
@@ -307,6 +319,41 @@ void removeCommentRanges(const XmlNames& w, pugi::xml_node root, const std::vect
     }
     for (const pugi::xml_node& m : found)
         m.parent().remove_child(m);
+}
+
+void splitLongText(const XmlNames& w, pugi::xml_node element, int chunk)
+{
+    const QString text = elementText(element);
+    // A cut between two non-blank characters, not inside a surrogate pair or
+    // before a combining mark: no part gains a blank at its edge.
+    auto cutsWell = [&text](int k) {
+        const QChar before = text[k - 1];
+        const QChar after = text[k];
+        return !before.isSpace() && !after.isSpace() && !after.isLowSurrogate() && !after.isMark();
+    };
+    std::vector<int> cuts{0};
+    for (int k = chunk; k < text.size(); k += chunk) {
+        while (k < text.size() && !cutsWell(k))
+            ++k;
+        if (k < text.size())
+            cuts.push_back(k);
+    }
+    if (cuts.size() < 2)
+        return;
+    cuts.push_back(static_cast<int>(text.size()));
+    std::vector<pugi::xml_node> parts{element};
+    for (size_t k = 2; k < cuts.size(); ++k) {
+        pugi::xml_node part = element.parent().insert_child_after(element.name(), parts.back());
+        for (pugi::xml_attribute a : element.attributes())
+            part.append_attribute(a.name()) = a.value();
+        parts.push_back(part);
+    }
+    while (pugi::xml_node c = element.first_child())
+        element.remove_child(c);
+    for (size_t k = 0; k < parts.size(); ++k)
+        parts[k].append_child(pugi::node_pcdata).set_value(text.mid(cuts[k], cuts[k + 1] - cuts[k]).toUtf8().constData());
+    for (size_t k = parts.size() - 1; k > 0; --k)
+        splitRunBefore(w, parts[k]);
 }
 
 } // namespace scribane::word

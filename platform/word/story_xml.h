@@ -51,6 +51,9 @@ pugi::xml_node splitParagraphAt(const XmlNames& w, pugi::xml_node point);
 bool isFloatingObject(const XmlNames& w, const pugi::xml_node& runChild);
 bool hasDescendantWithLocalName(const pugi::xml_node& node, const char* local);
 bool isFloatingVml(const pugi::xml_node& pict);
+// True when a w:drawing is placed in the line (wp:inline), not anchored;
+// pictures inside an anchored text box do not make it inline.
+bool isInlineDrawing(const pugi::xml_node& drawing);
 
 // Hyperlinks, smart tags, custom XML, insertions... that go when emptied.
 bool isRemovableWhenEmpty(const XmlNames& w, const pugi::xml_node& node);
@@ -59,5 +62,10 @@ bool hasContent(const pugi::xml_node& node);
 void removeProofingMarks(const XmlNames& w, pugi::xml_node paragraph);
 // Removes commentRangeStart/End elements naming one of `ids` below `root`.
 void removeCommentRanges(const XmlNames& w, pugi::xml_node root, const std::vector<QString>& ids);
+
+// Splits a long text element of a run into runs of about `chunk` UTF-16
+// units with the run's properties, cutting only between two non-blank
+// characters, so the text and how readers show it stay as they were.
+void splitLongText(const XmlNames& w, pugi::xml_node element, int chunk);
 
 } // namespace scribane::word

@@ -2,7 +2,10 @@
 
 #include "platform/word/comment_extensions.h"
 #include "platform/word/find_pattern_cache.h"
+#include "platform/word/revisions.h"
+#include "platform/word/story_revisions.h"
 #include "platform/word/story_text.h"
+#include "platform/word/text_box_fallback.h"
 #include "platform/word/word_error.h"
 
 #include <QtGlobal>
@@ -30,7 +33,11 @@ QString accountName()
 
 } // namespace
 
-DocumentState::DocumentState(std::unique_ptr<DocumentModel> model) : FModel(std::move(model)) {}
+DocumentState::DocumentState(std::unique_ptr<DocumentModel> model)
+    : FModel(std::move(model)),
+      FRevisionIds(std::make_shared<RevisionIds>([this] { return highestIdInStoryParts(this->model().package()); }))
+{
+}
 
 DocumentState::~DocumentState() = default;
 
@@ -49,7 +56,7 @@ std::shared_ptr<StoryText> DocumentState::text(const std::shared_ptr<StorySource
     const XmlNames names = story->part ? story->part->names() : XmlNames();
     auto text = std::make_shared<StoryText>(story->segments, names, FShowFieldCodes);
     if (story->part)
-        text->setRevisions({model().settings().trackRevisions(), QString(), QDateTime()});
+        text->setRevisions({model().settings().trackRevisions(), QString(), QDateTime(), FRevisionIds});
     FTexts.emplace(story.get(), std::make_pair(story, text));
     return text;
 }
@@ -72,8 +79,13 @@ void DocumentState::syncChanges()
         StoryText& text = *entry.second;
         if (!text.modified())
             continue;
-        if (entry.first->part)
-            entry.first->part->markChanged();
+        if (XmlPart* part = entry.first->part) {
+            part->markChanged();
+            // An edited text box brings its VML copy in step.
+            for (const pugi::xml_node& segment : entry.first->segments)
+                if (part->names().is(segment, Ns::W, "txbxContent"))
+                    copyTextBoxToFallback(part->names(), segment, *FRevisionIds);
+        }
         FModel->noteChange();
         text.setModified(false);
         removed.push_back(text.takeRemovedObjects());

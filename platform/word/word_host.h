@@ -17,6 +17,7 @@
 namespace scribane::word {
 
 class StoryText;
+class RevisionIds;
 struct RemovedObjects;
 class FindPatternCache;
 
@@ -51,6 +52,8 @@ private:
 
     std::unique_ptr<DocumentModel> FModel;
     std::map<const StorySource*, std::pair<std::shared_ptr<StorySource>, std::shared_ptr<StoryText>>> FTexts;
+    // One count of revision ids for every story of the document.
+    std::shared_ptr<RevisionIds> FRevisionIds;
     int FGeneration = 0;
     bool FShowFieldCodes = false;
 };

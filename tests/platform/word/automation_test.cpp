@@ -162,8 +162,14 @@ TEST_F(AutomationTest, EveryStoryIsSearchedStoryByStory)
         EXPECT_FALSE(xml.contains("alpha")) << part << ": " << xml.toStdString();
         EXPECT_TRUE(xml.contains("omega")) << part;
     }
-    // The VML fallback of the edited box is not a story of its own.
-    EXPECT_TRUE(entryBytes(file, "word/document.xml").contains("box one old"));
+    // The VML fallback of the edited box is not a story of its own: it is
+    // brought in step with the edited DrawingML copy.
+    const QByteArray document = entryBytes(file, "word/document.xml");
+    const qsizetype fallback = document.indexOf("<mc:Fallback>");
+    ASSERT_GE(fallback, 0);
+    const QByteArray fallbackXml = document.mid(fallback, document.indexOf("</mc:Fallback>") - fallback);
+    EXPECT_FALSE(fallbackXml.contains("old")) << fallbackXml.toStdString();
+    EXPECT_TRUE(fallbackXml.contains("omega")) << fallbackXml.toStdString();
 }
 
 TEST_F(AutomationTest, PromptSequenceVisitsEachHitOnce)

@@ -1,0 +1,128 @@
+// A text box's two copies: after the DrawingML copy (the Choice) is edited,
+// the VML copy (the Fallback) takes its content, without duplicating ids.
+
+#include "docx_fixture.h"
+
+#include "platform/word/story_revisions.h"
+#include "platform/word/text_box_fallback.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <sstream>
+
+namespace scribane::word {
+namespace {
+
+using test::kWordNs;
+
+class TextBoxFallback : public ::testing::Test {
+protected:
+    // `root` is the part's root element name ("w:document", "w:hdr").
+    void load(const std::string& root, const std::string& content)
+    {
+        const std::string xml = "<" + root + " " + kWordNs + ">" + content + "</" + root + ">";
+        ASSERT_TRUE(FDocument.load_string(xml.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+        FNames = XmlNames::fromDocument(FDocument);
+    }
+    // The n-th w:txbxContent of the part in document order.
+    pugi::xml_node box(int n)
+    {
+        return FDocument.select_nodes("//w:txbxContent")[static_cast<size_t>(n)].node();
+    }
+    std::string xmlOf(const pugi::xml_node& node)
+    {
+        std::ostringstream out;
+        for (pugi::xml_node child : node.children())
+            child.print(out, "", pugi::format_raw);
+        return out.str();
+    }
+    bool copy(const pugi::xml_node& edited) { return copyTextBoxToFallback(FNames, edited, FIds); }
+
+    pugi::xml_document FDocument;
+    XmlNames FNames;
+    RevisionIds FIds{[] { return 20LL; }};
+};
+
+std::string pair(const std::string& choiceBox, const std::string& fallbackBox, const char* required = "wps")
+{
+    return std::string("<mc:AlternateContent><mc:Choice Requires=\"") + required +
+           "\"><w:drawing><wp:anchor><wps:wsp><wps:txbx><w:txbxContent>" + choiceBox +
+           "</w:txbxContent></wps:txbx></wps:wsp></wp:anchor></w:drawing></mc:Choice>"
+           "<mc:Fallback><w:pict><v:shape style=\"position:absolute\"><v:textbox><w:txbxContent>" + fallbackBox +
+           "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent>";
+}
+
+TEST_F(TextBoxFallback, TheCopyLeavesOutMarkersAndParagraphIdsAndRenumbersRevisions)
+{
+    const std::string edited =
+        "<w:p w14:paraId=\"11111111\" w14:textId=\"22222222\"><w:bookmarkStart w:id=\"3\" w:name=\"b\"/><w:permStart w:id=\"p1\"/>"
+        "<w:commentRangeStart w:id=\"4\"/><w:r><w:t>new</w:t></w:r><w:commentRangeEnd w:id=\"4\"/>"
+        "<w:r><w:commentReference w:id=\"4\"/></w:r><w:del w:id=\"5\" w:author=\"A\"><w:r><w:delText>old</w:delText></w:r></w:del>"
+        "<w:ins w:id=\"6\" w:author=\"A\"><w:r><w:rPr><w:rPrChange w:id=\"7\" w:author=\"A\"><w:rPr/></w:rPrChange></w:rPr>"
+        "<w:t>x</w:t></w:r></w:ins><w:bookmarkEnd w:id=\"3\"/><w:permEnd w:id=\"p1\"/></w:p>";
+    load("w:document", "<w:body><w:p><w:r>" + pair(edited, "<w:p w14:paraId=\"33333333\"><w:r><w:t>stale</w:t></w:r></w:p>") +
+                           "</w:r></w:p></w:body>");
+    ASSERT_TRUE(copy(box(0)));
+    EXPECT_EQ(xmlOf(box(0)), edited); // the edited copy stays as it is
+    EXPECT_EQ(xmlOf(box(1)), "<w:p><w:r><w:t>new</w:t></w:r><w:del w:id=\"21\" w:author=\"A\"><w:r><w:delText>old</w:delText></w:r></w:del>"
+                             "<w:ins w:id=\"22\" w:author=\"A\"><w:r><w:rPr><w:rPrChange w:id=\"23\" w:author=\"A\"><w:rPr/></w:rPrChange></w:rPr>"
+                             "<w:t>x</w:t></w:r></w:ins></w:p>");
+}
+
+TEST_F(TextBoxFallback, ABoxInsideABoxBringsEveryEnclosingFallbackInStep)
+{
+    const std::string inner = pair("<w:p><w:r><w:t>inner new</w:t></w:r></w:p>", "<w:p><w:r><w:t>inner stale</w:t></w:r></w:p>");
+    load("w:document", "<w:body><w:p><w:r>" +
+                           pair("<w:p><w:r><w:t>outer</w:t></w:r>" + std::string("<w:r>") + inner + "</w:r></w:p>",
+                                "<w:p><w:r><w:t>outer stale</w:t></w:r></w:p>") +
+                           "</w:r></w:p></w:body>");
+    // Boxes in document order: outer choice, inner choice, inner fallback, outer fallback.
+    const pugi::xml_node innerChoice = box(1);
+    ASSERT_TRUE(copy(innerChoice));
+    EXPECT_EQ(xmlOf(box(2)), "<w:p><w:r><w:t>inner new</w:t></w:r></w:p>");
+    const std::string outerFallback = xmlOf(FDocument.select_node("/w:document/w:body/w:p/w:r/mc:AlternateContent/mc:Fallback").node());
+    EXPECT_EQ(outerFallback.find("stale"), std::string::npos) << outerFallback;
+    EXPECT_NE(outerFallback.find("inner new"), std::string::npos) << outerFallback;
+    EXPECT_NE(outerFallback.find("outer"), std::string::npos) << outerFallback;
+}
+
+TEST_F(TextBoxFallback, NothingIsCopiedWhereTheCopiesDoNotCorrespond)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        // The Choice is not the copy that is read: its edits never happen.
+        {"unread choice", pair("<w:p/>", "<w:p><w:r><w:t>kept</w:t></w:r></w:p>", "w99")},
+        // Two boxes against one: which is whose copy is unknown.
+        {"boxes do not pair up",
+         "<mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><w:txbxContent><w:p/></w:txbxContent>"
+         "<w:txbxContent><w:p/></w:txbxContent></w:drawing></mc:Choice><mc:Fallback><w:pict><v:textbox><w:txbxContent>"
+         "<w:p><w:r><w:t>kept</w:t></w:r></w:p></w:txbxContent></v:textbox></w:pict></mc:Fallback></mc:AlternateContent>"},
+        // A lone box has no second copy.
+        {"lone VML box", "<w:pict><v:textbox><w:txbxContent><w:p><w:r><w:t>kept</w:t></w:r></w:p></w:txbxContent></v:textbox></w:pict>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load("w:document", "<w:body><w:p><w:r>" + c.content + "</w:r></w:p></w:body>");
+        std::ostringstream before;
+        FDocument.save(before, "", pugi::format_raw);
+        EXPECT_FALSE(copy(box(0)));
+        std::ostringstream after;
+        FDocument.save(after, "", pugi::format_raw);
+        EXPECT_EQ(after.str(), before.str());
+    }
+}
+
+TEST_F(TextBoxFallback, ABoxInAHeaderIsCopiedTheSameWay)
+{
+    load("w:hdr", "<w:p><w:r>" + pair("<w:p><w:r><w:t>head new</w:t></w:r></w:p>", "<w:p><w:r><w:t>head old</w:t></w:r></w:p>") +
+                      "</w:r></w:p>");
+    ASSERT_TRUE(copy(box(0)));
+    EXPECT_EQ(xmlOf(box(1)), "<w:p><w:r><w:t>head new</w:t></w:r></w:p>");
+}
+
+} // namespace
+} // namespace scribane::word
