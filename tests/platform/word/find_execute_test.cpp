@@ -279,7 +279,7 @@ TEST(FindExecute, TrackedReplacementsOfMarksFindEveryHit)
     // Each replaced mark stays as a deleted mark, which no later hit may run
     // over; the search still goes on after it.
     WordXml xml(paragraphs({"xa", "ya", "za"}));
-    xml.story().setRevisions({true, QStringLiteral("A"), QDateTime(QDate(2024, 1, 2), QTime(3, 4), Qt::UTC)});
+    xml.story().setRevisions({true, QStringLiteral("A"), QDateTime(QDate(2024, 1, 2), QTime(3, 4), Qt::UTC), nullptr});
     FindRequest request;
     request.findText = QStringLiteral("a^13");
     request.matchWildcards = true;
