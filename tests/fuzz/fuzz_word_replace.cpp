@@ -1,8 +1,9 @@
 // Opens arbitrary bytes as a Word document through the automation surface,
 // replaces in every story, saves and closes. Every input must end in a saved
-// document or in the stand-in's own error (an Exception) with the file as it
-// was and no other file left beside it; a std:: exception, a crash, a hang, a
-// leak or a sanitizer report is a finding.
+// document that opens again, or in the stand-in's own error (an Exception
+// naming the document) with the file as it was; no other file stays beside
+// it. A std:: exception, a crash, a hang, a leak or a sanitizer report is a
+// finding too.
 //
 // Input: two option bytes, then the package. The first byte picks the
 // find/replace pairs and the second the find options. A document whose
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 using namespace scribane;
@@ -82,7 +84,14 @@ QByteArray fileBytes(const QString& path)
     std::abort();
 }
 
-void replaceInEveryStory(const OleObject& document, const Pair& pair, std::uint8_t flags)
+// The stand-in's errors name the document by its full path.
+void checkMessage(const Exception& error, const QString& path)
+{
+    if (!error.message().contains(path))
+        finding("an error that does not name the document:", error.message());
+}
+
+void replaceInEveryStory(const QString& path, const OleObject& document, const Pair& pair, std::uint8_t flags)
 {
     const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
     for (int type = 1; type <= 11; ++type) {
@@ -104,12 +113,42 @@ void replaceInEveryStory(const OleObject& document, const Pair& pair, std::uint8
                            {QStringLiteral("MatchWholeWord"), !pair.wildcards && (flags & 2) != 0},
                            {QStringLiteral("MatchDiacritics"), (flags & 4) != 0},
                            {QStringLiteral("Forward"), (flags & 8) == 0}});
-            } catch (const Exception&) {
+            } catch (const Exception& error) {
                 // A story that cannot be edited (protected, placeholder) is skipped.
+                checkMessage(error, path);
             }
             range = range.getObject(QStringLiteral("NextStoryRange"));
         }
     }
+}
+
+// For each story type, whether its stories read without an error (an empty
+// message) or the error; nothing when the document does not open.
+std::optional<QList<QString>> readStories(const OleObject& word, const QString& path)
+{
+    OleObject document;
+    try {
+        document = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {path, false, true}).toObject();
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+    QList<QString> read;
+    const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
+    for (int type = 1; type <= 11; ++type) {
+        try {
+            OleObject range = stories.call(QStringLiteral("Item"), {std::int32_t(type)}).toObject();
+            for (; !range.isNull(); range = range.getObject(QStringLiteral("NextStoryRange")))
+                range.get(QStringLiteral("Text"));
+            read.append(QString());
+        } catch (const Exception& error) {
+            read.append(error.message());
+        }
+    }
+    try {
+        document.call(QStringLiteral("Close"), {std::int32_t(0)});
+    } catch (const Exception&) {
+    }
+    return read;
 }
 
 } // namespace
@@ -141,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    const std::optional<QList<QString>> before = readStories(word, path);
     OleObject document;
     bool saved = false;
     try {
@@ -148,19 +188,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        .call(QStringLiteral("Open"), {path, false, false})
                        .toObject();
         // Up to three pairs, the first always taken.
-        replaceInEveryStory(document, kPairs[pick % kPairCount], flags);
+        replaceInEveryStory(path, document, kPairs[pick % kPairCount], flags);
         if (pick & 0x40)
-            replaceInEveryStory(document, kPairs[(pick / 3 + 1) % kPairCount], flags >> 4);
+            replaceInEveryStory(path, document, kPairs[(pick / 3 + 1) % kPairCount], flags >> 4);
         if (pick & 0x80)
-            replaceInEveryStory(document, kPairs[(pick / 5 + 2) % kPairCount], flags >> 2);
+            replaceInEveryStory(path, document, kPairs[(pick / 5 + 2) % kPairCount], flags >> 2);
         document.call(QStringLiteral("Save"));
         saved = true;
-    } catch (const Exception&) {
+    } catch (const Exception& error) {
+        checkMessage(error, path);
     }
     if (!document.isNull()) {
         try {
             document.call(QStringLiteral("Close"), {std::int32_t(0)});
         } catch (const Exception&) {
+        }
+    }
+    // What was saved opens again, and every story that could be read before
+    // still reads (or is gone, when a replacement deleted its last note).
+    if (saved) {
+        const std::optional<QList<QString>> after = readStories(word, path);
+        if (!after)
+            finding("the saved document does not open again:", path);
+        for (qsizetype i = 0; i < after->size(); ++i) {
+            const QString& error = after->at(i);
+            if (before->at(i).isEmpty() && !error.isEmpty() && !error.contains(QStringLiteral("does not exist")))
+                finding("a story can no longer be read after saving:", error);
         }
     }
     try {
