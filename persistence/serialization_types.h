@@ -15,7 +15,8 @@ SCRIBANE_EXCEPTION_CLASS(ERangeError, Exception);
 enum TSerializationMode { smBinary, smIni, smXML, smDFM, smRegistry, smOldXML, smUnknownXML };
 enum TSerializationFlag { sfObscured, sfCompact, sfCompactValidation };
 enum TPropertySerializationFlag { psfObscured, psfCDATA };
-enum TSerializableValueType {
+// Any stored number (0..65535) is a value of the type, known or not.
+enum TSerializableValueType : int {
     svtUnknown,
     svtString,
     svtInteger,

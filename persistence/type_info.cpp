@@ -396,6 +396,9 @@ double DateTimeToDays(const QDateTime& value)
 
 QDateTime DaysToDateTime(double days)
 {
+    // Past any calendar date (about 2.7 million years either way): no date.
+    if (!(std::fabs(days) < 1e9))
+        return QDateTime();
     const double whole = std::trunc(days);
     qint64 msecs = qRound64(std::fabs(days - whole) * kMsecsPerDay);
     qint64 dayCount = static_cast<qint64>(whole);

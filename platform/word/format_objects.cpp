@@ -106,8 +106,8 @@ FontObject::FontObject(std::shared_ptr<WordHost> host, std::shared_ptr<FormatCri
     };
     for (const auto& [name, member] : flags) {
         addProperty(
-            QString::fromLatin1(name), [c, member](const Arguments&) { return flagValue(c->*member); },
-            [c, member](const OleVariant& value, const Arguments&) { setFlag(c->*member, value); });
+            QString::fromLatin1(name), [c, member = member](const Arguments&) { return flagValue(c->*member); },
+            [c, member = member](const OleVariant& value, const Arguments&) { setFlag(c->*member, value); });
     }
     addProperty(
         QStringLiteral("Underline"), [c](const Arguments&) { return OleVariant(std::int32_t(c->underline.value_or(kUndefined))); },
@@ -143,8 +143,8 @@ ParagraphFormatObject::ParagraphFormatObject(std::shared_ptr<WordHost> host, std
     };
     for (const auto& [name, member] : flags) {
         addProperty(
-            QString::fromLatin1(name), [c, member](const Arguments&) { return flagValue(c->*member); },
-            [c, member](const OleVariant& value, const Arguments&) { setFlag(c->*member, value); });
+            QString::fromLatin1(name), [c, member = member](const Arguments&) { return flagValue(c->*member); },
+            [c, member = member](const OleVariant& value, const Arguments&) { setFlag(c->*member, value); });
     }
     for (const char* name : {"LeftIndent", "RightIndent", "FirstLineIndent", "SpaceBefore", "SpaceAfter", "LineSpacing",
                              "LineSpacingRule", "WidowControl", "OutlineLevel"}) {

@@ -122,7 +122,7 @@ TEST_F(LoggerTest, LevelTextForms)
         {" Debug", "LogLevel name \"ll Debug\" is not valid."},
     };
     for (const auto& [text, message] : invalid)
-        EXPECT_EQ(raisedMessage([&] { StrToLogLevel(text); }), message);
+        EXPECT_EQ(raisedMessage([&text = text] { StrToLogLevel(text); }), message);
 }
 
 TEST_F(LoggerTest, LoggersAreFoundByNameInTheDefaultFolder)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace scribane::testing {
 namespace {
 
@@ -142,6 +145,9 @@ TEST(SerializableObjectTest, DatesAreDayCounts)
     }
     SetPropValue(object.get(), *stamp, QStringLiteral("44405.5"));
     EXPECT_EQ(object->Stamp(), cases[0].when);
+    // A day count past any calendar date (as a damaged file may hold) is no date.
+    for (const double days : {1e300, -1e300, 1e9, std::numeric_limits<double>::infinity(), std::nan("")})
+        EXPECT_FALSE(DaysToDateTime(days).isValid()) << days;
 }
 
 TEST(SerializableObjectTest, VariantAndCharacterProperties)

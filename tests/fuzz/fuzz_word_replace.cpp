@@ -1,0 +1,232 @@
+// Opens arbitrary bytes as a Word document through the automation surface,
+// replaces in every story, saves and closes. Every input must end in a saved
+// document that opens again, or in the stand-in's own error (an Exception
+// naming the document) with the file as it was; no other file stays beside
+// it. A std:: exception, a crash, a hang, a leak or a sanitizer report is a
+// finding too.
+//
+// Input: two option bytes, then the package. The first byte picks the
+// find/replace pairs and the second the find options. A document whose
+// settings ask for tracked changes replaces with revisions, so the seeds
+// include copies of the sample documents with <w:trackRevisions/> set and
+// every entry stored uncompressed (the mutations then reach the XML):
+//   tests/fuzz/make_word_seeds.sh ../shared/corpus/docx seeds-word/
+//   build-fuzz/tests/fuzz/fuzz_word_replace -dict=tests/fuzz/word.dict corpus-word/ seeds-word/
+// The documents are written to a private folder in /dev/shm (TMPDIR when
+// there is no /dev/shm), removed at exit.
+
+#include "platform/ole/ole_object.h"
+#include "platform/ole/progid.h"
+#include "platform/rtl/exception.h"
+#include "platform/word/word_registration.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+using namespace scribane;
+using ole::OleObject;
+using ole::OleVariant;
+
+namespace {
+
+struct Pair {
+    const char16_t* find;
+    const char16_t* replace;
+    bool wildcards;
+};
+
+// Plain words, a deletion, special codes, and wildcards with groups and ^&.
+// Each is rare enough in a page of prose to keep a run short.
+const Pair kPairs[] = {
+    {u"the", u"THE", false},
+    {u"an", u"^&^&", false},
+    {u"ion", u"", false},
+    {u"^p", u" ", false},
+    {u"t^?e", u"^&x", false},
+    {u"^w", u"^t", false},
+    {u"(<[Tt]he>) (<[a-z]@>)", u"\\2 ^& \\1", true},
+    {u"([0-9]{1,})([.,;:])", u"\\2\\1", true},
+    {u"[!^13]@", u"-", true},
+    {u"^2", u"[note]", false},
+    {u"^g", u"", false},
+    {u"of", u"\u00e9\u0301\U0001F600", false},
+};
+constexpr int kPairCount = int(sizeof(kPairs) / sizeof(kPairs[0]));
+
+QString& folder()
+{
+    static QString path;
+    return path;
+}
+
+void removeFolder()
+{
+    if (!folder().isEmpty())
+        QDir(folder()).removeRecursively();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+[[noreturn]] void finding(const char* what, const QString& detail = QString())
+{
+    std::fprintf(stderr, "fuzz_word_replace: %s %s\n", what, detail.toLocal8Bit().constData());
+    std::abort();
+}
+
+// The stand-in's errors name the document by its full path.
+void checkMessage(const Exception& error, const QString& path)
+{
+    if (!error.message().contains(path))
+        finding("an error that does not name the document:", error.message());
+}
+
+void replaceInEveryStory(const QString& path, const OleObject& document, const Pair& pair, std::uint8_t flags)
+{
+    const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
+    for (int type = 1; type <= 11; ++type) {
+        OleObject range;
+        try {
+            range = stories.call(QStringLiteral("Item"), {std::int32_t(type)}).toObject();
+        } catch (const Exception&) {
+            continue; // the document lacks this story
+        }
+        while (!range.isNull()) {
+            try {
+                range.getObject(QStringLiteral("Find"))
+                    .call(QStringLiteral("Execute"), {},
+                          {{QStringLiteral("FindText"), QString::fromUtf16(pair.find)},
+                           {QStringLiteral("ReplaceWith"), QString::fromUtf16(pair.replace)},
+                           {QStringLiteral("Replace"), std::int32_t(2)},
+                           {QStringLiteral("MatchWildcards"), pair.wildcards},
+                           {QStringLiteral("MatchCase"), !pair.wildcards && (flags & 1) != 0},
+                           {QStringLiteral("MatchWholeWord"), !pair.wildcards && (flags & 2) != 0},
+                           {QStringLiteral("MatchDiacritics"), (flags & 4) != 0},
+                           {QStringLiteral("Forward"), (flags & 8) == 0}});
+            } catch (const Exception& error) {
+                // A story that cannot be edited (protected, placeholder) is skipped.
+                checkMessage(error, path);
+            }
+            range = range.getObject(QStringLiteral("NextStoryRange"));
+        }
+    }
+}
+
+// For each story type, whether its stories read without an error (an empty
+// message) or the error; nothing when the document does not open.
+std::optional<QList<QString>> readStories(const OleObject& word, const QString& path)
+{
+    OleObject document;
+    try {
+        document = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {path, false, true}).toObject();
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+    QList<QString> read;
+    const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
+    for (int type = 1; type <= 11; ++type) {
+        try {
+            OleObject range = stories.call(QStringLiteral("Item"), {std::int32_t(type)}).toObject();
+            for (; !range.isNull(); range = range.getObject(QStringLiteral("NextStoryRange")))
+                range.get(QStringLiteral("Text"));
+            read.append(QString());
+        } catch (const Exception& error) {
+            read.append(error.message());
+        }
+    }
+    try {
+        document.call(QStringLiteral("Close"), {std::int32_t(0)});
+    } catch (const Exception&) {
+    }
+    return read;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    const QString shm = QStringLiteral("/dev/shm");
+    const QString base = QDir(shm).exists() ? shm : QDir::tempPath();
+    folder() = base + QStringLiteral("/fuzz_word_replace.%1").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(folder());
+    std::atexit(removeFolder);
+    word::registerWordStandIn();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const std::uint8_t pick = data[0];
+    const std::uint8_t flags = data[1];
+    const QByteArray package(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2));
+    const QString path = folder() + QStringLiteral("/input.docx");
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(package) != package.size())
+            finding("cannot write", path);
+    }
+
+    OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    const std::optional<QList<QString>> before = readStories(word, path);
+    OleObject document;
+    bool saved = false;
+    try {
+        document = word.getObject(QStringLiteral("Documents"))
+                       .call(QStringLiteral("Open"), {path, false, false})
+                       .toObject();
+        // Up to three pairs, the first always taken.
+        replaceInEveryStory(path, document, kPairs[pick % kPairCount], flags);
+        if (pick & 0x40)
+            replaceInEveryStory(path, document, kPairs[(pick / 3 + 1) % kPairCount], flags >> 4);
+        if (pick & 0x80)
+            replaceInEveryStory(path, document, kPairs[(pick / 5 + 2) % kPairCount], flags >> 2);
+        document.call(QStringLiteral("Save"));
+        saved = true;
+    } catch (const Exception& error) {
+        checkMessage(error, path);
+    }
+    if (!document.isNull()) {
+        try {
+            document.call(QStringLiteral("Close"), {std::int32_t(0)});
+        } catch (const Exception&) {
+        }
+    }
+    // What was saved opens again, and every story that could be read before
+    // still reads (or is gone, when a replacement deleted its last note).
+    if (saved) {
+        const std::optional<QList<QString>> after = readStories(word, path);
+        if (!after)
+            finding("the saved document does not open again:", path);
+        for (qsizetype i = 0; i < after->size(); ++i) {
+            const QString& error = after->at(i);
+            if (before->at(i).isEmpty() && !error.isEmpty() && !error.contains(QStringLiteral("does not exist")))
+                finding("a story can no longer be read after saving:", error);
+        }
+    }
+    try {
+        word.call(QStringLiteral("Quit"));
+    } catch (const Exception&) {
+    }
+
+    // A failed open or save leaves the file as it was; nothing else stays.
+    if (!saved && fileBytes(path) != package)
+        finding("the file changed although no save succeeded:", path);
+    const QStringList left = QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (left != QStringList{QStringLiteral("input.docx")})
+        finding("files left in the folder:", left.join(u' '));
+    QFile::remove(path);
+    return 0;
+}
