@@ -1083,7 +1083,9 @@ bool StoryText::replaceSpan(int start, int end, const std::vector<InsertedItem>&
         pugi::xml_attribute instr = FNames.attr(first->node, "instr");
         QString code = QString::fromUtf8(instr.value());
         int offset = first->nodeOffset + start - first->start;
-        code.replace(offset, end - start, flatText(FView, items));
+        QString text = flatText(FView, items);
+        text.removeIf([](QChar c) { return c.unicode() >= ViewChar::SectionMark && c.unicode() <= ViewChar::RowEnd; });
+        code.replace(offset, end - start, text);
         instr.set_value(code.toUtf8().constData());
         int index = paragraphIndexAt(start);
         refreshParagraphs(index, index, {FParagraphs[index].node});

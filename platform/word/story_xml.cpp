@@ -30,6 +30,11 @@ int orderIndex(const char* const* order, const char* local)
 
 bool isWhitespace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
+bool needsPreserve(const QString& text)
+{
+    return !text.isEmpty() && (isWhitespace(text.front()) || isWhitespace(text.back()));
+}
+
 } // namespace
 
 QString elementText(const pugi::xml_node& element)
@@ -62,7 +67,7 @@ int shownTextSpan(const pugi::xml_node& element, const QString& text, int& lengt
 {
     int first = 0;
     int last = static_cast<int>(text.size());
-    if (std::strcmp(localName(element.name()), "t") == 0 && !preservesSpace(element)) {
+    if (needsPreserve(text) && std::strcmp(localName(element.name()), "t") == 0 && !preservesSpace(element)) {
         while (first < last && isWhitespace(text[first]))
             ++first;
         while (last > first && isWhitespace(text[last - 1]))
@@ -99,15 +104,6 @@ pugi::xml_node enclosingParagraph(const XmlNames& w, pugi::xml_node node)
             return node;
     return {};
 }
-
-namespace {
-
-bool needsPreserve(const QString& text)
-{
-    return !text.isEmpty() && (isWhitespace(text.front()) || isWhitespace(text.back()));
-}
-
-} // namespace
 
 std::vector<pugi::xml_node> splitTextElementAt(pugi::xml_node element, const std::vector<int>& offsets)
 {
