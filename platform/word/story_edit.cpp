@@ -57,6 +57,14 @@ struct StoryText::Editor {
         bool copy = false;
     };
     std::vector<Insertion> insertions;
+    // Field runs a copied span took beyond its ends (so that no other span
+    // takes them too).
+    struct ClaimedRun {
+        pugi::xml_node run;
+        int start = 0, end = 0;
+    };
+    std::vector<ClaimedRun> claimedRuns;
+    std::vector<pugi::xml_node> copiedControls; // content controls a copy holds whole
     int hitStart = 0;
     int hitEnd = 0;
     pugi::xml_node literalRun; // the run literal text goes on filling
@@ -186,14 +194,42 @@ struct StoryText::Editor {
             if (m + 1 < static_cast<int>(paragraphs.size()))
                 part.next = paragraphs[m + 1].node;
             int contentHi = std::min(hi, contentEnd);
+            part.markDeleted = para.markInView && hi > contentEnd;
             if (lo < contentHi) {
                 part.start = itemOf(*story.pieceAt(lo));
                 part.end = itemOf(*story.pieceAt(contentHi - 1));
             }
-            part.markDeleted = para.markInView && hi > contentEnd;
+            // What shows nothing (field markers and code, empty runs) at the
+            // paragraph's start or before its mark is in the span when the
+            // span holds that start or that mark.
+            if (m > first) {
+                part.start = firstContent(para.node);
+                if (!part.end)
+                    part.end = part.markDeleted ? lastContent(para.node) : pugi::xml_node();
+                if (!part.end)
+                    part.start = pugi::xml_node();
+            }
+            if (part.markDeleted && part.start)
+                part.end = lastContent(para.node);
             parts.push_back(part);
         }
         return parts;
+    }
+
+    pugi::xml_node firstContent(const pugi::xml_node& paragraph) const
+    {
+        for (pugi::xml_node c = paragraph.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element && !w.is(c, "pPr"))
+                return c;
+        return {};
+    }
+
+    pugi::xml_node lastContent(const pugi::xml_node& paragraph) const
+    {
+        for (pugi::xml_node c = paragraph.last_child(); c; c = c.previous_sibling())
+            if (c.type() == pugi::node_element && !w.is(c, "pPr"))
+                return c;
+        return {};
     }
 
     // The edit point: before the hit's first node, or where a collapsed span is.
@@ -448,8 +484,9 @@ struct StoryText::Editor {
             }
             if (w.is(node, "del") || w.is(node, "moveFrom"))
                 return;
-            // A content control stays with its properties; its content goes.
-            if (w.is(node, "sdt")) {
+            // A content control stays with its properties, its content goes
+            // (unless a copy took the whole control).
+            if (w.is(node, "sdt") && std::find(copiedControls.begin(), copiedControls.end(), node) == copiedControls.end()) {
                 std::vector<pugi::xml_node> content;
                 for (pugi::xml_node c : w.child(node, "sdtContent").children())
                     content.push_back(c);
@@ -537,9 +574,12 @@ struct StoryText::Editor {
     void prepareInsertions(const std::vector<InsertedItem>& items)
     {
         for (const InsertedItem& item : items) {
-            if (item.isCopy() && item.copyStart < item.copyEnd && !isPlainCopy(item.copyStart, item.copyEnd)) {
-                insertions.push_back(copySpan(item.copyStart, item.copyEnd));
-                continue;
+            if (item.isCopy() && item.copyStart < item.copyEnd) {
+                std::vector<Part> parts = copyParts(item.copyStart, item.copyEnd);
+                if (!isPlainCopy(item.copyStart, item.copyEnd, parts)) {
+                    insertions.push_back(copySpan(parts));
+                    continue;
+                }
             }
             QString text = item.isCopy() ? story.FView.mid(item.copyStart, item.copyEnd - item.copyStart) : item.text;
             if (text.isEmpty())
@@ -572,7 +612,7 @@ struct StoryText::Editor {
                 rPr.remove_child(r);
     }
 
-    bool isPlainCopy(int x, int y) const
+    bool isPlainCopy(int x, int y, const std::vector<Part>& parts) const
     {
         for (int pos = x; pos < y;) {
             const Piece* piece = story.pieceAt(pos);
@@ -580,7 +620,6 @@ struct StoryText::Editor {
                 return false;
             pos = piece->start + piece->length;
         }
-        std::vector<Part> parts = partsOf(x, y);
         if (parts.size() != 1 || parts.front().markDeleted || !parts.front().start)
             return false;
         QByteArray properties = propertiesKey(runProperties);
@@ -596,27 +635,45 @@ struct StoryText::Editor {
         return true;
     }
 
-    // A copy of view span [x, y): per paragraph, the nodes its content is
-    // made of, then its mark with the paragraph's properties.
-    Insertion copySpan(int x, int y)
+    // The paragraphs of copied span [x, y). A field shows only its result
+    // (codes hidden), so the span also takes the markers and code next to
+    // its ends when they go with the hit; a field between two copied spans
+    // goes with one of them.
+    std::vector<Part> copyParts(int x, int y)
+    {
+        std::vector<Part> parts = partsOf(x, y);
+        if (story.FShowFieldCodes)
+            return parts;
+        auto widen = [&](pugi::xml_node& item, bool forward) {
+            pugi::xml_node widened = widenOverFieldRuns(item, forward);
+            for (pugi::xml_node n = item; n != widened;) {
+                n = forward ? n.next_sibling() : n.previous_sibling();
+                auto claim = std::find_if(claimedRuns.begin(), claimedRuns.end(),
+                                          [&](const ClaimedRun& c) { return c.run == n; });
+                if (claim != claimedRuns.end() && (claim->start != x || claim->end != y))
+                    return;
+                item = n;
+                if (claim == claimedRuns.end())
+                    claimedRuns.push_back({n, x, y});
+            }
+        };
+        if (x > hitStart && parts.front().start)
+            widen(parts.front().start, false);
+        if (y < hitEnd && parts.back().start && !parts.back().markDeleted)
+            widen(parts.back().end, true);
+        return parts;
+    }
+
+    // A copy of a span: per paragraph, the nodes its content is made of,
+    // then its mark with the paragraph's properties.
+    Insertion copySpan(const std::vector<Part>& parts)
     {
         Insertion insertion;
         insertion.copy = true;
-        std::vector<Part> parts = partsOf(x, y);
-        for (size_t k = 0; k < parts.size(); ++k) {
-            const Part& part = parts[k];
+        for (const Part& part : parts) {
             if (part.start) {
-                // With codes hidden a field shows only its result: a span
-                // holding that result whole takes the field's markers and
-                // code next to it, when they go with the hit.
-                pugi::xml_node from = part.start;
-                pugi::xml_node to = part.end;
-                if (!story.FShowFieldCodes && (k > 0 || x > hitStart))
-                    from = widenOverFieldRuns(from, false);
-                if (!story.FShowFieldCodes && (k + 1 < parts.size() || y < hitEnd))
-                    to = widenOverFieldRuns(to, true);
                 Fragment content{scratch.append_child("content"), false};
-                for (const pugi::xml_node& node : collectBetween(from, to, part.paragraph))
+                for (const pugi::xml_node& node : collectBetween(part.start, part.end, part.paragraph))
                     copyNode(node, content.holder);
                 insertion.fragments.push_back(content);
             }
@@ -637,23 +694,20 @@ struct StoryText::Editor {
         return insertion;
     }
 
-    // A run holding only field markers or code: nothing of it is shown.
+    // A run holding only field markers, code or nothing: none of it is shown.
     bool isFieldStructureRun(const pugi::xml_node& n) const
     {
         if (!w.is(n, "r"))
             return false;
-        bool field = false;
-        for (pugi::xml_node c : n.children()) {
-            if (c.type() != pugi::node_element)
-                continue;
-            if (w.is(c, "fldChar") || w.is(c, "instrText"))
-                field = true;
-            else if (!w.is(c, "rPr") && !w.is(c, "lastRenderedPageBreak"))
+        for (pugi::xml_node c : n.children())
+            if (c.type() == pugi::node_element && !w.is(c, "rPr") && !w.is(c, "fldChar") && !w.is(c, "instrText")
+                && !w.is(c, "lastRenderedPageBreak"))
                 return false;
-        }
-        return field;
+        return true;
     }
 
+    // `item` moved over the runs next to it that show nothing (a copy drops
+    // the markers of fields it does not hold whole).
     pugi::xml_node widenOverFieldRuns(pugi::xml_node item, bool forward) const
     {
         for (pugi::xml_node n = item;;) {
@@ -708,6 +762,8 @@ struct StoryText::Editor {
             return;
         }
         pugi::xml_node target = into;
+        if (w.is(node, "sdt"))
+            copiedControls.push_back(node);
         if (!unwrap) {
             target = into.append_child(node.name());
             for (pugi::xml_attribute a : node.attributes())

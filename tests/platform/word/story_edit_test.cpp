@@ -467,6 +467,46 @@ TEST(StoryEditCopies, ACopiedMarkBringsItsParagraphsProperties)
                              "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr></w:p><w:p/>");
 }
 
+TEST(StoryEditCopies, HiddenFieldsAndControlsMoveOnceWithTheirGroup)
+{
+    {
+        // A field showing nothing between two groups goes with one of them.
+        WordXml xml("<w:p><w:r><w:t>a</w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                    "<w:r><w:instrText>LISTNUM</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t>b</w:t></w:r></w:p>");
+        ASSERT_TRUE(xml.story().replace(0, 2, copies::items({InsertedItem::copyOf(1, 2), InsertedItem::copyOf(0, 1)})));
+        EXPECT_EQ(visible(xml.view()), para("ba¶"));
+        EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>LISTNUM</w:instrText></w:r>"
+                                 "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t>b</w:t></w:r><w:r><w:t>a</w:t></w:r></w:p>");
+    }
+    {
+        // A content control a group holds whole moves with it; one whose
+        // text alone a group holds stays, emptied.
+        WordXml xml("<w:p><w:r><w:t>x</w:t></w:r><w:r><w:t>a</w:t></w:r><w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent>"
+                    "<w:r><w:t>b</w:t></w:r></w:sdtContent></w:sdt><w:r><w:t>c</w:t></w:r></w:p>");
+        ASSERT_TRUE(xml.story().replace(0, 4, copies::items({InsertedItem::copyOf(1, 4), InsertedItem::copyOf(0, 1)})));
+        EXPECT_EQ(visible(xml.view()), para("abcx¶"));
+        EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>a</w:t></w:r><w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent>"
+                                 "<w:r><w:t>b</w:t></w:r></w:sdtContent></w:sdt><w:r><w:t>c</w:t></w:r><w:r><w:t>x</w:t></w:r></w:p>");
+        WordXml part("<w:p><w:r><w:t>a</w:t></w:r><w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent><w:r><w:t>b</w:t></w:r>"
+                     "</w:sdtContent></w:sdt></w:p>");
+        ASSERT_TRUE(part.story().replace(0, 2, copies::items({InsertedItem::copyOf(1, 2), InsertedItem::copyOf(0, 1)})));
+        EXPECT_EQ(visible(part.view()), para("ba¶"));
+        EXPECT_EQ(part.bodyXml(), "<w:p><w:r><w:t>b</w:t></w:r><w:r><w:t>a</w:t></w:r><w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr>"
+                                  "<w:sdtContent/></w:sdt></w:p>");
+    }
+}
+
+TEST(StoryEdit, AHitHoldingAParagraphsStartTakesTheFieldThatOpensIt)
+{
+    WordXml xml("<w:p><w:r><w:t>x</w:t></w:r></w:p><w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                "<w:r><w:instrText>PAGE</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>4</w:t></w:r>"
+                "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t>y</w:t></w:r></w:p><w:p/>");
+    ASSERT_EQ(visible(xml.view()), para("x¶4y¶¶"));
+    ASSERT_TRUE(xml.story().replace(0, 4, QStringLiteral("-")));
+    EXPECT_EQ(visible(xml.view()), para("-¶¶"));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>-</w:t></w:r></w:p><w:p/>");
+}
+
 TEST(StoryEditCopies, TrackedCopiesGoIntoTheInsertion)
 {
     WordXml xml("<w:p><w:r><w:t>x</w:t></w:r><w:r><w:footnoteReference w:id=\"3\"/></w:r><w:r><w:t>.</w:t></w:r></w:p>");
