@@ -474,7 +474,9 @@ private:
         return std::nullopt;
     }
 
-    QString replacementFor(const Hit& hit)
+    // The replacement for a hit: literal texts, and copies of the hit ("^&")
+    // or of its groups, which keep the objects, notes and fields inside them.
+    std::vector<InsertedItem> replacementFor(const Hit& hit)
     {
         const QString& view = FStory.view();
         QString hitText = view.mid(hit.start, hit.end - hit.start);
@@ -495,11 +497,17 @@ private:
             const QString& literal = FCompiled.replacement[0].text;
             if (wordsOf(literal).size() == 1 && wordsOf(hitText).size() == 1) {
                 QString inflected = englishWordForms().inflectLike(literal, FCompiled.findWords[0], hitText);
-                return adjustCase(inflected, allCapitals, initialCapital);
+                return {InsertedItem::literal(adjustCase(inflected, allCapitals, initialCapital))};
             }
         }
 
-        QString out;
+        std::vector<InsertedItem> out;
+        auto addText = [&out](const QString& text) {
+            if (!out.empty() && !out.back().isCopy())
+                out.back().text += text;
+            else
+                out.push_back(InsertedItem::literal(text));
+        };
         bool first = true;
         for (const ReplacementPart& part : FCompiled.replacement) {
             switch (part.kind) {
@@ -509,21 +517,24 @@ private:
                     text = text.toUpper();
                 else if (initialCapital && first)
                     text = adjustCase(text, false, true);
-                out += text;
+                addText(text);
                 break;
             }
-            case ReplacementPart::Hit: out += hitText; break;
+            case ReplacementPart::Hit: out.push_back(InsertedItem::copyOf(hit.start, hit.end)); break;
             case ReplacementPart::Clipboard: {
                 QString clip = FEnvironment.clipboardText ? FEnvironment.clipboardText() : QString();
                 clip.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
                 clip.replace(u'\n', u'\r');
-                out += clip;
+                addText(clip);
                 break;
             }
             case ReplacementPart::Group: {
+                // A group lies in the hit (a look-around may reach outside).
                 const std::pair<int, int>& g = hit.groups[part.group];
-                if (g.first >= 0)
-                    out += view.mid(g.first, g.second - g.first);
+                int from = std::max(g.first, hit.start);
+                int to = std::min(g.second, hit.end);
+                if (g.first >= 0 && from < to)
+                    out.push_back(InsertedItem::copyOf(from, to));
                 break;
             }
             }
@@ -555,12 +566,12 @@ private:
             noteEdit(hit.start, hit.end, newLength);
             return changed;
         }
-        QString text = replacementFor(hit);
-        newLength = static_cast<int>(text.size());
-        if (!FStory.replace(hit.start, hit.end, text, FReplaceFormatting)) {
+        int before = FStory.length();
+        if (!FStory.replace(hit.start, hit.end, replacementFor(hit), FReplaceFormatting)) {
             newLength = hit.end - hit.start;
             return false;
         }
+        newLength = hit.end - hit.start + FStory.length() - before;
         noteEdit(hit.start, hit.end, newLength);
         return true;
     }

@@ -9,8 +9,9 @@
 #include "platform/word/story_xml.h"
 
 #include <algorithm>
-#include <optional>
 #include <cstring>
+#include <optional>
+#include <sstream>
 
 namespace scribane::word {
 
@@ -43,6 +44,32 @@ struct StoryText::Editor {
     int firstParagraph = 0;
     int lastParagraph = 0;
     std::vector<pugi::xml_node> resultParagraphs;
+
+    // A replacement ready to insert: literal text, or a copied span as
+    // fragments of copied XML (content of one paragraph, or a mark).
+    struct Fragment {
+        pugi::xml_node holder; // scratch element: copied nodes, or the mark's w:pPr
+        bool mark = false;
+    };
+    struct Insertion {
+        QString text;
+        std::vector<Fragment> fragments;
+        bool copy = false;
+    };
+    std::vector<Insertion> insertions;
+    // Field runs a copied span took beyond its ends (so that no other span
+    // takes them too).
+    struct ClaimedRun {
+        pugi::xml_node run;
+        int start = 0, end = 0;
+    };
+    std::vector<ClaimedRun> claimedRuns;
+    std::vector<pugi::xml_node> copiedControls; // content controls a copy holds whole
+    int hitStart = 0;
+    int hitEnd = 0;
+    pugi::xml_node literalRun; // the run literal text goes on filling
+    // Note and comment references the copies hold: their notes stay.
+    std::vector<QString> copiedFootnotes, copiedEndnotes, copiedComments;
 
     explicit Editor(StoryText& s) : story(s), w(s.FNames) {}
 
@@ -109,34 +136,38 @@ struct StoryText::Editor {
         return point;
     }
 
-    void applySplit(const SplitPoint& point)
-    {
-        if (!point.node)
-            return;
-        pugi::xml_node child = point.node;
-        if (point.text)
-            child = splitTextElement(child, point.offset);
-        if (child)
-            splitRunBefore(w, child);
-    }
+    // Runs split so that [start, end) begins and ends at run boundaries.
+    void splitAround(int start, int end) { splitAt({start, end}); }
 
-    // Runs split so that [start, end) begins and ends at run boundaries. The
-    // start goes first, so a text element split at both ends never carries
-    // the white space of the other half.
-    void splitAround(int start, int end)
+    // Runs split at every view position of `positions`. A text element cut
+    // at several positions is split once, so no part carries the white space
+    // of another.
+    void splitAt(std::vector<int> positions)
     {
-        SplitPoint atStart = splitPointAt(start);
-        SplitPoint atEnd = splitPointAt(end);
-        if (atStart.text && atEnd.text && atStart.node == atEnd.node) {
-            std::vector<pugi::xml_node> parts = splitTextElementAt(atStart.node, {atStart.offset, atEnd.offset});
-            if (parts.size() == 3) {
-                splitRunBefore(w, parts[1]);
-                splitRunBefore(w, parts[2]);
-                return;
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        std::vector<SplitPoint> points;
+        for (int pos : positions)
+            if (SplitPoint point = splitPointAt(pos); point.node)
+                points.push_back(point);
+        std::vector<pugi::xml_node> runStarts;
+        for (size_t k = 0; k < points.size();) {
+            if (!points[k].text) {
+                runStarts.push_back(points[k].node);
+                ++k;
+                continue;
             }
+            std::vector<int> offsets;
+            size_t next = k;
+            for (; next < points.size() && points[next].text && points[next].node == points[k].node; ++next)
+                offsets.push_back(points[next].offset);
+            std::vector<pugi::xml_node> parts = splitTextElementAt(points[k].node, offsets);
+            for (size_t p = 1; p < parts.size(); ++p)
+                runStarts.push_back(parts[p]);
+            k = next;
         }
-        applySplit(atStart);
-        applySplit(atEnd);
+        for (const pugi::xml_node& child : runStarts)
+            splitRunBefore(w, child);
     }
 
     struct Part {
@@ -163,14 +194,42 @@ struct StoryText::Editor {
             if (m + 1 < static_cast<int>(paragraphs.size()))
                 part.next = paragraphs[m + 1].node;
             int contentHi = std::min(hi, contentEnd);
+            part.markDeleted = para.markInView && hi > contentEnd;
             if (lo < contentHi) {
                 part.start = itemOf(*story.pieceAt(lo));
                 part.end = itemOf(*story.pieceAt(contentHi - 1));
             }
-            part.markDeleted = para.markInView && hi > contentEnd;
+            // What shows nothing (field markers and code, empty runs) at the
+            // paragraph's start or before its mark is in the span when the
+            // span holds that start or that mark.
+            if (m > first) {
+                part.start = firstContent(para.node);
+                if (!part.end)
+                    part.end = part.markDeleted ? lastContent(para.node) : pugi::xml_node();
+                if (!part.end)
+                    part.start = pugi::xml_node();
+            }
+            if (part.markDeleted && part.start)
+                part.end = lastContent(para.node);
             parts.push_back(part);
         }
         return parts;
+    }
+
+    pugi::xml_node firstContent(const pugi::xml_node& paragraph) const
+    {
+        for (pugi::xml_node c = paragraph.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element && !w.is(c, "pPr"))
+                return c;
+        return {};
+    }
+
+    pugi::xml_node lastContent(const pugi::xml_node& paragraph) const
+    {
+        for (pugi::xml_node c = paragraph.last_child(); c; c = c.previous_sibling())
+            if (c.type() == pugi::node_element && !w.is(c, "pPr"))
+                return c;
+        return {};
     }
 
     // The edit point: before the hit's first node, or where a collapsed span is.
@@ -201,26 +260,31 @@ struct StoryText::Editor {
         }
     }
 
-    void run(int a, int b, const QString& text, const FormattingEdit& formatting)
+    void run(int a, int b, const std::vector<InsertedItem>& items, const FormattingEdit& formatting)
     {
         std::vector<Part> parts = partsOf(a, b);
         firstParagraph = story.paragraphIndexAt(a);
         lastParagraph = firstParagraph + static_cast<int>(parts.size()) - 1 + (parts.back().markDeleted ? 1 : 0);
         placeAnchor(a, b, parts, false);
+        hitStart = a;
+        hitEnd = b;
+        prepareInsertions(items);
+        RemovedCounts removedBefore = removedCounts();
         for (const Part& part : parts)
             if (part.start)
                 removeBetween(part.start, part.end, part.paragraph);
         for (const Part& part : parts)
             if (part.markDeleted)
                 mergeParagraphInto(part.paragraph, part.next);
-        insertText(text, formatting);
+        keepCopiedReferences(removedBefore);
+        insertItems(formatting);
         resultParagraphs.push_back(enclosingParagraph(w, anchor));
         cleanup();
     }
 
     // The same edit recorded as revisions: the hit goes into w:del, deleted
     // marks are flagged, the new text follows in w:ins.
-    void runTracked(int a, int b, const QString& text, const FormattingEdit& formatting)
+    void runTracked(int a, int b, const std::vector<InsertedItem>& items, const FormattingEdit& formatting)
     {
         RevisionWriter revisions(w, story.revisionIds(), story.FRevisions.author, story.FRevisions.date);
         tracking = &revisions;
@@ -228,6 +292,10 @@ struct StoryText::Editor {
         firstParagraph = story.paragraphIndexAt(a);
         lastParagraph = firstParagraph + static_cast<int>(parts.size()) - 1;
         placeAnchor(a, b, parts, true);
+        hitStart = a;
+        hitEnd = b;
+        prepareInsertions(items);
+        RemovedCounts removedBefore = removedCounts();
         for (const Part& part : parts) {
             if (part.start)
                 for (const pugi::xml_node& node : collectBetween(part.start, part.end, part.paragraph))
@@ -235,7 +303,8 @@ struct StoryText::Editor {
             if (part.markDeleted)
                 revisions.flag(ensureMarkRunProperties(w, part.paragraph), "del");
         }
-        if (!text.isEmpty()) {
+        keepCopiedReferences(removedBefore);
+        if (!insertions.empty()) {
             // Revisions do not nest: an enclosing one is split at the edit point.
             while (w.is(anchor.parent(), "ins") || w.is(anchor.parent(), "moveTo") || w.is(anchor.parent(), "del")) {
                 pugi::xml_node container = anchor.parent();
@@ -257,7 +326,7 @@ struct StoryText::Editor {
             ins.append_move(anchor);
             cleanupCandidates.push_back(ins);
         }
-        insertText(text, formatting);
+        insertItems(formatting);
         for (const Part& part : parts)
             resultParagraphs.push_back(part.paragraph);
         cleanup();
@@ -382,7 +451,9 @@ struct StoryText::Editor {
                 n = n.first_child();
                 continue;
             }
-            nodes.push_back(n);
+            // Properties of a container the span reaches into stay with it.
+            if (!isPropertyElement(n))
+                nodes.push_back(n);
             if (n == end)
                 break;
             while (n && n != paragraph && !n.next_sibling())
@@ -398,21 +469,35 @@ struct StoryText::Editor {
     // point, tracked deletions stay.
     void removeBetween(pugi::xml_node start, pugi::xml_node end, const pugi::xml_node& paragraph)
     {
-        for (const pugi::xml_node& node : collectBetween(start, end, paragraph)) {
-            if (node == anchor || w.is(node, "pPr"))
-                continue;
-            if (node.type() == pugi::node_element) {
-                if (isMarker(node)) {
-                    moveToEditPoint(node);
-                    continue;
-                }
-                if (w.is(node, "del") || w.is(node, "moveFrom"))
-                    continue;
-                noteRemovedObjects(node);
-                rescueMarkers(node);
+        for (const pugi::xml_node& node : collectBetween(start, end, paragraph))
+            removeNode(node);
+    }
+
+    void removeNode(const pugi::xml_node& node)
+    {
+        if (node == anchor || w.is(node, "pPr"))
+            return;
+        if (node.type() == pugi::node_element) {
+            if (isMarker(node)) {
+                moveToEditPoint(node);
+                return;
             }
-            node.parent().remove_child(node);
+            if (w.is(node, "del") || w.is(node, "moveFrom"))
+                return;
+            // A content control stays with its properties, its content goes
+            // (unless a copy took the whole control).
+            if (w.is(node, "sdt") && std::find(copiedControls.begin(), copiedControls.end(), node) == copiedControls.end()) {
+                std::vector<pugi::xml_node> content;
+                for (pugi::xml_node c : w.child(node, "sdtContent").children())
+                    content.push_back(c);
+                for (const pugi::xml_node& c : content)
+                    removeNode(c);
+                return;
+            }
+            noteRemovedObjects(node);
+            rescueMarkers(node);
         }
+        node.parent().remove_child(node);
     }
 
     static bool isAncestor(const pugi::xml_node& candidate, pugi::xml_node node)
@@ -463,24 +548,409 @@ struct StoryText::Editor {
         return run;
     }
 
+    // The elements below `node`, in document order.
+    static std::vector<pugi::xml_node> descendants(const pugi::xml_node& node)
+    {
+        std::vector<pugi::xml_node> out;
+        std::vector<pugi::xml_node> pending;
+        for (pugi::xml_node c = node.last_child(); c; c = c.previous_sibling())
+            pending.push_back(c);
+        while (!pending.empty()) {
+            pugi::xml_node n = pending.back();
+            pending.pop_back();
+            if (n.type() != pugi::node_element)
+                continue;
+            out.push_back(n);
+            for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling())
+                pending.push_back(c);
+        }
+        return out;
+    }
+
+    // The items as insertions. A copy of plain text in runs like the first
+    // character's, in the container of the edit point, is written as text
+    // (so "^&s" stays one run); any other copy takes its span's XML now,
+    // before the hit goes.
+    void prepareInsertions(const std::vector<InsertedItem>& items)
+    {
+        for (const InsertedItem& item : items) {
+            if (item.isCopy() && item.copyStart < item.copyEnd) {
+                std::vector<Part> parts = copyParts(item.copyStart, item.copyEnd);
+                if (!isPlainCopy(item.copyStart, item.copyEnd, parts)) {
+                    insertions.push_back(copySpan(parts));
+                    continue;
+                }
+            }
+            QString text = item.isCopy() ? story.FView.mid(item.copyStart, item.copyEnd - item.copyStart) : item.text;
+            if (text.isEmpty())
+                continue;
+            if (!insertions.empty() && !insertions.back().copy)
+                insertions.back().text += text;
+            else
+                insertions.push_back({text, {}, false});
+        }
+    }
+
+    QByteArray propertiesKey(const pugi::xml_node& rPr) const
+    {
+        if (!rPr)
+            return {};
+        pugi::xml_document copy;
+        pugi::xml_node properties = copy.append_copy(rPr);
+        removeRevisionProperties(properties);
+        if (!properties.first_child() && !properties.first_attribute())
+            return {};
+        std::ostringstream out;
+        properties.print(out, "", pugi::format_raw);
+        return QByteArray::fromStdString(out.str());
+    }
+
+    void removeRevisionProperties(pugi::xml_node rPr) const
+    {
+        for (const char* revision : {"ins", "del", "moveFrom", "moveTo", "rPrChange", "pPrChange"})
+            while (pugi::xml_node r = w.child(rPr, revision))
+                rPr.remove_child(r);
+    }
+
+    bool isPlainCopy(int x, int y, const std::vector<Part>& parts) const
+    {
+        for (int pos = x; pos < y;) {
+            const Piece* piece = story.pieceAt(pos);
+            if (!piece || piece->kind != PieceKind::Text)
+                return false;
+            pos = piece->start + piece->length;
+        }
+        if (parts.size() != 1 || parts.front().markDeleted || !parts.front().start)
+            return false;
+        QByteArray properties = propertiesKey(runProperties);
+        for (const pugi::xml_node& node : collectBetween(parts.front().start, parts.front().end, parts.front().paragraph)) {
+            if (node.type() != pugi::node_element || isMarker(node) || w.is(node, "proofErr"))
+                continue;
+            if (!w.is(node, "r") || node.parent() != anchor.parent() || propertiesKey(w.child(node, "rPr")) != properties)
+                return false;
+            for (pugi::xml_node c : node.children())
+                if (c.type() == pugi::node_element && !w.is(c, "rPr") && !w.is(c, "t"))
+                    return false;
+        }
+        return true;
+    }
+
+    // The paragraphs of copied span [x, y). A field shows only its result
+    // (codes hidden), so the span also takes the markers and code next to
+    // its ends when they go with the hit; a field between two copied spans
+    // goes with one of them.
+    std::vector<Part> copyParts(int x, int y)
+    {
+        std::vector<Part> parts = partsOf(x, y);
+        if (story.FShowFieldCodes)
+            return parts;
+        auto widen = [&](pugi::xml_node& item, bool forward) {
+            pugi::xml_node widened = widenOverFieldRuns(item, forward);
+            for (pugi::xml_node n = item; n != widened;) {
+                n = forward ? n.next_sibling() : n.previous_sibling();
+                auto claim = std::find_if(claimedRuns.begin(), claimedRuns.end(),
+                                          [&](const ClaimedRun& c) { return c.run == n; });
+                if (claim != claimedRuns.end() && (claim->start != x || claim->end != y))
+                    return;
+                item = n;
+                if (claim == claimedRuns.end())
+                    claimedRuns.push_back({n, x, y});
+            }
+        };
+        if (x > hitStart && parts.front().start)
+            widen(parts.front().start, false);
+        if (y < hitEnd && parts.back().start && !parts.back().markDeleted)
+            widen(parts.back().end, true);
+        return parts;
+    }
+
+    // A copy of a span: per paragraph, the nodes its content is made of,
+    // then its mark with the paragraph's properties.
+    Insertion copySpan(const std::vector<Part>& parts)
+    {
+        Insertion insertion;
+        insertion.copy = true;
+        for (const Part& part : parts) {
+            if (part.start) {
+                Fragment content{scratch.append_child("content"), false};
+                for (const pugi::xml_node& node : collectBetween(part.start, part.end, part.paragraph))
+                    copyNode(node, content.holder);
+                insertion.fragments.push_back(content);
+            }
+            if (part.markDeleted) {
+                Fragment mark{scratch.append_child("mark"), true};
+                if (pugi::xml_node pPr = w.child(part.paragraph, "pPr")) {
+                    pugi::xml_node copy = mark.holder.append_copy(pPr);
+                    removeRevisionProperties(copy);
+                    removeRevisionProperties(w.child(copy, "rPr"));
+                }
+                insertion.fragments.push_back(mark);
+            }
+        }
+        balanceFields(insertion);
+        for (const Fragment& fragment : insertion.fragments)
+            if (!fragment.mark)
+                noteCopiedReferences(fragment.holder);
+        return insertion;
+    }
+
+    // A run holding only field markers, code or nothing: none of it is shown.
+    bool isFieldStructureRun(const pugi::xml_node& n) const
+    {
+        if (!w.is(n, "r"))
+            return false;
+        for (pugi::xml_node c : n.children())
+            if (c.type() == pugi::node_element && !w.is(c, "rPr") && !w.is(c, "fldChar") && !w.is(c, "instrText")
+                && !w.is(c, "lastRenderedPageBreak"))
+                return false;
+        return true;
+    }
+
+    // `item` moved over the runs next to it that show nothing (a copy drops
+    // the markers of fields it does not hold whole).
+    pugi::xml_node widenOverFieldRuns(pugi::xml_node item, bool forward) const
+    {
+        for (pugi::xml_node n = item;;) {
+            n = forward ? n.next_sibling() : n.previous_sibling();
+            if (!n)
+                return item;
+            if (n.type() != pugi::node_element || isMarker(n) || w.is(n, "proofErr"))
+                continue;
+            if (!isFieldStructureRun(n))
+                return item;
+            item = n;
+        }
+    }
+
+    bool anchorInside(const char* local) const
+    {
+        for (pugi::xml_node n = anchor.parent(); n && !w.is(n, "p"); n = n.parent())
+            if (w.is(n, local))
+                return true;
+        return false;
+    }
+
+    // Copies one node of a span. Markers, spelling marks, deleted content
+    // and floating objects are left out: they stay where the hit was.
+    // Revision wrappers are left out around their content, and so is a link
+    // that the edit point is already inside.
+    void copyNode(const pugi::xml_node& node, pugi::xml_node into)
+    {
+        if (node.type() != pugi::node_element || node == anchor || isMarker(node) || isPropertyElement(node)
+            || w.is(node, "proofErr") || w.is(node, "del") || w.is(node, "moveFrom"))
+            return;
+        if (w.is(node, "r")) {
+            pugi::xml_node run = into.append_copy(node);
+            std::vector<pugi::xml_node> floating;
+            for (pugi::xml_node c : run.children())
+                if (c.type() == pugi::node_element && isFloatingObject(w, c))
+                    floating.push_back(c);
+            for (const pugi::xml_node& c : floating)
+                run.remove_child(c);
+            removeRevisionProperties(w.child(run, "rPr"));
+            if (!hasContent(run))
+                into.remove_child(run);
+            return;
+        }
+        bool unwrap = w.is(node, "ins") || w.is(node, "moveTo")
+                      || (w.is(node, "hyperlink") && (tracking || anchorInside("hyperlink")));
+        bool container = w.is(node, "hyperlink") || w.is(node, "smartTag") || w.is(node, "sdt")
+                         || w.is(node, "sdtContent") || w.is(node, "customXml") || w.is(node, "fldSimple")
+                         || w.is(node, "dir") || w.is(node, "bdo");
+        if (!unwrap && !container) {
+            into.append_copy(node);
+            return;
+        }
+        pugi::xml_node target = into;
+        if (w.is(node, "sdt"))
+            copiedControls.push_back(node);
+        if (!unwrap) {
+            target = into.append_child(node.name());
+            for (pugi::xml_attribute a : node.attributes())
+                target.append_attribute(a.name()) = a.value();
+        }
+        for (pugi::xml_node c : node.children()) {
+            if (!unwrap && isPropertyElement(c))
+                target.append_copy(c);
+            else
+                copyNode(c, target);
+        }
+    }
+
+    // A field is copied whole or not at all: the markers of a field the copy
+    // holds only part of go, and so does its code unless codes are shown
+    // (then the code that was in the span becomes text).
+    void balanceFields(const Insertion& insertion)
+    {
+        struct Field {
+            std::vector<pugi::xml_node> markers;
+            std::vector<pugi::xml_node> code;
+            bool complete = false;
+        };
+        std::vector<Field> fields;
+        std::vector<size_t> open;
+        Field outside; // fields begun before the copy
+        std::vector<pugi::xml_node> nodes;
+        for (const Fragment& fragment : insertion.fragments)
+            if (!fragment.mark)
+                for (const pugi::xml_node& n : descendants(fragment.holder))
+                    nodes.push_back(n);
+        for (const pugi::xml_node& n : nodes) {
+            Field& current = open.empty() ? outside : fields[open.back()];
+            if (w.is(n, "fldChar")) {
+                const char* type = w.attr(n, "fldCharType").value();
+                if (std::strcmp(type, "begin") == 0) {
+                    fields.push_back({{n}, {}, false});
+                    open.push_back(fields.size() - 1);
+                } else if (std::strcmp(type, "end") == 0 && !open.empty()) {
+                    current.markers.push_back(n);
+                    current.complete = true;
+                    open.pop_back();
+                } else {
+                    current.markers.push_back(n);
+                }
+            } else if (w.is(n, "instrText")) {
+                current.code.push_back(n);
+            }
+        }
+        fields.push_back(std::move(outside));
+        for (Field& field : fields) {
+            if (field.complete)
+                continue;
+            for (const pugi::xml_node& marker : field.markers)
+                marker.parent().remove_child(marker);
+            for (pugi::xml_node& code : field.code) {
+                if (story.FShowFieldCodes)
+                    code.set_name(w.q("t").c_str());
+                else
+                    code.parent().remove_child(code);
+            }
+        }
+        for (const Fragment& fragment : insertion.fragments) {
+            if (fragment.mark)
+                continue;
+            std::vector<pugi::xml_node> emptied;
+            for (const pugi::xml_node& n : descendants(fragment.holder))
+                if (w.is(n, "r") && !hasContent(n))
+                    emptied.push_back(n);
+            for (const pugi::xml_node& run : emptied)
+                run.parent().remove_child(run);
+        }
+    }
+
+    void noteCopiedReferences(const pugi::xml_node& holder)
+    {
+        for (const pugi::xml_node& n : descendants(holder)) {
+            QString id = QString::fromUtf8(w.attr(n, "id").value());
+            if (w.is(n, "footnoteReference"))
+                copiedFootnotes.push_back(id);
+            else if (w.is(n, "endnoteReference"))
+                copiedEndnotes.push_back(id);
+            else if (w.is(n, "commentReference"))
+                copiedComments.push_back(id);
+        }
+    }
+
+    struct RemovedCounts {
+        size_t footnotes = 0, endnotes = 0, comments = 0;
+    };
+    RemovedCounts removedCounts() const
+    {
+        return {story.FRemoved.footnoteIds.size(), story.FRemoved.endnoteIds.size(), story.FRemoved.commentIds.size()};
+    }
+
+    // A reference deleted with the hit and copied into the replacement keeps
+    // its note or comment.
+    void keepCopiedReferences(const RemovedCounts& before)
+    {
+        auto keep = [](std::vector<QString>& removed, size_t from, const std::vector<QString>& copied) {
+            for (const QString& id : copied) {
+                auto it = std::find(removed.begin() + static_cast<std::ptrdiff_t>(std::min(from, removed.size())),
+                                    removed.end(), id);
+                if (it != removed.end())
+                    removed.erase(it);
+            }
+        };
+        keep(story.FRemoved.footnoteIds, before.footnotes, copiedFootnotes);
+        keep(story.FRemoved.endnoteIds, before.endnotes, copiedEndnotes);
+        keep(story.FRemoved.commentIds, before.comments, copiedComments);
+    }
+
+    void insertItems(const FormattingEdit& formatting)
+    {
+        literalRun = pugi::xml_node();
+        for (const Insertion& insertion : insertions) {
+            if (insertion.copy)
+                insertCopy(insertion, formatting);
+            else
+                insertText(insertion.text, formatting);
+        }
+        if (formatting.paragraph)
+            formatting.paragraph(ensureParagraphProperties(w, enclosingParagraph(w, anchor)));
+    }
+
+    void insertCopy(const Insertion& insertion, const FormattingEdit& formatting)
+    {
+        literalRun = pugi::xml_node();
+        for (const Fragment& fragment : insertion.fragments) {
+            if (fragment.mark) {
+                if (inFieldCode || insideRunContentControl()) {
+                    insertText(QString(QChar(ViewChar::ParagraphMark)), formatting);
+                    literalRun = pugi::xml_node();
+                } else {
+                    insertMark(formatting, w.child(fragment.holder, "pPr"), true);
+                }
+                continue;
+            }
+            for (pugi::xml_node c : fragment.holder.children()) {
+                pugi::xml_node copy = anchor.parent().insert_copy_before(c, anchor);
+                if (!formatting.character)
+                    continue;
+                if (w.is(copy, "r"))
+                    applyCharacterFormatting(w, copy, formatting);
+                for (const pugi::xml_node& n : descendants(copy))
+                    if (w.is(n, "r"))
+                        applyCharacterFormatting(w, n, formatting);
+            }
+        }
+    }
+
+    // A paragraph mark at the edit point. A copied mark brings its
+    // paragraph's properties (`properties`, null for none).
+    void insertMark(const FormattingEdit& formatting, const pugi::xml_node& properties, bool copied)
+    {
+        literalRun = pugi::xml_node();
+        pugi::xml_node newParagraph = splitParagraphAt(w, anchor);
+        if (copied) {
+            while (pugi::xml_node pPr = w.child(newParagraph, "pPr"))
+                newParagraph.remove_child(pPr);
+            if (properties)
+                newParagraph.prepend_copy(properties);
+        }
+        resultParagraphs.push_back(newParagraph);
+        if (tracking)
+            trackSplit(newParagraph);
+        if (formatting.paragraph)
+            formatting.paragraph(ensureParagraphProperties(w, newParagraph));
+    }
+
     void insertText(const QString& text, const FormattingEdit& formatting)
     {
-        pugi::xml_node run;
         QString pending;
         auto flushText = [&]() {
             if (pending.isEmpty())
                 return;
-            if (!run)
-                run = newRun(formatting);
-            pugi::xml_node t = run.append_child(w.q(inFieldCode ? "instrText" : "t").c_str());
+            if (!literalRun)
+                literalRun = newRun(formatting);
+            pugi::xml_node t = literalRun.append_child(w.q(inFieldCode ? "instrText" : "t").c_str());
             setElementText(t, pending);
             pending.clear();
         };
         auto addElement = [&](const char* local, const char* type) {
             flushText();
-            if (!run)
-                run = newRun(formatting);
-            pugi::xml_node e = run.append_child(w.q(local).c_str());
+            if (!literalRun)
+                literalRun = newRun(formatting);
+            pugi::xml_node e = literalRun.append_child(w.q(local).c_str());
             if (type)
                 e.append_attribute(w.q("type").c_str()) = type;
         };
@@ -498,24 +968,18 @@ struct StoryText::Editor {
                     addElement("br", nullptr);
                 } else {
                     flushText();
-                    run = pugi::xml_node();
-                    pugi::xml_node newParagraph = splitParagraphAt(w, anchor);
-                    resultParagraphs.push_back(newParagraph);
-                    if (tracking)
-                        trackSplit(newParagraph);
-                    if (formatting.paragraph)
-                        formatting.paragraph(ensureParagraphProperties(w, newParagraph));
+                    insertMark(formatting, {}, false);
                 }
                 break;
             default:
-                if (c.unicode() < 0x20)
+                // Other control characters and the private view markers
+                // have no text of their own.
+                if (c.unicode() < 0x20 || (c.unicode() >= ViewChar::SectionMark && c.unicode() <= ViewChar::RowEnd))
                     break;
                 pending += c;
             }
         }
         flushText();
-        if (formatting.paragraph)
-            formatting.paragraph(ensureParagraphProperties(w, enclosingParagraph(w, anchor)));
     }
 
     // The first half of a paragraph split by an inserted mark: its mark is
@@ -647,34 +1111,70 @@ void StoryText::refreshSpan(int start, int end)
 
 bool StoryText::replace(int start, int end, const QString& viewText, const FormattingEdit& formatting)
 {
+    return replace(start, end, std::vector<InsertedItem>{InsertedItem::literal(viewText)}, formatting);
+}
+
+namespace {
+
+// The view text a replacement reads as.
+QString flatText(const QString& view, const std::vector<InsertedItem>& items)
+{
+    QString out;
+    for (const InsertedItem& item : items)
+        out += item.isCopy() ? view.mid(item.copyStart, item.copyEnd - item.copyStart) : item.text;
+    return out;
+}
+
+} // namespace
+
+bool StoryText::replace(int start, int end, std::vector<InsertedItem> items, const FormattingEdit& formatting)
+{
     if (start == end && start == length() && start > 0)
         start = end = length() - 1;
     if (!canReplace(start, end))
         return false;
-    if (formatting.isEmpty() && QStringView(FView).mid(start, end - start) == viewText)
+    for (const InsertedItem& item : items) {
+        if (!item.isCopy())
+            continue;
+        if (item.copyEnd > length() || item.copyStart > item.copyEnd)
+            return false;
+        for (int k = item.copyStart; k < item.copyEnd; ++k)
+            if (FView[k] == QChar(ViewChar::CellEnd) || FView[k] == QChar(ViewChar::RowEnd))
+                return false;
+    }
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [](const InsertedItem& item) {
+                                   return item.isCopy() ? item.copyStart == item.copyEnd : item.text.isEmpty();
+                               }),
+                items.end());
+    if (formatting.isEmpty() && QStringView(FView).mid(start, end - start) == flatText(FView, items))
         return true;
-    // Paragraph marks the hit and the replacement share at either end stay
-    // (with the formatting they own): "^p^p" -> "^p" removes one empty
-    // paragraph and leaves the paragraph before it as it was.
-    QString text = viewText;
+    // Paragraph marks the hit and the replacement's literal text share at
+    // either end stay (with the formatting they own): "^p^p" -> "^p" removes
+    // one empty paragraph and leaves the paragraph before it as it was.
     if (formatting.isEmpty()) {
-        while (start < end && !text.isEmpty() && FView[start] == QChar(ViewChar::ParagraphMark)
-               && text.front() == QChar(ViewChar::ParagraphMark)) {
+        const QChar mark(ViewChar::ParagraphMark);
+        while (start < end && !items.empty() && !items.front().isCopy() && FView[start] == mark
+               && items.front().text.front() == mark) {
             ++start;
-            text.remove(0, 1);
+            items.front().text.remove(0, 1);
+            if (items.front().text.isEmpty())
+                items.erase(items.begin());
         }
-        while (start < end && !text.isEmpty() && FView[end - 1] == QChar(ViewChar::ParagraphMark)
-               && text.back() == QChar(ViewChar::ParagraphMark)) {
+        while (start < end && !items.empty() && !items.back().isCopy() && FView[end - 1] == mark
+               && items.back().text.back() == mark) {
             --end;
-            text.chop(1);
+            items.back().text.chop(1);
+            if (items.back().text.isEmpty())
+                items.pop_back();
         }
-        if (start == end && text.isEmpty())
+        if (start == end && items.empty())
             return true;
     }
-    return replaceSpan(start, end, text, formatting);
+    return replaceSpan(start, end, items, formatting);
 }
 
-bool StoryText::replaceSpan(int start, int end, const QString& viewText, const FormattingEdit& formatting)
+bool StoryText::replaceSpan(int start, int end, const std::vector<InsertedItem>& items, const FormattingEdit& formatting)
 {
     int oldLength = length();
     const Piece* first = pieceAt(start);
@@ -683,23 +1183,37 @@ bool StoryText::replaceSpan(int start, int end, const QString& viewText, const F
         pugi::xml_attribute instr = FNames.attr(first->node, "instr");
         QString code = QString::fromUtf8(instr.value());
         int offset = first->nodeOffset + start - first->start;
-        code.replace(offset, end - start, viewText);
+        QString text = flatText(FView, items);
+        text.removeIf([](QChar c) { return c.unicode() >= ViewChar::SectionMark && c.unicode() <= ViewChar::RowEnd; });
+        code.replace(offset, end - start, text);
         instr.set_value(code.toUtf8().constData());
         int index = paragraphIndexAt(start);
         refreshParagraphs(index, index, {FParagraphs[index].node});
     } else {
         Editor editor(*this);
         editor.captureFormatting(start, end);
-        std::optional<EditWindow> window = prepareLocalEdit(start, end, viewText);
-        editor.splitAround(start, end);
+        // Copied spans are split out like the hit, before anything goes.
+        std::vector<int> cuts{start, end};
+        int from = start;
+        int to = end;
+        for (const InsertedItem& item : items) {
+            if (!item.isCopy())
+                continue;
+            cuts.push_back(item.copyStart);
+            cuts.push_back(item.copyEnd);
+            from = std::min(from, item.copyStart);
+            to = std::max(to, item.copyEnd);
+        }
+        std::optional<EditWindow> window = prepareLocalEdit(from, to, flatText(FView, items));
+        editor.splitAt(cuts);
         if (window)
             refreshWindow(*window);
         else
-            refreshSpan(start, end);
+            refreshSpan(from, to);
         if (FRevisions.track)
-            editor.runTracked(start, end, viewText, formatting);
+            editor.runTracked(start, end, items, formatting);
         else
-            editor.run(start, end, viewText, formatting);
+            editor.run(start, end, items, formatting);
         if (window)
             refreshWindow(*window);
         else

@@ -224,8 +224,13 @@ struct StoryText::Builder {
             }
             auto is = [n](const char* local) { return std::strcmp(n, local) == 0; };
             if (is("t")) {
-                if (visible())
-                    addPiece(PieceKind::Text, c, elementText(c));
+                if (visible()) {
+                    // Edge blanks without xml:space="preserve" are not shown.
+                    QString text = elementText(c);
+                    int shown = 0;
+                    int first = shownTextSpan(c, text, shown);
+                    addPiece(PieceKind::Text, c, shown == text.size() ? text : text.mid(first, shown), first);
+                }
                 continue;
             }
             if (is("rPr"))

@@ -120,6 +120,18 @@ struct RemovedObjects {
     std::vector<QString> commentIds;
 };
 
+// One part of a replacement: literal view text, or a copy of the story's view
+// span [copyStart, copyEnd) with everything in it (runs with their own
+// properties, pictures, note references, whole fields, paragraph marks).
+struct InsertedItem {
+    QString text;
+    int copyStart = -1;
+    int copyEnd = -1;
+    bool isCopy() const { return copyStart >= 0; }
+    static InsertedItem literal(QString viewText) { return {std::move(viewText), -1, -1}; }
+    static InsertedItem copyOf(int start, int end) { return {QString(), start, end}; }
+};
+
 class StoryText {
 public:
     // `segments` are the story's containers in order (w:body; each w:footnote;
@@ -185,6 +197,13 @@ public:
     // changing nothing, when canReplace() is false. Text equal to the span and
     // no formatting leaves the XML untouched.
     bool replace(int start, int end, const QString& viewText, const FormattingEdit& formatting = {});
+    // The same with a replacement made of literal texts and copies of spans
+    // (Find's "^&" and "\1"...). A copy keeps what its span holds: text with
+    // its own run properties, objects, note and comment references (their
+    // notes stay), fields wholly inside it, and marks with their paragraph
+    // properties; private view markers never reach the XML. Copied spans
+    // must not hold cell or row ends.
+    bool replace(int start, int end, std::vector<InsertedItem> items, const FormattingEdit& formatting = {});
     // Applies formatting to [start, end) without changing the text.
     bool reformat(int start, int end, const FormattingEdit& formatting);
     // Range.Text put: "\r", "\n" and "\r\n" become paragraph marks; a span
@@ -242,7 +261,7 @@ private:
     void deferShiftAfter(int index);
     void addPendingShift(int firstShifted, int delta);
     void flushShift(int upTo) const;
-    bool replaceSpan(int start, int end, const QString& viewText, const FormattingEdit& formatting);
+    bool replaceSpan(int start, int end, const std::vector<InsertedItem>& items, const FormattingEdit& formatting);
     void removeOrphanCommentRanges();
 
     std::vector<pugi::xml_node> FSegments;

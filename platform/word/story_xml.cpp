@@ -30,6 +30,11 @@ int orderIndex(const char* const* order, const char* local)
 
 bool isWhitespace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
+bool needsPreserve(const QString& text)
+{
+    return !text.isEmpty() && (isWhitespace(text.front()) || isWhitespace(text.back()));
+}
+
 } // namespace
 
 QString elementText(const pugi::xml_node& element)
@@ -48,6 +53,37 @@ void setElementText(pugi::xml_node element, const QString& text)
     element.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
     if (!text.isEmpty() && (isWhitespace(text.front()) || isWhitespace(text.back())) && !element.attribute("xml:space"))
         element.append_attribute("xml:space") = "preserve";
+}
+
+bool preservesSpace(const pugi::xml_node& element)
+{
+    for (pugi::xml_node n = element; n; n = n.parent())
+        if (pugi::xml_attribute space = n.attribute("xml:space"))
+            return std::strcmp(space.value(), "preserve") == 0;
+    return false;
+}
+
+int shownTextSpan(const pugi::xml_node& element, const QString& text, int& length)
+{
+    int first = 0;
+    int last = static_cast<int>(text.size());
+    if (needsPreserve(text) && std::strcmp(localName(element.name()), "t") == 0 && !preservesSpace(element)) {
+        while (first < last && isWhitespace(text[first]))
+            ++first;
+        while (last > first && isWhitespace(text[last - 1]))
+            --last;
+    }
+    length = last - first;
+    return first;
+}
+
+bool isPropertyElement(const pugi::xml_node& node)
+{
+    if (node.type() != pugi::node_element)
+        return false;
+    const char* name = localName(node.name());
+    size_t length = std::strlen(name);
+    return length > 2 && std::strcmp(name + length - 2, "Pr") == 0;
 }
 
 pugi::xml_node enclosingRun(const XmlNames& w, pugi::xml_node node)
@@ -69,24 +105,19 @@ pugi::xml_node enclosingParagraph(const XmlNames& w, pugi::xml_node node)
     return {};
 }
 
-namespace {
-
-bool needsPreserve(const QString& text)
-{
-    return !text.isEmpty() && (isWhitespace(text.front()) || isWhitespace(text.back()));
-}
-
-} // namespace
-
 std::vector<pugi::xml_node> splitTextElementAt(pugi::xml_node element, const std::vector<int>& offsets)
 {
     QString text = elementText(element);
     bool hadPreserve = static_cast<bool>(element.attribute("xml:space"));
+    // Hidden edge blanks go, so that none of them ends up inside a part.
+    int shown = 0;
+    int first = shownTextSpan(element, text, shown);
+    text = text.mid(first, shown);
     std::vector<pugi::xml_node> parts{element};
     std::vector<int> cuts{0};
     for (int offset : offsets)
-        if (offset > cuts.back() && offset < text.size())
-            cuts.push_back(offset);
+        if (offset - first > cuts.back() && offset - first < text.size())
+            cuts.push_back(offset - first);
     cuts.push_back(static_cast<int>(text.size()));
     for (size_t k = 2; k < cuts.size(); ++k)
         parts.push_back(element.parent().insert_copy_after(parts.back(), parts.back()));
@@ -101,9 +132,12 @@ std::vector<pugi::xml_node> splitTextElementAt(pugi::xml_node element, const std
 
 pugi::xml_node splitTextElement(pugi::xml_node element, int offset)
 {
-    if (offset <= 0)
+    QString text = elementText(element);
+    int shown = 0;
+    int first = shownTextSpan(element, text, shown);
+    if (offset <= first)
         return element;
-    if (offset >= elementText(element).size())
+    if (offset >= first + shown)
         return element.next_sibling();
     return splitTextElementAt(element, {offset})[1];
 }
@@ -266,15 +300,9 @@ bool isRemovableWhenEmpty(const XmlNames& w, const pugi::xml_node& node)
 
 bool hasContent(const pugi::xml_node& node)
 {
-    for (pugi::xml_node c : node.children()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        const char* name = localName(c.name());
-        size_t length = std::strlen(name);
-        if (length > 2 && std::strcmp(name + length - 2, "Pr") == 0)
-            continue;
-        return true;
-    }
+    for (pugi::xml_node c : node.children())
+        if (c.type() == pugi::node_element && !isPropertyElement(c))
+            return true;
     return false;
 }
 

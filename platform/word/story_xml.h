@@ -15,15 +15,25 @@ QString elementText(const pugi::xml_node& element);
 // Sets the element's text; xml:space="preserve" is added when the text starts
 // or ends with white space.
 void setElementText(pugi::xml_node element, const QString& text);
+// True when white space at the element's edges is shown: xml:space="preserve"
+// on it or on the nearest ancestor that sets xml:space.
+bool preservesSpace(const pugi::xml_node& element);
+// The part of `text` (the text of `element`) a reader shows: the blanks at
+// the edges of a w:t without xml:space="preserve" are not shown. Returns the
+// offset of the first shown character and sets `length`.
+int shownTextSpan(const pugi::xml_node& element, const QString& text, int& length);
+// True for a property element (w:rPr, w:pPr, w:sdtPr, w:smartTagPr...).
+bool isPropertyElement(const pugi::xml_node& node);
 
 // The w:r holding `node` (itself when it is one), or null.
 pugi::xml_node enclosingRun(const XmlNames& w, pugi::xml_node node);
 // The w:p holding `node`, or null.
 pugi::xml_node enclosingParagraph(const XmlNames& w, pugi::xml_node node);
 
-// Splits a text element at the ascending `offsets` (UTF-16 units); returns
-// the parts in order. xml:space="preserve" goes only where the source had it
-// or a part needs it.
+// Splits a text element at the ascending `offsets` (UTF-16 units of its
+// text); returns the parts in order. xml:space="preserve" goes only where the
+// source had it or a part needs it. Edge blanks a reader did not show (no
+// xml:space="preserve") are dropped, so no part shows a blank that was hidden.
 std::vector<pugi::xml_node> splitTextElementAt(pugi::xml_node element, const std::vector<int>& offsets);
 // Splits a text element at `offset` (UTF-16 units); returns the second half.
 pugi::xml_node splitTextElement(pugi::xml_node element, int offset);

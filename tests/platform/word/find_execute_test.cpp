@@ -77,6 +77,7 @@ const ReplaceCase ReplaceCases[] = {
     {"two marks become one", {"one", "", "two"}, "^p^p", "^p", false, false, false, "one¶two¶"},
     {"tab code", {"a\tb"}, "^t", "-", false, false, false, "a-b¶"},
     {"the hit", {"word"}, "word", "[^&]", false, false, false, "[word]¶"},
+    {"the hit twice, resuming after both", {"ab ab"}, "ab", "^&^&", false, false, false, "abab abab¶"},
     {"clipboard", {"x"}, "x", "^c!", false, false, false, "clip!¶"},
     {"caret and numeric codes", {"a^b"}, "^^", "^0150^32^s", false, false, false, "a\u2013 \u00a0b¶"},
     {"any character and digit", {"a1 b2 c"}, "^$^#", "X", true, false, false, "X X c¶"},

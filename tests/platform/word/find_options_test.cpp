@@ -187,8 +187,8 @@ protected:
 TEST_F(Formatting, BoldFindsDirectAndStyledText)
 {
     WordXml xml("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>cat</w:t></w:r></w:p>"
-                "<w:p><w:r><w:t>cat </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>cat</w:t></w:r>"
-                "<w:r><w:rPr><w:rStyle w:val=\"Strong\"/></w:rPr><w:t> cat</w:t></w:r></w:p>");
+                "<w:p><w:r><w:t xml:space=\"preserve\">cat </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>cat</w:t></w:r>"
+                "<w:r><w:rPr><w:rStyle w:val=\"Strong\"/></w:rPr><w:t xml:space=\"preserve\"> cat</w:t></w:r></w:p>");
     FindRequest request;
     request.findText = QStringLiteral("cat");
     request.format = true;

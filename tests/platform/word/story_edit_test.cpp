@@ -95,12 +95,13 @@ TEST(StoryEdit, DeletedObjectsAreReported)
 
 TEST(StoryEdit, AWholeFieldGoesWithItsResult)
 {
-    WordXml xml("<w:p><w:r><w:t>see </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
+    WordXml xml("<w:p><w:r><w:t xml:space=\"preserve\">see </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
                 "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>3</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
-                "<w:r><w:t> now</w:t></w:r></w:p>");
+                "<w:r><w:t xml:space=\"preserve\"> now</w:t></w:r></w:p>");
     ASSERT_EQ(visible(xml.view()), para("see 3 now¶"));
     ASSERT_TRUE(xml.story().replace(3, 6, QStringLiteral("-")));
-    EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>see</w:t></w:r><w:r><w:t>-</w:t></w:r><w:r><w:t>now</w:t></w:r></w:p>");
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t xml:space=\"preserve\">see</w:t></w:r><w:r><w:t>-</w:t></w:r>"
+                             "<w:r><w:t xml:space=\"preserve\">now</w:t></w:r></w:p>");
 }
 
 TEST(StoryEdit, ResultTextAloneIsReplacedInsideTheField)
@@ -371,6 +372,208 @@ TEST(StoryEditTracked, ReplacingInsideAnInsertionDoesNotNestRevisions)
               "<w:r><w:delText>his</w:delText></w:r></w:del></w:ins>"
               "<w:ins w:id=\"4\" w:author=\"Ann\" w:date=\"2026-03-04T10:11:00Z\"><w:r><w:t>her</w:t></w:r></w:ins>"
               "<w:ins w:id=\"3\" w:author=\"Bob\"><w:r><w:t xml:space=\"preserve\"> text</w:t></w:r></w:ins></w:p>");
+}
+
+namespace copies {
+
+std::vector<InsertedItem> items(std::initializer_list<InsertedItem> list) { return list; }
+
+} // namespace copies
+
+TEST(StoryEditCopies, AGroupMovesWithItsNoteReference)
+{
+    // "(^2)([.,;:])" -> "\2\1": the note reference goes after the full stop.
+    WordXml xml("<w:p><w:r><w:t>word</w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"Ref\"/></w:rPr><w:footnoteReference w:id=\"3\"/></w:r>"
+                "<w:r><w:t xml:space=\"preserve\">. Next</w:t></w:r></w:p>");
+    ASSERT_EQ(visible(xml.view()), para("word†. Next¶"));
+    ASSERT_TRUE(xml.story().replace(4, 6, copies::items({InsertedItem::copyOf(5, 6), InsertedItem::copyOf(4, 5)})));
+    EXPECT_EQ(visible(xml.view()), para("word.† Next¶"));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>word</w:t></w:r><w:r><w:t xml:space=\"preserve\">.</w:t></w:r>"
+                             "<w:r><w:rPr><w:rStyle w:val=\"Ref\"/></w:rPr><w:footnoteReference w:id=\"3\"/></w:r>"
+                             "<w:r><w:t xml:space=\"preserve\"> Next</w:t></w:r></w:p>");
+    RemovedObjects removed = xml.story().takeRemovedObjects();
+    EXPECT_TRUE(removed.footnoteIds.empty());
+}
+
+TEST(StoryEditCopies, TheHitKeepsItsObjectsAndNoPrivateMarkerReachesTheXml)
+{
+    WordXml xml("<w:p><w:r><w:t>see</w:t></w:r><w:r><w:endnoteReference w:id=\"4\"/></w:r>"
+                "<w:r><w:drawing><wp:inline/></w:drawing></w:r><w:r><w:commentReference w:id=\"2\"/></w:r></w:p>"
+                "<w:p><w:pPr><w:jc w:val=\"center\"/><w:sectPr/></w:pPr><w:r><w:t>end</w:t></w:r></w:p><w:p/>");
+    ASSERT_EQ(visible(xml.view()), para("see[endnote]◊[comment]¶end§¶"));
+    // "^&!" over "see…end§", with a private marker in the literal text too.
+    ASSERT_TRUE(xml.story().replace(0, 11, copies::items({InsertedItem::copyOf(0, 11),
+                                                          InsertedItem::literal(QStringLiteral("!\xFDD0"))})));
+    EXPECT_EQ(visible(xml.view()), para("see[endnote]◊[comment]¶end§!¶"));
+    const std::string body = xml.bodyXml();
+    EXPECT_NE(body.find("<w:endnoteReference w:id=\"4\"/>"), std::string::npos);
+    EXPECT_NE(body.find("<w:drawing><wp:inline/></w:drawing>"), std::string::npos);
+    EXPECT_NE(body.find("<w:commentReference w:id=\"2\"/>"), std::string::npos);
+    EXPECT_NE(body.find("<w:pPr><w:jc w:val=\"center\"/><w:sectPr/></w:pPr><w:r><w:t>end</w:t></w:r>"), std::string::npos);
+    EXPECT_EQ(body.find("\xEF\xB7"), std::string::npos) << body; // U+FDD0..U+FDD3 in UTF-8
+    RemovedObjects removed = xml.story().takeRemovedObjects();
+    EXPECT_TRUE(removed.endnoteIds.empty());
+    EXPECT_TRUE(removed.commentIds.empty());
+}
+
+TEST(StoryEditCopies, WholeFieldsAreCopiedAndPartOfAFieldIsText)
+{
+    const char* field = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
+                        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>12</w:t></w:r>"
+                        "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    {
+        // "(p )(12)" -> "\2\1" with the field wholly in the second group.
+        WordXml xml(std::string("<w:p><w:r><w:t xml:space=\"preserve\">p </w:t></w:r>") + field + "<w:r><w:t>!</w:t></w:r></w:p>");
+        ASSERT_EQ(visible(xml.view()), para("p 12!¶"));
+        ASSERT_TRUE(xml.story().replace(0, 5, copies::items({InsertedItem::copyOf(2, 5), InsertedItem::copyOf(0, 2)})));
+        EXPECT_EQ(visible(xml.view()), para("12!p ¶"));
+        EXPECT_EQ(xml.bodyXml(), std::string("<w:p>") + field
+                                     + "<w:r><w:t>!</w:t></w:r><w:r><w:t xml:space=\"preserve\">p </w:t></w:r></w:p>");
+    }
+    {
+        // A group ending inside the field's result copies that text alone.
+        WordXml xml(std::string("<w:p><w:r><w:t>ab</w:t></w:r>") + field + "<w:r><w:t>c</w:t></w:r></w:p>");
+        ASSERT_EQ(visible(xml.view()), para("ab12c¶"));
+        ASSERT_TRUE(xml.story().replace(0, 5, copies::items({InsertedItem::copyOf(1, 3)})));
+        EXPECT_EQ(visible(xml.view()), para("b1¶"));
+        EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>b</w:t></w:r><w:r><w:t>1</w:t></w:r></w:p>");
+    }
+}
+
+TEST(StoryEditCopies, PlainTextInTheFirstRunsFormattingStaysOneRunAndOtherFormattingIsKept)
+{
+    {
+        WordXml xml("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>cat</w:t></w:r></w:p>");
+        ASSERT_TRUE(xml.story().replace(0, 3, copies::items({InsertedItem::copyOf(0, 3), InsertedItem::literal(QStringLiteral("s"))})));
+        EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>cats</w:t></w:r></w:p>");
+    }
+    {
+        // "(bold)(italic)" -> "\2\1": each group keeps its own properties.
+        WordXml xml("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>ab</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>cd</w:t></w:r></w:p>");
+        ASSERT_TRUE(xml.story().replace(0, 4, copies::items({InsertedItem::copyOf(2, 4), InsertedItem::copyOf(0, 2)})));
+        EXPECT_EQ(visible(xml.view()), para("cdab¶"));
+        EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>cd</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>ab</w:t></w:r></w:p>");
+    }
+}
+
+TEST(StoryEditCopies, ACopiedMarkBringsItsParagraphsProperties)
+{
+    WordXml xml("<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>one</w:t></w:r></w:p>"
+                "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>two</w:t></w:r></w:p><w:p/>");
+    // "(one^13)(two)" -> "\2\1"
+    ASSERT_TRUE(xml.story().replace(0, 7, copies::items({InsertedItem::copyOf(4, 7), InsertedItem::copyOf(0, 4)})));
+    EXPECT_EQ(visible(xml.view()), para("twoone¶¶¶"));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>two</w:t></w:r><w:r><w:t>one</w:t></w:r></w:p>"
+                             "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr></w:p><w:p/>");
+}
+
+TEST(StoryEditCopies, HiddenFieldsAndControlsMoveOnceWithTheirGroup)
+{
+    {
+        // A field showing nothing between two groups goes with one of them.
+        WordXml xml("<w:p><w:r><w:t>a</w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                    "<w:r><w:instrText>LISTNUM</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t>b</w:t></w:r></w:p>");
+        ASSERT_TRUE(xml.story().replace(0, 2, copies::items({InsertedItem::copyOf(1, 2), InsertedItem::copyOf(0, 1)})));
+        EXPECT_EQ(visible(xml.view()), para("ba¶"));
+        EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>LISTNUM</w:instrText></w:r>"
+                                 "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t>b</w:t></w:r><w:r><w:t>a</w:t></w:r></w:p>");
+    }
+    {
+        // A content control a group holds whole moves with it; one whose
+        // text alone a group holds stays, emptied.
+        WordXml xml("<w:p><w:r><w:t>x</w:t></w:r><w:r><w:t>a</w:t></w:r><w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent>"
+                    "<w:r><w:t>b</w:t></w:r></w:sdtContent></w:sdt><w:r><w:t>c</w:t></w:r></w:p>");
+        ASSERT_TRUE(xml.story().replace(0, 4, copies::items({InsertedItem::copyOf(1, 4), InsertedItem::copyOf(0, 1)})));
+        EXPECT_EQ(visible(xml.view()), para("abcx¶"));
+        EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>a</w:t></w:r><w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent>"
+                                 "<w:r><w:t>b</w:t></w:r></w:sdtContent></w:sdt><w:r><w:t>c</w:t></w:r><w:r><w:t>x</w:t></w:r></w:p>");
+        WordXml part("<w:p><w:r><w:t>a</w:t></w:r><w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent><w:r><w:t>b</w:t></w:r>"
+                     "</w:sdtContent></w:sdt></w:p>");
+        ASSERT_TRUE(part.story().replace(0, 2, copies::items({InsertedItem::copyOf(1, 2), InsertedItem::copyOf(0, 1)})));
+        EXPECT_EQ(visible(part.view()), para("ba¶"));
+        EXPECT_EQ(part.bodyXml(), "<w:p><w:r><w:t>b</w:t></w:r><w:r><w:t>a</w:t></w:r><w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr>"
+                                  "<w:sdtContent/></w:sdt></w:p>");
+    }
+}
+
+TEST(StoryEdit, AHitHoldingAParagraphsStartTakesTheFieldThatOpensIt)
+{
+    WordXml xml("<w:p><w:r><w:t>x</w:t></w:r></w:p><w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                "<w:r><w:instrText>PAGE</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>4</w:t></w:r>"
+                "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t>y</w:t></w:r></w:p><w:p/>");
+    ASSERT_EQ(visible(xml.view()), para("x¶4y¶¶"));
+    ASSERT_TRUE(xml.story().replace(0, 4, QStringLiteral("-")));
+    EXPECT_EQ(visible(xml.view()), para("-¶¶"));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>-</w:t></w:r></w:p><w:p/>");
+}
+
+TEST(StoryEditCopies, TrackedCopiesGoIntoTheInsertion)
+{
+    WordXml xml("<w:p><w:r><w:t>x</w:t></w:r><w:r><w:footnoteReference w:id=\"3\"/></w:r><w:r><w:t>.</w:t></w:r></w:p>");
+    xml.story().setRevisions(tracking("Ann"));
+    ASSERT_TRUE(xml.story().replace(1, 3, copies::items({InsertedItem::copyOf(2, 3), InsertedItem::copyOf(1, 2)})));
+    EXPECT_EQ(visible(xml.view()), para("x.†¶"));
+    const std::string body = xml.bodyXml();
+    EXPECT_NE(body.find("<w:del "), std::string::npos);
+    EXPECT_NE(body.find("<w:r><w:t>.</w:t></w:r><w:r><w:footnoteReference w:id=\"3\"/></w:r></w:ins>"), std::string::npos) << body;
+    EXPECT_TRUE(xml.story().takeRemovedObjects().footnoteIds.empty());
+}
+
+TEST(StoryEditContainers, PropertiesStayWhenAHitReachesIntoAContainer)
+{
+    {
+        WordXml xml("<w:p><w:r><w:t xml:space=\"preserve\">Dear </w:t></w:r><w:sdt><w:sdtPr><w:alias w:val=\"Name\"/><w:tag w:val=\"name\"/>"
+                    "<w:id w:val=\"7\"/></w:sdtPr><w:sdtContent><w:r><w:t>Ann Lee</w:t></w:r></w:sdtContent></w:sdt></w:p>");
+        ASSERT_TRUE(xml.story().replace(0, 9, QStringLiteral("Hi ")));
+        EXPECT_EQ(visible(xml.view()), para("Hi Lee¶"));
+        EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t xml:space=\"preserve\">Hi </w:t></w:r><w:sdt><w:sdtPr><w:alias w:val=\"Name\"/>"
+                                 "<w:tag w:val=\"name\"/><w:id w:val=\"7\"/></w:sdtPr><w:sdtContent><w:r><w:t>Lee</w:t></w:r>"
+                                 "</w:sdtContent></w:sdt></w:p>");
+    }
+    {
+        WordXml xml("<w:p><w:r><w:t xml:space=\"preserve\">in </w:t></w:r><w:smartTag w:uri=\"u\" w:element=\"City\"><w:smartTagPr>"
+                    "<w:attr w:name=\"n\" w:val=\"v\"/></w:smartTagPr><w:r><w:t>Old York</w:t></w:r></w:smartTag></w:p>");
+        ASSERT_TRUE(xml.story().replace(0, 6, QStringLiteral("at New")));
+        EXPECT_EQ(visible(xml.view()), para("at New York¶"));
+        EXPECT_EQ(xml.bodyXml(), "<w:p><w:r><w:t>at New</w:t></w:r><w:smartTag w:uri=\"u\" w:element=\"City\"><w:smartTagPr>"
+                                 "<w:attr w:name=\"n\" w:val=\"v\"/></w:smartTagPr><w:r><w:t xml:space=\"preserve\"> York</w:t></w:r>"
+                                 "</w:smartTag></w:p>");
+    }
+}
+
+TEST(StoryEditContainers, AContentControlWhollyInTheHitStaysEmptied)
+{
+    WordXml xml("<w:p><w:r><w:t>a</w:t></w:r><w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent><w:r><w:t>b</w:t></w:r>"
+                "<w:bookmarkStart w:id=\"1\" w:name=\"m\"/><w:r><w:t>c</w:t></w:r></w:sdtContent></w:sdt><w:r><w:t>d</w:t></w:r></w:p>");
+    ASSERT_TRUE(xml.story().replace(0, 4, QStringLiteral("X")));
+    EXPECT_EQ(visible(xml.view()), para("X¶"));
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"m\"/><w:r><w:t>X</w:t></w:r>"
+                             "<w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent/></w:sdt></w:p>");
+}
+
+TEST(StoryEditBlanks, HiddenEdgeBlanksStayHiddenOnBothSidesOfASplit)
+{
+    // Without xml:space="preserve" a reader shows " a b " as "a b".
+    struct Case {
+        int start, end;
+        const char* replacement;
+        const char* view;
+        const char* xml;
+    } cases[] = {
+        {2, 3, "-", "[a-b]¶", "<w:r><w:t>a</w:t></w:r><w:r><w:t>-</w:t></w:r><w:r><w:t>b</w:t></w:r>"},
+        {2, 3, "", "[ab]¶", "<w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r>"},
+        {3, 4, "", "[a ]¶", "<w:r><w:t xml:space=\"preserve\">a </w:t></w:r>"},
+        {1, 2, "", "[ b]¶", "<w:r><w:t xml:space=\"preserve\"> b</w:t></w:r>"},
+        {2, 2, "x", "[ax b]¶", "<w:r><w:t>a</w:t></w:r><w:r><w:t>x</w:t></w:r><w:r><w:t xml:space=\"preserve\"> b</w:t></w:r>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        WordXml xml("<w:p><w:r><w:t>[</w:t></w:r><w:r><w:t> a b </w:t></w:r><w:r><w:t>]</w:t></w:r></w:p>");
+        ASSERT_EQ(visible(xml.view()), para("[a b]¶"));
+        ASSERT_TRUE(xml.story().replace(c.start, c.end, QString::fromUtf8(c.replacement)));
+        EXPECT_EQ(visible(xml.view()), para(c.view));
+        EXPECT_EQ(xml.bodyXml(), std::string("<w:p><w:r><w:t>[</w:t></w:r>") + c.xml + "<w:r><w:t>]</w:t></w:r></w:p>");
+    }
 }
 
 } // namespace
