@@ -24,6 +24,7 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	$(BUILD)/bench/word_replace/bench_word_replace $(CORPUS)
 	$(BUILD)/bench/word_long_paragraph/bench_word_long_paragraph
+	$(BUILD)/bench/word_find_retry/bench_word_find_retry
 
 clean:
 	rm -rf $(BUILD)

@@ -49,15 +49,6 @@ protected:
             .call(QStringLiteral("Open"), {file, false, readOnly})
             .toObject();
     }
-    QString messageOf(const std::function<void()>& action)
-    {
-        try {
-            action();
-        } catch (const Exception& error) {
-            return error.message();
-        }
-        return QStringLiteral("(no error)");
-    }
 
     QTemporaryDir dir;
     OleObject word;

@@ -1,5 +1,7 @@
 #include "docx_fixture.h"
 
+#include "platform/rtl/exception.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -237,6 +239,16 @@ void writeFile(const QString& path, const QByteArray& bytes)
 QByteArray sha256(const QString& path)
 {
     return QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
+}
+
+QString messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Exception& error) {
+        return error.message();
+    }
+    return QStringLiteral("(no error)");
 }
 
 } // namespace scribane::word::test

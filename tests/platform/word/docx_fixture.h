@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,5 +91,8 @@ QByteArray entryBytes(const QString& path, const std::string& name);
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray sha256(const QString& path);
+
+// The message of the error `action` raises, or "(no error)".
+QString messageOf(const std::function<void()>& action);
 
 } // namespace scribane::word::test

@@ -111,15 +111,6 @@ protected:
                                             {QStringLiteral("Replace"), std::int32_t(2)}});
         EXPECT_TRUE(found.toBool()) << from.toStdString();
     }
-    static QString messageOf(const std::function<void()>& action)
-    {
-        try {
-            action();
-        } catch (const Exception& error) {
-            return error.message();
-        }
-        return QStringLiteral("(no error)");
-    }
 
     QTemporaryDir dir;
     std::vector<OleObject> applications;
