@@ -9,10 +9,13 @@
 // find/replace pairs and the second the find options. A document whose
 // settings ask for tracked changes replaces with revisions, so the seeds
 // include copies of the sample documents with <w:trackRevisions/> set and
-// every entry stored uncompressed (the mutations then reach the XML):
-//   tests/fuzz/make_word_seeds.sh ../shared/corpus/docx seeds-word/
+// every entry stored uncompressed (the mutations then reach the XML), all
+// made by fuzz_make_word_seeds (the commands are in CMakeLists.txt here):
+//   build-fuzz/tests/fuzz/fuzz_make_word_seeds ../shared/corpus/docx seeds-word/
 //   build-fuzz/tests/fuzz/fuzz_word_replace -dict=tests/fuzz/word.dict corpus-word/ seeds-word/
-// The documents are written to a private folder in /dev/shm (TMPDIR when
+// A stored entry that a mutation changed no longer matches its CRC, so once
+// every read checks the CRC most such mutations end in the damaged-package
+// error; the compressed seeds still reach the stories. The documents are written to a private folder in /dev/shm (TMPDIR when
 // there is no /dev/shm), removed at exit.
 
 #include "platform/ole/ole_object.h"
