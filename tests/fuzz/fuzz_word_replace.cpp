@@ -17,7 +17,7 @@
 // target puts the right CRC and size into the local and central headers of
 // every stored entry first, unless the second option byte has its top bit
 // set (then the damaged-package checks are what is tried). The documents are written to a private folder in /dev/shm (TMPDIR when
-// there is no /dev/shm), removed at exit.
+// there is no /dev/shm), removed at exit or, after a crash, by the next run.
 
 #include "platform/ole/ole_object.h"
 #include "platform/ole/progid.h"
@@ -224,6 +224,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QCoreApplication app(*argc, *argv);
     const QString shm = QStringLiteral("/dev/shm");
     const QString base = QDir(shm).exists() ? shm : QDir::tempPath();
+    // Folders of runs that ended in a crash or a timeout (no exit handler ran).
+    for (const QString& name : QDir(base).entryList({QStringLiteral("fuzz_word_replace.*")}, QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = name.section(u'.', 1).toLongLong(&number);
+        if (number && !QDir(QStringLiteral("/proc/%1").arg(pid)).exists())
+            QDir(base + u'/' + name).removeRecursively();
+    }
     folder() = base + QStringLiteral("/fuzz_word_replace.%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(folder());
     std::atexit(removeFolder);
