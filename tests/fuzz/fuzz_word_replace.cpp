@@ -9,11 +9,15 @@
 // find/replace pairs and the second the find options. A document whose
 // settings ask for tracked changes replaces with revisions, so the seeds
 // include copies of the sample documents with <w:trackRevisions/> set and
-// every entry stored uncompressed (the mutations then reach the XML):
-//   tests/fuzz/make_word_seeds.sh ../shared/corpus/docx seeds-word/
+// every entry stored uncompressed (the mutations then reach the XML), all
+// made by fuzz_make_word_seeds (the commands are in CMakeLists.txt here):
+//   build-fuzz/tests/fuzz/fuzz_make_word_seeds ../shared/corpus/docx seeds-word/
 //   build-fuzz/tests/fuzz/fuzz_word_replace -dict=tests/fuzz/word.dict corpus-word/ seeds-word/
-// The documents are written to a private folder in /dev/shm (TMPDIR when
-// there is no /dev/shm), removed at exit.
+// A stored entry that a mutation changed no longer matches its CRC, so the
+// target puts the right CRC and size into the local and central headers of
+// every stored entry first, unless the second option byte has its top bit
+// set (then the damaged-package checks are what is tried). The documents are written to a private folder in /dev/shm (TMPDIR when
+// there is no /dev/shm), removed at exit or, after a crash, by the next run.
 
 #include "platform/ole/ole_object.h"
 #include "platform/ole/progid.h"
@@ -23,7 +27,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +88,66 @@ QByteArray fileBytes(const QString& path)
 {
     std::fprintf(stderr, "fuzz_word_replace: %s %s\n", what, detail.toLocal8Bit().constData());
     std::abort();
+}
+
+std::uint32_t crc32Of(const char* data, qsizetype size)
+{
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < size; ++i)
+        crc = table[(crc ^ std::uint8_t(data[i])) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t read32(const QByteArray& bytes, qsizetype at)
+{
+    return std::uint32_t(std::uint8_t(bytes[at])) | std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 | std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
+}
+
+unsigned read16(const QByteArray& bytes, qsizetype at)
+{
+    return unsigned(std::uint8_t(bytes[at])) | unsigned(std::uint8_t(bytes[at + 1])) << 8;
+}
+
+void write32(QByteArray& bytes, qsizetype at, std::uint32_t value)
+{
+    for (int k = 0; k < 4; ++k)
+        bytes[at + k] = char((value >> (8 * k)) & 0xFF);
+}
+
+// Gives every stored entry the CRC and uncompressed size of its data, in its
+// local header and in the central directory record that points to it.
+void fixStoredEntries(QByteArray& zip)
+{
+    QHash<std::uint32_t, std::uint32_t> crcAt; // local header offset -> CRC
+    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0 && at + 30 <= zip.size(); at = zip.indexOf("PK\x03\x04", at + 4)) {
+        const unsigned method = read16(zip, at + 8);
+        const std::uint32_t size = read32(zip, at + 18);
+        const qsizetype data = at + 30 + read16(zip, at + 26) + read16(zip, at + 28);
+        if (method != 0 || (read16(zip, at + 6) & 8) != 0 || data + qsizetype(size) > zip.size())
+            continue;
+        const std::uint32_t crc = crc32Of(zip.constData() + data, qsizetype(size));
+        write32(zip, at + 14, crc);
+        write32(zip, at + 22, size);
+        crcAt.insert(std::uint32_t(at), crc);
+    }
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0 && at + 46 <= zip.size(); at = zip.indexOf("PK\x01\x02", at + 4)) {
+        const auto found = crcAt.constFind(read32(zip, at + 42));
+        if (found != crcAt.constEnd() && read16(zip, at + 10) == 0) {
+            write32(zip, at + 16, found.value());
+            write32(zip, at + 24, read32(zip, at + 20));
+        }
+    }
 }
 
 // The stand-in's errors name the document by its full path.
@@ -158,6 +224,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QCoreApplication app(*argc, *argv);
     const QString shm = QStringLiteral("/dev/shm");
     const QString base = QDir(shm).exists() ? shm : QDir::tempPath();
+    // Folders of runs that ended in a crash or a timeout (no exit handler ran).
+    for (const QString& name : QDir(base).entryList({QStringLiteral("fuzz_word_replace.*")}, QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = name.section(u'.', 1).toLongLong(&number);
+        if (number && !QDir(QStringLiteral("/proc/%1").arg(pid)).exists())
+            QDir(base + u'/' + name).removeRecursively();
+    }
     folder() = base + QStringLiteral("/fuzz_word_replace.%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(folder());
     std::atexit(removeFolder);
@@ -171,7 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::uint8_t pick = data[0];
     const std::uint8_t flags = data[1];
-    const QByteArray package(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2));
+    QByteArray package(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2));
+    if ((flags & 0x80) == 0)
+        fixStoredEntries(package);
     const QString path = folder() + QStringLiteral("/input.docx");
     {
         QFile file(path);
