@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QRegularExpression>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -172,6 +173,17 @@ qint64 enumFromVariant(const TPropInfo& prop, const QVariant& value)
     throw EConvertError(QStringLiteral("Invalid property value %1 for %2").arg(value.toString(), prop.Name));
 }
 
+// An enumeration value the property's type has: a C++ enum cannot hold any
+// other number, so a stored one that is not a value is refused.
+qint64 checkedEnumValue(const TPropInfo& prop, const QVariant& value)
+{
+    const qint64 number = enumFromVariant(prop, value);
+    if (!prop.Enum.isValid() ||
+        (number >= INT_MIN && number <= INT_MAX && prop.Enum.valueToKey(static_cast<int>(number))))
+        return number;
+    throw EConvertError(QStringLiteral("Invalid property value %1 for %2").arg(VariantToText(value), prop.Name));
+}
+
 } // namespace
 
 const std::vector<TPropInfo>& PublishedProperties(const QMetaObject* meta)
@@ -295,7 +307,7 @@ void SetPropValue(QObject* object, const TPropInfo& prop, const QVariant& value)
         if (prop.IsBoolean)
             v = QVariant(enumFromVariant(prop, value) != 0);
         else
-            v = makeOrdinal(type, prop.OrdinalSize, static_cast<quint64>(enumFromVariant(prop, value)));
+            v = makeOrdinal(type, prop.OrdinalSize, static_cast<quint64>(checkedEnumValue(prop, value)));
         break;
     case tkSet: {
         const quint64 bits = isTextVariant(value) ? StringToSet(prop.Enum, value.toString())

@@ -84,6 +84,11 @@ TEST(SerializableObjectTest, SetsAndEnumerationsReadAndWriteByName)
     SetPropValue(object.get(), *level, 0);
     EXPECT_EQ(object->Level(), TTestObject::lvNone);
     EXPECT_THROW(SetPropValue(object.get(), *level, QStringLiteral("lvMedium")), EConvertError);
+    // A number that is none of the type's values (from a damaged stream) is
+    // refused, by number or as text, and the value stays.
+    EXPECT_THROW(SetPropValue(object.get(), *level, 77), EConvertError);
+    EXPECT_THROW(SetPropValue(object.get(), *level, QStringLiteral("4000000000")), EConvertError);
+    EXPECT_EQ(object->Level(), TTestObject::lvNone);
 
     const TPropInfo* enabled = object->PropInfoByName("Enabled");
     SetPropValue(object.get(), *enabled, QStringLiteral("False"));

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -384,6 +385,25 @@ TEST_F(HostilePackageTest, FailsNamingTheDocumentAndLeavesItAsItWas)
         const QString message = replaceAndSave(file);
         EXPECT_TRUE(message.startsWith(QLatin1Char('"') + file + QStringLiteral("\" cannot be opened: "))) << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromUtf8(row.cause))) << message.toStdString();
+        EXPECT_EQ(sha256(file), hash);
+        EXPECT_TRUE(temporaryFiles().isEmpty());
+    }
+}
+
+// Inputs the fuzz target found (two option bytes, then the package): each
+// fails cleanly, naming the document, and leaves it as it was.
+TEST_F(HostilePackageTest, FuzzFindingsFailCleanly)
+{
+    const QDir findings(QStringLiteral(SCRIBANE_FIXTURES_DIR "/word/fuzz"));
+    const QStringList inputs = findings.entryList({QStringLiteral("*.bin")}, QDir::Files);
+    ASSERT_FALSE(inputs.isEmpty());
+    for (const QString& input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        const QString file = dir.filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".docx"));
+        writeFile(file, readFile(findings.filePath(input)).mid(2));
+        const QByteArray hash = sha256(file);
+        const QString message = replaceAndSave(file);
+        EXPECT_TRUE(message.startsWith(QLatin1Char('"') + file + QLatin1Char('"'))) << message.toStdString();
         EXPECT_EQ(sha256(file), hash);
         EXPECT_TRUE(temporaryFiles().isEmpty());
     }
