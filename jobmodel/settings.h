@@ -39,7 +39,8 @@ public:
 
     bool forceSaveChecked() const override { return FForceSave; }
     int ourPatternsAllowedRanges() const override { return PatternsAllowedRanges; }
-    int ClassVersion() const override { return 26; }
+    // The format version of this settings class (nothing asks for it).
+    static int SettingsFormatVersion() { return 26; }
 
     static QString str(int i);
 

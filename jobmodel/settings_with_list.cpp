@@ -11,6 +11,13 @@ TSettingsBaseWithList::TSettingsBaseWithList(QObject* AOwner, const QString& ADe
 {
 }
 
+void TSettingsBaseWithList::AfterConstruction()
+{
+    TOfficeBase::AfterConstruction();
+    if (FSearchLines)
+        FSearchLines->SetOwnsObjects(false);
+}
+
 TSearchLine* TSettingsBaseWithList::SearchLine(int AIndex) const
 {
     return qobject_cast<TSearchLine*>(FSearchLines->Objects(AIndex));

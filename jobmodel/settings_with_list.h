@@ -19,6 +19,9 @@ class TSettingsBaseWithList : public TOfficeBase {
 public:
     TSettingsBaseWithList(QObject* AOwner, const QString& ADefaultExt);
 
+    // Creates the list, which does not own its lines.
+    void AfterConstruction() override;
+
     TStringList* SearchLines() const { return FSearchLines; }
     void SetSearchLines(TStringList* AValue) { FSearchLines = AValue; }
     // The line of an entry (null when the entry holds none).
