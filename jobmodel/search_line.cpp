@@ -1,5 +1,7 @@
 #include "jobmodel/search_line.h"
 
+#include "jobmodel/legacy_xml_values.h"
+#include "jobmodel/name_table.h"
 #include "officedialogs/office_dialog_arguments_serializer.h"
 #include "persistence/object_creation.h"
 
@@ -56,6 +58,28 @@ std::unique_ptr<TSearchLine> TSearchLine::create2(const QString& search_box, con
     line->SetFirstOnly(firstOnly);
     line->SetSearchOfficeDlgAttrSerialized(aSearchOfficeDlgAttrSerialized);
     line->SetReplaceOfficeDlgAttrSerialized(aReplaceOfficeDlgAttrSerialized);
+    return line;
+}
+
+std::unique_ptr<TSearchLine> TSearchLine::createFromXML(const XmlNode* ANode)
+{
+    auto line = create<TSearchLine>();
+    const auto name = [&](int index) { return NameTableEntry(line->SettingsClass(), index); };
+    const int lookInType = ReadLegacyInteger(ANode, name(14), 0);
+    const int singlePlace = static_cast<int>(1u << (static_cast<unsigned>(lookInType) % 32));
+    line->SetSearch_Box(ReadLegacyText(ANode, name(36)));
+    line->SetReplace_Box(ReadLegacyText(ANode, name(37)));
+    line->SetRanges(ReadLegacyInteger(ANode, name(23), singlePlace));
+    line->SetMatch_Case(ReadLegacyBool(ANode, name(8), false));
+    line->SetWhole_Word(ReadLegacyBool(ANode, name(11), false));
+    line->SetSearchType(ReadLegacyInteger(ANode, name(12), styNormal));
+    line->SetPrompt(ReadLegacyBool(ANode, name(70), false));
+    line->SetMatchByte(ReadLegacyBool(ANode, name(74), false));
+    line->SetHighlight(ReadLegacyInteger(ANode, name(76), hlNone));
+    line->SetSkipIfIdentical(ReadLegacyBool(ANode, name(80), true));
+    line->SetReplaceHighlightColor(ReadLegacyInteger(ANode, name(86), DefaultReplaceHighlightColor));
+    line->SetInsideFieldCodes(ReadLegacyBool(ANode, name(18), false));
+    line->SetFirstOnly(ReadLegacyBool(ANode, name(50), false));
     return line;
 }
 

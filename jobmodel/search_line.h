@@ -16,6 +16,8 @@
 
 namespace scribane {
 
+class XmlNode;
+
 class TSearchLine : public TSearchLineBase {
     Q_OBJECT
     Q_PROPERTY(bool InsideFieldCodes READ InsideFieldCodes WRITE SetInsideFieldCodes)
@@ -41,6 +43,10 @@ public:
                                                 bool insideFieldCodes, bool firstOnly, bool skipIfIdentical,
                                                 const QString& aSearchOfficeDlgAttrSerialized,
                                                 const QString& aReplaceOfficeDlgAttrSerialized);
+
+    // A line from a "SearchLine" element of a settings file of an older
+    // version.
+    static std::unique_ptr<TSearchLine> createFromXML(const XmlNode* ANode);
 
     // A new line with this line's values and its own formatting lists;
     // ChangesCount and LastResponse are not copied.

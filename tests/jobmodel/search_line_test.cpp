@@ -5,6 +5,7 @@
 
 #include "jobmodel/search_line.h"
 #include "officedialogs/word_dialog_arguments.h"
+#include "persistence/xml_document.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,63 @@ TEST_F(SearchLine, MalformedFormattingTextRaisesAndLeavesNoList)
     ASSERT_FALSE(line->CheckEmpty());
     EXPECT_THROW(line->SetSearchOfficeDlgAttrSerialized("{\"List\": ["), Exception);
     EXPECT_TRUE(line->CheckEmpty());
+}
+
+} // namespace
+} // namespace scribane::testing
+
+namespace scribane::testing {
+namespace {
+
+std::unique_ptr<TSearchLine> fromLegacy(const char* xml)
+{
+    const XmlDocument doc = XmlDocument::parse(QByteArray(xml));
+    return TSearchLine::createFromXML(doc.root());
+}
+
+TEST_F(SearchLine, LegacyElementWithEveryValue)
+{
+    auto line = fromLegacy("<SearchLine><FindWhat>old</FindWhat><ReplaceWith>new</ReplaceWith><Ranges>24</Ranges>"
+                           "<MatchCase>True</MatchCase><WholeWord>True</WholeWord><SearchType>2</SearchType>"
+                           "<Prompt>True</Prompt><MatchByte>True</MatchByte><Highlight>1</Highlight>"
+                           "<skipIfIdentical>False</skipIfIdentical><replaceHighlightColor>255</replaceHighlightColor>"
+                           "<FieldCodes>True</FieldCodes><FirstOnly>True</FirstOnly></SearchLine>");
+    EXPECT_EQ(line->Search_Box(), "old");
+    EXPECT_EQ(line->Replace_Box(), "new");
+    EXPECT_EQ(line->Ranges(), 24);
+    EXPECT_TRUE(line->Match_Case());
+    EXPECT_TRUE(line->Whole_Word());
+    EXPECT_EQ(line->SearchType(), 2);
+    EXPECT_TRUE(line->Prompt());
+    EXPECT_TRUE(line->MatchByte());
+    EXPECT_EQ(line->Highlight(), 1);
+    EXPECT_FALSE(line->SkipIfIdentical());
+    EXPECT_EQ(line->ReplaceHighlightColor(), 255);
+    EXPECT_TRUE(line->InsideFieldCodes());
+    EXPECT_TRUE(line->FirstOnly());
+}
+
+TEST_F(SearchLine, LegacyElementDefaults)
+{
+    struct Row {
+        const char* xml;
+        int ranges;
+    };
+    const Row rows[] = {
+        {"<SearchLine/>", 1},
+        {"<SearchLine><LookInType>3</LookInType></SearchLine>", 8},
+        {"<SearchLine><LookInType>35</LookInType></SearchLine>", 8},
+        {"<SearchLine><LookInType>3</LookInType><Ranges>5</Ranges></SearchLine>", 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.xml);
+        auto line = fromLegacy(row.xml);
+        EXPECT_EQ(line->Ranges(), row.ranges);
+        EXPECT_TRUE(line->SkipIfIdentical());
+        EXPECT_EQ(line->ReplaceHighlightColor(), 65535);
+        EXPECT_FALSE(line->Match_Case());
+        EXPECT_EQ(line->Search_Box(), QString());
+    }
 }
 
 } // namespace
