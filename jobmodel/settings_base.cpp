@@ -172,7 +172,10 @@ void TSettingsBase::loadAnyForm(const QString& AFileName)
     }();
     if (head.left(3).toUpper() == "TPF")
         throw ESettingsFileError(QStringLiteral("Settings files in the binary component form are not supported"));
-    switch (DetectSerializationMode(AFileName)) {
+    const TSerializationMode mode = DetectSerializationMode(AFileName);
+    // Every form starts from an empty line list and passwords taken as plain.
+    clearBeforeLoad();
+    switch (mode) {
     case smOldXML:
     case smUnknownXML: loadRttiXml(AFileName); break;
     default: LoadFromFile(*this, AFileName); break;
@@ -186,7 +189,6 @@ void TSettingsBase::loadRttiXml(const QString& AFileName)
     if (!root || root->name().compare(kRootName, Qt::CaseInsensitive) != 0)
         throw ESettingsFileError(QStringLiteral("The document is not a settings file: its root element is \"%1\"")
                                      .arg(root ? root->name() : QString()));
-    clearBeforeLoad();
     if (isTrueText(root->attribute(kUseRtti)))
         LoadFromXML(*this, root);
     else
