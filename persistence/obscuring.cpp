@@ -32,38 +32,10 @@ void blowfishBlock(const void* ctx, size_t length, uint8_t* dst, const uint8_t* 
     blowfish_encrypt(static_cast<const blowfish_ctx*>(ctx), length, dst, src);
 }
 
-// One fresh cipher per text: key from the passphrase, register at the IV.
+// One fresh cipher per text, with the passphrase in use.
 QByteArray crypt(const QByteArray& input, bool encrypt)
 {
-    if (input.isEmpty())
-        return {};
-    const QString passphrase = ObscuringPassphrase();
-    QByteArray utf16;
-    utf16.reserve(passphrase.size() * 2);
-    for (QChar c : passphrase) {
-        utf16.append(static_cast<char>(c.unicode() & 0xFF));
-        utf16.append(static_cast<char>(c.unicode() >> 8));
-    }
-    uint8_t key[SHA1_DIGEST_SIZE];
-    sha1_ctx sha;
-    sha1_init(&sha);
-    sha1_update(&sha, static_cast<size_t>(utf16.size()), reinterpret_cast<const uint8_t*>(utf16.constData()));
-    sha1_digest(&sha, sizeof(key), key);
-
-    blowfish_ctx cipher;
-    // A weak key still gives a complete key schedule; it is used as it is.
-    blowfish_set_key(&cipher, sizeof(key), key);
-    uint8_t iv[BLOWFISH_BLOCK_SIZE] = {};
-    blowfish_encrypt(&cipher, BLOWFISH_BLOCK_SIZE, iv, iv);
-
-    QByteArray output(input.size(), '\0');
-    auto* dst = reinterpret_cast<uint8_t*>(output.data());
-    const auto* src = reinterpret_cast<const uint8_t*>(input.constData());
-    if (encrypt)
-        cfb8_encrypt(&cipher, blowfishBlock, BLOWFISH_BLOCK_SIZE, iv, static_cast<size_t>(input.size()), dst, src);
-    else
-        cfb8_decrypt(&cipher, blowfishBlock, BLOWFISH_BLOCK_SIZE, iv, static_cast<size_t>(input.size()), dst, src);
-    return output;
+    return BlowfishCfb8(ObscuringPassphrase(), input, encrypt);
 }
 
 int base64Value(char16_t c)
@@ -123,6 +95,38 @@ void SetObscuringPassphrase(const QString& APassphrase)
 {
     std::lock_guard guard(passphraseLock());
     passphraseSetting() = APassphrase.isEmpty() ? DefaultObscuringPassphrase() : APassphrase;
+}
+
+QByteArray BlowfishCfb8(const QString& passphrase, const QByteArray& input, bool encrypt)
+{
+    if (input.isEmpty())
+        return {};
+    QByteArray utf16;
+    utf16.reserve(passphrase.size() * 2);
+    for (QChar c : passphrase) {
+        utf16.append(static_cast<char>(c.unicode() & 0xFF));
+        utf16.append(static_cast<char>(c.unicode() >> 8));
+    }
+    uint8_t key[SHA1_DIGEST_SIZE];
+    sha1_ctx sha;
+    sha1_init(&sha);
+    sha1_update(&sha, static_cast<size_t>(utf16.size()), reinterpret_cast<const uint8_t*>(utf16.constData()));
+    sha1_digest(&sha, sizeof(key), key);
+
+    blowfish_ctx cipher;
+    // A weak key still gives a complete key schedule; it is used as it is.
+    blowfish_set_key(&cipher, sizeof(key), key);
+    uint8_t iv[BLOWFISH_BLOCK_SIZE] = {};
+    blowfish_encrypt(&cipher, BLOWFISH_BLOCK_SIZE, iv, iv);
+
+    QByteArray output(input.size(), '\0');
+    auto* dst = reinterpret_cast<uint8_t*>(output.data());
+    const auto* src = reinterpret_cast<const uint8_t*>(input.constData());
+    if (encrypt)
+        cfb8_encrypt(&cipher, blowfishBlock, BLOWFISH_BLOCK_SIZE, iv, static_cast<size_t>(input.size()), dst, src);
+    else
+        cfb8_decrypt(&cipher, blowfishBlock, BLOWFISH_BLOCK_SIZE, iv, static_cast<size_t>(input.size()), dst, src);
+    return output;
 }
 
 QString ObscureString(const QString& AText)

@@ -22,6 +22,11 @@ QString DefaultObscuringPassphrase();
 QString ObscuringPassphrase();
 void SetObscuringPassphrase(const QString& APassphrase);
 
+// Blowfish in 8-bit cipher feedback mode keyed with the SHA-1 digest of
+// `passphrase` as UTF-16LE, from the encrypted zero IV: the cipher under the
+// obscured values and the settings file's passwords.
+QByteArray BlowfishCfb8(const QString& passphrase, const QByteArray& input, bool encrypt);
+
 // Base64 of the encrypted UTF-8 bytes; "" for "".
 QString ObscureString(const QString& AText);
 // The reverse. Base64 is read in groups of four characters (a trailing
