@@ -3,6 +3,8 @@
 
 #include <QSet>
 
+#include "tests/support/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace scribane::jobmodel;

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "tests/support/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
