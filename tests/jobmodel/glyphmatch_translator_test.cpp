@@ -312,4 +312,5 @@ TEST(GlyphmatchTranslator, LocaleNamesAreFilledAtTheFirstParse)
     // Later locale changes are not seen.
     translate(QStringLiteral("[monthnamelocal]"));
     EXPECT_EQ(keywordRegExpr(LookupKeyword(u"monthnamelocal")), months);
+    resetLocaleNames(); // later tests fill the names of the restored locale
 }
