@@ -4,8 +4,11 @@
 
 #include "jobmodel/search_type.h"
 #include "persistence/serializable_object.h"
+#include "platform/pcre/perl_regex.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace scribane {
 
@@ -63,6 +66,31 @@ public:
     virtual bool AllowSpacesInWords() const = 0;
     // True when the line has no formatting to find.
     virtual bool CheckEmpty() const = 0;
+
+    // The most characters of find text after a field prefix.
+    static constexpr qsizetype MaxFieldPrefixText = 1000;
+
+    // The find text without its field prefix: "[Title]text" gives "text"
+    // (at most MaxFieldPrefixText characters) with fieldName "Title". A find
+    // text without a prefix is returned whole with an empty fieldName.
+    QString search_box_without_field_prefix(QString& fieldName) const;
+
+    // What a pattern line compiles: for a Glyphmatch line the find text
+    // without its field prefix translated to a regular expression (raising
+    // the translator's errors), for any other line that text as it stands.
+    QString patternText() const;
+
+    // Compiles `pattern` into a new Regex (dot matches all, UTF, case from
+    // Match_Case, no empty matches) and sets its format pattern from
+    // Replace_Box. Raises EPerlRegExError with the compiler's message on a
+    // bad pattern; Regex then holds the object that failed.
+    void getRegex(const QString& pattern);
+
+    // Replace_Box with its "@" macros expanded for the document `fileName`.
+    QString replace_box_Substituted(const QString& fileName) const;
+
+    // The compiled pattern of a Glyphmatch or Perl line (see getRegex).
+    std::unique_ptr<platform::TDIPerlRegEx2_16> Regex;
 
 protected:
     // The serializer's construction: records the defaults and the stored
