@@ -61,10 +61,11 @@ QString extensionOf(const QString& path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
+// The folder with its own separator ("/" here, "\" in a Windows path).
 QString folderOf(const QString& path)
 {
     const qsizetype separator = lastSeparator(path);
-    return separator < 0 ? QString() : path.left(separator) + u'\\';
+    return separator < 0 ? QString() : path.left(separator + 1);
 }
 
 constexpr qsizetype MaxVariableNameLength = 255;

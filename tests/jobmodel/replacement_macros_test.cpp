@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"@date@x", "20240307x"}, Row{"@DATE@@", "20240307@"},
         // The document's names.
         Row{"@INPUTFILE", "Report"}, Row{"@FILENAME", "Report"}, Row{"@INPUTFILENAME", "Report.docx"},
-        Row{"@FULLINPUTFILENAME", "/docs/Report.docx"}, Row{"@INPUTPATH", "/docs\\"},
+        Row{"@FULLINPUTFILENAME", "/docs/Report.docx"}, Row{"@INPUTPATH", "/docs/"},
         Row{"@INPUTEXTENSION", ".docx"},
         // Clock, clipboard and random values.
         Row{"@TIME", "090504"}, Row{"@_HOUR:@_MINUTE:@_SECOND", "09:05:04"},
