@@ -30,13 +30,6 @@ constexpr std::array<uint8_t, 256> EbcdicTable = {
     0xDC, 0xDD, 0xDE, 0xDF, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,
 };
 
-// Bytes 80 to 9F of Windows-1252 (the undefined ones keep their value).
-constexpr std::array<char16_t, 32> Windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 struct LocaleNames {
     std::mutex mutex;
     bool filled = false;
@@ -161,28 +154,6 @@ void resetLocaleNames()
 uint8_t ebcdicByte(uint8_t byte)
 {
     return EbcdicTable[byte];
-}
-
-QChar windows1252Char(uint8_t value)
-{
-    if (value >= 0x80 && value < 0xA0)
-        return QChar(Windows1252High[value - 0x80]);
-    return QChar(value);
-}
-
-bool windows1252Byte(QChar c, uint8_t* byte)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-        *byte = static_cast<uint8_t>(u);
-        return true;
-    }
-    for (int i = 0; i < 32; ++i)
-        if (Windows1252High[i] == u) {
-            *byte = static_cast<uint8_t>(0x80 + i);
-            return true;
-        }
-    return false;
 }
 
 } // namespace scribane::jobmodel

@@ -4,6 +4,8 @@
 // them at the first translation, the byte table of the "ebcdic" constructor,
 // and the Windows-1252 mapping through which byte values become characters.
 
+#include "platform/rtl/windows1252.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -49,10 +51,5 @@ void resetLocaleNames();
 // The EBCDIC byte of `byte`.
 uint8_t ebcdicByte(uint8_t byte);
 
-// The character that byte `value` stands for in Windows-1252 (the five bytes
-// it leaves undefined stand for the C1 controls of the same value).
-QChar windows1252Char(uint8_t value);
-// The Windows-1252 byte of `c`; false when the code page has no such byte.
-bool windows1252Byte(QChar c, uint8_t* byte);
 
 } // namespace scribane::jobmodel

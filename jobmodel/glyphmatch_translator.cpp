@@ -371,7 +371,7 @@ void TGlyphmatch::readEbcdicConstructor(const QString& word)
             for (QChar c : DecodeEscapes(tokenStr)) {
                 uint8_t byte = 0;
                 // Characters Windows-1252 cannot hold have no EBCDIC byte and stay.
-                bytes += windows1252Byte(c, &byte) ? windows1252Char(ebcdicByte(byte)) : c;
+                bytes += windows1252Byte(c.unicode(), &byte) ? windows1252Char(ebcdicByte(byte)) : c;
             }
             continue;
         }

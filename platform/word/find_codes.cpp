@@ -7,11 +7,6 @@ namespace scribane::word {
 
 namespace {
 
-const char16_t Windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 QString hex(char32_t c) { return QStringLiteral("\\x{%1}").arg(static_cast<unsigned>(c), 0, 16); }
 
 bool isWordCharacter(char32_t c) { return QChar::isLetterOrNumber(c) || QChar::isMark(c); }
@@ -55,13 +50,6 @@ int readNumericCode(const QString& text, int& pos, QString& code)
 }
 
 } // namespace
-
-char16_t windows1252Char(int byte)
-{
-    if (byte >= 0x80 && byte < 0xA0)
-        return Windows1252High[byte - 0x80];
-    return static_cast<char16_t>(byte);
-}
 
 QString wordCharacterClass() { return QStringLiteral("[\\p{L}\\p{N}\\p{M}]"); }
 

@@ -5,6 +5,8 @@
 
 #include "platform/word/find_rtl_folding.h"
 
+#include "platform/rtl/windows1252.h"
+
 #include <QString>
 
 #include <vector>
@@ -43,8 +45,5 @@ struct ReplacementPart {
 // Parses a replacement text. In wildcard mode "\1"–"\9" name groups (up to
 // `groupCount`) and "\x" is x. Raises EFindError.
 std::vector<ReplacementPart> parseReplacement(const QString& replaceWith, bool wildcards, int groupCount);
-
-// The Windows-1252 character for a byte.
-char16_t windows1252Char(int byte);
 
 } // namespace scribane::word

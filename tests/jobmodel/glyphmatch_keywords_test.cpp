@@ -9,6 +9,8 @@
 
 using namespace scribane::jobmodel;
 using scribane::platform::TDIPerlRegEx2_16;
+using scribane::windows1252Byte;
+using scribane::windows1252Char;
 
 namespace {
 
@@ -106,5 +108,5 @@ TEST(GlyphmatchKeywords, Windows1252RoundTrip)
         EXPECT_EQ(back, b);
     }
     uint8_t byte = 0;
-    EXPECT_FALSE(windows1252Byte(QChar(0x3A9), &byte));
+    EXPECT_FALSE(windows1252Byte(QChar(0x3A9).unicode(), &byte));
 }
