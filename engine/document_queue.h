@@ -1,0 +1,76 @@
+#pragma once
+// The queue of document names between the file scan (producer) and the job
+// thread (consumer). Names are kept sorted without regard to case in the
+// locale's collation (names equal but for case sort by their exact text: on
+// Linux they are two documents); a name already queued is ignored. The job
+// thread takes the smallest name, not the first found.
+//
+// The lock guards the names; the two manual-reset events are waited on in
+// steps of at most a second, so a signal reset just after it was set is never
+// needed for progress. The flags and counters are read without the lock.
+
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+namespace scribane {
+
+// A manual-reset event: stays set until reset.
+class TManualResetEvent {
+public:
+    void set();
+    void reset();
+    bool isSet() const;
+    // True when the event was (or became) set within `timeoutMs`.
+    bool waitFor(int timeoutMs);
+
+private:
+    mutable std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FSet = false;
+};
+
+class TDocumentQueue {
+public:
+    // Queues `name` unless an equal name is queued; returns the count after.
+    int add(const QString& name);
+    // Takes the smallest name in one locked step; false when empty.
+    bool takeFirst(QString& name);
+    int count() const;
+    void clear();
+
+    // The scan queued a name or ended.
+    TManualResetEvent filesAvailable;
+    // The job thread waits for names.
+    TManualResetEvent needMoreFiles;
+    // The scan has ended: no more names will come. Set after the last name.
+    std::atomic<bool> noMoreFiles{false};
+    // Names queued so far, and folders whose files were listed.
+    std::atomic<int> totalFiles{0};
+    std::atomic<int> totalFolders{0};
+
+private:
+    struct NameOrder {
+        bool operator()(const QString& a, const QString& b) const;
+    };
+    mutable QMutex FLock;
+    std::set<QString, NameOrder> FNames;
+};
+
+// What the scan reports into: the job thread's rows and status line, which it
+// hands to the main thread.
+class IScanReporter {
+public:
+    virtual ~IScanReporter() = default;
+    virtual void addError(const QString& text) = 0;
+    virtual void addInfo(const QString& text) = 0;
+    virtual void setStatus(const QString& text) = 0;
+    // The number of the document the job thread processes (for status texts).
+    virtual int documentsProcessed() const = 0;
+};
+
+} // namespace scribane
