@@ -1,0 +1,79 @@
+#pragma once
+// The job thread's handling of each document as a file, around the Word work:
+// the working copy of a SharePoint document, the read-only attribute (the
+// owner-write bit), the file's times, the revision number kept in a custom
+// document property, and the restart file naming the document being
+// processed. One object per job thread; it holds the current document's
+// names.
+
+#include "platform/ole/ole_object.h"
+#include "platform/system/file_times.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace scribane {
+
+class IJobThreadHost;
+
+class TDocumentFile {
+public:
+    explicit TDocumentFile(IJobThreadHost& host);
+    ~TDocumentFile();
+    TDocumentFile(const TDocumentFile&) = delete;
+    TDocumentFile& operator=(const TDocumentFile&) = delete;
+
+    // Once before the first document.
+    void createSharePoint();
+    // The name just taken from the queue becomes the current document; for a
+    // SharePoint address a local working copy is fetched. False: skip the
+    // document (its row has been added).
+    bool prepareSharePointFile(const QString& queuedName);
+
+    // The document Word opens: the file itself, or the working copy.
+    QString currentFilename() const { return FCurrentFilename; }
+    // The address without credentials of a SharePoint document; empty for a
+    // local document.
+    QString sharePointUrlNoCredentials() const { return FSharePointUrlNoCredentials; }
+    // The name rows show for the document (the address with credentials is
+    // never shown: rows get the address without them).
+    QString shownName() const;
+    // currentFilename, followed by " (" + address + ")" for a SharePoint document.
+    QString currentFileDescription() const;
+    // The address for a SharePoint document, else currentFilename.
+    QString currentFileDisplayName() const;
+
+    // The document's three times; empty when it is missing or a folder.
+    static std::optional<platform::FileTimes> GetFileDate(const QString& fileName);
+    // Sets the given times; false when they could not be set.
+    static bool SetFileDate(const QString& fileName, std::optional<platform::FileTime> creation,
+                            std::optional<platform::FileTime> lastWrite,
+                            std::optional<platform::FileTime> lastAccess);
+
+    // Clears the read-only bit for the job (raises when the file's mode
+    // cannot be read); restoreIfReadOnly puts it back.
+    void checkIfReadOnly(const QString& fileName);
+    void restoreIfReadOnly(const QString& fileName);
+
+    // Raises the revision number in the custom property the job names; the
+    // text of the row that reports it (empty when nothing was tried).
+    QString updateRevisionProperty(const ole::OleObject& document);
+    // Writes "<settings file>.restart" naming `fileName`.
+    static void setRestartFilename(const QString& settingsFile, const QString& fileName);
+
+    // After a document was saved or left: upload of a working copy (when the
+    // job changed it), the kept times, the read-only bit.
+    void finishFile(const std::optional<platform::FileTimes>& times, int fileChanges);
+
+private:
+    void uploadSharePointFile(int fileChanges);
+
+    IJobThreadHost& FHost;
+    QString FCurrentFilename;
+    QString FSharePointUrlNoCredentials;
+    bool FCurrentFileIsReadOnly = false;
+    unsigned FLastFileMode = 0;
+};
+
+} // namespace scribane
