@@ -177,6 +177,19 @@ public:
 
     static QString str(int i);
 
+    // Checks the options before a job runs (job_validation_options.cpp):
+    // shows the error and aborts silently when the job cannot run, raises an
+    // Exception for an http start folder that is no SharePoint address.
+    void validate(bool interactive) override;
+
+    // The longest find text Word searches.
+    static constexpr qsizetype MaxWordFindLength = 255;
+    // A Word wildcard phrase of at most MaxWordFindLength characters for a
+    // longer find text: its start, "*", and its end (the last word, up to 10
+    // characters, and the trailing blanks), with Word's wildcard characters
+    // escaped (make_wildcard.cpp).
+    static QString make_wildcard(const QString& search_box);
+
     QString EncodeXmlPropertyValue(const TSerializableObjectProperty* AProperty, const QString& AValue) const override;
     QString DecodeXmlPropertyValue(const TSerializableObjectProperty* AProperty, const QString& AValue) const override;
 

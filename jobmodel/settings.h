@@ -44,6 +44,10 @@ public:
 
     static QString str(int i);
 
+    // The options and the search lines, then find texts too long for Word,
+    // which become wildcard phrases (job_validation_long_lines.cpp).
+    void validate(bool interactive) override;
+
 private:
     bool FUpdateFieldCodes = false;
     bool FFirstOnly = false;

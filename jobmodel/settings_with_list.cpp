@@ -23,6 +23,17 @@ TSearchLine* TSettingsBaseWithList::SearchLine(int AIndex) const
     return qobject_cast<TSearchLine*>(FSearchLines->Objects(AIndex));
 }
 
+void TSettingsBaseWithList::CopyFrom(const TSerializableObject* ASource, bool AIncludeMissingProperties)
+{
+    // The serializer appends a clone of every source line to the list: the
+    // copy owns those, and keeps none of the lines it held.
+    if (FSearchLines && ASource != this) {
+        FSearchLines->Clear();
+        FSearchLines->SetOwnsObjects(true);
+    }
+    TOfficeBase::CopyFrom(ASource, AIncludeMissingProperties);
+}
+
 QString TSettingsBaseWithList::str(int i)
 {
     if (i == 38)

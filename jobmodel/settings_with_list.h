@@ -32,6 +32,22 @@ public:
 
     static QString str(int i);
 
+    // The options, then the search lines: compiles every Glyphmatch and Perl
+    // line, turns CR LF in replacements into CR, and asks about lines that
+    // look in places patterns cannot search and about find texts with
+    // whitespace at either end (job_validation_lines.cpp).
+    void validate(bool interactive) override;
+
+    // Keeps a replacement from being found again by a later line: a line
+    // whose replacement occurs in another normal line's find text writes a
+    // marker instead, and a plain copy appended to the list turns the marker
+    // into the replacement (overlap_pass.cpp).
+    void checkForOverlap();
+
+    // A copy's list holds copies of the source's lines and owns them; the
+    // lines it held before are dropped (freed when it owned them).
+    void CopyFrom(const TSerializableObject* ASource, bool AIncludeMissingProperties) override;
+
     // Not stored: the report file named on the command line.
     QString reportFilename;
 

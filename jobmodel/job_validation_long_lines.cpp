@@ -1,0 +1,65 @@
+// The third level of job validation: find texts too long for Word become
+// Word wildcard phrases.
+
+#include "foundation/messages.h"
+#include "foundation/string_loader.h"
+#include "jobmodel/search_line.h"
+#include "jobmodel/settings.h"
+#include "jobmodel/validation_questions.h"
+
+namespace scribane {
+
+namespace {
+
+// The lines Word itself searches; pattern lines and image lines never reach
+// Word's find.
+bool searchedByWord(const TSearchLine& line)
+{
+    return line.SearchType() >= styNormal && line.SearchType() <= styWordForms;
+}
+
+} // namespace
+
+void TSettings::validate(bool interactive)
+{
+    TSettingsBaseWithList::validate(interactive);
+    const std::shared_ptr<IValidationQuestions> questions = validationQuestions();
+    bool yesToAll = !(interactive && questions->canAsk());
+    TStringList* lines = SearchLines();
+    for (int i = 0; i < lines->Count(); ++i) {
+        TSearchLine* line = SearchLine(i);
+        if (!line || !searchedByWord(*line) || line->Search_Box().size() <= MaxWordFindLength)
+            continue;
+        const QString wildcard = make_wildcard(line->Search_Box());
+        int answer = mrYesToAll;
+        if (!yesToAll) {
+            answer = questions->ask(
+                TranslateFormat(2153,
+                                QStringLiteral("Search phrase %d is longer than 255 characters and will not work "
+                                               "with Microsoft Word [%s]\r\n\r\nScribane will convert it to the "
+                                               "wildcard search phrase [%s]\r\n\r\nContinue?"),
+                                {i + 1, line->Search_Box(), wildcard}),
+                TMsgDlgType::mtConfirmation,
+                {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbNoToAll,
+                 TMsgDlgBtn::mbYesToAll},
+                0);
+        }
+        switch (answer) {
+        case mrYesToAll:
+            yesToAll = true;
+            [[fallthrough]];
+        case mrYes:
+            line->SetSearch_Box(wildcard);
+            line->SetSearchType(styWordWildcards);
+            break;
+        case mrNo:
+            break;
+        case mrNoToAll:
+            return;
+        default:
+            AbortOperation();
+        }
+    }
+}
+
+} // namespace scribane

@@ -1,0 +1,157 @@
+// The overlap pass: a replacement is never found again by a later line.
+
+#include "jobmodel_test_support.h"
+
+#include "jobmodel/search_line.h"
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+namespace scribane::testing {
+namespace {
+
+// Formatting that sets one Boolean font argument.
+QString fontArgument(const QString& name)
+{
+    return QStringLiteral(R"({"ClassName":"TOfficeDialogArgumentsList","List":[{"ClassName":"TWordFormatFontArgs",)"
+                          R"("Arguments":[{"Name":"%1","Type":"$000B","Value":"True"}]}]})")
+        .arg(name);
+}
+
+class OverlapPass : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerJobModel();
+        settings = create<TSettings>();
+        settings->SearchLines()->SetOwnsObjects(true);
+    }
+
+    TSearchLine* add(const QString& find, const QString& replace, bool matchCase = true, int searchType = styNormal)
+    {
+        auto line = TSearchLine::create1(find, replace, searchType, 7, matchCase, false, false, 0, 65535, false, true);
+        TSearchLine* added = line.get();
+        settings->SearchLines()->AddObject(find, line.release());
+        return added;
+    }
+
+    int count() const { return settings->SearchLines()->Count(); }
+
+    std::unique_ptr<TSettings> settings;
+};
+
+TEST_F(OverlapPass, AReplacementAnotherLineFindsGoesThroughAMarker)
+{
+    TSearchLine* cat = add(QStringLiteral("cat"), QStringLiteral("dog"));
+    TSearchLine* dog = add(QStringLiteral("dog"), QStringLiteral("bird"));
+    settings->checkForOverlap();
+    ASSERT_EQ(count(), 3);
+    EXPECT_EQ(cat->Search_Box(), u"cat");
+    EXPECT_EQ(cat->Replace_Box(), u"#_#Overlap0#_#");
+    EXPECT_EQ(dog->Search_Box(), u"dog");
+    EXPECT_EQ(dog->Replace_Box(), u"bird");
+    const TSearchLine* copy = settings->SearchLine(2);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(settings->SearchLines()->Strings(2), u"");
+    EXPECT_EQ(copy->Search_Box(), u"#_#Overlap0#_#");
+    EXPECT_EQ(copy->Replace_Box(), u"dog");
+    EXPECT_EQ(copy->SearchType(), styNormal);
+    EXPECT_TRUE(copy->Match_Case());
+}
+
+TEST_F(OverlapPass, LetterCaseCountsWhenTheLineMatchesCase)
+{
+    struct Row {
+        bool matchCase;
+        int lines;
+    };
+    for (const Row row : {Row {true, 2}, Row {false, 3}}) {
+        SetUp();
+        add(QStringLiteral("cat"), QStringLiteral("Dog"), row.matchCase);
+        add(QStringLiteral("hotdogs"), QStringLiteral("bird"));
+        settings->checkForOverlap();
+        EXPECT_EQ(count(), row.lines) << row.matchCase;
+    }
+}
+
+TEST_F(OverlapPass, LeavesPatternLinesAndEmptyReplacementsOut)
+{
+    add(QStringLiteral("c.t"), QStringLiteral("dog"), true, styPerlRegex);
+    add(QStringLiteral("c[letter]t"), QStringLiteral("dog"), true, styGlyphmatch);
+    add(QStringLiteral("fish"), QStringLiteral("d.g"));
+    add(QStringLiteral("d.g"), QString(), true, styPerlRegex);
+    add(QStringLiteral("dog"), QString());
+    add(QStringLiteral("cow"), QStringLiteral("dog"), true, stySoundsLike);
+    add(QStringLiteral("eel"), QStringLiteral("cow"));
+    settings->checkForOverlap();
+    // Only the normal line replacing cow by dog meets a normal line finding
+    // dog; the sounds-like line finding cow is no normal line.
+    ASSERT_EQ(count(), 8);
+    EXPECT_EQ(settings->SearchLine(5)->Replace_Box(), u"#_#Overlap5#_#");
+    EXPECT_EQ(settings->SearchLine(7)->Search_Box(), u"#_#Overlap5#_#");
+    EXPECT_EQ(settings->SearchLine(6)->Replace_Box(), u"cow");
+}
+
+TEST_F(OverlapPass, MarkerCopiesArePlainLinesThatKeepTheReplacementsOptions)
+{
+    auto line = TSearchLine::create2(QStringLiteral("cat"), QStringLiteral("dog"), styWordForms, 3, false, true, true,
+                                     1, 255, true, true, true, false,
+                                     fontArgument(QStringLiteral("Bold")), fontArgument(QStringLiteral("Italic")));
+    ASSERT_FALSE(line->SearchOfficeDlgAttrSerialized().isEmpty());
+    const QString replaceFormat = line->ReplaceOfficeDlgAttrSerialized();
+    settings->SearchLines()->AddObject(QStringLiteral("cat"), line.release());
+    add(QStringLiteral("DOGS"), QStringLiteral("x"));
+    settings->checkForOverlap();
+    ASSERT_EQ(count(), 3);
+    const TSearchLine* copy = settings->SearchLine(2);
+    EXPECT_EQ(copy->SearchType(), styNormal);
+    EXPECT_TRUE(copy->Match_Case());
+    EXPECT_FALSE(copy->Whole_Word());
+    EXPECT_TRUE(copy->SearchOfficeDlgAttrSerialized().isEmpty());
+    EXPECT_EQ(copy->Replace_Box(), u"dog");
+    EXPECT_EQ(copy->ReplaceOfficeDlgAttrSerialized(), replaceFormat);
+    EXPECT_EQ(copy->Ranges(), 3);
+    EXPECT_TRUE(copy->MatchByte());
+    EXPECT_EQ(copy->Highlight(), 1);
+    EXPECT_EQ(copy->ReplaceHighlightColor(), 255);
+    EXPECT_TRUE(copy->Prompt());
+    EXPECT_TRUE(copy->InsideFieldCodes());
+    EXPECT_TRUE(copy->FirstOnly());
+    EXPECT_FALSE(copy->SkipIfIdentical());
+}
+
+TEST_F(OverlapPass, VisitsOnlyTheLinesItBeganWith)
+{
+    add(QStringLiteral("a"), QStringLiteral("b"));
+    add(QStringLiteral("b"), QStringLiteral("a"));
+    settings->checkForOverlap();
+    ASSERT_EQ(count(), 4);
+    EXPECT_EQ(settings->SearchLine(0)->Replace_Box(), u"#_#Overlap0#_#");
+    EXPECT_EQ(settings->SearchLine(1)->Replace_Box(), u"#_#Overlap1#_#");
+    EXPECT_EQ(settings->SearchLine(2)->Search_Box(), u"#_#Overlap0#_#");
+    EXPECT_EQ(settings->SearchLine(2)->Replace_Box(), u"b");
+    EXPECT_EQ(settings->SearchLine(3)->Search_Box(), u"#_#Overlap1#_#");
+    EXPECT_EQ(settings->SearchLine(3)->Replace_Box(), u"a");
+}
+
+TEST_F(OverlapPass, CopiesInAListThatOwnsNothingGoWithTheSettings)
+{
+    settings->SearchLines()->SetOwnsObjects(false);
+    auto cat = TSearchLine::create1(QStringLiteral("cat"), QStringLiteral("dog"), 0, 7, true, false, false, 0, 0,
+                                    false, true);
+    auto dog = TSearchLine::create1(QStringLiteral("dog"), QStringLiteral("x"), 0, 7, true, false, false, 0, 0, false,
+                                    true);
+    settings->SearchLines()->AddObject(QString(), cat.get());
+    settings->SearchLines()->AddObject(QString(), dog.get());
+    settings->checkForOverlap();
+    ASSERT_EQ(count(), 3);
+    QPointer<QObject> copy = settings->SearchLines()->Objects(2);
+    settings.reset();
+    EXPECT_TRUE(copy.isNull());
+    EXPECT_EQ(cat->Replace_Box(), u"#_#Overlap0#_#");
+}
+
+} // namespace
+} // namespace scribane::testing
