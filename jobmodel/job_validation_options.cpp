@@ -46,40 +46,32 @@ QDateTime wallClock(const QDate& date, const QTime& time)
     return QDateTime(date, time, Qt::UTC);
 }
 
-void failDateWindow(const QString& start, const QString& end)
+// The start of the window must come before its end; both are shown in
+// `format` when it does not.
+template <typename T>
+void checkOrder(const T& start, const T& end, const QString& format)
 {
+    if (start < end)
+        return;
     failValidation(TranslateFormat(-1, QStringLiteral("Start date time (%s) must be smaller than end date time (%s)"),
-                                   {start, end}));
+                                   {start.toString(format), end.toString(format)}));
 }
 
+// Checked only when both dates or both times (or all four) are set.
 void checkDateWindow(const TOfficeBase& options)
 {
     const bool dates = options.HasStartDate() && options.HasEndDate();
     const bool times = options.HasStartTime() && options.HasEndTime();
     const bool anyTime = options.HasStartTime() || options.HasEndTime();
     const bool anyDate = options.HasStartDate() || options.HasEndDate();
-    if (dates && times) {
-        const QDateTime start = wallClock(options.StartDate().date(), options.StartTime().time());
-        const QDateTime end = wallClock(options.EndDate().date(), options.EndTime().time());
-        if (start >= end) {
-            const QString format = QStringLiteral("dd-MM-yyyy hh:mm:ss");
-            failDateWindow(start.toString(format), end.toString(format));
-        }
-    } else if (dates && !anyTime) {
-        const QDate start = options.StartDate().date();
-        const QDate end = options.EndDate().date();
-        if (start >= end) {
-            const QString format = QStringLiteral("dd-MM-yyyy");
-            failDateWindow(start.toString(format), end.toString(format));
-        }
-    } else if (times && !anyDate) {
-        const QTime start = options.StartTime().time();
-        const QTime end = options.EndTime().time();
-        if (start >= end) {
-            const QString format = QStringLiteral("hh:mm:ss");
-            failDateWindow(start.toString(format), end.toString(format));
-        }
-    }
+    if (dates && times)
+        checkOrder(wallClock(options.StartDate().date(), options.StartTime().time()),
+                   wallClock(options.EndDate().date(), options.EndTime().time()),
+                   QStringLiteral("dd-MM-yyyy hh:mm:ss"));
+    else if (dates && !anyTime)
+        checkOrder(options.StartDate().date(), options.EndDate().date(), QStringLiteral("dd-MM-yyyy"));
+    else if (times && !anyDate)
+        checkOrder(options.StartTime().time(), options.EndTime().time(), QStringLiteral("hh:mm:ss"));
 }
 
 void checkScannedFolder(const TOfficeBase& options)

@@ -10,6 +10,7 @@
 #include "tests/support/scripted_messages.h"
 
 #include <functional>
+#include <optional>
 
 namespace scribane::testing {
 namespace {
@@ -63,6 +64,20 @@ protected:
 
     static QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
     static QDateTime timeOfDay(int h, int n) { return QDateTime(TOfficeBase::ZeroDateTime().date(), QTime(h, n)); }
+
+    // Sets the limits of the date window that are given.
+    static void window(TSettings& s, std::optional<QDateTime> startDate, std::optional<QDateTime> endDate,
+                       std::optional<QDateTime> startTime = {}, std::optional<QDateTime> endTime = {})
+    {
+        s.SetHasStartDate(startDate.has_value());
+        s.SetStartDate(startDate.value_or(day(2000, 1, 1)));
+        s.SetHasEndDate(endDate.has_value());
+        s.SetEndDate(endDate.value_or(day(2000, 1, 1)));
+        s.SetHasStartTime(startTime.has_value());
+        s.SetStartTime(startTime.value_or(timeOfDay(0, 0)));
+        s.SetHasEndTime(endTime.has_value());
+        s.SetEndTime(endTime.value_or(timeOfDay(0, 0)));
+    }
 
     QString file(const QString& name)
     {
@@ -121,71 +136,22 @@ TEST_F(JobValidation, TheOptions)
              s.SetFileMode(1);
          },
          "", ""},
-        {"equal dates",
-         [&](TSettings& s) {
-             s.SetStartDate(day(2024, 2, 1));
-             s.SetEndDate(day(2024, 2, 1));
-             s.SetHasStartDate(true);
-             s.SetHasEndDate(true);
-         },
-         "EAbort", "Start date time (01-02-2024) must be smaller than end date time (01-02-2024)"},
-        {"dates in order",
-         [&](TSettings& s) {
-             s.SetStartDate(day(2024, 2, 1));
-             s.SetEndDate(day(2024, 2, 2));
-             s.SetHasStartDate(true);
-             s.SetHasEndDate(true);
-         },
-         "", ""},
-        {"a start date only",
-         [&](TSettings& s) {
-             s.SetStartDate(day(2024, 2, 1));
-             s.SetEndDate(day(2000, 1, 1));
-             s.SetHasStartDate(true);
-         },
-         "", ""},
+        {"equal dates", [](TSettings& s) { window(s, day(2024, 2, 1), day(2024, 2, 1)); }, "EAbort",
+         "Start date time (01-02-2024) must be smaller than end date time (01-02-2024)"},
+        {"dates in order", [](TSettings& s) { window(s, day(2024, 2, 1), day(2024, 2, 2)); }, "", ""},
+        {"a start date only", [](TSettings& s) { window(s, day(2024, 2, 1), {}); }, "", ""},
         {"dates and times, the start after the end",
-         [&](TSettings& s) {
-             s.SetStartDate(day(2024, 2, 1));
-             s.SetEndDate(day(2024, 2, 1));
-             s.SetStartTime(timeOfDay(17, 5));
-             s.SetEndTime(timeOfDay(9, 0));
-             s.SetHasStartDate(true);
-             s.SetHasEndDate(true);
-             s.SetHasStartTime(true);
-             s.SetHasEndTime(true);
-         },
+         [](TSettings& s) { window(s, day(2024, 2, 1), day(2024, 2, 1), timeOfDay(17, 5), timeOfDay(9, 0)); },
          "EAbort", "Start date time (01-02-2024 17:05:00) must be smaller than end date time (01-02-2024 09:00:00)"},
         {"dates and times, an earlier time on a later day",
-         [&](TSettings& s) {
-             s.SetStartDate(day(2024, 2, 1));
-             s.SetEndDate(day(2024, 2, 2));
-             s.SetStartTime(timeOfDay(17, 5));
-             s.SetEndTime(timeOfDay(9, 0));
-             s.SetHasStartDate(true);
-             s.SetHasEndDate(true);
-             s.SetHasStartTime(true);
-             s.SetHasEndTime(true);
-         },
-         "", ""},
-        {"equal times",
-         [&](TSettings& s) {
-             s.SetStartTime(timeOfDay(9, 0));
-             s.SetEndTime(timeOfDay(9, 0));
-             s.SetHasStartTime(true);
-             s.SetHasEndTime(true);
-         },
-         "EAbort", "Start date time (09:00:00) must be smaller than end date time (09:00:00)"},
+         [](TSettings& s) { window(s, day(2024, 2, 1), day(2024, 2, 2), timeOfDay(17, 5), timeOfDay(9, 0)); }, "",
+         ""},
+        {"equal times", [](TSettings& s) { window(s, {}, {}, timeOfDay(9, 0), timeOfDay(9, 0)); }, "EAbort",
+         "Start date time (09:00:00) must be smaller than end date time (09:00:00)"},
         {"both dates and one time: no check",
-         [&](TSettings& s) {
-             s.SetStartDate(day(2024, 2, 2));
-             s.SetEndDate(day(2024, 2, 1));
-             s.SetStartTime(timeOfDay(9, 0));
-             s.SetHasStartDate(true);
-             s.SetHasEndDate(true);
-             s.SetHasStartTime(true);
-         },
-         "", ""},
+         [](TSettings& s) { window(s, day(2024, 2, 2), day(2024, 2, 1), timeOfDay(9, 0)); }, "", ""},
+        {"one date and both times: no check",
+         [](TSettings& s) { window(s, day(2024, 2, 2), {}, timeOfDay(9, 0), timeOfDay(8, 0)); }, "", ""},
         {"Word's program missing with a time-out",
          [&](TSettings& s) {
              s.SetAutoKillSeconds(30);
@@ -245,7 +211,8 @@ TEST_F(JobValidation, PatternErrorsNameThePatternAndTheWayOut)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.find.toStdString());
         // The library's own message for the pattern.
-        auto probe = TSearchLine::create1(row.find, QString(), row.searchType, 8, true, false, false, 0, 0, false, true);
+        auto probe =
+            TSearchLine::create1(row.find, QString(), row.searchType, 8, true, false, false, 0, 0, false, true);
         QString library;
         try {
             probe->getRegex(probe->patternText());
@@ -361,7 +328,8 @@ TEST_F(JobValidation, TheWarningNamesThePlacesInTheWindowsLanguage)
     SetLookInLocationNames({});
     EXPECT_EQ(outcome.kind, u"");
     ASSERT_EQ(questions->asked.size(), 1u);
-    EXPECT_TRUE(questions->asked[0].text.contains(u"\r\n\r\n  Dans les hyperliens\r\n  Inside subdocument filenames\r\n"));
+    EXPECT_TRUE(
+        questions->asked[0].text.contains(u"\r\n\r\n  Dans les hyperliens\r\n  Inside subdocument filenames\r\n"));
 }
 
 TEST_F(JobValidation, WhitespaceAtEitherEndIsAskedAboutOnlyInteractively)
