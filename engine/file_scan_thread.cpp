@@ -92,6 +92,24 @@ QString TGetFilesThread::getFileSpec(QString& fileSpec)
 void TGetFilesThread::Execute()
 {
     DefaultLogger()->logInfo(QStringLiteral("Get files thread starting"));
+    {
+        // The end is published however the scan ends, so that the job
+        // thread never waits for names that will not come.
+        struct PublishEnd {
+            TDocumentQueue& queue;
+            ~PublishEnd()
+            {
+                queue.noMoreFiles = true;
+                queue.filesAvailable.set();
+            }
+        } publishEnd{FQueue};
+        scan();
+    }
+    DefaultLogger()->logInfo(QStringLiteral("Get files thread finished"));
+}
+
+void TGetFilesThread::scan()
+{
     try {
         FDateWindow.emplace(FSettings);
         const QString restartFileName = FSettings.RestartFileName();
@@ -116,9 +134,6 @@ void TGetFilesThread::Execute()
         DefaultLogger()->logError(QStringLiteral("Error running file thread: "), error.get());
         FParent.addError(error->message());
     }
-    FQueue.noMoreFiles = true;
-    FQueue.filesAvailable.set();
-    DefaultLogger()->logInfo(QStringLiteral("Get files thread finished"));
 }
 
 void TGetFilesThread::scanFolders()

@@ -60,6 +60,8 @@ private:
     // order the texts first occurred.
     using TFolderErrors = std::vector<std::pair<QString, QString>>;
 
+    // The scan of the job's file mode; an error ends it with a row.
+    void scan();
     void scanFolders();
     void scanList(const QStringList& entries);
     void getDOCfiles(const QString& path, TFolderErrors& folderErrors, QStringList& notFoundFileSpecs,
