@@ -36,6 +36,8 @@ bool TScanDateWindow::contains(const QDateTime& lastModified) const
         return false;
     if (FLastDay && day > *FLastDay)
         return false;
+    if (FEarliest && FLatest && *FEarliest > *FLatest)
+        return time >= *FEarliest || time <= *FLatest;
     if (FEarliest && time < *FEarliest)
         return false;
     if (FLatest && time > *FLatest)

@@ -4,8 +4,8 @@
 // time-of-day bounds each restrict on their own, both inclusive: the day of the
 // modification must lie from the first day to the last day, and its time of
 // day (to the second) from the earliest to the latest time. A bound that is
-// not enabled does not restrict; with the earliest time after the latest, no
-// time of day lies inside.
+// not enabled does not restrict. With both times enabled and the earliest
+// after the latest, the window runs over midnight (22:00 to 06:00).
 
 #include <QDate>
 #include <QDateTime>

@@ -158,15 +158,19 @@ TEST_F(FolderScan, DateWindowKeepsFilesModifiedInsideIt)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(f.modified, QFileDevice::FileModificationTime));
     }
+    // A read-only file outside the window is no document of the job: no row.
+    QFile::setPermissions(root + "before.docx", QFileDevice::ReadOwner);
     settings->SetHasStartDate(true);
     settings->SetStartDate(QDateTime(day, QTime(15, 0)));
     settings->SetHasEndDate(true);
     settings->SetEndDate(QDateTime(day.addDays(2), QTime(0, 0)));
     EXPECT_EQ(runScan(), QStringList({root + "first.docx", root + "last.docx"}));
+    EXPECT_TRUE(reporter.errors().isEmpty());
 
     // List entries are not filtered by date.
     useList({root + "*.docx"});
-    EXPECT_EQ(runScan().size(), 4);
+    EXPECT_EQ(runScan().size(), 3);
+    EXPECT_EQ(reporter.errors(), QStringList{root + "before.docx-Read Only file skipped"});
 }
 
 TEST_F(FolderScan, StatusLineEveryHundredFolders)

@@ -38,7 +38,10 @@ TEST(ScanDateWindow, BoundsAreInclusiveAndRestrictEachOnTheirOwn)
         {"after the latest time", {}, {}, {}, five, QDateTime(day, QTime(17, 0, 1)), false},
         {"inside days, outside hours", day, day.addDays(5), nine, five, QDateTime(day.addDays(2), QTime(20, 0)), false},
         {"inside days and hours", day, day.addDays(5), nine, five, QDateTime(day.addDays(2), QTime(12, 0)), true},
-        {"earliest after latest", {}, {}, five, nine, QDateTime(day, QTime(12, 0)), false},
+        {"over midnight, at noon", {}, {}, five, nine, QDateTime(day, QTime(12, 0)), false},
+        {"over midnight, late", {}, {}, five, nine, QDateTime(day, QTime(23, 0)), true},
+        {"over midnight, early", {}, {}, five, nine, QDateTime(day, QTime(9, 0, 0, 500)), true},
+        {"over midnight, first day", day, {}, five, nine, QDateTime(day.addDays(-1), QTime(23, 0)), false},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.what);
