@@ -145,25 +145,23 @@ void TGetFilesThread::scanFolders()
         return;
     }
     const QString start = withDelimiter(startFolder);
-    TFolderErrors folderErrors;
-    QStringList notFound = FSettings.FileType().split(QLatin1Char(';'));
-    bool anyMatched = false;
-    getDOCfiles(start, folderErrors, notFound, anyMatched);
+    TFolderScan folderScan;
+    folderScan.notFoundFileSpecs = FSettings.FileType().split(QLatin1Char(';'));
+    const bool startListed = getDOCfiles(start, folderScan);
     if (FSettings.Search_Subdir() && !Terminated())
-        ProcessPath(start, folderErrors, notFound, anyMatched);
+        ProcessPath(start, folderScan, startListed);
     if (Terminated())
         return;
 
-    notFound.removeAll(QString());
-    const QString notFoundText = notFound.join(QLatin1Char(';'));
-    if (!notFoundText.isEmpty()) {
-        if (!anyMatched)
-            FParent.addError(Format(QStringLiteral("Could not find any files of type %s"), {notFoundText}));
+    folderScan.notFoundFileSpecs.removeAll(QString());
+    const QString notFound = folderScan.notFoundFileSpecs.join(QLatin1Char(';'));
+    if (!notFound.isEmpty()) {
+        if (!folderScan.anyMatched)
+            FParent.addError(Format(QStringLiteral("Could not find any files of type %s"), {notFound}));
         else
-            FParent.addInfo(Format(QStringLiteral("The following file types did not match any files %s"),
-                                   {notFoundText}));
+            FParent.addInfo(Format(QStringLiteral("The following file types did not match any files %s"), {notFound}));
     }
-    for (const auto& [errorText, paths] : folderErrors)
+    for (const auto& [errorText, paths] : folderScan.folderErrors)
         FParent.addError(Format(QStringLiteral("Error %s during processing of path(s) %s"), {errorText, paths}));
 }
 
@@ -186,12 +184,12 @@ void TGetFilesThread::scanList(const QStringList& entries)
     }
 }
 
-void TGetFilesThread::getDOCfiles(const QString& path, TFolderErrors& folderErrors,
-                                  QStringList& notFoundFileSpecs, bool& anyMatched)
+bool TGetFilesThread::getDOCfiles(const QString& path, TFolderScan& folderScan)
 {
     if (Terminated())
-        return;
+        return true;
     DefaultLogger()->logInfo(QStringLiteral("  searching for files of type: ") + FSettings.FileType());
+    bool listed = true;
     QString fileSpecs = FSettings.FileType();
     while (!fileSpecs.isEmpty() && !Terminated()) {
         const QString mask = getFileSpec(fileSpecs);
@@ -199,27 +197,32 @@ void TGetFilesThread::getDOCfiles(const QString& path, TFolderErrors& folderErro
             continue;
         const TFolderListing listing = ListFolder(path, mask);
         if (listing.error == platform::ERROR_SUCCESS) {
-            anyMatched = true;
-            notFoundFileSpecs.removeOne(mask);
+            folderScan.anyMatched = true;
+            folderScan.notFoundFileSpecs.removeOne(mask);
             for (const TFolderEntry& entry : listing.entries) {
                 if (Terminated())
                     break;
                 offerEntry(path, entry, false);
             }
         } else if (listing.error != platform::ERROR_FILE_NOT_FOUND) {
-            addFolderError(folderErrors, listing.errorText, path + mask);
+            listed = false;
+            addFolderError(folderScan.folderErrors, listing.errorText, path + mask);
         }
     }
     const int folders = ++FQueue.totalFolders;
     if (folders % 100 == 0 && !Terminated())
         reportFoldersStatus();
+    return listed;
 }
 
-void TGetFilesThread::ProcessPath(const QString& startPath, TFolderErrors& folderErrors,
-                                  QStringList& notFoundFileSpecs, bool& anyMatched)
+void TGetFilesThread::ProcessPath(const QString& startPath, TFolderScan& folderScan, bool ownFilesListed)
 {
     DefaultLogger()->logDebug(QStringLiteral("getting sub-folders for ") + quoted(startPath));
-    const TFolderListing listing = ListFolder(startPath, QStringLiteral("*.*"));
+    const QString allEntries = QStringLiteral("*.*");
+    const TFolderListing listing = ListFolder(startPath, allEntries);
+    if (ownFilesListed && listing.error != platform::ERROR_SUCCESS
+        && listing.error != platform::ERROR_FILE_NOT_FOUND && !Terminated())
+        addFolderError(folderScan.folderErrors, listing.errorText, startPath + allEntries);
     for (const TFolderEntry& entry : listing.entries) {
         if (Terminated())
             return;
@@ -227,8 +230,8 @@ void TGetFilesThread::ProcessPath(const QString& startPath, TFolderErrors& folde
             continue;
         const QString subFolder = startPath + entry.name + Delimiter;
         DefaultLogger()->logDebug(QStringLiteral("found path ") + quoted(subFolder));
-        getDOCfiles(subFolder, folderErrors, notFoundFileSpecs, anyMatched);
-        ProcessPath(subFolder, folderErrors, notFoundFileSpecs, anyMatched);
+        const bool subFolderListed = getDOCfiles(subFolder, folderScan);
+        ProcessPath(subFolder, folderScan, subFolderListed);
     }
 }
 
@@ -319,9 +322,9 @@ void TGetFilesThread::waitForRoomInQueue()
 
 void TGetFilesThread::reportFoldersStatus()
 {
-    FParent.setStatus(TranslateFormat(5011, QStringLiteral("Document %d of %d (more pending) [Folders processed so far: %d]"),
-                                      {FParent.documentsProcessed(), FQueue.totalFiles.load(),
-                                       FQueue.totalFolders.load()}));
+    static const QString text = QStringLiteral("Document %d of %d (more pending) [Folders processed so far: %d]");
+    FParent.setStatus(TranslateFormat(
+        5011, text, {FParent.documentsProcessed(), FQueue.totalFiles.load(), FQueue.totalFolders.load()}));
 }
 
 void TGetFilesThread::reportSharePointUnavailable(const QString& address)

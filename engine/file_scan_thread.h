@@ -56,18 +56,27 @@ protected:
     void TerminatedSet() override;
 
 private:
-    // Error texts with the folders and masks that failed with them, in the
-    // order the texts first occurred.
-    using TFolderErrors = std::vector<std::pair<QString, QString>>;
+    // What a folder scan gathers for its closing rows.
+    struct TFolderScan {
+        // Error texts with the folders and masks that failed with them, in
+        // the order the texts first occurred.
+        std::vector<std::pair<QString, QString>> folderErrors;
+        // The masks that matched nothing so far.
+        QStringList notFoundFileSpecs;
+        bool anyMatched = false;
+    };
 
     // The scan of the job's file mode; an error ends it with a row.
     void scan();
     void scanFolders();
     void scanList(const QStringList& entries);
-    void getDOCfiles(const QString& path, TFolderErrors& folderErrors, QStringList& notFoundFileSpecs,
-                     bool& anyMatched);
-    void ProcessPath(const QString& startPath, TFolderErrors& folderErrors, QStringList& notFoundFileSpecs,
-                     bool& anyMatched);
+    // Queues the documents of every mask in one folder; false when a listing
+    // of the folder failed (for a reason other than finding nothing).
+    bool getDOCfiles(const QString& path, TFolderScan& folderScan);
+    // Walks the sub-folders of a folder, depth first. A folder whose own files
+    // were listed but whose sub-folders cannot be (it vanished meanwhile) is
+    // recorded as a folder error.
+    void ProcessPath(const QString& startPath, TFolderScan& folderScan, bool ownFilesListed);
     void followTree(const QString& prependPath, const QString& filespec);
     // Queues a listed entry unless it is no document of the job; a read-only
     // file in a replace job without the read-only option gets an error row.

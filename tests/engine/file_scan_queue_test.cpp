@@ -5,7 +5,9 @@
 
 #include <QThread>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace scribane::testing {
@@ -114,6 +116,30 @@ TEST_F(ScanQueue, PausedScanStopsWhenFreedAndClearsTheQueue)
     // A stopped scan reports nothing about its masks.
     EXPECT_TRUE(reporter.errors().isEmpty());
     EXPECT_TRUE(reporter.infos().isEmpty());
+}
+
+TEST_F(ScanQueue, StartFolderThatVanishesMidScanGivesItsRowAndTheScanEnds)
+{
+    const QString start = makeFolder(QStringLiteral("start/"));
+    for (int i = 0; i < 1100; ++i)
+        makeFile(QStringLiteral("start/f%1.docx").arg(i, 4, 10, QLatin1Char('0')));
+    makeFile(QStringLiteral("start/sub/s.docx"));
+    settings->SetStartFolder(start);
+    TDocumentQueue queue;
+    TGetFilesThread scan(reporter, *settings, queue);
+    scan.start();
+    ASSERT_TRUE(eventually([&] { return queue.totalFiles == 1000; }));
+
+    // The start folder goes while the scan waits among its own files.
+    ASSERT_TRUE(QDir().rename(start, root + "moved"));
+    int taken = 0;
+    QString name;
+    while (takeNextDocument(queue, [] { return false; }, name))
+        ++taken;
+    EXPECT_TRUE(scan.WaitFor(60000));
+    EXPECT_EQ(taken, 1100);
+    const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
+    EXPECT_EQ(reporter.errors(), QStringList{"Error " + missing + " during processing of path(s) " + start + "*.*"});
 }
 
 TEST(FileSpec, TakesMasksOneAtATime)
