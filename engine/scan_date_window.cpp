@@ -11,17 +11,24 @@ QTime toTheSecond(const QTime& time)
     return QTime(time.hour(), time.minute(), time.second());
 }
 
+QDateTime wallClock(const QDate& date, const QTime& time)
+{
+    return QDateTime(date, toTheSecond(time), Qt::UTC);
+}
+
 } // namespace
 
 TScanDateWindow::TScanDateWindow(const TOfficeBase& settings)
 {
     if (settings.HasStartDate())
-        FFirstDay = settings.StartDate().date();
-    if (settings.HasEndDate())
-        FLastDay = settings.EndDate().date();
-    if (settings.HasStartTime())
+        FFrom = wallClock(settings.StartDate().date(),
+                          settings.HasStartTime() ? settings.StartTime().time() : QTime(0, 0));
+    else if (settings.HasStartTime())
         FEarliest = toTheSecond(settings.StartTime().time());
-    if (settings.HasEndTime())
+    if (settings.HasEndDate())
+        FUntil = wallClock(settings.EndDate().date(),
+                           settings.HasEndTime() ? settings.EndTime().time() : QTime(23, 59, 59));
+    else if (settings.HasEndTime())
         FLatest = toTheSecond(settings.EndTime().time());
 }
 
@@ -30,14 +37,12 @@ bool TScanDateWindow::contains(const QDateTime& lastModified) const
     if (!restricts())
         return true;
     const QDateTime local = lastModified.toLocalTime();
-    const QDate day = local.date();
-    const QTime time = toTheSecond(local.time());
-    if (FFirstDay && day < *FFirstDay)
+    const QDateTime moment = wallClock(local.date(), local.time());
+    const QTime time = moment.time();
+    if (FFrom && moment < *FFrom)
         return false;
-    if (FLastDay && day > *FLastDay)
+    if (FUntil && moment > *FUntil)
         return false;
-    if (FEarliest && FLatest && *FEarliest > *FLatest)
-        return time >= *FEarliest || time <= *FLatest;
     if (FEarliest && time < *FEarliest)
         return false;
     if (FLatest && time > *FLatest)

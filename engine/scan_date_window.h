@@ -1,13 +1,15 @@
 #pragma once
 // The date and time window of a folder scan: a file is a document of the job
-// only when its last modification lies inside it. The date bounds and the
-// time-of-day bounds each restrict on their own, both inclusive: the day of the
-// modification must lie from the first day to the last day, and its time of
-// day (to the second) from the earliest to the latest time. A bound that is
-// not enabled does not restrict. With both times enabled and the earliest
-// after the latest, the window runs over midnight (22:00 to 06:00).
+// only when its last modification, in local wall-clock time to the second,
+// lies inside it. All bounds are inclusive, and a bound that is not enabled
+// does not restrict.
+//
+// A date bound and its time bound make one moment, as job validation compares
+// them: from the first day at the earliest time (midnight without one) to the
+// last day at the latest time (the day's last second without one). A time
+// bound whose date bound is not enabled restricts the time of day on every
+// day.
 
-#include <QDate>
 #include <QDateTime>
 #include <QTime>
 
@@ -22,12 +24,14 @@ public:
     // The window the job's settings configure.
     explicit TScanDateWindow(const TOfficeBase& settings);
 
-    bool restricts() const { return FFirstDay || FLastDay || FEarliest || FLatest; }
+    bool restricts() const { return FFrom || FUntil || FEarliest || FLatest; }
     bool contains(const QDateTime& lastModified) const;
 
 private:
-    std::optional<QDate> FFirstDay;
-    std::optional<QDate> FLastDay;
+    // Moments as wall-clock date-times (held as UTC, so that no change of
+    // daylight saving time shifts a comparison).
+    std::optional<QDateTime> FFrom;
+    std::optional<QDateTime> FUntil;
     std::optional<QTime> FEarliest;
     std::optional<QTime> FLatest;
 };

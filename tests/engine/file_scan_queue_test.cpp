@@ -144,12 +144,12 @@ TEST_F(ScanQueue, StartFolderThatVanishesMidScanGivesItsRowAndTheScanEnds)
 
 TEST(FileSpec, TakesMasksOneAtATime)
 {
-    QString spec = QStringLiteral("*.doc;;*.rtf");
-    EXPECT_EQ(TGetFilesThread::getFileSpec(spec), "*.doc");
-    EXPECT_EQ(spec, ";*.rtf");
-    EXPECT_EQ(TGetFilesThread::getFileSpec(spec), "");
-    EXPECT_EQ(TGetFilesThread::getFileSpec(spec), "*.rtf");
-    EXPECT_EQ(spec, "");
+    QString masks = QStringLiteral("*.doc;;*.rtf");
+    EXPECT_EQ(TGetFilesThread::getFileSpec(masks), "*.doc");
+    EXPECT_EQ(masks, ";*.rtf");
+    EXPECT_EQ(TGetFilesThread::getFileSpec(masks), "");
+    EXPECT_EQ(TGetFilesThread::getFileSpec(masks), "*.rtf");
+    EXPECT_EQ(masks, "");
 }
 
 } // namespace

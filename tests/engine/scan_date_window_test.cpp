@@ -21,27 +21,36 @@ struct WindowCase {
     bool inside;
 };
 
-TEST(ScanDateWindow, BoundsAreInclusiveAndRestrictEachOnTheirOwn)
+TEST(ScanDateWindow, BoundsAreInclusiveToTheSecond)
 {
     const QDate day(2024, 3, 10);
+    const QDate later = day.addDays(5);
     const QTime nine(9, 0);
     const QTime five(17, 0);
     const WindowCase cases[] = {
         {"no bound", {}, {}, {}, {}, QDateTime(QDate(1990, 1, 1), QTime(3, 0)), true},
+        // Dates alone: whole days.
         {"first day, at midnight", day, {}, {}, {}, QDateTime(day, QTime(0, 0)), true},
         {"first day, the day before", day, {}, {}, {}, QDateTime(day.addDays(-1), QTime(23, 59, 59)), false},
         {"last day, its last second", {}, day, {}, {}, QDateTime(day, QTime(23, 59, 59, 999)), true},
         {"last day, the day after", {}, day, {}, {}, QDateTime(day.addDays(1), QTime(0, 0)), false},
+        // A date with its time: one moment.
+        {"from a moment, just before", day, {}, nine, {}, QDateTime(day, QTime(8, 59, 59)), false},
+        {"from a moment, at it", day, {}, nine, {}, QDateTime(day, nine), true},
+        {"from a moment, a later day early", day, {}, nine, {}, QDateTime(later, QTime(6, 0)), true},
+        {"until a moment, within its second", {}, later, {}, five, QDateTime(later, QTime(17, 0, 0, 900)), true},
+        {"until a moment, just after", {}, later, {}, five, QDateTime(later, QTime(17, 0, 1)), false},
+        {"until a moment, an earlier day late", {}, later, {}, five, QDateTime(day, QTime(23, 0)), true},
+        {"a span over midnight", day, day.addDays(1), QTime(22, 0), QTime(6, 0), QDateTime(day, QTime(23, 0)), true},
+        {"a span over midnight, before it", day, day.addDays(1), QTime(22, 0), QTime(6, 0),
+         QDateTime(day, QTime(21, 0)), false},
+        // Times alone: the time of day on every day.
         {"earliest time", {}, {}, nine, {}, QDateTime(day, nine), true},
         {"before the earliest time", {}, {}, nine, {}, QDateTime(day, QTime(8, 59, 59)), false},
-        {"latest time, within its second", {}, {}, {}, five, QDateTime(day, QTime(17, 0, 0, 900)), true},
-        {"after the latest time", {}, {}, {}, five, QDateTime(day, QTime(17, 0, 1)), false},
-        {"inside days, outside hours", day, day.addDays(5), nine, five, QDateTime(day.addDays(2), QTime(20, 0)), false},
-        {"inside days and hours", day, day.addDays(5), nine, five, QDateTime(day.addDays(2), QTime(12, 0)), true},
-        {"over midnight, at noon", {}, {}, five, nine, QDateTime(day, QTime(12, 0)), false},
-        {"over midnight, late", {}, {}, five, nine, QDateTime(day, QTime(23, 0)), true},
-        {"over midnight, early", {}, {}, five, nine, QDateTime(day, QTime(9, 0, 0, 500)), true},
-        {"over midnight, first day", day, {}, five, nine, QDateTime(day.addDays(-1), QTime(23, 0)), false},
+        {"inside the hours", {}, {}, nine, five, QDateTime(QDate(2001, 5, 5), QTime(12, 0)), true},
+        {"after the hours", {}, {}, nine, five, QDateTime(QDate(2001, 5, 5), QTime(17, 0, 1)), false},
+        // A time without its date restricts the hours beside the other date.
+        {"hours and a last day", {}, later, nine, {}, QDateTime(day, QTime(8, 0)), false},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.what);
