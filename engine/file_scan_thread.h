@@ -7,44 +7,92 @@
 //
 // Created suspended with the job thread, started by it, and freed by it (not
 // on termination). Its end is always published as the queue's noMoreFiles
-// followed by filesAvailable.
+// followed by filesAvailable. Above 999 queued names the scan waits until the
+// job thread has brought the queue down to 99.
+//
+// Names are file-system names: two names that differ only in letter case are
+// two documents, and the restart document is met only by its exact name. Only
+// regular files (links followed) are documents; links to folders are not
+// walked into.
 
+#include "engine/scan_date_window.h"
 #include "foundation/gui_synchronizable_thread.h"
 
 #include <QSet>
 #include <QString>
 
 #include <atomic>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace scribane {
 
 class IScanReporter;
 class TDocumentQueue;
 class TOfficeBase;
+struct TFolderEntry;
 
 class TGetFilesThread : public TGUISynchronizableThread {
     Q_OBJECT
 public:
     TGetFilesThread(IScanReporter& parent, TOfficeBase& settings, TDocumentQueue& queue);
-    // Clears the queue and waits for the thread.
+    // Asks a running scan to stop, waits for it and clears the queue.
     ~TGetFilesThread() override;
 
     // Offers one found name to the queue (scan thread).
     void addFile(const QString& fileName);
+
+    // Takes the next mask off `fileSpec`: the text before the first ";"
+    // (removed with it), or the whole rest.
+    static QString getFileSpec(QString& fileSpec);
 
     bool waitingForRightFile() const { return FWaitingForRightFile; }
     int restartFilesSkipped() const { return FRestartFilesSkipped; }
 
 protected:
     void Execute() override;
+    // Wakes a scan that waits for the queue to shrink.
+    void TerminatedSet() override;
 
 private:
+    // What a folder scan gathers for its closing rows.
+    struct TFolderScan {
+        // Error texts with the folders and masks that failed with them, in
+        // the order the texts first occurred.
+        std::vector<std::pair<QString, QString>> folderErrors;
+        // The masks that matched nothing so far.
+        QStringList notFoundFileSpecs;
+        bool anyMatched = false;
+    };
+
+    // The scan of the job's file mode; an error ends it with a row.
+    void scan();
+    void scanFolders();
+    void scanList(const QStringList& entries);
+    // Queues the documents of every mask in one folder; false when a listing
+    // of the folder failed (for a reason other than finding nothing).
+    bool getDOCfiles(const QString& path, TFolderScan& folderScan);
+    // Walks the sub-folders of a folder, depth first. A folder whose own files
+    // were listed but whose sub-folders cannot be (it vanished meanwhile) is
+    // recorded as a folder error.
+    void ProcessPath(const QString& startPath, TFolderScan& folderScan, bool ownFilesListed);
+    void followTree(const QString& prependPath, const QString& filespec);
+    // Queues a listed entry unless it is no document of the job; a read-only
+    // file in a replace job without the read-only option gets an error row.
+    void offerEntry(const QString& folder, const TFolderEntry& entry, bool fromList);
+    void reportFoldersStatus();
+    // The error row for a SharePoint address this version cannot reach.
+    void reportSharePointUnavailable(const QString& address);
+    void waitForRoomInQueue();
+
     IScanReporter& FParent;
     TOfficeBase& FSettings;
     TDocumentQueue& FQueue;
+    std::optional<TScanDateWindow> FDateWindow;
     QSet<QString> FAllFoundFiles;
     std::atomic<bool> FWaitingForRightFile{false};
-    int FRestartFilesSkipped = 0;
+    std::atomic<int> FRestartFilesSkipped{0};
 };
 
 } // namespace scribane

@@ -1,5 +1,6 @@
 #include "foundation/mem_ini_file.h"
 
+#include "foundation/ansi_text_file.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/float_text.h"
 
@@ -24,25 +25,6 @@ QString trimControl(const QString& text)
 }
 
 namespace {
-
-QStringList splitLines(const QString& text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines << text.mid(start);
-    return lines;
-}
 
 // A 32-bit integer in decimal, or in hexadecimal after "$" or "0x"; values
 // up to FFFFFFFF in hexadecimal wrap into the negative range.
@@ -164,7 +146,7 @@ void TQVMemIniFile::LoadValues()
             encoding = encoding.withoutPreamble(); // written back as it was read
     }
     const QString text = encoding.decode(bytes.mid(skip));
-    SetStrings(splitLines(text));
+    SetStrings(SplitTextLines(text));
     FEncoding = encoding;
 }
 

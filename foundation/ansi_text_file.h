@@ -1,0 +1,26 @@
+#pragma once
+// Text files a user wrote by hand (lists of documents and the like): a
+// byte-order mark names the encoding (UTF-8, UTF-16 little- or big-endian);
+// without one the text is in the ANSI code page, which is UTF-8 here, and a
+// file whose bytes are no UTF-8 is read as Windows-1252, as older versions
+// wrote it.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace scribane {
+
+// The text of `bytes` by the rule above (the byte-order mark left out).
+QString DecodeAnsiText(const QByteArray& bytes);
+
+// The lines of `text`: a line ends with CR LF, LF or CR, and a final line
+// break adds no empty line.
+QStringList SplitTextLines(const QString& text);
+
+// The lines of file `fileName` read by the rule above (SplitTextLines).
+// Raises EFOpenError ("Cannot open file \"<name>\". <reason>") when the file
+// cannot be opened and EReadError when it cannot be read.
+QStringList ReadAnsiTextFileLines(const QString& fileName);
+
+} // namespace scribane

@@ -1,0 +1,200 @@
+// The folder scan: masks and their rows, folder errors, read-only files,
+// which entries are documents, the order sub-folders are met in, the date
+// window and the folders status line.
+
+#include "file_scan_support.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace scribane::testing {
+namespace {
+
+using FolderScan = FileScanTest;
+
+struct MaskCase {
+    const char* fileType;
+    QStringList files;
+    QStringList queued;
+    QString error;
+    QString info;
+};
+
+TEST_F(FolderScan, ReportsMasksThatMatchedNothing)
+{
+    const MaskCase cases[] = {
+        {"*.doc;*.rtf;*.txt", {"a.rtf", "sub/b.rtf"}, {"a.rtf", "sub/b.rtf"}, "",
+         "The following file types did not match any files *.doc;*.txt"},
+        {"*.doc;*.rtf;*.txt", {"a.pdf"}, {}, "Could not find any files of type *.doc;*.rtf;*.txt", ""},
+        {"*.doc;*.rtf", {"a.doc", "sub/b.RTF"}, {"a.doc", "sub/b.RTF"}, "", ""},
+        // A mask that is the start of another is taken out whole.
+        {"*.docx;*.doc", {"a.doc"}, {"a.doc"}, "", "The following file types did not match any files *.docx"},
+        {"*.doc;;*.rtf;", {"a.rtf"}, {"a.rtf"}, "", "The following file types did not match any files *.doc"},
+    };
+    for (const MaskCase& c : cases) {
+        SCOPED_TRACE(c.fileType);
+        QTemporaryDir folder;
+        root = folder.path() + QLatin1Char('/');
+        settings->SetStartFolder(root);
+        settings->SetFileType(QString::fromLatin1(c.fileType));
+        for (const QString& file : c.files)
+            makeFile(file);
+        reporter.clear();
+        QStringList expected;
+        for (const QString& file : c.queued)
+            expected << root + file;
+        EXPECT_EQ(runScan(), expected);
+        EXPECT_EQ(reporter.errors(), c.error.isEmpty() ? QStringList() : QStringList{c.error});
+        EXPECT_EQ(reporter.infos(), c.info.isEmpty() ? QStringList() : QStringList{c.info});
+    }
+}
+
+TEST_F(FolderScan, MissingStartFolderGivesItsErrorRowAndEnds)
+{
+    settings->SetStartFolder(root + QStringLiteral("gone/"));
+    settings->SetFileType(QStringLiteral("*.doc;*.rtf"));
+    EXPECT_TRUE(runScan().isEmpty());
+    const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
+    EXPECT_EQ(reporter.errors(),
+              QStringList({"Could not find any files of type *.doc;*.rtf",
+                           "Error " + missing + " during processing of path(s) " + root + "gone/*.doc;" + root
+                               + "gone/*.rtf"}));
+}
+
+TEST_F(FolderScan, FolderErrorsAreCollectedPerErrorText)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "folders cannot be closed to the super-user";
+    makeFile(QStringLiteral("a.docx"));
+    makeFile(QStringLiteral("closed1/b.docx"));
+    makeFile(QStringLiteral("closed2/c.docx"));
+    QFile::setPermissions(root + "closed1", QFileDevice::Permissions());
+    QFile::setPermissions(root + "closed2", QFileDevice::Permissions());
+    const QStringList taken = runScan();
+    QFile::setPermissions(root + "closed1", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(root + "closed2", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(taken, QStringList{root + "a.docx"});
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    EXPECT_EQ(reporter.errors(), QStringList({"Error " + denied + " during processing of path(s) " + root
+                                              + "closed1/*.docx;" + root + "closed2/*.docx"}));
+}
+
+TEST_F(FolderScan, ReadOnlyFilesAreSkippedOnlyInAReplaceJobWithoutTheOption)
+{
+    const QString locked = makeFile(QStringLiteral("locked.docx"));
+    const QString open = makeFile(QStringLiteral("open.docx"));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+
+    EXPECT_EQ(runScan(), QStringList{open});
+    EXPECT_EQ(reporter.errors(), QStringList{locked + "-Read Only file skipped"});
+
+    struct Case {
+        bool readOnly;
+        bool justFind;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        reporter.clear();
+        settings->SetReadOnly(c.readOnly);
+        settings->justfind = c.justFind;
+        EXPECT_EQ(runScan(), QStringList({locked, open}));
+        EXPECT_TRUE(reporter.errors().isEmpty());
+    }
+}
+
+TEST_F(FolderScan, OnlyRegularFilesAreDocuments)
+{
+    settings->SetFileType(QStringLiteral("*.*"));
+    const QString document = makeFile(QStringLiteral("a.docx"));
+    const QString owner = makeFile(QStringLiteral("~$a.docx"));
+    makeFile(QStringLiteral("shortcut.LNK"));
+    makeFile(QStringLiteral("other.lnk"));
+    makeFolder(QStringLiteral("folder.docx"));
+    makeFolder(QStringLiteral("elsewhere"));
+    const QString target = makeFile(QStringLiteral("elsewhere/t.txt"));
+    ASSERT_TRUE(QFile::link(target, root + "link.docx"));
+    ASSERT_TRUE(QFile::link(root + "nothing.docx", root + "broken.docx"));
+    ASSERT_TRUE(QFile::link(root + "elsewhere", root + "linked"));
+
+    // A folder scan keeps owner files; links to folders are not walked into.
+    QStringList taken = runScan();
+    taken.sort();
+    QStringList expected{document, owner, target, root + "link.docx"};
+    expected.sort();
+    EXPECT_EQ(taken, expected);
+    EXPECT_TRUE(reporter.errors().isEmpty()) << qPrintable(reporter.errors().join('\n'));
+}
+
+TEST_F(FolderScan, MeetsAFoldersOwnFilesBeforeItsSubFolders)
+{
+    const QString top = makeFile(QStringLiteral("m.docx"));
+    const QString a = makeFile(QStringLiteral("a/n.docx"));
+    const QString ab = makeFile(QStringLiteral("a/b/o.docx"));
+    const QString c = makeFile(QStringLiteral("c/p.docx"));
+    EXPECT_EQ(positionInScan(top), 0);
+    EXPECT_EQ(positionInScan(a), 1);
+    EXPECT_EQ(positionInScan(ab), 2);
+    EXPECT_EQ(positionInScan(c), 3);
+
+    settings->SetSearch_Subdir(false);
+    EXPECT_EQ(runScan(), QStringList{top});
+}
+
+TEST_F(FolderScan, DateWindowKeepsFilesModifiedInsideIt)
+{
+    const QDate day(2024, 3, 10);
+    const struct {
+        const char* name;
+        QDateTime modified;
+    } files[] = {
+        {"before.docx", QDateTime(day.addDays(-1), QTime(23, 59, 59))},
+        {"first.docx", QDateTime(day, QTime(0, 0, 0))},
+        {"last.docx", QDateTime(day.addDays(2), QTime(23, 59, 59))},
+        {"after.docx", QDateTime(day.addDays(3), QTime(0, 0, 0))},
+    };
+    for (const auto& f : files) {
+        QFile file(makeFile(QString::fromLatin1(f.name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(f.modified, QFileDevice::FileModificationTime));
+    }
+    // A read-only file outside the window is no document of the job: no row.
+    QFile::setPermissions(root + "before.docx", QFileDevice::ReadOwner);
+    settings->SetHasStartDate(true);
+    settings->SetStartDate(QDateTime(day, QTime(15, 0)));
+    settings->SetHasEndDate(true);
+    settings->SetEndDate(QDateTime(day.addDays(2), QTime(0, 0)));
+    EXPECT_EQ(runScan(), QStringList({root + "first.docx", root + "last.docx"}));
+    EXPECT_TRUE(reporter.errors().isEmpty());
+
+    // List entries are not filtered by date.
+    useList({root + "*.docx"});
+    EXPECT_EQ(runScan().size(), 3);
+    EXPECT_EQ(reporter.errors(), QStringList{root + "before.docx-Read Only file skipped"});
+}
+
+TEST_F(FolderScan, StatusLineEveryHundredFolders)
+{
+    for (int i = 0; i < 250; ++i)
+        makeFolder(QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0')));
+    makeFile(QStringLiteral("f120/a.docx"));
+    runScan();
+    EXPECT_EQ(totalFolders, 251);
+    EXPECT_EQ(reporter.statuses(),
+              QStringList({"Document 3 of 0 (more pending) [Folders processed so far: 100]",
+                           "Document 3 of 1 (more pending) [Folders processed so far: 200]"}));
+}
+
+TEST_F(FolderScan, SharePointStartFolderGivesOneRow)
+{
+    settings->SetStartFolder(QStringLiteral("https://ann:s3cret@sp.example.com/sites/legal/Shared Documents/"));
+    EXPECT_TRUE(runScan().isEmpty());
+    const QStringList errors = reporter.errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].endsWith(" - SharePoint access is not available in this version")) << qPrintable(errors[0]);
+    EXPECT_TRUE(errors[0].startsWith("https://ann@sp.example.com/sites/legal/")) << qPrintable(errors[0]);
+    EXPECT_FALSE(errors[0].contains("s3cret"));
+}
+
+} // namespace
+} // namespace scribane::testing

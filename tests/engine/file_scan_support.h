@@ -1,0 +1,137 @@
+#pragma once
+// A file scan over files in a temporary folder: a job's settings, a recording
+// scan reporter, helpers to make files and folders, and a run of the scan to
+// its end with every name taken the way the job thread takes them.
+
+#include "engine/document_queue.h"
+#include "engine/file_scan_thread.h"
+#include "engine/next_document.h"
+#include "jobmodel/settings.h"
+#include "persistence/object_creation.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <mutex>
+
+namespace scribane::testing {
+
+// Records the scan's rows and status texts (from any thread).
+class RecordingScanReporter : public IScanReporter {
+public:
+    void addError(const QString& text) override { record(FErrors, text); }
+    void addInfo(const QString& text) override { record(FInfos, text); }
+    void setStatus(const QString& text) override { record(FStatuses, text); }
+    int documentsProcessed() const override { return 3; }
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> hold(FLock);
+        FErrors.clear();
+        FInfos.clear();
+        FStatuses.clear();
+    }
+
+    QStringList errors() const { return copy(FErrors); }
+    QStringList infos() const { return copy(FInfos); }
+    QStringList statuses() const { return copy(FStatuses); }
+
+private:
+    void record(QStringList& list, const QString& text)
+    {
+        std::lock_guard<std::mutex> hold(FLock);
+        list << text;
+    }
+    QStringList copy(const QStringList& list) const
+    {
+        std::lock_guard<std::mutex> hold(FLock);
+        return list;
+    }
+    mutable std::mutex FLock;
+    QStringList FErrors;
+    QStringList FInfos;
+    QStringList FStatuses;
+};
+
+class FileScanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFolder.isValid());
+        root = FFolder.path() + QLatin1Char('/');
+        settings = create<TSettings>();
+        settings->SetStartFolder(root);
+        settings->SetFileType(QStringLiteral("*.docx"));
+        settings->SetSearch_Subdir(true);
+    }
+
+    // Creates the file (and its folders) below the temporary folder.
+    QString makeFile(const QString& relative, const QByteArray& content = "x")
+    {
+        const QString path = root + relative;
+        QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+        file.write(content);
+        return path;
+    }
+    QString makeFolder(const QString& relative)
+    {
+        QDir().mkpath(root + relative);
+        return root + relative;
+    }
+
+    void useList(const QStringList& entries)
+    {
+        settings->SetFileMode(2);
+        settings->SetListOfFiles(entries.join(QLatin1Char('\n')));
+    }
+
+    // Runs the scan to its end and returns the names in the order the job
+    // thread takes them.
+    QStringList runScan()
+    {
+        TDocumentQueue queue;
+        TGetFilesThread scan(reporter, *settings, queue);
+        scan.start();
+        QStringList taken;
+        QString name;
+        while (takeNextDocument(queue, [] { return false; }, name))
+            taken << name;
+        EXPECT_TRUE(scan.WaitFor(60000));
+        EXPECT_TRUE(queue.noMoreFiles);
+        totalFiles = queue.totalFiles;
+        totalFolders = queue.totalFolders;
+        return taken;
+    }
+
+    // The number of names the scan meets before `fileName` (found through the
+    // restart document), or -1 when it never meets it.
+    int positionInScan(const QString& fileName)
+    {
+        reporter.clear();
+        settings->SetRestartFileName(fileName);
+        runScan();
+        settings->SetRestartFileName(QString());
+        for (const QString& row : reporter.errors()) {
+            static const QString note = QStringLiteral("Note: ");
+            if (row.startsWith(note))
+                return row.mid(note.size()).section(QLatin1Char(' '), 0, 0).toInt();
+        }
+        return -1;
+    }
+
+    QTemporaryDir FFolder;
+    QString root;
+    std::unique_ptr<TSettings> settings;
+    RecordingScanReporter reporter;
+    int totalFiles = 0;
+    int totalFolders = 0;
+};
+
+} // namespace scribane::testing
