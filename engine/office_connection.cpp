@@ -256,28 +256,28 @@ void TOfficeConnection::initOfficeApplication()
     // meanwhile they stop, and the job's next Word call reconnects (a
     // reconnection from inside the preparation would prepare Word within
     // Word's preparation).
-    auto guardedStep = [this](const std::function<void(const ole::OleObject&)>& step) {
+    auto initStep = [this](const std::function<void(const ole::OleObject&)>& step) {
         return this->guardedStep(step, false);
     };
 
     if (!FIsPowerPoint)
-        guardedStep([&](const ole::OleObject& word) { word.put(QStringLiteral("Visible"), keepVisible); });
+        initStep([&](const ole::OleObject& word) { word.put(QStringLiteral("Visible"), keepVisible); });
     if (keepVisible)
-        guardedStep([&](const ole::OleObject& word) { word.call(QStringLiteral("Activate")); });
-    guardedStep([&](const ole::OleObject& word) {
+        initStep([&](const ole::OleObject& word) { word.call(QStringLiteral("Activate")); });
+    initStep([&](const ole::OleObject& word) {
         word.put(QStringLiteral("DisplayAlerts"), std::int32_t(settings.AllowAlerts() ? -1 : 0));
     });
     if (!old)
-        guardedStep([&](const ole::OleObject& word) { word.put(QStringLiteral("ScreenUpdating"), keepVisible); });
+        initStep([&](const ole::OleObject& word) { word.put(QStringLiteral("ScreenUpdating"), keepVisible); });
     if (!old)
-        guardedStep([&](const ole::OleObject& word) {
+        initStep([&](const ole::OleObject& word) {
             if (!keep) {
                 FOldEnableAutoRecover = ole::OleVariant();
                 FOldEnableAutoRecover = word.get(QStringLiteral("EnableAutoRecover"));
             }
             word.put(QStringLiteral("EnableAutoRecover"), false);
         });
-    guardedStep([&](const ole::OleObject& word) {
+    initStep([&](const ole::OleObject& word) {
         if (!keep) {
             FOldAutomationSecurity = ole::OleVariant();
             FOldAutomationSecurity = word.get(QStringLiteral("AutomationSecurity"));
@@ -285,14 +285,14 @@ void TOfficeConnection::initOfficeApplication()
         word.put(QStringLiteral("AutomationSecurity"), std::int32_t(3));
     });
     if (!old)
-        guardedStep([&](const ole::OleObject& word) {
+        initStep([&](const ole::OleObject& word) {
             if (!keep) {
                 FOldApplicationSecurity = ole::OleVariant();
                 FOldApplicationSecurity = word.get(QStringLiteral("ApplicationSecurity"));
             }
             word.put(QStringLiteral("ApplicationSecurity"), std::int32_t(3));
         });
-    guardedStep([&](const ole::OleObject& word) { word.put(QStringLiteral("AskToUpdateLinks"), false); });
+    initStep([&](const ole::OleObject& word) { word.put(QStringLiteral("AskToUpdateLinks"), false); });
     if (settings.DisableAddins()) {
         try {
             disableAddIns();
@@ -300,7 +300,7 @@ void TOfficeConnection::initOfficeApplication()
         }
     }
     if (!old)
-        guardedStep([&](const ole::OleObject& word) {
+        initStep([&](const ole::OleObject& word) {
             if (!keep) {
                 FOldEnableEvents.reset();
                 FOldEnableEvents = word.get(QStringLiteral("EnableEvents")).toBool();

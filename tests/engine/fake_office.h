@@ -174,6 +174,8 @@ public:
     int quitCount() const { return static_cast<int>(logStartingWith(QStringLiteral("call Quit")).size()); }
 
     Latch stall;
+    // Called after each option was put (set before the Word is used).
+    std::function<void(const QString& name)> onPut;
 
 private:
     static QString text(const ole::OleVariant& value)
@@ -214,6 +216,8 @@ private:
                 raiseIfMissing(name);
                 record(QStringLiteral("put ") + name + QLatin1Char('=') + text(value));
                 presetOption(name, value);
+                if (onPut)
+                    onPut(name);
             });
     }
 

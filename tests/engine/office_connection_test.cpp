@@ -543,6 +543,30 @@ TEST(OfficeConnection, AClearedConnectionReconnectsWithARow)
     EXPECT_EQ(registration.created()[1]->option(QStringLiteral("AutomationSecurity")).toInt(), 3);
 }
 
+TEST(OfficeConnection, AConnectionClearedWhileWordIsPreparedReconnectsOnceAtTheNextCall)
+{
+    Connection c;
+    int made = 0;
+    FakeWordRegistration registration([&c, &made] {
+        auto word = std::make_shared<FakeWord>();
+        if (++made == 1)
+            word->onPut = [&c](const QString& name) {
+                if (name == QLatin1String("DisplayAlerts"))
+                    c.connection.clearOfficePointer(); // the restart, in the middle of the preparation
+            };
+        return word;
+    });
+    c.connection.connectOfficeApplication();
+    ASSERT_EQ(registration.created().size(), 1u);
+    // The preparation stopped; it did not start another Word from inside.
+    EXPECT_TRUE(registration.created()[0]->logStartingWith(QStringLiteral("put AutomationSecurity")).isEmpty());
+    EXPECT_TRUE(c.host.rows().isEmpty());
+
+    EXPECT_FALSE(c.connection.officeApplication().isNull());
+    EXPECT_EQ(registration.created().size(), 2u);
+    EXPECT_EQ(c.host.rows(), QStringList({"Microsoft Word restarted, reinit commencing"}));
+}
+
 TEST(OfficeConnection, AnsweringWordHidesTheNotRespondingDialog)
 {
     FakeWordRegistration registration([] { return std::make_shared<FakeWord>(); });
