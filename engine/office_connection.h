@@ -4,69 +4,166 @@
 // unattended job and put its options back afterwards; switch add-ins off and
 // on again; restart Word every so many documents or when it was lost; end a
 // stuck Word. Only a Word this job started is ever quit or ended, and only by
-// the process it started, never by name.
+// the process it started, never by name: a Word the user runs is attached
+// to, prepared and put back, never quit.
 //
-// Everything runs in the job thread except clearOfficePointer, which the
-// not-responding dialog's restart calls in the main thread.
+// Everything runs in the job thread except clearOfficePointer and
+// restartStuckApplication, which the not-responding dialog's restart calls in
+// the main thread. The main thread never waits for the job thread: it holds
+// the job thread away from the connection (THold) and the job thread waits at
+// its next officeApplication until the hold ends.
 
+#include "engine/office_add_in.h"
 #include "engine/office_identity.h"
+#include "engine/office_processes.h"
 #include "platform/ole/ole_object.h"
 
 #include <QMutex>
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace scribane {
 
 class IJobThreadHost;
-class TSettingsBaseWithList;
 
 class TOfficeConnection {
 public:
-    TOfficeConnection(IJobThreadHost& host, TOfficeIdentity identity);
+    TOfficeConnection(IJobThreadHost& host, TOfficeIdentity identity,
+                      std::shared_ptr<IOfficeProcesses> processes = systemOfficeProcesses());
     ~TOfficeConnection();
     TOfficeConnection(const TOfficeConnection&) = delete;
     TOfficeConnection& operator=(const TOfficeConnection&) = delete;
 
     // A running Word registered under the class name of `appVersion`; false
-    // (logged) when there is none or the name is unknown.
+    // (logged) when there is none or the name is unknown. Any thread.
     static bool getActiveApplication(int appVersion, const TOfficeIdentity& identity, ole::OleObject& application);
 
+    // Starts a Word of the job's class; false (after a hint to the user for
+    // the errors that have one) when it cannot be started.
     bool createOfficeApplication();
     // Attaches or starts Word and prepares it; raises when no Word can be had
     // (after the rows and questions), with noOfficeApplication() set when the
-    // user cancelled or Word is missing.
+    // user cancelled or Word is missing. A Word busy in a dialog ends the job
+    // with a warning and a silent abort.
     void connectOfficeApplication();
-    // Word's Application, reconnecting first when the connection was lost.
+    // Word's Application, reconnecting first (with the row "... restarted,
+    // reinit commencing") when the connection was lost or cleared. Waits
+    // while the main thread holds the connection.
     ole::OleObject officeApplication();
+    // Visibility, alerts, security, add-ins and events for an unattended job;
+    // every step on its own, a failing step skipped. The steps use the Word
+    // just connected and never reconnect.
     void initOfficeApplication();
+    // Puts Word's options back, switches the add-ins on again and quits Word
+    // when the job started it; the connection is empty afterwards.
+    // `forceQuit` asks for the quit of a restart; a Word the user started is
+    // never quit.
     void closeOfficeApplication(bool forceQuit);
-    // Before document `documentsProcessed` (already counting it) is opened.
+    // The installed add-ins off for the job; on again, last first.
+    void disableAddIns();
+    void restoreAddIns();
+    // Before document `documentsProcessed` (already counting it) is opened:
+    // every RestartDocCount documents Word is closed, ended and connected anew.
     void checkRestartCount(int documentsProcessed);
     // Ends the Word this job started (by its process), ten attempts over about
-    // a second; a Word the job attached to is never ended.
+    // a second; a Word the job attached to, or one living in this process, is
+    // never ended (the attempts only wait).
     void killApplication();
-    // Main thread: forget the connection (the job reconnects at its next
-    // Word call); waits until the job thread is between Word calls.
+    // Forgets the connection; the job reconnects at its next Word call.
     void clearOfficePointer();
+    // Main thread: the not-responding dialog's restart. Holds the job thread
+    // away from the connection, clears it and ends the Word the job started,
+    // then lets the job thread go (also when ending failed). Returns even
+    // while the job thread is stuck inside a Word call.
+    void restartStuckApplication();
+
+    // While a THold lives, the job thread's officeApplication waits.
+    class THold {
+    public:
+        explicit THold(TOfficeConnection& connection);
+        ~THold();
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+
+    private:
+        TOfficeConnection& FConnection;
+    };
 
     bool noOfficeApplication() const { return FNoOfficeApplication; }
     bool weCreatedApplication() const { return FWeCreatedApplication; }
     // Word's Version text; empty when reading it failed.
     QString officeApplicationVersion() const { return FOfficeApplicationVersion; }
+    // The connected program is PowerPoint (never for Word).
+    bool isPowerPoint() const { return FIsPowerPoint; }
+    // The process of the Word the job started; 0 when none is known (Word
+    // attached to, started through its program file, or living in this
+    // process).
+    std::int64_t createdProcessId() const { return FCreatedProcessId; }
+    // The names of the add-ins switched off, in the order they were.
+    std::vector<QString> disabledAddInNames() const;
+
     // Called by closeOfficeApplication just before Word is quit.
     std::function<void()> beforeQuitOfficeApplication;
 
 private:
+    QString applicationClassString() const;
+    ole::OleObject currentApplication() const;
+    void setApplication(const ole::OleObject& application);
+    // Takes a running Word found by getActiveApplication; `startedByJob`
+    // when the job started it through its program file.
+    void adoptRunningApplication(const ole::OleObject& application, bool startedByJob);
+    bool isCreatedApplication(const ole::OleObject& application) const;
+    void readVersion();
+    bool oldVersion() const;
+    void waitWhileHeld();
+    void hold();
+    void release();
+    // Word as connected now, without reconnecting (Nothing when cleared);
+    // waits while the connection is held.
+    ole::OleObject connectedApplication();
+    // Runs `step` on Word in its own guard, through officeApplication when
+    // `reconnect`; false when Word could not be had.
+    bool guardedStep(const std::function<void(const ole::OleObject&)>& step, bool reconnect);
+
     IJobThreadHost& FHost;
     TOfficeIdentity FIdentity;
-    mutable QMutex FLock;
+    std::shared_ptr<IOfficeProcesses> FProcesses;
+
+    mutable QMutex FLock; // guards FApplication
     ole::OleObject FApplication;
+
     std::atomic<bool> FNoOfficeApplication{false};
-    bool FWeCreatedApplication = false;
+    std::atomic<bool> FWeCreatedApplication{false};
+    std::atomic<std::int64_t> FCreatedProcessId{0};
+    std::weak_ptr<ole::Dispatch> FCreatedApplication;
+    bool FIsPowerPoint = false;
     QString FOfficeApplicationVersion;
+
+    // Word's options before the job; kept while the job reconnects to the
+    // same Word, so the user's values (not the job's) are put back.
+    ole::OleVariant FOldEnableAutoRecover;
+    ole::OleVariant FOldAutomationSecurity;
+    ole::OleVariant FOldApplicationSecurity;
+    std::optional<bool> FOldEnableEvents;
+    std::weak_ptr<ole::Dispatch> FOptionsSavedFrom;
+    bool FKeepSavedOptions = false;
+
+    std::vector<std::pair<QString, std::unique_ptr<TAddIn>>> FDisabledAddIns;
+
+    std::mutex FHoldLock;
+    std::condition_variable FHoldReleased;
+    int FHolds = 0;
+    std::thread::id FHolder;
 };
 
 } // namespace scribane

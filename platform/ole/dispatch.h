@@ -45,6 +45,10 @@ public:
     // default answers "IDispatch" and "IUnknown" (by name or IID) with the
     // object itself.
     virtual std::shared_ptr<Dispatch> queryInterface(const QString& iid);
+    // The id of the process the object lives in; 0 when it lives in this
+    // process (the default). Only a Word a job started by its own process
+    // may ever be ended.
+    virtual std::int64_t serverProcessId() const { return 0; }
 };
 
 // An automation object built from a table of members. Derived classes add

@@ -106,6 +106,13 @@ OleObject createOleObject(const QString& progId)
     return OleObject(std::move(object));
 }
 
+bool isProgIdRegistered(const QString& progId)
+{
+    ProgIdTable& t = table();
+    std::lock_guard guard(t.lock);
+    return static_cast<bool>(findFactory(t, keyOf(progId)));
+}
+
 OleObject getActiveOleObject(const QString& progId)
 {
     const QString key = keyOf(progId);

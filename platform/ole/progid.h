@@ -23,6 +23,8 @@ void unregisterProgId(const QString& progId);
 // one. The factory runs outside the table's lock; what it throws passes
 // through, and a factory that returns null raises E_NOINTERFACE_.
 OleObject createOleObject(const QString& progId);
+// Whether createOleObject knows `progId` (the ProgID has a class).
+bool isProgIdRegistered(const QString& progId);
 
 // The running object registered for a ProgID; raises EOleSysError
 // MK_E_UNAVAILABLE when there is none. A versioned ProgID also finds the

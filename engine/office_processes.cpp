@@ -1,0 +1,30 @@
+#include "engine/office_processes.h"
+
+#include "platform/system/processes.h"
+
+#include <QThread>
+
+namespace scribane {
+
+namespace {
+
+class TSystemOfficeProcesses : public IOfficeProcesses {
+public:
+    std::int64_t processIdOf(const ole::OleObject& application) override
+    {
+        return application.isNull() ? 0 : application.dispatch()->serverProcessId();
+    }
+    bool isRunning(std::int64_t pid) override { return platform::processIsRunning(pid); }
+    void end(std::int64_t pid, bool force) override { platform::endProcess(pid, force); }
+    void sleep(int milliseconds) override { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+};
+
+} // namespace
+
+std::shared_ptr<IOfficeProcesses> systemOfficeProcesses()
+{
+    static const auto processes = std::make_shared<TSystemOfficeProcesses>();
+    return processes;
+}
+
+} // namespace scribane

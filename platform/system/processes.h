@@ -1,0 +1,16 @@
+#pragma once
+// Other processes, by process id: whether one still runs, and ending it
+// (asked with SIGTERM, or forced with SIGKILL). Ids that are not another
+// process (0, negative, this process) are never signalled.
+
+#include <cstdint>
+
+namespace scribane::platform {
+
+// True while the process exists and has not ended (a zombie has ended).
+bool processIsRunning(std::int64_t pid);
+// Asks the process to end, or kills it when `force`; false when it could not
+// be signalled (gone, not ours, or not another process).
+bool endProcess(std::int64_t pid, bool force);
+
+} // namespace scribane::platform

@@ -1,0 +1,697 @@
+#include "engine/office_connection.h"
+
+#include "fake_office.h"
+#include "foundation/context/registration.h"
+#include "foundation/shell_open.h"
+#include "platform/rtl/exception.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+namespace scribane {
+namespace {
+
+using testing::FakeJobThreadHost;
+using testing::FakeProcesses;
+using testing::FakeWord;
+using testing::FakeWordRegistration;
+
+// One job's connection to a fake Word.
+struct Connection {
+    FakeJobThreadHost host;
+    std::shared_ptr<FakeProcesses> processes = std::make_shared<FakeProcesses>();
+    TOfficeConnection connection{host, testing::fakeWordIdentity(), processes};
+};
+
+// Installs a shell opener for one test and puts the previous one back.
+struct ScopedShellOpener {
+    explicit ScopedShellOpener(ShellOpener opener) : previous(SetShellOpener(std::move(opener))) {}
+    ~ScopedShellOpener() { SetShellOpener(previous); }
+    ShellOpener previous;
+};
+
+QString notInstalledText()
+{
+    return QStringLiteral("Microsoft Word is not installed\r\nPlease install (or reinstall) it. Also check Task "
+                          "Manager (Ctrl+Alt+Del) and kill it if running\r\nSet the EXE location path so that ") +
+           GetProgramName() + QStringLiteral(" can find and start it automatically");
+}
+
+QString bitnessText()
+{
+    return QStringLiteral("Microsoft Word is either not installed, it's installation needs to be repaired, or its "
+                          "bitness (x32) is different to that of ") +
+           GetProgramName() + QStringLiteral(" (x64) when it must be identical (solve by reinstalling ") +
+           GetProgramName() + QStringLiteral(")");
+}
+
+QString messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.className() + QStringLiteral(": ") + e.message();
+    }
+    return QString();
+}
+
+// --- attach or start ---------------------------------------------------------
+
+TEST(OfficeConnection, AttachesToARunningWordAndNeverQuitsIt)
+{
+    auto running = std::make_shared<FakeWord>(QStringLiteral("16.0"), 777);
+    running->presetOption(QStringLiteral("AutomationSecurity"), std::int32_t(1));
+    FakeWordRegistration registration([] { return std::make_shared<FakeWord>(); });
+    FakeWordRegistration::run(running);
+    Connection c;
+    c.connection.connectOfficeApplication();
+
+    EXPECT_FALSE(c.connection.weCreatedApplication());
+    EXPECT_TRUE(registration.created().empty());
+    EXPECT_EQ(c.connection.createdProcessId(), 0);
+    EXPECT_EQ(c.connection.officeApplicationVersion(), QStringLiteral("16.0"));
+    EXPECT_EQ(c.host.events(), QStringList({"connected", "timer on"}));
+    EXPECT_EQ(running->option(QStringLiteral("AutomationSecurity")).toInt(), 3);
+
+    c.connection.closeOfficeApplication(false);
+    EXPECT_EQ(running->quitCount(), 0);
+    EXPECT_EQ(running->option(QStringLiteral("AutomationSecurity")).toInt(), 1);
+    // Even a forced close (a restart) leaves the user's Word running.
+    c.connection.connectOfficeApplication();
+    c.connection.closeOfficeApplication(true);
+    EXPECT_EQ(running->quitCount(), 0);
+}
+
+TEST(OfficeConnection, StartsWordWhenNoneRunsAndQuitsItAtTheEnd)
+{
+    FakeWordRegistration registration([] { return std::make_shared<FakeWord>(QStringLiteral("16.0"), 4242); });
+    Connection c;
+    c.connection.connectOfficeApplication();
+
+    ASSERT_EQ(registration.created().size(), 1u);
+    const auto word = registration.created().front();
+    EXPECT_TRUE(c.connection.weCreatedApplication());
+    EXPECT_EQ(c.connection.createdProcessId(), 4242);
+    EXPECT_TRUE(c.host.rows().isEmpty());
+
+    c.connection.closeOfficeApplication(false);
+    EXPECT_EQ(word->quitCount(), 1);
+    EXPECT_EQ(word->log().back(), QStringLiteral("call Quit"));
+    EXPECT_EQ(c.host.events().back(), QStringLiteral("timer off"));
+}
+
+TEST(OfficeConnection, AJobWordThatRegisteredItselfStaysTheJobsAfterAReconnect)
+{
+    FakeWordRegistration registration([] {
+        auto word = std::make_shared<FakeWord>(QStringLiteral("16.0"), 4242);
+        FakeWordRegistration::run(word); // Word registers itself as running
+        return word;
+    });
+    Connection c;
+    c.connection.connectOfficeApplication();
+    c.connection.clearOfficePointer();
+    c.connection.officeApplication(); // attaches to the Word it started
+
+    ASSERT_EQ(registration.created().size(), 1u);
+    EXPECT_TRUE(c.connection.weCreatedApplication());
+    EXPECT_EQ(c.connection.createdProcessId(), 4242);
+    c.connection.closeOfficeApplication(false);
+    EXPECT_EQ(registration.created().front()->quitCount(), 1);
+}
+
+// --- preparing Word and putting it back --------------------------------------
+
+TEST(OfficeConnection, PreparesWordForTheJobAndPutsTheOptionsBack)
+{
+    auto running = std::make_shared<FakeWord>();
+    running->presetOption(QStringLiteral("AutomationSecurity"), std::int32_t(2));
+    running->presetOption(QStringLiteral("ApplicationSecurity"), std::int32_t(2));
+    FakeWordRegistration registration;
+    FakeWordRegistration::run(running);
+    Connection c;
+    c.host.settings().SetKeepVisible(true);
+    c.host.settings().SetAllowAlerts(true);
+    c.connection.connectOfficeApplication();
+
+    EXPECT_EQ(running->logStartingWith(QStringLiteral("put ")) + running->logStartingWith(QStringLiteral("call ")),
+              QStringList({"put Visible=True", "put DisplayAlerts=-1", "put ScreenUpdating=True",
+                           "put EnableAutoRecover=False", "put AutomationSecurity=3", "put ApplicationSecurity=3",
+                           "put AskToUpdateLinks=False", "put EnableEvents=False", "call Activate"}));
+
+    running->clearLog();
+    c.connection.closeOfficeApplication(false);
+    EXPECT_EQ(running->logStartingWith(QStringLiteral("put ")),
+              QStringList({"put DisplayAlerts=-1", "put ScreenUpdating=True", "put EnableAutoRecover=True",
+                           "put AutomationSecurity=2", "put ApplicationSecurity=2", "put EnableEvents=True"}));
+}
+
+TEST(OfficeConnection, HiddenWordWithoutAlerts)
+{
+    auto running = std::make_shared<FakeWord>();
+    FakeWordRegistration registration;
+    FakeWordRegistration::run(running);
+    Connection c;
+    c.connection.connectOfficeApplication();
+    EXPECT_EQ(running->option(QStringLiteral("Visible")).toBool(), false);
+    EXPECT_EQ(running->option(QStringLiteral("ScreenUpdating")).toBool(), false);
+    EXPECT_EQ(running->option(QStringLiteral("DisplayAlerts")).toInt(), 0);
+    EXPECT_TRUE(running->logStartingWith(QStringLiteral("call Activate")).isEmpty());
+    // Alerts always end at "all"; visibility stays as the job left it.
+    c.connection.closeOfficeApplication(false);
+    EXPECT_EQ(running->option(QStringLiteral("DisplayAlerts")).toInt(), -1);
+    EXPECT_EQ(running->option(QStringLiteral("Visible")).toBool(), false);
+}
+
+TEST(OfficeConnection, OlderWordSkipsTheNewerOptions)
+{
+    const std::set<QString> newer = {"ScreenUpdating", "EnableAutoRecover", "ApplicationSecurity", "EnableEvents"};
+    struct Case {
+        QString version;
+        bool skipsNewer;
+    };
+    for (const Case& test : {Case{"12.0", true}, Case{"10.0", true}, Case{"16.0", false}, Case{"11.0", false},
+                             Case{"12", false}}) {
+        auto running = std::make_shared<FakeWord>(test.version);
+        FakeWordRegistration registration;
+        FakeWordRegistration::run(running);
+        Connection c;
+        c.connection.connectOfficeApplication();
+        c.connection.closeOfficeApplication(false);
+        const std::set<QString> touched = running->touchedMembers();
+        for (const QString& member : newer)
+            EXPECT_EQ(touched.count(member) == 0, test.skipsNewer)
+                << test.version.toStdString() << " " << member.toStdString();
+        EXPECT_EQ(running->logStartingWith(QStringLiteral("put AutomationSecurity")).size(), 2)
+            << test.version.toStdString();
+        EXPECT_EQ(running->logStartingWith(QStringLiteral("put DisplayAlerts")).size(), 2)
+            << test.version.toStdString();
+    }
+}
+
+TEST(OfficeConnection, AStepWordRefusesIsSkippedAndTheOthersRun)
+{
+    auto running = std::make_shared<FakeWord>();
+    running->removeOption(QStringLiteral("ApplicationSecurity"));
+    running->removeOption(QStringLiteral("EnableAutoRecover"));
+    running->presetOption(QStringLiteral("EnableEvents"), true);
+    FakeWordRegistration registration;
+    FakeWordRegistration::run(running);
+    Connection c;
+    c.connection.connectOfficeApplication();
+    EXPECT_EQ(running->option(QStringLiteral("AskToUpdateLinks")).toBool(), false);
+    EXPECT_EQ(running->option(QStringLiteral("EnableEvents")).toBool(), false);
+    c.connection.closeOfficeApplication(false);
+    EXPECT_EQ(running->option(QStringLiteral("EnableEvents")).toBool(), true);
+}
+
+TEST(OfficeConnection, AnOptionThatCouldNotBeReadIsNotPutBack)
+{
+    auto running = std::make_shared<FakeWord>();
+    FakeWordRegistration registration;
+    FakeWordRegistration::run(running);
+    Connection c;
+    // Reading fails: nothing is set, and at the end nothing is put back (a
+    // guess, "False", would leave the user's Word without its events).
+    running->failReading(QStringLiteral("EnableEvents"));
+    running->failReading(QStringLiteral("AutomationSecurity"));
+    c.connection.connectOfficeApplication();
+    EXPECT_EQ(running->option(QStringLiteral("EnableEvents")).toBool(), true);
+    EXPECT_EQ(running->option(QStringLiteral("AutomationSecurity")).toInt(), 1);
+    running->clearLog();
+    c.connection.closeOfficeApplication(false);
+    EXPECT_TRUE(running->logStartingWith(QStringLiteral("put EnableEvents")).isEmpty());
+    EXPECT_TRUE(running->logStartingWith(QStringLiteral("put AutomationSecurity")).isEmpty());
+    EXPECT_EQ(running->logStartingWith(QStringLiteral("put EnableAutoRecover")),
+              QStringList({"put EnableAutoRecover=True"}));
+}
+
+TEST(OfficeConnection, ReconnectingToTheSameWordKeepsTheUsersOptions)
+{
+    auto running = std::make_shared<FakeWord>();
+    running->presetOption(QStringLiteral("AutomationSecurity"), std::int32_t(1));
+    running->presetOption(QStringLiteral("EnableEvents"), true);
+    FakeWordRegistration registration;
+    FakeWordRegistration::run(running);
+    Connection c;
+    c.connection.connectOfficeApplication();
+    c.connection.clearOfficePointer();
+    c.connection.officeApplication(); // the same Word, now with the job's options
+    c.connection.closeOfficeApplication(false);
+    EXPECT_EQ(running->option(QStringLiteral("AutomationSecurity")).toInt(), 1);
+    EXPECT_EQ(running->option(QStringLiteral("EnableEvents")).toBool(), true);
+}
+
+// --- Word's version --------------------------------------------------------
+
+TEST(OfficeConnection, BusyWordEndsTheJobWithAWarningAndASilentAbort)
+{
+    auto running = std::make_shared<FakeWord>();
+    running->failVersion(ole::EOleSysError(ole::RPC_E_CALL_REJECTED));
+    FakeWordRegistration registration;
+    FakeWordRegistration::run(running);
+    Connection c;
+    EXPECT_EQ(messageOf([&] { c.connection.connectOfficeApplication(); }).section(QLatin1Char(':'), 0, 0),
+              QStringLiteral("EAbort"));
+    ASSERT_EQ(c.host.questions().size(), 1u);
+    EXPECT_EQ(c.host.questions()[0].text,
+              QStringLiteral("The active instance of Test.Word is in interactive mode. Close all dialogs and active "
+                             "editing and try again."));
+    EXPECT_EQ(c.host.questions()[0].type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(c.host.questions()[0].buttons, TMsgDlgButtons({TMsgDlgBtn::mbOK}));
+    EXPECT_TRUE(running->logStartingWith(QStringLiteral("put ")).isEmpty());
+    EXPECT_FALSE(c.connection.noOfficeApplication());
+}
+
+TEST(OfficeConnection, OtherVersionErrorsAreIgnoredAndEveryStepRuns)
+{
+    auto running = std::make_shared<FakeWord>(QStringLiteral("12.0"));
+    running->failVersion(ole::EOleSysError(ole::RPC_E_SERVERFAULT));
+    FakeWordRegistration registration;
+    FakeWordRegistration::run(running);
+    Connection c;
+    c.connection.connectOfficeApplication();
+    EXPECT_EQ(c.connection.officeApplicationVersion(), QString());
+    EXPECT_EQ(running->touchedMembers().count(QStringLiteral("EnableEvents")), 1u);
+    EXPECT_TRUE(c.host.questions().empty());
+}
+
+// --- Word that cannot be started ---------------------------------------------
+
+TEST(OfficeConnection, ProgramFileIsStartedAndTheJobAttachesToIt)
+{
+    QTemporaryDir folder;
+    const QString exe = folder.filePath(QStringLiteral("winword"));
+    QFile file(exe);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    FakeWordRegistration registration;
+    auto started = std::make_shared<FakeWord>(QStringLiteral("16.0"), 5150);
+    QStringList opened;
+    ScopedShellOpener opener([&](const QString& target) {
+        opened << target;
+        FakeWordRegistration::run(started);
+        return true;
+    });
+    Connection c;
+    c.host.settings().SetExeLocation(exe);
+    c.connection.connectOfficeApplication();
+
+    EXPECT_EQ(opened, QStringList({exe}));
+    EXPECT_EQ(c.processes->sleeps(), std::vector<int>({1000}));
+    EXPECT_EQ(c.host.rows(), QStringList({bitnessText()}));
+    EXPECT_TRUE(c.host.questions().empty());
+    EXPECT_EQ(started->option(QStringLiteral("AutomationSecurity")).toInt(), 3);
+    // The job started it: it is quit at the end, but its process is not
+    // known, so it is never ended.
+    EXPECT_TRUE(c.connection.weCreatedApplication());
+    EXPECT_EQ(c.connection.createdProcessId(), 0);
+    c.processes->start(5150);
+    c.connection.killApplication();
+    EXPECT_TRUE(c.processes->ended().empty());
+    c.connection.closeOfficeApplication(false);
+    EXPECT_EQ(started->quitCount(), 1);
+}
+
+TEST(OfficeConnection, ProgramFileThatStartsNoWordEndsTheJob)
+{
+    QTemporaryDir folder;
+    const QString exe = folder.filePath(QStringLiteral("winword"));
+    QFile file(exe);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    FakeWordRegistration registration;
+    ScopedShellOpener opener([](const QString&) { return true; });
+    Connection c;
+    c.host.settings().SetExeLocation(exe);
+    EXPECT_EQ(messageOf([&] { c.connection.connectOfficeApplication(); }),
+              QStringLiteral("Exception: Could not restart Test.Word based on the path ") + exe);
+    EXPECT_FALSE(c.connection.noOfficeApplication());
+    EXPECT_EQ(c.host.rows(), QStringList({bitnessText()}));
+}
+
+TEST(OfficeConnection, WithoutAProgramFileTheUserIsAskedAndCancelEndsTheJob)
+{
+    FakeWordRegistration registration;
+    registration.unregisterClass();
+    ScopedShellOpener opener([](const QString&) -> bool { ADD_FAILURE() << "nothing to open"; return false; });
+    Connection c;
+    c.host.settings().SetExeLocation(QStringLiteral("/no/such/winword"));
+    c.host.answer(mrOk);     // the hint about the class
+    c.host.answer(mrCancel); // start Word manually?
+    EXPECT_EQ(messageOf([&] { c.connection.connectOfficeApplication(); }),
+              QStringLiteral("Exception: ") + notInstalledText());
+
+    const auto questions = c.host.questions();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].text,
+              QStringLiteral("Windows error starting Microsoft Word.\r\nIf you are sure Microsoft Word (Test.Word) is "
+                             "installed, please log off/on again, or restart your computer"));
+    EXPECT_EQ(questions[0].buttons, TMsgDlgButtons({TMsgDlgBtn::mbOK}));
+    EXPECT_EQ(questions[1].text,
+              QStringLiteral("Unable to start Microsoft Word automatically. Please start Microsoft Word manually, then "
+                             "click Ok to continue, or Cancel to abort"));
+    EXPECT_EQ(questions[1].type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(questions[1].buttons, TMsgDlgButtons({TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}));
+    EXPECT_EQ(c.host.rows(), QStringList({bitnessText(), notInstalledText()}));
+    EXPECT_TRUE(c.connection.noOfficeApplication());
+
+    // Closing then leaves Word alone.
+    c.connection.closeOfficeApplication(false);
+    EXPECT_EQ(c.host.rows().size(), 2);
+}
+
+TEST(OfficeConnection, OkWithoutARunningWordEndsTheJobToo)
+{
+    FakeWordRegistration registration;
+    registration.registerFailing(ole::EOleSysError(QStringLiteral("Operation failed"), ole::E_FAIL_));
+    Connection c;
+    EXPECT_EQ(messageOf([&] { c.connection.connectOfficeApplication(); }),
+              QStringLiteral("Exception: ") + notInstalledText());
+    const auto questions = c.host.questions();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].text,
+              QStringLiteral("Please switch to Microsoft Word using Alt+Tab and clear the dialog that is displayed"));
+    EXPECT_TRUE(c.connection.noOfficeApplication());
+}
+
+TEST(OfficeConnection, AWordTheUserStartsWhenAskedIsAttachedAndNeverQuit)
+{
+    FakeWordRegistration registration;
+    auto manual = std::make_shared<FakeWord>(QStringLiteral("16.0"), 6000);
+    Connection c;
+    c.host.onQuestion([&](const testing::Question&) { FakeWordRegistration::run(manual); });
+    c.connection.connectOfficeApplication();
+    EXPECT_FALSE(c.connection.weCreatedApplication());
+    EXPECT_FALSE(c.connection.noOfficeApplication());
+    EXPECT_EQ(c.host.rows(), QStringList({bitnessText()}));
+    c.processes->start(6000);
+    c.connection.killApplication();
+    c.connection.closeOfficeApplication(true);
+    EXPECT_EQ(manual->quitCount(), 0);
+    EXPECT_TRUE(c.processes->ended().empty());
+}
+
+// --- add-ins -------------------------------------------------------------------
+
+TEST(OfficeConnection, InstalledAddInsAreSwitchedOffAndOnAgainLastFirst)
+{
+    auto running = std::make_shared<FakeWord>();
+    std::vector<FakeWord::AddIn> addIns;
+    for (int i = 1; i <= 7; ++i)
+        addIns.push_back({QStringLiteral("addin%1.dotm").arg(i), i == 2 || i == 5});
+    running->setAddIns(addIns);
+    FakeWordRegistration registration;
+    FakeWordRegistration::run(running);
+    Connection c;
+    c.host.settings().SetDisableAddins(true);
+    c.connection.connectOfficeApplication();
+
+    EXPECT_EQ(running->logStartingWith(QStringLiteral("put AddIns")),
+              QStringList({"put AddIns(2).Installed=False", "put AddIns(5).Installed=False"}));
+    EXPECT_EQ(c.connection.disabledAddInNames(), std::vector<QString>({"addin2.dotm", "addin5.dotm"}));
+    for (const auto& addIn : running->addIns())
+        EXPECT_FALSE(addIn.installed) << addIn.name.toStdString();
+
+    running->clearLog();
+    c.connection.closeOfficeApplication(false);
+    EXPECT_EQ(running->logStartingWith(QStringLiteral("put AddIns")),
+              QStringList({"put AddIns(5).Installed=True", "put AddIns(2).Installed=True"}));
+    EXPECT_TRUE(c.connection.disabledAddInNames().empty());
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(running->addIns()[i].installed, i == 1 || i == 4);
+}
+
+TEST(OfficeConnection, AddInsStayAloneWhenTheJobKeepsThem)
+{
+    auto running = std::make_shared<FakeWord>();
+    running->setAddIns({{QStringLiteral("a.dotm"), true}});
+    FakeWordRegistration registration;
+    FakeWordRegistration::run(running);
+    Connection c;
+    c.host.settings().SetDisableAddins(false);
+    c.connection.connectOfficeApplication();
+    c.connection.closeOfficeApplication(false);
+    EXPECT_TRUE(running->logStartingWith(QStringLiteral("put AddIns")).isEmpty());
+}
+
+// --- restarts ------------------------------------------------------------------
+
+TEST(OfficeConnection, RestartsWordEverySoManyDocuments)
+{
+    struct Case {
+        int restartDocCount;
+        std::vector<int> restartedBefore;
+    };
+    for (const Case& test : {Case{1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+                             Case{10, {9, 19}}, Case{7, {6, 13, 20}}, Case{0, {}}, Case{-1, {}}}) {
+        FakeWordRegistration registration(
+            [] { return std::make_shared<FakeWord>(QStringLiteral("16.0"), 4242); });
+        Connection c;
+        c.processes->start(4242);
+        c.host.settings().SetRestartDocCount(test.restartDocCount);
+        c.connection.connectOfficeApplication();
+        std::vector<int> restarted;
+        for (int document = 1; document <= 20; ++document) {
+            const size_t before = registration.created().size();
+            c.connection.checkRestartCount(document);
+            if (registration.created().size() != before) {
+                restarted.push_back(document);
+                // The Word before was quit, then its process ended.
+                EXPECT_EQ(registration.created()[before - 1]->quitCount(), 1);
+                EXPECT_EQ(c.processes->ended().front(), std::make_pair(std::int64_t(4242), false));
+                c.processes->clear();
+                c.processes->start(4242);
+            }
+        }
+        EXPECT_EQ(restarted, test.restartedBefore) << test.restartDocCount;
+        EXPECT_FALSE(c.connection.officeApplication().isNull());
+    }
+}
+
+// --- ending Word -----------------------------------------------------------------
+
+TEST(OfficeConnection, KillEndsOnlyTheProcessTheJobStarted)
+{
+    FakeWordRegistration registration([] { return std::make_shared<FakeWord>(QStringLiteral("16.0"), 4242); });
+    Connection c;
+    c.processes->start(4242);
+    c.processes->start(4243); // another Word, the user's
+    c.processes->ignoreTerm();
+    c.connection.connectOfficeApplication();
+    c.connection.closeOfficeApplication(true);
+    c.connection.killApplication();
+
+    // Asked first, then forced; nothing else is touched.
+    EXPECT_EQ(c.processes->ended(), (std::vector<std::pair<std::int64_t, bool>>{{4242, false}, {4242, true}}));
+    EXPECT_EQ(c.processes->sleeps(), std::vector<int>(10, 100));
+    EXPECT_TRUE(c.processes->isRunning(4243));
+    // Gone now: its id is forgotten and never signalled again.
+    EXPECT_EQ(c.connection.createdProcessId(), 0);
+    c.processes->clear();
+    c.processes->start(4242);
+    c.connection.killApplication();
+    EXPECT_TRUE(c.processes->ended().empty());
+}
+
+TEST(OfficeConnection, KillEndsNothingForAnAttachedOrInProcessWord)
+{
+    struct Case {
+        const char* name;
+        bool attach;
+        std::int64_t pid;
+    };
+    for (const Case& test : {Case{"attached", true, 777}, Case{"in-process", false, 0}}) {
+        auto word = std::make_shared<FakeWord>(QStringLiteral("16.0"), test.pid);
+        FakeWordRegistration registration([word] { return word; });
+        if (test.attach)
+            FakeWordRegistration::run(word);
+        Connection c;
+        c.processes->start(777);
+        c.connection.connectOfficeApplication();
+        c.connection.killApplication();
+        EXPECT_TRUE(c.processes->ended().empty()) << test.name;
+        // The ten attempts still wait, as they do when nothing is found.
+        EXPECT_EQ(c.processes->sleeps(), std::vector<int>(10, 100)) << test.name;
+    }
+}
+
+// --- lost connections ------------------------------------------------------------
+
+TEST(OfficeConnection, AClearedConnectionReconnectsWithARow)
+{
+    FakeWordRegistration registration([] { return std::make_shared<FakeWord>(); });
+    Connection c;
+    c.connection.connectOfficeApplication();
+    const ole::OleObject first = c.connection.officeApplication();
+    EXPECT_TRUE(c.host.rows().isEmpty());
+
+    c.connection.clearOfficePointer();
+    const ole::OleObject second = c.connection.officeApplication();
+    EXPECT_EQ(c.host.rows(), QStringList({"Microsoft Word restarted, reinit commencing"}));
+    EXPECT_FALSE(second.isNull());
+    EXPECT_FALSE(first == second);
+    EXPECT_EQ(registration.created().size(), 2u);
+    EXPECT_EQ(c.host.events(), QStringList({"connected", "timer on", "timer off", "connected", "timer on"}));
+    // The new Word was prepared like the first.
+    EXPECT_EQ(registration.created()[1]->option(QStringLiteral("AutomationSecurity")).toInt(), 3);
+}
+
+TEST(OfficeConnection, AConnectionClearedWhileWordIsPreparedReconnectsOnceAtTheNextCall)
+{
+    Connection c;
+    int made = 0;
+    FakeWordRegistration registration([&c, &made] {
+        auto word = std::make_shared<FakeWord>();
+        if (++made == 1)
+            word->onPut = [&c](const QString& name) {
+                if (name == QLatin1String("DisplayAlerts"))
+                    c.connection.clearOfficePointer(); // the restart, in the middle of the preparation
+            };
+        return word;
+    });
+    c.connection.connectOfficeApplication();
+    ASSERT_EQ(registration.created().size(), 1u);
+    // The preparation stopped; it did not start another Word from inside.
+    EXPECT_TRUE(registration.created()[0]->logStartingWith(QStringLiteral("put AutomationSecurity")).isEmpty());
+    EXPECT_TRUE(c.host.rows().isEmpty());
+
+    EXPECT_FALSE(c.connection.officeApplication().isNull());
+    EXPECT_EQ(registration.created().size(), 2u);
+    EXPECT_EQ(c.host.rows(), QStringList({"Microsoft Word restarted, reinit commencing"}));
+}
+
+TEST(OfficeConnection, AnsweringWordHidesTheNotRespondingDialog)
+{
+    FakeWordRegistration registration([] { return std::make_shared<FakeWord>(); });
+    Connection c;
+    c.connection.connectOfficeApplication();
+    c.host.showNotResponding();
+    c.connection.officeApplication();
+    c.connection.officeApplication();
+    EXPECT_EQ(c.host.events().filter(QStringLiteral("hide dialog")).size(), 1);
+}
+
+TEST(OfficeConnection, RestartReturnsWhileTheJobThreadIsStuckInWord)
+{
+    FakeWordRegistration registration([] { return std::make_shared<FakeWord>(QStringLiteral("16.0"), 4242); });
+    Connection c;
+    c.processes->start(4242);
+    c.connection.connectOfficeApplication();
+    const auto stuck = registration.created().front();
+
+    std::atomic<bool> reconnected{false};
+    std::thread job([&] {
+        try {
+            c.connection.officeApplication().call(QStringLiteral("Stall"));
+        } catch (...) {
+        }
+        c.connection.officeApplication();
+        reconnected = true;
+    });
+    stuck->stall.waitUntilEntered();
+
+    // The main thread restarts Word while the job thread is inside a call.
+    c.connection.restartStuckApplication();
+    EXPECT_EQ(c.processes->ended().front(), std::make_pair(std::int64_t(4242), false));
+    EXPECT_FALSE(reconnected);
+
+    stuck->stall.open(); // the killed Word's call returns
+    job.join();
+    EXPECT_TRUE(reconnected);
+    EXPECT_EQ(c.host.rows(), QStringList({"Microsoft Word restarted, reinit commencing"}));
+    EXPECT_EQ(registration.created().size(), 2u);
+}
+
+TEST(OfficeConnection, TheJobThreadWaitsWhileTheConnectionIsHeld)
+{
+    std::atomic<bool> held{false};
+    std::atomic<int> createdWhileHeld{0};
+    FakeWordRegistration registration([&] {
+        if (held)
+            ++createdWhileHeld;
+        return std::make_shared<FakeWord>();
+    });
+    Connection c;
+    c.connection.connectOfficeApplication();
+
+    std::thread job;
+    {
+        TOfficeConnection::THold hold(c.connection);
+        held = true;
+        c.connection.clearOfficePointer();
+        job = std::thread([&] { c.connection.officeApplication(); });
+        std::this_thread::yield();
+        held = false;
+    }
+    job.join();
+    EXPECT_EQ(createdWhileHeld, 0);
+    EXPECT_EQ(registration.created().size(), 2u);
+    EXPECT_EQ(c.host.rows(), QStringList({"Microsoft Word restarted, reinit commencing"}));
+}
+
+TEST(OfficeConnection, HealthDecisionsHoldWhileAnotherThreadClearsTheConnection)
+{
+    FakeWordRegistration registration([] { return std::make_shared<FakeWord>(QStringLiteral("16.0"), 4242); });
+    Connection c;
+    c.processes->start(4242);
+    c.host.settings().SetRestartDocCount(3);
+    c.connection.connectOfficeApplication();
+
+    std::atomic<bool> done{false};
+    std::thread main([&] {
+        while (!done) {
+            c.connection.clearOfficePointer();
+            std::this_thread::yield();
+        }
+    });
+    for (int document = 1; document <= 30; ++document) {
+        c.connection.checkRestartCount(document);
+        try {
+            c.connection.officeApplication().get(QStringLiteral("Version"));
+        } catch (const Exception&) {
+            // The connection was cleared between the two calls.
+        }
+    }
+    done = true;
+    main.join();
+    c.connection.closeOfficeApplication(false);
+
+    // Every Word the job started was its own, and every one was quit once.
+    EXPECT_TRUE(c.connection.weCreatedApplication());
+    for (const auto& word : registration.created())
+        EXPECT_LE(word->quitCount(), 1);
+    for (const auto& [pid, force] : c.processes->ended())
+        EXPECT_EQ(pid, 4242);
+    for (const QString& row : c.host.rows())
+        EXPECT_EQ(row, QStringLiteral("Microsoft Word restarted, reinit commencing"));
+}
+
+// --- the running-object look-up ------------------------------------------------
+
+TEST(OfficeConnection, GetActiveApplicationAnswersFalseForUnknownOrNotRunning)
+{
+    const TOfficeIdentity identity = testing::fakeWordIdentity();
+    ole::OleObject found;
+    {
+        FakeWordRegistration registration;
+        registration.unregisterClass(); // the look-up raises inside
+        EXPECT_FALSE(TOfficeConnection::getActiveApplication(0, identity, found));
+    }
+    FakeWordRegistration registration([] { return std::make_shared<FakeWord>(); });
+    EXPECT_FALSE(TOfficeConnection::getActiveApplication(0, identity, found));
+    EXPECT_TRUE(found.isNull());
+    auto running = std::make_shared<FakeWord>();
+    FakeWordRegistration::run(running);
+    EXPECT_TRUE(TOfficeConnection::getActiveApplication(0, identity, found));
+    EXPECT_EQ(found.dispatch(), running);
+}
+
+} // namespace
+} // namespace scribane
