@@ -126,6 +126,11 @@ void TcheckOffice::hideForm()
         OnHidden();
 }
 
+void TcheckOffice::reject()
+{
+    hideForm();
+}
+
 void TcheckOffice::restart()
 {
     hideForm();

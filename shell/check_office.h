@@ -59,6 +59,10 @@ public:
     // Stops the countdown without hiding the dialog.
     void stopCountdown();
 
+protected:
+    // Escape and the close box wait, as "Wait - do not restart" does.
+    void reject() override;
+
 private:
     void refreshCountdown();
 };

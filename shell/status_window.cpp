@@ -99,9 +99,14 @@ TTstatusForm::TTstatusForm(QWidget* AOwner) : TBaseForm(AOwner)
     links = makeList(QStringLiteral("links"));
     errors = makeList(QStringLiteral("errors"));
     infos = makeList(QStringLiteral("infos"));
+    // Each list fills a tab page of its own, which carries the tab's name.
     const auto sheet = [](QTreeWidget* list, const char* name) {
-        list->setProperty("sheetName", QString::fromLatin1(name));
-        return list;
+        auto* page = new QWidget;
+        page->setObjectName(QString::fromLatin1(name));
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(list);
+        return page;
     };
     PageControl1->addTab(TabSheet1, QStringLiteral("Progress"));
     PageControl1->addTab(sheet(changed, "TabSheet2"), QStringLiteral("Files changed"));
@@ -252,7 +257,7 @@ QTreeWidget* TTstatusForm::list(TResultList which) const
 
 int TTstatusForm::tabIndexOf(TResultList which) const
 {
-    return PageControl1->indexOf(list(which));
+    return PageControl1->indexOf(list(which)->parentWidget());
 }
 
 void TTstatusForm::setOfficeDialogWindows(IOfficeDialogWindows* windows)

@@ -200,7 +200,7 @@ TEST_F(OpenResultTest, ContextMenuTakesTheRowUnderThePointer)
     window->addNotChangedFile(2, "/d/b.docx", "");
     window->show();
     QTreeWidget* list = window->changed;
-    window->PageControl1->setCurrentWidget(list);
+    window->PageControl1->setCurrentIndex(window->tabIndexOf(TResultList::changed));
     QCoreApplication::processEvents();
 
     window->PopupMenuPopup(list, list->visualItemRect(list->topLevelItem(0)).center());

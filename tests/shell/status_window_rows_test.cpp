@@ -61,6 +61,11 @@ TEST_F(StatusRowsTest, TabsAppearWithTheirFirstRow)
         EXPECT_EQ(tabs->tabText(window->tabIndexOf(tab.list)), tab.caption);
     }
     EXPECT_EQ(tabs->currentIndex(), 0) << "Progress first";
+    QStringList pages;
+    for (int i = 0; i < tabs->count(); ++i)
+        pages << tabs->widget(i)->objectName();
+    EXPECT_EQ(pages, QStringList({"TabSheet1", "TabSheet2", "TabSheet3", "linkReportSheet", "errorsSheet", "infosSheet"}))
+        << "language files name the tabs by their pages";
     window->addErrorFile(1, "/d/a.docx", "bad", "");
     EXPECT_TRUE(tabs->isTabVisible(window->tabIndexOf(TResultList::errors)));
     EXPECT_FALSE(tabs->isTabVisible(window->tabIndexOf(TResultList::infos)));

@@ -74,12 +74,18 @@ TEST_F(StallWatchTest, HidingClearsMessageShownAndTurnsTheWatchBackOn)
     EXPECT_TRUE(window->flags()->messageShown) << "the watch works again";
 }
 
-TEST_F(StallWatchTest, WaitButtonHidesWithoutRestarting)
+TEST_F(StallWatchTest, WaitButtonOrClosingHidesWithoutRestarting)
 {
     linkRunningJob();
     window->TimeoutTimerTimer();
     window->checkOffice->okButton->click();
     EXPECT_FALSE(window->flags()->messageShown);
+    window->TimeoutTimerTimer();
+    ASSERT_TRUE(window->flags()->messageShown);
+    window->checkOffice->close();
+    EXPECT_FALSE(window->flags()->messageShown) << "the close box waits too";
+    EXPECT_FALSE(window->checkOffice->isVisible());
+    EXPECT_TRUE(window->TimeoutTimer->isActive());
     EXPECT_TRUE(job.calls.isEmpty());
 }
 
