@@ -166,8 +166,9 @@ TEST_F(OpenResultTest, DoubleClickAfterCompletionOpensTheFirstSelectedFile)
     window->addChangedFile(3, "https://sp.example.invalid/lib/c.docx", "changed", 1, "");
     window->complete();
 
-    window->changed->topLevelItem(1)->child(0)->setSelected(true);
-    window->listDblClick(window->changed);
+    QTreeWidgetItem* child = window->changed->topLevelItem(1)->child(0);
+    child->setSelected(true);
+    emit window->changed->itemDoubleClicked(child, 0);
     EXPECT_EQ(opened, QStringList({"/d/b.docx"})) << "a child row opens its parent's document";
 
     opened.clear();
