@@ -1,20 +1,42 @@
 #pragma once
-// Opening a web address or a local file with the desktop's program for it
-// (the browser for help pages and web pages). Tests replace the opener so
-// nothing is launched.
+// Opening a document, a web address or a program the way the desktop would.
+// ShellOpen tries the desktop first (the program the desktop associates with
+// the file or address), then the desktop's text editor with the target as
+// its argument, and as the last resort puts the target on the clipboard and
+// raises. Both steps are replaceable, so tests launch nothing.
+//
+// The text editor is the desktop's default application for "text/plain", as
+// the XDG mime-application lists name it (mimeapps.list in the user's and the
+// system's configuration and application folders), started from the Exec
+// line of its desktop entry. Entries that need a terminal are not used: a
+// terminal editor started without one would open nothing the user can see.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 namespace scribane {
 
-using ShellOpener = std::function<bool(const QString& address)>;
+// One step of ShellOpen: true when a program took the target.
+using ShellOpener = std::function<bool(const QString& target)>;
 
-// Opens an address ("https://...") or an absolute file path; false when no
-// program took it.
-bool ShellOpen(const QString& address);
-// Installs `opener` (empty: QDesktopServices) and returns the previous one.
+// True when the desktop opened `target` (an address such as "https://..." or
+// an absolute path), false when the text editor opened it. When neither did,
+// the target is put on the clipboard and an Exception is raised with
+// "Shell command failed. It has been copied to the clipboard.\r\n" and the
+// target.
+bool ShellOpen(const QString& target);
+
+// Installs the desktop step (empty: QDesktopServices) and returns the
+// previous one.
 ShellOpener SetShellOpener(ShellOpener opener);
+// Installs the text-editor step (empty: the desktop's text editor) and
+// returns the previous one.
+ShellOpener SetTextEditorOpener(ShellOpener opener);
+
+// The command line (program and arguments) that opens `target` in the
+// desktop's default text editor; empty when none is configured.
+QStringList DesktopTextEditorCommand(const QString& target);
 
 } // namespace scribane

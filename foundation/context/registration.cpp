@@ -423,8 +423,7 @@ bool openHelpPage(const QString& page)
     try {
         if (!QFileInfo::exists(page))
             throw Exception(Format(QStringLiteral("The help page \"%s\" does not exist."), {page}));
-        if (!ShellOpen(page))
-            throw Exception(Format(QStringLiteral("No program opened the help page \"%s\"."), {page}));
+        ShellOpen(page);
         return true;
     } catch (const Exception& e) {
         AppShowMessage(QStringLiteral("Error displaying HTML Help:") + e.message());

@@ -1,0 +1,141 @@
+#include "shell/backup_copies.h"
+
+#include "foundation/logging.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace scribane {
+
+namespace {
+
+bool samePath(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+bool renameReplacing(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+QString BackupFileName(const QString& fileName)
+{
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash ? fileName.left(dot) : fileName;
+    return stem + QStringLiteral(".bak");
+}
+
+bool CopyFileReplacing(const QString& source, const QString& destination)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QTemporaryFile out(QFileInfo(destination).absolutePath() + QStringLiteral("/.scribane-copy-XXXXXX"));
+    if (!out.open())
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const qint64 read = in.read(buffer, sizeof buffer);
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        if (out.write(buffer, read) != read)
+            return false;
+    }
+    if (!out.flush())
+        return false;
+    // The mode bits only: the "User" flags tell what this process may do.
+    const auto userFlags = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    out.setPermissions(in.permissions() & ~userFlags);
+    out.close();
+    if (!renameReplacing(out.fileName(), destination))
+        return false;
+    out.setAutoRemove(false);
+    return true;
+}
+
+QString TBackupList::backupNameFor(const QString& fileName) const
+{
+    const auto taken = [&](const QString& name) {
+        if (samePath(name, fileName))
+            return true;
+        for (const TBackupEntry& entry : FEntries)
+            if (samePath(entry.backup, name) && !samePath(entry.file, fileName))
+                return true;
+        return false;
+    };
+    QString name = BackupFileName(fileName);
+    if (!taken(name))
+        return name;
+    name = fileName + QStringLiteral(".bak");
+    for (int n = 2; taken(name); ++n)
+        name = fileName + QStringLiteral(".") + QString::number(n) + QStringLiteral(".bak");
+    return name;
+}
+
+void TBackupList::backupFile(const QString& fileName, const QString& sharePointUrl)
+{
+    std::lock_guard guard(FLock);
+    for (const TBackupEntry& entry : std::as_const(FEntries)) {
+        if (samePath(entry.file, fileName)) {
+            // The first copy holds the document as it was before the job.
+            FEntries.append({fileName, sharePointUrl, entry.backup});
+            return;
+        }
+    }
+    const QString backup = backupNameFor(fileName);
+    if (!CopyFileReplacing(fileName, backup))
+        LogText(QStringLiteral("backup copy of ") + fileName + QStringLiteral(" to ") + backup +
+                    QStringLiteral(" failed"),
+                lvDebug);
+    FEntries.append({fileName, sharePointUrl, backup});
+}
+
+bool TBackupList::isEmpty() const
+{
+    std::lock_guard guard(FLock);
+    return FEntries.isEmpty();
+}
+
+QList<TBackupEntry> TBackupList::entries() const
+{
+    std::lock_guard guard(FLock);
+    return FEntries;
+}
+
+void TBackupList::removeAll()
+{
+    std::lock_guard guard(FLock);
+    for (const TBackupEntry& entry : std::as_const(FEntries))
+        QFile::remove(entry.backup);
+    FEntries.clear();
+}
+
+void TBackupList::restoreAll(const std::function<void(const TBackupEntry&)>& restoreSharePoint)
+{
+    const QList<TBackupEntry> entries = this->entries();
+    for (const TBackupEntry& entry : entries) {
+        if (!entry.sharePointUrl.isEmpty()) {
+            if (restoreSharePoint)
+                restoreSharePoint(entry);
+            continue;
+        }
+        // One rename replaces the document: without a copy it stays as it is.
+        if (!QFileInfo::exists(entry.backup) || !renameReplacing(entry.backup, entry.file))
+            LogText(QStringLiteral("restoring ") + entry.file + QStringLiteral(" from ") + entry.backup +
+                        QStringLiteral(" failed"),
+                    lvDebug);
+    }
+    std::lock_guard guard(FLock);
+    FEntries.clear();
+}
+
+} // namespace scribane

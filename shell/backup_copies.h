@@ -1,0 +1,66 @@
+#pragma once
+// The backup copies of one job. Before the job saves a document it copies it
+// beside itself under the name with the extension ".bak" (report.docx gives
+// report.bak); after the job the user removes the copies or restores them.
+//
+// Two documents of one job that would share a backup name (report.doc and
+// report.docx) are named apart: the later one keeps its whole name and adds
+// ".bak" (report.docx.bak), so no copy ever replaces another copy of the
+// same job. A document copied a second time in one job keeps its first copy,
+// which is the document as it was before the job. Restoring replaces each
+// document by its copy in one rename, so a missing copy never costs the
+// document.
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+
+namespace scribane {
+
+struct TBackupEntry {
+    // The local document (for a SharePoint document, its working copy).
+    QString file;
+    // The SharePoint document's address (without password); empty for a
+    // local document.
+    QString sharePointUrl;
+    // The copy's path.
+    QString backup;
+};
+
+// The ".bak" name of a document: its extension (from the last "." of the
+// file name) replaced, or ".bak" added when it has none.
+QString BackupFileName(const QString& fileName);
+
+class TBackupList {
+public:
+    // The job thread, before it saves `fileName`: copies it (replacing an
+    // older file of that name) and lists the copy. A failed copy is listed
+    // all the same and reported nowhere.
+    void backupFile(const QString& fileName, const QString& sharePointUrl);
+
+    bool isEmpty() const;
+    QList<TBackupEntry> entries() const;
+
+    // Deletes every copy (failures ignored) and empties the list.
+    void removeAll();
+    // Puts every local document back from its copy and empties the list.
+    // SharePoint entries go to `restoreSharePoint`, in order; an exception
+    // from it ends the restore with the list as it was.
+    void restoreAll(const std::function<void(const TBackupEntry&)>& restoreSharePoint);
+
+private:
+    // The copy's name for `fileName`, named apart from the copies of other
+    // documents of this job.
+    QString backupNameFor(const QString& fileName) const;
+
+    mutable std::mutex FLock;
+    QList<TBackupEntry> FEntries;
+};
+
+// Copies `source` to `destination` through a temporary file in the
+// destination's folder, replacing an existing file; false on failure.
+bool CopyFileReplacing(const QString& source, const QString& destination);
+
+} // namespace scribane

@@ -1,0 +1,788 @@
+#include "shell/status_window.h"
+
+#include "foundation/context/form_info.h"
+#include "foundation/context/registration.h"
+#include "foundation/environment.h"
+#include "foundation/format.h"
+#include "foundation/logger.h"
+#include "foundation/logging.h"
+#include "foundation/messages.h"
+#include "foundation/shell_open.h"
+#include "foundation/string_loader.h"
+#include "sharepoint/sharepoint_path.h"
+#include "shell/check_office.h"
+#include "shell/office_dialog_closer.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace scribane {
+
+namespace {
+
+constexpr qint64 MsPerDay = 24LL * 60 * 60 * 1000;
+
+QString sharePointUnavailable(const QString& address)
+{
+    return address + QStringLiteral(" - SharePoint access is not available in this version");
+}
+
+} // namespace
+
+QString ElapsedTimeText(bool openingDoc, int scans, qint64 elapsedMs)
+{
+    const qint64 ofDay = std::max<qint64>(elapsedMs, 0) % MsPerDay;
+    const int hours = static_cast<int>(ofDay / 3600000);
+    const int minutes = static_cast<int>(ofDay / 60000 % 60);
+    const int seconds = static_cast<int>(ofDay / 1000 % 60);
+    const int tenths = static_cast<int>(ofDay % 1000 / 100);
+    if (openingDoc)
+        return Format(QStringLiteral("Opening document... %d:%.02d:%.02d.%d seconds"), {hours, minutes, seconds, tenths});
+    return Format(QStringLiteral("Scanning %d, %d:%.02d:%.02d.%d seconds"), {scans, hours, minutes, seconds, tenths});
+}
+
+TTstatusForm::TTstatusForm(QWidget* AOwner) : TBaseForm(AOwner)
+{
+    setObjectName(QStringLiteral("TstatusForm"));
+    setWindowTitle(QStringLiteral("Processing documents..."));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    statusText = new QLabel(QStringLiteral("Processing document 0 of 0"), TabSheet1);
+    statusText->setObjectName(QStringLiteral("statusText"));
+    statusText->setMinimumWidth(1);
+    taskProgress = new QProgressBar(TabSheet1);
+    taskProgress->setObjectName(QStringLiteral("taskProgress"));
+    taskProgress->setRange(0, 100);
+    taskProgress->setValue(0);
+    taskProgress->setTextVisible(false);
+    ChangesMade = new QLabel(TabSheet1);
+    ChangesMade->setObjectName(QStringLiteral("ChangesMade"));
+    lblSharePointStatus = new QLabel(TabSheet1);
+    lblSharePointStatus->setObjectName(QStringLiteral("lblSharePointStatus"));
+    TimeLabel = new QLabel(QStringLiteral("Scans"), TabSheet1);
+    TimeLabel->setObjectName(QStringLiteral("TimeLabel"));
+    version = new QLabel(TabSheet1);
+    version->setObjectName(QStringLiteral("version"));
+    version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* progress = new QVBoxLayout(TabSheet1);
+    progress->addWidget(statusText);
+    progress->addWidget(taskProgress);
+    progress->addWidget(ChangesMade);
+    progress->addWidget(lblSharePointStatus);
+    progress->addStretch();
+    auto* timeRow = new QHBoxLayout;
+    timeRow->addWidget(TimeLabel, 1);
+    timeRow->addWidget(version);
+    progress->addLayout(timeRow);
+
+    changed = makeList(QStringLiteral("changed"));
+    notChanged = makeList(QStringLiteral("notChanged"));
+    links = makeList(QStringLiteral("links"));
+    errors = makeList(QStringLiteral("errors"));
+    infos = makeList(QStringLiteral("infos"));
+    // Each list fills a tab page of its own, which carries the tab's name.
+    const auto sheet = [](QTreeWidget* list, const char* name) {
+        auto* page = new QWidget;
+        page->setObjectName(QString::fromLatin1(name));
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(list);
+        return page;
+    };
+    PageControl1->addTab(TabSheet1, QStringLiteral("Progress"));
+    PageControl1->addTab(sheet(changed, "TabSheet2"), QStringLiteral("Files changed"));
+    PageControl1->addTab(sheet(notChanged, "TabSheet3"), QStringLiteral("Files not changed"));
+    PageControl1->addTab(sheet(links, "linkReportSheet"), QStringLiteral("Link Report"));
+    PageControl1->addTab(sheet(errors, "errorsSheet"), QStringLiteral("Errors"));
+    PageControl1->addTab(sheet(infos, "infosSheet"), QStringLiteral("Info"));
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    QAction* openFile = PopupMenu->addAction(QStringLiteral("Open file"));
+    openFile->setObjectName(QStringLiteral("mnuOpenfile"));
+    QAction* openFolder = PopupMenu->addAction(QStringLiteral("Open containing folder"));
+    openFolder->setObjectName(QStringLiteral("mnuOpencontainingfolder"));
+    connect(openFile, &QAction::triggered, this, [this] { mnuOpenfileClick(); });
+    connect(openFolder, &QAction::triggered, this, [this] { mnuOpencontainingfolderClick(); });
+    for (QTreeWidget* withMenu : {changed, notChanged}) {
+        withMenu->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(withMenu, &QWidget::customContextMenuRequested, this, [this, withMenu](const QPoint& pos) {
+            PopupMenuPopup(withMenu, pos);
+            PopupMenu->popup(withMenu->viewport()->mapToGlobal(pos));
+        });
+    }
+
+    const auto button = [this](const QString& name, const QString& text) {
+        auto* result = new QPushButton(text, this);
+        result->setObjectName(name);
+        result->setAutoDefault(false);
+        return result;
+    };
+    removeBakButton = button(QStringLiteral("removeBakButton"), QStringLiteral("Remove Backup Files"));
+    restoreBakButton = button(QStringLiteral("restoreBakButton"), QStringLiteral("Restore Backup Files"));
+    removeBakButton->setEnabled(false);
+    restoreBakButton->setEnabled(false);
+    lblRestoreProgress = new QLabel(QStringLiteral("Restore in progress..."), this);
+    lblRestoreProgress->setObjectName(QStringLiteral("lblRestoreProgress"));
+    lblRestoreProgress->hide();
+    Label1 = new QLabel(QStringLiteral("Troubleshooting..."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setCursor(Qt::PointingHandCursor);
+    Label1->setStyleSheet(QStringLiteral("QLabel { color: palette(link); text-decoration: underline; }"));
+    Label1->installEventFilter(this);
+    cancelButton = button(QStringLiteral("cancelButton"), QStringLiteral("Cancel"));
+    copyToClipboard = button(QStringLiteral("copyToClipboard"), QStringLiteral("Copy log to clipboard"));
+    copyFilenames = button(QStringLiteral("copyFilenames"), QStringLiteral("Copy filenames to clipboard"));
+    saveButton = button(QStringLiteral("saveButton"), QStringLiteral("Save..."));
+    saveButton->setToolTip(QStringLiteral("Save report to web page, CSV or Tab format"));
+    // The report commands come with the reports.
+    for (QPushButton* report : {copyToClipboard, copyFilenames, saveButton})
+        report->setEnabled(false);
+
+    auto* backupRow = new QHBoxLayout;
+    backupRow->addWidget(removeBakButton);
+    backupRow->addWidget(restoreBakButton);
+    backupRow->addWidget(lblRestoreProgress);
+    backupRow->addStretch();
+    backupRow->addWidget(Label1);
+    auto* commandRow = new QHBoxLayout;
+    commandRow->addWidget(copyToClipboard);
+    commandRow->addWidget(copyFilenames);
+    commandRow->addWidget(saveButton);
+    commandRow->addStretch();
+    commandRow->addWidget(cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(backupRow);
+    layout->addLayout(commandRow);
+
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
+    connect(removeBakButton, &QPushButton::clicked, this, [this] { removeBakButtonClick(); });
+    connect(restoreBakButton, &QPushButton::clicked, this, [this] { restoreBakButtonClick(); });
+
+    TimeoutTimer = new QTimer(this);
+    TimeoutTimer->setObjectName(QStringLiteral("TimeoutTimer"));
+    TimeoutTimer->setInterval(10000);
+    progressTimer = new QTimer(this);
+    progressTimer->setObjectName(QStringLiteral("progressTimer"));
+    progressTimer->setInterval(1000);
+    connect(TimeoutTimer, &QTimer::timeout, this, [this] { TimeoutTimerTimer(); });
+    connect(progressTimer, &QTimer::timeout, this, [this] { progressTimerTimer(); });
+
+    FormInfo1 = new TFormInfo(this);
+    FormInfo1->setObjectName(QStringLiteral("FormInfo1"));
+    FormInfo1->FormName = QStringLiteral("TstatusForm");
+    FormInfo1->DefaultPositionSizeAndPos = poScreenCenter;
+    FormInfo1->DefaultPositionNotSizeAndPos = poScreenCenter;
+    FormInfo1->DefaultPositionSizeAndNotPos = poScreenCenter;
+
+    setMinimumSize(603, 276);
+    resize(603, 276);
+}
+
+TTstatusForm::~TTstatusForm()
+{
+    if (checkOffice)
+        checkOffice->OnHidden = nullptr;
+}
+
+QTreeWidget* TTstatusForm::makeList(const QString& name)
+{
+    auto* result = new QTreeWidget;
+    result->setObjectName(name);
+    result->setColumnCount(1);
+    result->setHeaderHidden(true);
+    result->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    result->setUniformRowHeights(true);
+    result->header()->setStretchLastSection(true);
+    connect(result, &QTreeWidget::itemDoubleClicked, this, [this, result] { listDblClick(result); });
+    return result;
+}
+
+void TTstatusForm::FormCreate()
+{
+    FFlags->terminated = false;
+    FFlags->openingDoc = true;
+    FChangedCount = 0;
+    PageControl1->setCurrentIndex(0);
+    LoadFormInfo(FormInfo1);
+    for (TResultList hidden : {TResultList::errors, TResultList::infos, TResultList::links})
+        PageControl1->setTabVisible(tabIndexOf(hidden), false);
+    if (!checkOffice) {
+        auto dialog = createForm<TcheckOffice>(this);
+        checkOffice = dialog.release();
+        checkOffice->OnHidden = [this] { onNotRespondingHidden(); };
+    }
+    FFlags->scans = 0;
+    FPreviousScans = 0;
+    FFlags->messageShown = false;
+}
+
+QTreeWidget* TTstatusForm::list(TResultList which) const
+{
+    switch (which) {
+    case TResultList::changed:
+        return changed;
+    case TResultList::notChanged:
+        return notChanged;
+    case TResultList::links:
+        return links;
+    case TResultList::errors:
+        return errors;
+    case TResultList::infos:
+        return infos;
+    }
+    return nullptr;
+}
+
+int TTstatusForm::tabIndexOf(TResultList which) const
+{
+    return PageControl1->indexOf(list(which)->parentWidget());
+}
+
+void TTstatusForm::setOfficeDialogWindows(IOfficeDialogWindows* windows)
+{
+    FDialogWindows = windows;
+}
+
+// ---- linking and the job's kind
+
+void TTstatusForm::linkJob(IJobControl* job)
+{
+    if (job != FThread)
+        FPausedJob = nullptr; // the job unlinked itself: it no longer waits for us
+    FThread = job;
+    if (checkOffice)
+        checkOffice->thread = job;
+}
+
+void TTstatusForm::setOfficeProgram(const QString& msapp, const QString& processName, int autoKillSeconds)
+{
+    if (!checkOffice)
+        return;
+    checkOffice->msapp = msapp;
+    checkOffice->processName = processName;
+    checkOffice->AutoKillSeconds = autoKillSeconds;
+}
+
+void TTstatusForm::setJobType(bool justFind, bool backupMode)
+{
+    if (justFind) {
+        PageControl1->setTabText(tabIndexOf(TResultList::changed),
+                                 TranslateString(5200, QStringLiteral("&2 Files with search text")));
+        PageControl1->setTabText(tabIndexOf(TResultList::notChanged),
+                                 TranslateString(5210, QStringLiteral("&3 Files without search text")));
+        removeBakButton->setVisible(false);
+        restoreBakButton->setVisible(false);
+    } else {
+        removeBakButton->setVisible(backupMode);
+        restoreBakButton->setVisible(backupMode);
+    }
+}
+
+// ---- reports of the job
+
+void TTstatusForm::setStatus(const QString& text)
+{
+    statusText->setText(text);
+    statusText->repaint();
+    DefaultLogger()->logDebug(text);
+}
+
+void TTstatusForm::setTaskProgressPercentage(int percent)
+{
+    taskProgress->setValue(std::clamp(percent, 0, 100));
+    taskProgress->repaint();
+}
+
+TResultNodeItem* TTstatusForm::addRow(QTreeWidget* list, int fileNumber, const QString& fileName,
+                                      const QString& text, int count, const QString& displayName)
+{
+    TResultNodeData data;
+    data.fileNumber = fileNumber;
+    data.filename = fileName;
+    data.text = text;
+    data.count = count;
+    data.displayName = displayName.isEmpty() ? fileName : displayName;
+    list->setUpdatesEnabled(false);
+    auto* item = new TResultNodeItem(data);
+    list->addTopLevelItem(item);
+    list->setUpdatesEnabled(true);
+    return item;
+}
+
+void TTstatusForm::showTab(TResultList which)
+{
+    PageControl1->setTabVisible(tabIndexOf(which), true);
+}
+
+void TTstatusForm::addChangedFile(int fileNumber, const QString& fileName, const QString& text, int count,
+                                  const QString& displayName)
+{
+    ++FChangedCount;
+    addRow(changed, fileNumber, fileName, text, count, displayName);
+}
+
+void TTstatusForm::addNotChangedFile(int fileNumber, const QString& fileName, const QString& displayName)
+{
+    addRow(notChanged, fileNumber, fileName, QString(), -1, displayName);
+}
+
+void TTstatusForm::addErrorFile(int fileNumber, const QString& fileName, const QString& text,
+                                const QString& displayName)
+{
+    DefaultLogger()->logError(QStringLiteral("TTstatusForm.addErrorFile: %d %s - %s"), {fileNumber, fileName, text});
+    addRow(errors, fileNumber, fileName, text, -1, displayName);
+    if (text.contains(QStringLiteral("800A03EC")))
+        addRow(errors, fileNumber, fileName,
+               QStringLiteral("May be corrupted - try opening manually. Ensure Microsoft is closed before start"), -1,
+               displayName);
+    showTab(TResultList::errors);
+}
+
+void TTstatusForm::addInfoFile(int fileNumber, const QString& fileName, const QString& text,
+                               const QString& displayName)
+{
+    DefaultLogger()->logInfo(QStringLiteral("TTstatusForm.addInfoFile: %d %s - %s"), {fileNumber, fileName, text});
+    addRow(infos, fileNumber, fileName, text, -1, displayName);
+    showTab(TResultList::infos);
+}
+
+void TTstatusForm::addLinkReport(int fileNumber, const QString& fileName, const QString& text,
+                                 const QString& displayName)
+{
+    showTab(TResultList::links);
+    addRow(links, fileNumber, fileName, fileName + QStringLiteral(":") + text, -1, displayName);
+}
+
+void TTstatusForm::addChildRow(TResultList which, const QString& term, int count, const QString& text)
+{
+    QTreeWidget* target = list(which);
+    const int top = target->topLevelItemCount();
+    if (top == 0) {
+        DefaultLogger()->logDebug(QStringLiteral("child row without a parent dropped: ") + text);
+        return;
+    }
+    TResultNodeData data;
+    data.term = term;
+    data.count = count;
+    data.text = text;
+    target->topLevelItem(top - 1)->addChild(new TResultNodeItem(data));
+}
+
+void TTstatusForm::setVersionText(const QString& text)
+{
+    version->setText(text);
+}
+
+void TTstatusForm::setChangesMadeText(const QString& text)
+{
+    ChangesMade->setText(text);
+}
+
+void TTstatusForm::sharePointStartWork(const QString& message)
+{
+    lblSharePointStatus->setText(QStringLiteral("SharePoint: ") + message);
+}
+
+void TTstatusForm::sharePointProgressWork(const QString& message)
+{
+    lblSharePointStatus->setText(QStringLiteral("SharePoint: ") + message);
+}
+
+void TTstatusForm::sharePointFinishWork()
+{
+    lblSharePointStatus->clear();
+}
+
+// ---- the watch
+
+void TTstatusForm::hideNotRespondingDialog()
+{
+    if (checkOffice)
+        checkOffice->hideForm();
+}
+
+void TTstatusForm::onNotRespondingHidden()
+{
+    FFlags->messageShown = false;
+    if (FThread)
+        TimeoutTimer->start();
+}
+
+bool TTstatusForm::timeoutTimerEnabled() const
+{
+    return TimeoutTimer->isActive();
+}
+
+void TTstatusForm::setTimeoutTimerEnabled(bool enabled)
+{
+    if (enabled)
+        TimeoutTimer->start();
+    else
+        TimeoutTimer->stop();
+}
+
+void TTstatusForm::restartTimeoutTimer()
+{
+    TimeoutTimer->stop();
+    TimeoutTimer->start();
+}
+
+void TTstatusForm::setProgressTimerEnabled(bool enabled)
+{
+    if (enabled)
+        progressTimer->start();
+    else
+        progressTimer->stop();
+}
+
+void TTstatusForm::setTimersEnabled(bool enabled)
+{
+    setTimeoutTimerEnabled(enabled);
+    setProgressTimerEnabled(enabled);
+}
+
+void TTstatusForm::TimeoutTimerTimer()
+{
+    const int scans = FFlags->scans;
+    if (!FFlags->messageShown && scans == FPreviousScans) {
+        TimeoutTimer->stop();
+        if (FThread && checkOffice) {
+            FFlags->messageShown = true;
+            checkOffice->startDisplay();
+        }
+    }
+    FPreviousScans = scans;
+}
+
+void TTstatusForm::progressTimerTimer()
+{
+    const qint64 start = FFlags->startTimeMs;
+    const qint64 elapsed = start == 0 ? 0 : environment()->now().toMSecsSinceEpoch() - start;
+    TimeLabel->setText(ElapsedTimeText(FFlags->openingDoc, FFlags->scans, elapsed));
+    CloseOfficeDialogs(FDialogWindows ? *FDialogWindows : DesktopOfficeDialogWindows());
+}
+
+// ---- the window itself
+
+void TTstatusForm::showWindow()
+{
+    show();
+    raise();
+}
+
+bool TTstatusForm::windowVisible() const
+{
+    return isVisible();
+}
+
+void TTstatusForm::setCancelFace(TCancelFace face)
+{
+    FCancelFace = face;
+    switch (face) {
+    case TCancelFace::Cancel:
+        cancelButton->setText(QStringLiteral("Cancel"));
+        break;
+    case TCancelFace::OK:
+        cancelButton->setText(TranslateString(4000, QStringLiteral("&OK")));
+        break;
+    case TCancelFace::Close:
+        cancelButton->setText(QStringLiteral("&Close"));
+        break;
+    }
+}
+
+void TTstatusForm::complete()
+{
+    if (FPausedJob) {
+        // The job ended while the cancel question was open.
+        FPausedJob->resumeJob();
+        FPausedJob = nullptr;
+    }
+    linkJob(nullptr);
+    setTimersEnabled(false);
+    progressTimerTimer();
+    if (!FBackupList.isEmpty()) {
+        removeBakButton->setEnabled(true);
+        restoreBakButton->setEnabled(true);
+    }
+    PageControl1->setCurrentIndex(tabIndexOf(TResultList::changed));
+    setCancelFace(TCancelFace::OK);
+    setWindowTitle(statusText->text());
+    if (checkOffice) {
+        checkOffice->stopCountdown();
+        checkOffice->OnHidden = nullptr;
+        delete checkOffice.data();
+        checkOffice = nullptr;
+    }
+    FFlags->messageShown = false;
+    if (FChangedCount == 0) {
+        FTroubleshootingPage = GetRegistration().troubleshootingPage(QStringLiteral("nochanges"));
+        addRow(changed, 0, FTroubleshootingPage, QStringLiteral("** Click here for our Troubleshooting Guide..."), 0,
+               QString());
+    }
+}
+
+void TTstatusForm::release()
+{
+    if (FQuestionOpen) {
+        FReleaseAfterQuestion = true;
+        return;
+    }
+    deleteLater();
+}
+
+void TTstatusForm::backupFile(const QString& fileName, const QString& sharePointUrl)
+{
+    FBackupList.backupFile(fileName, sharePointUrl);
+}
+
+void TTstatusForm::saveReport(const QString&)
+{
+    throw Exception(QStringLiteral("Not implemented: saveReport"));
+}
+
+// ---- cancel and close
+
+void TTstatusForm::cancelButtonClick()
+{
+    if (FQuestionOpen)
+        return;
+    switch (FCancelFace) {
+    case TCancelFace::Cancel:
+        break;
+    case TCancelFace::OK:
+    case TCancelFace::Close:
+        close();
+        return;
+    }
+    if (!FThread) {
+        setTimersEnabled(false);
+        close();
+        return;
+    }
+
+    IJobControl* job = FThread;
+    job->pauseJob();
+    FPausedJob = job;
+    setTimersEnabled(false);
+    DefaultLogger()->logDebug(QStringLiteral("displaying message box to confirm cancelling job."));
+    QPointer<TTstatusForm> self(this);
+    FQuestionOpen = true;
+    int answer = mrCancel;
+    try {
+        answer = MessageDlg(TranslateString(10400, QStringLiteral("Cancel job - are you sure?")),
+                            TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
+    } catch (...) {
+        answer = mrCancel;
+    }
+    if (!self)
+        return;
+    FQuestionOpen = false;
+
+    if (FPausedJob == job) {
+        FPausedJob = nullptr;
+        if (answer == mrYes) {
+            DefaultLogger()->logDebug(QStringLiteral("  dialog confirmed yes"));
+            FFlags->terminated = true;
+            job->requestTerminate();
+            job->terminateFilesThread();
+            job->unlinkStatusWindow();
+            linkJob(nullptr);
+            job->resumeJob();
+            setCancelFace(TCancelFace::Close);
+        } else {
+            DefaultLogger()->logDebug(QStringLiteral("  dialog confirmed no/cancle"));
+            setTimersEnabled(true);
+            job->resumeJob();
+        }
+    }
+    // Else the job ended or unlinked itself while the question was open.
+
+    if (FReleaseAfterQuestion) {
+        deleteLater();
+    } else if (FCloseAfterQuestion) {
+        FCloseAfterQuestion = false;
+        close();
+    }
+}
+
+bool TTstatusForm::FormCloseQuery()
+{
+    if (removeBakButton->isHidden() || !removeBakButton->isEnabled() || FBackupList.isEmpty())
+        return true;
+    PageControl1->setCurrentIndex(0);
+    return MessageDlg(TranslateString(10410, QStringLiteral("Backup files have not been dealt with - close anyway?")),
+                      TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) == mrOk;
+}
+
+void TTstatusForm::FormClose()
+{
+    setTimersEnabled(false);
+    FFlags->terminated = true;
+    if (IJobControl* job = FThread) {
+        job->requestTerminate();
+        job->terminateFilesThread();
+        job->unlinkStatusWindow();
+        linkJob(nullptr);
+    }
+}
+
+void TTstatusForm::closeEvent(QCloseEvent* event)
+{
+    if (FQuestionOpen) {
+        // Closed once the cancel question is answered.
+        FCloseAfterQuestion = true;
+        event->ignore();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    FInCloseEvent = true;
+    TBaseForm::closeEvent(event);
+    FInCloseEvent = false;
+}
+
+void TTstatusForm::reject()
+{
+    // Escape closes the window the same way as its close box.
+    if (FInCloseEvent)
+        TBaseForm::reject();
+    else
+        close();
+}
+
+// ---- opening results
+
+void TTstatusForm::openResult(const QString& file)
+{
+    try {
+        if (!FTroubleshootingPage.isEmpty() && file == FTroubleshootingPage) {
+            ShellOpen(file);
+            return;
+        }
+        if (IsSharePointPath(file)) {
+            DefaultLogger()->logInfo(sharePointUnavailable(file));
+            return;
+        }
+        ShellOpen(file);
+    } catch (const Exception& e) {
+        ShowError(e.message());
+    }
+}
+
+void TTstatusForm::listDblClick(QTreeWidget* list)
+{
+    if (FCancelFace != TCancelFace::OK) {
+        ShowInfo(TranslateFormat(7001,
+                                 QStringLiteral("Please wait until %s has finished processing before opening these files."),
+                                 {GetProgramName()}));
+        return;
+    }
+    QTreeWidgetItem* first = nullptr;
+    for (QTreeWidgetItemIterator it(list, QTreeWidgetItemIterator::Selected); *it; ++it) {
+        first = *it;
+        break;
+    }
+    if (!first)
+        return;
+    const QString file = TResultNodeItem::fileOf(first);
+    if (!file.isEmpty())
+        openResult(file);
+}
+
+void TTstatusForm::PopupMenuPopup(QTreeWidget* list, const QPoint& pos)
+{
+    globalFilename = TResultNodeItem::fileOf(list->itemAt(pos));
+}
+
+void TTstatusForm::mnuOpenfileClick()
+{
+    if (!globalFilename.isEmpty())
+        openResult(globalFilename);
+}
+
+void TTstatusForm::mnuOpencontainingfolderClick()
+{
+    if (globalFilename.isEmpty())
+        return;
+    globalFilename = globalFilename.left(globalFilename.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!globalFilename.isEmpty())
+        openResult(globalFilename);
+}
+
+void TTstatusForm::Label1Click()
+{
+    try {
+        ShellOpen(GetRegistration().troubleshootingPage(Label1->objectName()));
+    } catch (const Exception& e) {
+        ShowError(e.message());
+    }
+}
+
+bool TTstatusForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        Label1Click();
+        return true;
+    }
+    return TBaseForm::eventFilter(watched, event);
+}
+
+// ---- backups
+
+void TTstatusForm::removeBakButtonClick()
+{
+    FBackupList.removeAll();
+    removeBakButton->setEnabled(false);
+    restoreBakButton->setEnabled(false);
+}
+
+void TTstatusForm::restoreSharePointEntry(const TBackupEntry& entry)
+{
+    // The local copy stays where it is, so nothing is lost.
+    addErrorFile(0, entry.sharePointUrl, sharePointUnavailable(entry.sharePointUrl), QString());
+}
+
+void TTstatusForm::restoreBakButtonClick()
+{
+    lblRestoreProgress->show();
+    lblRestoreProgress->repaint();
+    try {
+        FBackupList.restoreAll([this](const TBackupEntry& entry) { restoreSharePointEntry(entry); });
+    } catch (const Exception& e) {
+        lblRestoreProgress->hide();
+        ShowError(e.message());
+        return;
+    }
+    lblRestoreProgress->hide();
+    removeBakButton->setEnabled(false);
+    restoreBakButton->setEnabled(false);
+}
+
+} // namespace scribane

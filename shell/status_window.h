@@ -1,0 +1,186 @@
+#pragma once
+// TTstatusForm, the window of one running job. The job reports into it (the
+// status line, the progress bar, one row per document in five result lists,
+// SharePoint transfer messages, the end of the job); the window watches the
+// job (the elapsed time every second, and a stall watch every ten seconds
+// that shows the not-responding dialog when Word has started no search since
+// the last tick), lets the user cancel the job, open the listed documents and
+// remove or restore the backup copies.
+//
+// While the cancel question is open the job waits (IJobControl::pauseJob);
+// a second Cancel press is ignored and a close of the window waits until the
+// question is answered, so the window is never freed under the question.
+// The window frees itself after it has been closed.
+
+#include "engine/job_status_window.h"
+#include "foundation/context/base_form.h"
+#include "shell/backup_copies.h"
+#include "shell/result_node.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace scribane {
+
+class IOfficeDialogWindows;
+class TcheckOffice;
+class TFormInfo;
+
+// The elapsed-time text: hours of the day (whole days dropped), minutes,
+// seconds and tenths. Not translated.
+QString ElapsedTimeText(bool openingDoc, int scans, qint64 elapsedMs);
+
+class TTstatusForm : public TBaseForm, public IJobStatusWindow {
+    Q_OBJECT
+
+public:
+    // The faces of cancelButton: Cancel while the job runs, OK after it
+    // completed, Close after a confirmed cancel.
+    enum class TCancelFace { Cancel, OK, Close };
+
+    explicit TTstatusForm(QWidget* AOwner = nullptr);
+    ~TTstatusForm() override;
+
+    // ---- IJobStatusWindow
+    std::shared_ptr<TJobStatusFlags> flags() const override { return FFlags; }
+    void linkJob(IJobControl* job) override;
+    void setOfficeProgram(const QString& msapp, const QString& processName, int autoKillSeconds) override;
+    void setJobType(bool justFind, bool backupMode) override;
+    void setStatus(const QString& text) override;
+    void setTaskProgressPercentage(int percent) override;
+    void addChangedFile(int fileNumber, const QString& fileName, const QString& text, int count,
+                        const QString& displayName) override;
+    void addNotChangedFile(int fileNumber, const QString& fileName, const QString& displayName) override;
+    void addErrorFile(int fileNumber, const QString& fileName, const QString& text,
+                      const QString& displayName) override;
+    void addInfoFile(int fileNumber, const QString& fileName, const QString& text,
+                     const QString& displayName) override;
+    void addLinkReport(int fileNumber, const QString& fileName, const QString& text,
+                       const QString& displayName) override;
+    void addChildRow(TResultList list, const QString& term, int count, const QString& text) override;
+    void setVersionText(const QString& text) override;
+    void setChangesMadeText(const QString& text) override;
+    void sharePointStartWork(const QString& message) override;
+    void sharePointProgressWork(const QString& message) override;
+    void sharePointFinishWork() override;
+    void hideNotRespondingDialog() override;
+    bool timeoutTimerEnabled() const override;
+    void setTimeoutTimerEnabled(bool enabled) override;
+    void restartTimeoutTimer() override;
+    void setProgressTimerEnabled(bool enabled) override;
+    void showWindow() override;
+    bool windowVisible() const override;
+    void complete() override;
+    void release() override;
+    void backupFile(const QString& fileName, const QString& sharePointUrl) override;
+    void saveReport(const QString& fileName) override;
+
+    // ---- state
+    IJobControl* thread() const { return FThread; }
+    TCancelFace cancelFace() const { return FCancelFace; }
+    int changedCount() const { return FChangedCount; }
+    const TBackupList& backupList() const { return FBackupList; }
+    // The file of the row under the last context-menu click.
+    QString globalFilename;
+    // The not-responding dialog; null once the job has completed.
+    QPointer<TcheckOffice> checkOffice;
+
+    QTreeWidget* list(TResultList which) const;
+    // The tab that shows `which`.
+    int tabIndexOf(TResultList which) const;
+    // Replaces the finder of the Office dialog closer (null: the desktop's).
+    void setOfficeDialogWindows(IOfficeDialogWindows* windows);
+
+    // ---- handlers
+    void cancelButtonClick();
+    // One tick of the stall watch.
+    void TimeoutTimerTimer();
+    // One tick of the elapsed time and the Office dialog closer.
+    void progressTimerTimer();
+    // Double-click in a result list.
+    void listDblClick(QTreeWidget* list);
+    // The context menu opens over `pos` of `list` (viewport coordinates).
+    void PopupMenuPopup(QTreeWidget* list, const QPoint& pos);
+    void mnuOpenfileClick();
+    void mnuOpencontainingfolderClick();
+    void Label1Click();
+    void removeBakButtonClick();
+    void restoreBakButtonClick();
+    // The close query: false keeps the window open.
+    bool FormCloseQuery();
+
+    // ---- controls (named as the language files know them)
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QLabel* statusText = nullptr;
+    QProgressBar* taskProgress = nullptr;
+    QLabel* ChangesMade = nullptr;
+    QLabel* lblSharePointStatus = nullptr;
+    QLabel* TimeLabel = nullptr;
+    QLabel* version = nullptr;
+    QPushButton* removeBakButton = nullptr;
+    QPushButton* restoreBakButton = nullptr;
+    QLabel* lblRestoreProgress = nullptr;
+    QLabel* Label1 = nullptr;
+    QTreeWidget* changed = nullptr;
+    QTreeWidget* notChanged = nullptr;
+    QTreeWidget* links = nullptr;
+    QTreeWidget* errors = nullptr;
+    QTreeWidget* infos = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* copyToClipboard = nullptr;
+    QPushButton* copyFilenames = nullptr;
+    QPushButton* saveButton = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QTimer* TimeoutTimer = nullptr;
+    QTimer* progressTimer = nullptr;
+    TFormInfo* FormInfo1 = nullptr;
+
+protected:
+    void FormCreate() override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTreeWidget* makeList(const QString& name);
+    TResultNodeItem* addRow(QTreeWidget* list, int fileNumber, const QString& fileName, const QString& text,
+                            int count, const QString& displayName);
+    void showTab(TResultList which);
+    void setCancelFace(TCancelFace face);
+    void setTimersEnabled(bool enabled);
+    // The end of the close: the job is stopped and unlinked.
+    void FormClose();
+    // Opens a result's file or address with the shell.
+    void openResult(const QString& file);
+    void restoreSharePointEntry(const TBackupEntry& entry);
+    void onNotRespondingHidden();
+
+    std::shared_ptr<TJobStatusFlags> FFlags = std::make_shared<TJobStatusFlags>();
+    IJobControl* FThread = nullptr;
+    TCancelFace FCancelFace = TCancelFace::Cancel;
+    int FChangedCount = 0;
+    int FPreviousScans = 0;
+    TBackupList FBackupList;
+    QString FTroubleshootingPage;
+    IOfficeDialogWindows* FDialogWindows = nullptr;
+    // The job paused for the open cancel question (null: none open).
+    IJobControl* FPausedJob = nullptr;
+    bool FQuestionOpen = false;
+    bool FCloseAfterQuestion = false;
+    bool FReleaseAfterQuestion = false;
+    bool FInCloseEvent = false;
+};
+
+} // namespace scribane

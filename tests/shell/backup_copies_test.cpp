@@ -1,0 +1,229 @@
+// Backup copies: their names, making, removing and restoring them, and the
+// window's buttons and close question around them.
+
+#include "tests/shell/status_window_fixture.h"
+
+#include "shell/backup_copies.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace scribane::testing {
+namespace {
+
+void writeText(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TEST(BackupFileNameTest, ReplacesTheExtensionOrAddsOne)
+{
+    const struct {
+        const char* document;
+        const char* backup;
+    } cases[] = {
+        {"/docs/report.docx", "/docs/report.bak"},
+        {"/docs/letter", "/docs/letter.bak"},
+        {"/docs/a.b.docx", "/docs/a.b.bak"},
+        {"/docs.v2/letter", "/docs.v2/letter.bak"},
+        {"/docs/.hidden", "/docs/.bak"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BackupFileName(c.document), c.backup) << c.document;
+}
+
+class BackupListTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return folder.path() + "/" + name; }
+    QTemporaryDir folder;
+    TBackupList backups;
+};
+
+TEST_F(BackupListTest, RestorePutsTheDocumentsBackAsTheyWere)
+{
+    writeText(path("report.docx"), "original report");
+    writeText(path("letter"), "original letter");
+    writeText(path("report.bak"), "an older copy");
+    backups.backupFile(path("report.docx"), "");
+    backups.backupFile(path("letter"), "");
+    EXPECT_EQ(readText(path("report.bak")), "original report") << "an older file of that name is replaced";
+    EXPECT_EQ(readText(path("letter.bak")), "original letter");
+
+    writeText(path("report.docx"), "changed report");
+    writeText(path("letter"), "changed letter");
+    backups.restoreAll({});
+
+    EXPECT_EQ(readText(path("report.docx")), "original report");
+    EXPECT_EQ(readText(path("letter")), "original letter");
+    EXPECT_FALSE(QFile::exists(path("report.bak"))) << "moved into place";
+    EXPECT_TRUE(backups.isEmpty());
+}
+
+TEST_F(BackupListTest, RemoveDeletesOnlyTheCopies)
+{
+    writeText(path("a.docx"), "a");
+    backups.backupFile(path("a.docx"), "");
+    backups.backupFile(path("missing.docx"), "");
+    ASSERT_EQ(backups.entries().size(), 2) << "a failed copy is listed all the same";
+    backups.removeAll();
+    EXPECT_FALSE(QFile::exists(path("a.bak")));
+    EXPECT_EQ(readText(path("a.docx")), "a");
+    EXPECT_TRUE(backups.isEmpty());
+}
+
+TEST_F(BackupListTest, AMissingCopyNeverCostsTheDocument)
+{
+    writeText(path("a.docx"), "original");
+    backups.backupFile(path("a.docx"), "");
+    writeText(path("a.docx"), "changed");
+    QFile::remove(path("a.bak"));
+    backups.restoreAll({});
+    EXPECT_EQ(readText(path("a.docx")), "changed");
+}
+
+TEST_F(BackupListTest, DocumentsSharingABackupNameAreNamedApart)
+{
+    writeText(path("report.doc"), "doc original");
+    writeText(path("report.docx"), "docx original");
+    backups.backupFile(path("report.doc"), "");
+    backups.backupFile(path("report.docx"), "");
+    const QList<TBackupEntry> entries = backups.entries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].backup, path("report.bak"));
+    EXPECT_EQ(entries[1].backup, path("report.docx.bak"));
+
+    writeText(path("report.doc"), "doc changed");
+    writeText(path("report.docx"), "docx changed");
+    backups.restoreAll({});
+    EXPECT_EQ(readText(path("report.doc")), "doc original");
+    EXPECT_EQ(readText(path("report.docx")), "docx original");
+}
+
+TEST_F(BackupListTest, ASecondCopyOfOneDocumentKeepsTheFirst)
+{
+    writeText(path("a.docx"), "original");
+    backups.backupFile(path("a.docx"), "");
+    writeText(path("a.docx"), "saved once");
+    backups.backupFile(path("a.docx"), "");
+    EXPECT_EQ(backups.entries().size(), 2) << "duplicates are kept";
+    EXPECT_EQ(readText(path("a.bak")), "original");
+    writeText(path("a.docx"), "saved twice");
+    backups.restoreAll({});
+    EXPECT_EQ(readText(path("a.docx")), "original");
+}
+
+TEST_F(BackupListTest, ADocumentNamedBakIsNotItsOwnCopy)
+{
+    writeText(path("notes.bak"), "original");
+    backups.backupFile(path("notes.bak"), "");
+    EXPECT_EQ(backups.entries().front().backup, path("notes.bak.bak"));
+    backups.removeAll();
+    EXPECT_EQ(readText(path("notes.bak")), "original");
+}
+
+TEST_F(BackupListTest, AReadOnlyDocumentIsRestoredWithItsMode)
+{
+    writeText(path("ro.docx"), "original");
+    QFile::setPermissions(path("ro.docx"), QFileDevice::ReadOwner);
+    backups.backupFile(path("ro.docx"), "");
+    EXPECT_FALSE(QFile::permissions(path("ro.bak")) & QFileDevice::WriteOwner);
+    QFile::setPermissions(path("ro.docx"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeText(path("ro.docx"), "changed");
+    backups.restoreAll({});
+    EXPECT_EQ(readText(path("ro.docx")), "original");
+    EXPECT_FALSE(QFile::permissions(path("ro.docx")) & QFileDevice::WriteOwner);
+}
+
+class BackupButtonsTest : public StatusWindowTest {
+protected:
+    void SetUp() override
+    {
+        StatusWindowTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        linkRunningJob(false, true);
+        window->show();
+    }
+    QString path(const QString& name) const { return folder.path() + "/" + name; }
+    QTemporaryDir folder;
+};
+
+TEST_F(BackupButtonsTest, CopiesAreOfferedAfterTheJobAndRemoved)
+{
+    writeText(path("a.docx"), "a");
+    window->backupFile(path("a.docx"), "");
+    EXPECT_FALSE(window->removeBakButton->isEnabled());
+    window->complete();
+    EXPECT_TRUE(window->removeBakButton->isEnabled());
+    EXPECT_TRUE(window->restoreBakButton->isEnabled());
+
+    window->removeBakButton->click();
+    EXPECT_FALSE(QFile::exists(path("a.bak")));
+    EXPECT_FALSE(window->removeBakButton->isEnabled());
+    EXPECT_FALSE(window->restoreBakButton->isEnabled());
+
+    window->close();
+    EXPECT_TRUE(messages->shown().empty()) << "nothing left to decide";
+}
+
+TEST_F(BackupButtonsTest, RestoreButtonRestoresAndHidesItsLabel)
+{
+    writeText(path("a.docx"), "original");
+    window->backupFile(path("a.docx"), "");
+    writeText(path("a.docx"), "changed");
+    window->complete();
+    window->restoreBakButton->click();
+    EXPECT_EQ(readText(path("a.docx")), "original");
+    EXPECT_TRUE(window->lblRestoreProgress->isHidden());
+    EXPECT_FALSE(window->restoreBakButton->isEnabled());
+}
+
+TEST_F(BackupButtonsTest, ClosingWithUndecidedCopiesAsks)
+{
+    writeText(path("a.docx"), "a");
+    window->backupFile(path("a.docx"), "");
+    window->complete();
+    messages->answer(mrCancel);
+    window->close();
+    handleDeferredDeletes();
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown().front().text, "Backup files have not been dealt with - close anyway?");
+    ASSERT_FALSE(window.isNull()) << "Cancel keeps the window open";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->PageControl1->currentIndex(), 0);
+
+    messages->answer(mrOk);
+    window->close();
+    handleDeferredDeletes();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(QFile::exists(path("a.bak"))) << "closing keeps the copies";
+}
+
+TEST_F(BackupButtonsTest, SharePointCopiesStayLocalAndAreReported)
+{
+    writeText(path("work.docx"), "original");
+    window->backupFile(path("work.docx"), "https://sp.example.invalid/lib/work.docx");
+    window->complete();
+    window->restoreBakButton->click();
+    EXPECT_TRUE(QFile::exists(path("work.bak"))) << "the local copy is not lost";
+    ASSERT_EQ(window->errors->topLevelItemCount(), 1);
+    EXPECT_EQ(window->errors->topLevelItem(0)->text(0),
+              "https://sp.example.invalid/lib/work.docx - SharePoint access is not available in this version");
+
+    TBackupList list;
+    list.backupFile(path("work.docx"), "https://sp.example.invalid/lib/work.docx");
+    list.removeAll();
+    EXPECT_FALSE(QFile::exists(path("work.bak"))) << "Remove deletes the local copy";
+    EXPECT_EQ(readText(path("work.docx")), "original");
+}
+
+} // namespace
+} // namespace scribane::testing

@@ -1,0 +1,219 @@
+// The status window's result lists, the job's kind and the end of the job.
+
+#include "tests/shell/status_window_fixture.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace scribane::testing {
+namespace {
+
+using StatusRowsTest = StatusWindowTest;
+
+TEST_F(StatusRowsTest, RowsKeepTheirRecordAndShowTextElseDisplayName)
+{
+    window->addChangedFile(1, "/docs/a.docx", "3 changes", 3, "");
+    window->addChangedFile(2, "/tmp/work/b.docx", "", 1, "https://sp.example/lib/b.docx");
+    window->addNotChangedFile(3, "/docs/c.docx", "");
+    window->addInfoFile(0, "/docs/d.docx", "/docs/d.docx: read-only cleared", "");
+    window->addLinkReport(4, "/docs/e.docx", "http://broken", "");
+
+    EXPECT_EQ(shownTexts(window->changed), QStringList({"3 changes", "https://sp.example/lib/b.docx"}));
+    EXPECT_EQ(shownTexts(window->notChanged), QStringList({"/docs/c.docx"}));
+    EXPECT_EQ(shownTexts(window->links), QStringList({"/docs/e.docx:http://broken"}));
+    EXPECT_EQ(window->changedCount(), 2);
+
+    const TResultNodeData& second = row(window->changed, 1);
+    EXPECT_EQ(second.fileNumber, 2);
+    EXPECT_EQ(second.filename, "/tmp/work/b.docx");
+    EXPECT_EQ(second.count, 1);
+    EXPECT_EQ(second.displayName, "https://sp.example/lib/b.docx");
+    EXPECT_EQ(row(window->changed, 0).displayName, "/docs/a.docx") << "no display name: the file";
+    const TResultNodeData& notChanged = row(window->notChanged, 0);
+    EXPECT_EQ(notChanged.count, -1);
+    EXPECT_TRUE(notChanged.text.isEmpty());
+    EXPECT_EQ(row(window->infos, 0).count, -1);
+}
+
+TEST_F(StatusRowsTest, AnOfficeFileErrorGetsTheCorruptionHint)
+{
+    window->addErrorFile(5, "/docs/x.docx", "Word error 800A03EC opening", "");
+    window->addErrorFile(6, "/docs/y.docx", "Access denied", "");
+    ASSERT_EQ(window->errors->topLevelItemCount(), 3);
+    EXPECT_EQ(row(window->errors, 1).text,
+              "May be corrupted - try opening manually. Ensure Microsoft is closed before start");
+    EXPECT_EQ(row(window->errors, 1).fileNumber, 5);
+    EXPECT_EQ(row(window->errors, 1).filename, "/docs/x.docx");
+    EXPECT_EQ(row(window->errors, 2).text, "Access denied");
+}
+
+TEST_F(StatusRowsTest, TabsAppearWithTheirFirstRow)
+{
+    QTabWidget* tabs = window->PageControl1;
+    const struct {
+        TResultList list;
+        const char* caption;
+    } hidden[] = {{TResultList::errors, "Errors"}, {TResultList::infos, "Info"}, {TResultList::links, "Link Report"}};
+    for (const auto& tab : hidden) {
+        EXPECT_FALSE(tabs->isTabVisible(window->tabIndexOf(tab.list))) << tab.caption;
+        EXPECT_EQ(tabs->tabText(window->tabIndexOf(tab.list)), tab.caption);
+    }
+    EXPECT_EQ(tabs->currentIndex(), 0) << "Progress first";
+    QStringList pages;
+    for (int i = 0; i < tabs->count(); ++i)
+        pages << tabs->widget(i)->objectName();
+    EXPECT_EQ(pages, QStringList({"TabSheet1", "TabSheet2", "TabSheet3", "linkReportSheet", "errorsSheet", "infosSheet"}))
+        << "language files name the tabs by their pages";
+    window->addErrorFile(1, "/d/a.docx", "bad", "");
+    EXPECT_TRUE(tabs->isTabVisible(window->tabIndexOf(TResultList::errors)));
+    EXPECT_FALSE(tabs->isTabVisible(window->tabIndexOf(TResultList::infos)));
+    window->addInfoFile(0, "", "App: note", "");
+    window->addLinkReport(1, "/d/a.docx", "x", "");
+    EXPECT_TRUE(tabs->isTabVisible(window->tabIndexOf(TResultList::infos)));
+    EXPECT_TRUE(tabs->isTabVisible(window->tabIndexOf(TResultList::links)));
+}
+
+TEST_F(StatusRowsTest, ChildRowsGoUnderTheLastTopLevelRow)
+{
+    window->addChildRow(TResultList::changed, "lost", 1, "no parent yet");
+    EXPECT_EQ(window->changed->topLevelItemCount(), 0) << "a child without a parent is dropped";
+    window->addChangedFile(1, "/d/a.docx", "a", 2, "");
+    window->addChangedFile(2, "/d/b.docx", "b", 5, "");
+    window->addChildRow(TResultList::changed, "cat", 3, "cat - At least 3 change(s) made");
+    window->addChildRow(TResultList::changed, "dog", 2, "dog - At least 2 change(s) made");
+
+    QTreeWidgetItem* last = window->changed->topLevelItem(1);
+    EXPECT_EQ(window->changed->topLevelItem(0)->childCount(), 0);
+    ASSERT_EQ(last->childCount(), 2);
+    const TResultNodeData* child = TResultNodeItem::dataOf(last->child(1));
+    EXPECT_EQ(child->term, "dog");
+    EXPECT_EQ(child->count, 2);
+    EXPECT_TRUE(child->filename.isEmpty());
+    EXPECT_EQ(last->child(1)->text(0), "dog - At least 2 change(s) made");
+    EXPECT_EQ(TResultNodeItem::fileOf(last->child(1)), "/d/b.docx") << "a child's file is its parent's";
+    EXPECT_EQ(window->changedCount(), 2) << "child rows are no documents";
+}
+
+TEST_F(StatusRowsTest, JobTypeSetsCaptionsAndBackupButtons)
+{
+    const struct {
+        bool justFind;
+        bool backup;
+        bool buttonsShown;
+        const char* changedCaption;
+        const char* notChangedCaption;
+    } cases[] = {
+        {false, true, true, "Files changed", "Files not changed"},
+        {false, false, false, "Files changed", "Files not changed"},
+        {true, true, false, "&2 Files with search text", "&3 Files without search text"},
+        {true, false, false, "&2 Files with search text", "&3 Files without search text"},
+    };
+    for (const auto& c : cases) {
+        auto form = createForm<TTstatusForm>();
+        form->setJobType(c.justFind, c.backup);
+        const QString label = QString("justFind %1 backup %2").arg(c.justFind).arg(c.backup);
+        EXPECT_EQ(!form->removeBakButton->isHidden(), c.buttonsShown) << label.toStdString();
+        EXPECT_EQ(!form->restoreBakButton->isHidden(), c.buttonsShown) << label.toStdString();
+        EXPECT_FALSE(form->removeBakButton->isEnabled()) << "disabled while the job runs";
+        QTabWidget* tabs = form->PageControl1;
+        EXPECT_EQ(tabs->tabText(form->tabIndexOf(TResultList::changed)), c.changedCaption);
+        EXPECT_EQ(tabs->tabText(form->tabIndexOf(TResultList::notChanged)), c.notChangedCaption);
+    }
+}
+
+TEST_F(StatusRowsTest, StatusAndProgressReachTheirControls)
+{
+    EXPECT_EQ(window->statusText->text(), "Processing document 0 of 0");
+    EXPECT_EQ(window->TimeLabel->text(), "Scans");
+    window->setStatus("Processing document 2 of 7");
+    window->setTaskProgressPercentage(40);
+    window->setVersionText("Word 16.0");
+    window->setChangesMadeText("4 changes");
+    window->sharePointStartWork("Downloading a.docx");
+    EXPECT_EQ(window->statusText->text(), "Processing document 2 of 7");
+    EXPECT_EQ(window->taskProgress->value(), 40);
+    EXPECT_EQ(window->version->text(), "Word 16.0");
+    EXPECT_EQ(window->ChangesMade->text(), "4 changes");
+    EXPECT_EQ(window->lblSharePointStatus->text(), "SharePoint: Downloading a.docx");
+    window->sharePointFinishWork();
+    EXPECT_TRUE(window->lblSharePointStatus->text().isEmpty());
+}
+
+TEST_F(StatusRowsTest, CompleteWithoutChangesOffersTheTroubleshootingGuide)
+{
+    linkRunningJob(true);
+    window->setTimeoutTimerEnabled(true);
+    window->setProgressTimerEnabled(true);
+    window->addNotChangedFile(1, "/d/a.docx", "");
+    window->setStatus("Complete. 0 documents contained the search text (1 processed)");
+    QPointer<TcheckOffice> dialog = window->checkOffice.data();
+    ASSERT_TRUE(dialog);
+
+    window->complete();
+    handleDeferredDeletes();
+
+    EXPECT_EQ(window->thread(), nullptr);
+    EXPECT_FALSE(dialog) << "the not-responding dialog is freed";
+    EXPECT_FALSE(window->checkOffice);
+    EXPECT_FALSE(window->TimeoutTimer->isActive());
+    EXPECT_FALSE(window->progressTimer->isActive());
+    EXPECT_EQ(window->cancelFace(), TTstatusForm::TCancelFace::OK);
+    EXPECT_EQ(window->cancelButton->text(), "&OK");
+    EXPECT_EQ(window->windowTitle(), "Complete. 0 documents contained the search text (1 processed)");
+    EXPECT_EQ(window->PageControl1->currentIndex(), window->tabIndexOf(TResultList::changed));
+    EXPECT_TRUE(window->TimeLabel->text().startsWith("Opening document... ")) << "the time is shown once more";
+    ASSERT_EQ(window->changed->topLevelItemCount(), 1);
+    const TResultNodeData& guide = row(window->changed, 0);
+    EXPECT_EQ(guide.fileNumber, 0);
+    EXPECT_EQ(guide.count, 0);
+    EXPECT_EQ(guide.text, "** Click here for our Troubleshooting Guide...");
+    EXPECT_EQ(guide.filename, GetRegistration().troubleshootingPage("nochanges"));
+    EXPECT_TRUE(guide.filename.endsWith("&source=nochanges"));
+    EXPECT_FALSE(window->removeBakButton->isEnabled()) << "no copies: nothing to enable";
+    EXPECT_NO_THROW(window->hideNotRespondingDialog()) << "the job may still ask after the end";
+}
+
+TEST_F(StatusRowsTest, CompleteAfterChangesAddsNoGuide)
+{
+    linkRunningJob();
+    window->addChangedFile(1, "/d/a.docx", "changed", 1, "");
+    window->complete();
+    EXPECT_EQ(window->changed->topLevelItemCount(), 1);
+}
+
+TEST(ElapsedTimeTextTest, HoursOfTheDayMinutesSecondsAndTenths)
+{
+    constexpr qint64 second = 1000;
+    constexpr qint64 hour = 3600 * second;
+    const struct {
+        bool opening;
+        int scans;
+        qint64 elapsed;
+        const char* text;
+    } cases[] = {
+        {true, 0, 0, "Opening document... 0:00:00.0 seconds"},
+        {false, 12, 5 * second + 340, "Scanning 12, 0:00:05.3 seconds"},
+        {false, 3, hour + 2 * 60 * second + 3 * second + 999, "Scanning 3, 1:02:03.9 seconds"},
+        {false, 7, 24 * hour + 5 * second, "Scanning 7, 0:00:05.0 seconds"},
+        {true, 0, 23 * hour + 59 * 60 * second + 59 * second, "Opening document... 23:59:59.0 seconds"},
+        {true, 0, -5 * second, "Opening document... 0:00:00.0 seconds"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ElapsedTimeText(c.opening, c.scans, c.elapsed), c.text) << c.elapsed;
+}
+
+TEST_F(StatusRowsTest, TheTimerShowsTheTimeSinceTheStart)
+{
+    const QDateTime start(QDate(2026, 3, 1), QTime(10, 0));
+    env->setNow(start.addSecs(24 * 3600 + 5));
+    window->flags()->startTimeMs = start.toMSecsSinceEpoch();
+    window->flags()->openingDoc = false;
+    window->flags()->scans = 9;
+    window->progressTimerTimer();
+    EXPECT_EQ(window->TimeLabel->text(), "Scanning 9, 0:00:05.0 seconds");
+}
+
+} // namespace
+} // namespace scribane::testing
