@@ -7,12 +7,13 @@
 //   stand-in: for every document, Documents.Open, the same replace (one
 //             occurrence at a time through Find.Execute on a copy of every
 //             body story), Save when something changed, Close.
-// Prints documents per second for both and the job's overhead in percent.
+// Two rounds on fresh copies; prints documents per second for both (the
+// better round of each) and the job's overhead in percent.
 
 #include "engine/email_thread.h"
 #include "engine/job_host.h"
 #include "engine/job_status_window.h"
-#include "foundation/thread_sync.h"
+#include "foundation/environment.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
@@ -23,17 +24,27 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
-#include <QPointer>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 using namespace scribane;
 using ole::OleObject;
+
+// The settings classes know the program by its file name: run as Scribane.
+class BenchEnvironment : public Environment {
+public:
+    QString programFilePath() const override
+    {
+        return QFileInfo(Environment::programFilePath()).absolutePath() + QStringLiteral("/scribane");
+    }
+};
 
 class CountingWindow : public IJobStatusWindow {
 public:
@@ -164,42 +175,60 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString corpus = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/work/shared/corpus/docx");
     const QString word = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("which");
+    setEnvironment(std::make_shared<BenchEnvironment>());
     RegisterJobModelClasses();
     word::registerWordStandIn();
 
-    QTemporaryDir jobFolder;
-    QTemporaryDir standInFolder;
-    const QStringList jobFiles = copyCorpus(corpus, jobFolder.path());
-    const QStringList standInFiles = copyCorpus(corpus, standInFolder.path());
-    if (jobFiles.isEmpty()) {
-        std::fprintf(stderr, "no documents in %s\n", qPrintable(corpus));
-        return 1;
-    }
-
-    // The job.
+    // Two rounds on fresh copies, the stand-in first in the first round and
+    // the job first in the second; the better time of each counts.
+    double jobSeconds = 1e9;
+    double standInSeconds = 1e9;
     CountingWindow window;
-    auto settings = create<TSettings>();
-    settings->SearchLines()->SetOwnsObjects(true);
-    settings->SetFileMode(2);
-    settings->SetListOfFiles(jobFiles.join(QLatin1Char('\n')));
-    settings->SearchLines()->AddObject(
-        QString(), TSearchLine::create1(word, QStringLiteral("zqx"), 0, 1, true, true, false, 0, 0, false, false).release());
-    QElapsedTimer clock;
-    clock.start();
-    QPointer<TEmailThread> thread = TOfficeThread::startJob<TEmailThread>(std::move(settings), &window, false);
-    while (thread) {
-        ThreadGUISyncHelper()->ProcessPendingCalls();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::usleep(200);
-    }
-    const double jobSeconds = clock.nsecsElapsed() / 1e9;
-
-    // The stand-in alone.
+    int done = 0;
     int failed = 0;
-    clock.restart();
-    const int done = standIn(standInFiles, word, failed);
-    const double standInSeconds = clock.nsecsElapsed() / 1e9;
+    QElapsedTimer clock;
+    QStringList jobFiles;
+    for (int round = 0; round < 2; ++round) {
+        QTemporaryDir jobFolder;
+        QTemporaryDir standInFolder;
+        jobFiles = copyCorpus(corpus, jobFolder.path());
+        const QStringList standInFiles = copyCorpus(corpus, standInFolder.path());
+        if (jobFiles.isEmpty()) {
+            std::fprintf(stderr, "no documents in %s\n", qPrintable(corpus));
+            return 1;
+        }
+        auto runStandIn = [&] {
+            failed = 0;
+            clock.restart();
+            done = standIn(standInFiles, word, failed);
+            standInSeconds = std::min(standInSeconds, clock.nsecsElapsed() / 1e9);
+        };
+        auto runJob = [&] {
+            window = CountingWindow();
+            auto settings = create<TSettings>();
+            settings->SearchLines()->SetOwnsObjects(true);
+            settings->SetFileMode(2);
+            settings->SetBackup(false);
+            settings->SetListOfFiles(jobFiles.join(QLatin1Char('\n')));
+            settings->SearchLines()->AddObject(
+                QString(),
+                TSearchLine::create1(word, QStringLiteral("zqx"), 0, 1, true, true, false, 0, 0, false, false).release());
+            clock.restart();
+            // The main thread runs its event loop as the program does.
+            QEventLoop loop;
+            TEmailThread* thread = TOfficeThread::startJob<TEmailThread>(std::move(settings), &window, false);
+            QObject::connect(thread, &QObject::destroyed, &loop, &QEventLoop::quit);
+            loop.exec();
+            jobSeconds = std::min(jobSeconds, clock.nsecsElapsed() / 1e9);
+        };
+        if (round == 0) {
+            runStandIn();
+            runJob();
+        } else {
+            runJob();
+            runStandIn();
+        }
+    }
 
     const int documents = int(jobFiles.size());
     std::printf("documents: %d (job rows: %d changed, %d not changed, %d errors; stand-in: %d done, %d failed)\n",

@@ -9,6 +9,7 @@
 #include "jobmodel/search_line.h"
 #include "officedialogs/word_dialog_arguments.h"
 #include "platform/ole/progid.h"
+#include "tests/support/scripted_messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -468,6 +469,53 @@ TEST_F(JobRun, AProtectedDocumentIsProtectedAgainWithItsPassword)
     EXPECT_EQ(doc.getObject(QStringLiteral("Content")).get(QStringLiteral("Text")).toString(), QStringLiteral("dog\r"));
     doc.call(QStringLiteral("Close"), {std::int32_t(0)});
     word.call(QStringLiteral("Quit"));
+}
+
+TEST_F(JobRun, AnInteractiveJobWarnsOnceWhenWordHasDocumentsOpen)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("cat")});
+    OleObject running = ole::createOleObject(QStringLiteral("Word.Application"));
+    running.getObject(QStringLiteral("Documents")).call(QStringLiteral("Add"));
+    running.getObject(QStringLiteral("Documents")).call(QStringLiteral("Add"));
+    ole::registerActiveObject(QStringLiteral("Word.Application"), running);
+    for (const bool interactive : {true, false}) {
+        SCOPED_TRACE(interactive);
+        ScopedMessageScript boxes;
+        auto settings = newSettings({a, b});
+        addLine(*settings, QStringLiteral("cat"), QStringLiteral("cat"));
+        ASSERT_TRUE(runJob(std::move(settings), interactive));
+        const auto shown = boxes->shown();
+        ASSERT_EQ(shown.size(), interactive ? 1u : 0u);
+        if (interactive) {
+            EXPECT_EQ(shown[0].text, QStringLiteral("** Microsoft Word might be open (even as your Microsoft Outlook email "
+                                                    "editor).\r\nPlease close Microsoft Word first, or click [Ok] to continue"));
+            EXPECT_EQ(shown[0].type, TMsgDlgType::mtWarning);
+        }
+        // The job leaves a Word it did not start running.
+        EXPECT_EQ(running.getObject(QStringLiteral("Documents")).get(QStringLiteral("Count")).toInt(), 2);
+    }
+    ole::registerActiveObject(QStringLiteral("Word.Application"), OleObject());
+    running.call(QStringLiteral("Quit"), {std::int32_t(0)});
+}
+
+TEST_F(JobRun, TheBackupHoldsTheOriginalWithItsTimes)
+{
+    const QString a = makeDocument(QStringLiteral("report.docx"), {QStringLiteral("cat")});
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile file(a);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const FileState before = fileState(a);
+    auto settings = newSettings({a});
+    settings->SetBackup(true);
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+    EXPECT_EQ(window.backups, QStringList({a}));
+    EXPECT_EQ(fileState(path(QStringLiteral("report.bak"))), before);
+    EXPECT_EQ(bodyText(a), QStringLiteral("dog\r"));
 }
 
 TEST(EmailThread, NamesWordByVersionCode)
