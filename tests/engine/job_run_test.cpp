@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -442,6 +443,49 @@ TEST_F(JobRun, ACancelledJobNeverTouchesTheUnlinkedWindowAndStillEnds)
     EXPECT_EQ(window.released, 0);
     EXPECT_EQ(host.reduced, 1);
     EXPECT_EQ(host.running, 0);
+}
+
+TEST_F(JobRun, ACommandLineJobWritesItsReportAndReleasesItsHiddenWindow)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    window.visible = false;
+    auto settings = newSettings({a});
+    settings->reportFilename = path(QStringLiteral("report.xml"));
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings), false));
+    EXPECT_EQ(window.reportsSaved, QStringList({path(QStringLiteral("report.xml"))}));
+    EXPECT_EQ(window.released, 1);
+    EXPECT_EQ(window.reportsAfterEnd, 0);
+    EXPECT_EQ(window.completed, 0);
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 1 documents changed (1 processed)"));
+}
+
+TEST_F(JobRun, APausedJobWaitsAtItsNextCheckUntilResumed)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("cat")});
+    size_t rowsAtPause = 0;
+    size_t rowsBeforeResume = 0;
+    window.onStatus = [&](const QString& text) {
+        if (!text.startsWith(QLatin1String("Document 1 of")) || !window.job)
+            return;
+        // The cancel question is open for a while, then answered No.
+        IJobControl* job = window.job;
+        job->pauseJob();
+        job->pauseJob();
+        rowsAtPause = window.allRows().size();
+        QTimer::singleShot(300, [&, job] {
+            rowsBeforeResume = window.allRows().size();
+            job->resumeJob();
+        });
+    };
+    auto settings = newSettings({a, b});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+    EXPECT_EQ(rowsBeforeResume, rowsAtPause);
+    EXPECT_EQ(bodyText(a), QStringLiteral("dog\r"));
+    EXPECT_EQ(bodyText(b), QStringLiteral("dog\r"));
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (2 processed)"));
 }
 
 TEST_F(JobRun, AProtectedDocumentIsProtectedAgainWithItsPassword)

@@ -174,6 +174,8 @@ void RecordingStatusWindow::saveReport(const QString& fileName)
 {
     mainThreadOnly();
     reportsSaved << fileName;
+    if (completed || released)
+        ++reportsAfterEnd;
 }
 
 std::vector<RecordedRow> RecordingStatusWindow::rows(TResultList list) const

@@ -87,6 +87,8 @@ public:
     int timeoutRestarts = 0;
     QString versionText;
     QStringList reportsSaved;
+    // Reports asked for after the window was completed or released.
+    int reportsAfterEnd = 0;
     QStringList backups;
     std::vector<int> percentages;
     // Reports that arrived outside the main thread (must stay empty).
