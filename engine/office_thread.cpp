@@ -425,45 +425,49 @@ void TOfficeThread::Execute()
     logger().logDebug(QStringLiteral("starting file search thread"));
     FGetFilesThread->start();
     try {
-        try {
-            toWindow([](IJobStatusWindow& window) { window.showWindow(); });
-            logger().logDebug(QStringLiteral("cleaning up search lines"));
-            dropEmptySearchLines(*FSettings);
-            FFlags->startTimeMs = QDateTime::currentMSecsSinceEpoch();
-            startProgressTimer();
-            setTaskProgressPercentage(0);
-            logger().logDebug(QStringLiteral("starting process"));
-            runProcess();
-            finishJob();
-        } catch (const Exception& e) {
-            logger().logError(QStringLiteral("error processing files"), &e);
-            HandleException(e);
-            if (FConnection->noOfficeApplication()) {
-                toWindow([this](IJobStatusWindow& window) {
-                    window.release();
-                    unlinkStatusWindow();
-                });
-            }
-        } catch (const std::exception& e) {
-            const Exception wrapped(QString::fromLocal8Bit(e.what()));
-            logger().logError(QStringLiteral("error processing files"), &wrapped);
-            HandleException(wrapped);
-        }
-        // Never dropped: the main window's count must come down however the
-        // job ended.
-        Helper()->Synchronize(
-            [](const QString&) {
-                if (IJobHost* host = jobHost())
-                    host->reduceThreadCount();
-            },
-            QString(), true);
-    } catch (...) {
+        toWindow([](IJobStatusWindow& window) { window.showWindow(); });
+        logger().logDebug(QStringLiteral("cleaning up search lines"));
+        dropEmptySearchLines(*FSettings);
+        FFlags->startTimeMs = QDateTime::currentMSecsSinceEpoch();
+        startProgressTimer();
+        setTaskProgressPercentage(0);
+        logger().logDebug(QStringLiteral("starting process"));
+        runProcess();
+        finishJob();
+    } catch (const Exception& e) {
+        endedByError(e);
+    } catch (const std::exception& e) {
+        endedByError(Exception(QString::fromLocal8Bit(e.what())));
     }
+    // Never dropped: the main window's count must come down however the job
+    // ended.
+    Helper()->Synchronize(
+        [](const QString&) {
+            if (IJobHost* host = jobHost())
+                host->reduceThreadCount();
+        },
+        QString(), true);
     try {
         FConnection->closeOfficeApplication(false);
     } catch (...) {
     }
     logger().logDebug(QStringLiteral("office thread finished execution"));
+}
+
+void TOfficeThread::endedByError(const Exception& e)
+{
+    try {
+        logger().logError(QStringLiteral("error processing files"), &e);
+        HandleException(e);
+        if (FConnection->noOfficeApplication()) {
+            toWindow([this](IJobStatusWindow& window) {
+                window.release();
+                unlinkStatusWindow();
+            });
+        }
+    } catch (...) {
+        // Reporting the error failed too; the job still ends in order.
+    }
 }
 
 void TOfficeThread::finishJob()

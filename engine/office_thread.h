@@ -160,6 +160,9 @@ private:
     void toWindow(std::function<void(IJobStatusWindow&)> body);
     void addSearchLineCounts(IJobStatusWindow& window, TResultList list, bool justFind);
     void finishJob();
+    // An error ended the job: logged, shown, and the window released when no
+    // Office program could be had.
+    void endedByError(const Exception& e);
     QString currentShownName() const;
 
     std::unique_ptr<TSettingsBaseWithList> FSettings;

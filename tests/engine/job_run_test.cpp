@@ -72,6 +72,20 @@ TEST_F(JobRun, ReplacesInEveryDocumentAndReportsRowsInQueueOrder)
     EXPECT_EQ(host.reduced, 1);
 }
 
+// Waits for the full scan: the present one takes names equal but for case
+// for one document.
+TEST_F(JobRun, DISABLED_NamesDifferingOnlyInCaseAreTwoDocuments)
+{
+    const QString lower = makeDocument(QStringLiteral("report.docx"), {QStringLiteral("cat")});
+    const QString upper = makeDocument(QStringLiteral("Report.docx"), {QStringLiteral("cat cat")});
+    auto settings = newSettings({upper, lower});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+    EXPECT_EQ(bodyText(lower), QStringLiteral("dog\r"));
+    EXPECT_EQ(bodyText(upper), QStringLiteral("dog dog\r"));
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (2 processed)"));
+}
+
 TEST_F(JobRun, SearchOnlyCountsFindsAndLeavesEveryFileAsItWas)
 {
     const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat and cat")});
