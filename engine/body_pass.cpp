@@ -29,18 +29,20 @@ bool wordRunsLine(const TSearchLine& line)
 void bindList(const OleObject& target, officedialogs::TOfficeDialogArgumentsList* list)
 {
     using namespace officedialogs;
-    const OleVariant font = target.get(QStringLiteral("Font"));
-    const OleVariant paragraph = target.get(QStringLiteral("ParagraphFormat"));
-    const OleVariant frame = target.get(QStringLiteral("Frame"));
-    const OleVariant self{target};
-    const std::pair<TOfficeDialogArgumentsClass, const OleVariant*> order[] = {
-        {&TWordFormatFontArgs::staticMetaObject, &font},       {&TWordFormatParagraphArgs::staticMetaObject, &paragraph},
-        {&TWordFormatLanguageArgs::staticMetaObject, &self},  {&TWordFormatFrameArgs::staticMetaObject, &frame},
-        {&TWordStyleArgs::staticMetaObject, &self},
+    // Each part is fetched only for a set that goes onto it: a Word may lack
+    // a part (frames) that the line does not use.
+    const std::pair<TOfficeDialogArgumentsClass, const char*> order[] = {
+        {&TWordFormatFontArgs::staticMetaObject, "Font"},    {&TWordFormatParagraphArgs::staticMetaObject, "ParagraphFormat"},
+        {&TWordFormatLanguageArgs::staticMetaObject, nullptr}, {&TWordFormatFrameArgs::staticMetaObject, "Frame"},
+        {&TWordStyleArgs::staticMetaObject, nullptr},
     };
-    for (const auto& [argumentClass, object] : order)
-        if (const TOfficeDialogArguments* arguments = list->Find(argumentClass))
-            TOfficeDialogArguments_OLE::BindArgumentsToOLE(*arguments, *object);
+    for (const auto& [argumentClass, part] : order) {
+        const TOfficeDialogArguments* arguments = list->Find(argumentClass);
+        if (!arguments)
+            continue;
+        const OleVariant object = part ? target.get(QString::fromLatin1(part)) : OleVariant(target);
+        TOfficeDialogArguments_OLE::BindArgumentsToOLE(*arguments, object);
+    }
 }
 
 } // namespace
@@ -89,8 +91,11 @@ int TBodyPass::runLine(const OleObject& story, TSearchLine& line) const
     for (;;) {
         if (checkTerminated && checkTerminated())
             break;
-        if (flags)
+        if (flags) {
+            if (flags->messageShown && hideNotResponding)
+                hideNotResponding();
             ++flags->scans;
+        }
         if (!find.call(QStringLiteral("Execute"), {}, arguments).toBool())
             break;
         ++count;

@@ -27,6 +27,9 @@ struct TBodyPass {
     TJobStatusFlags* flags = nullptr;
     // True when the job must stop.
     std::function<bool()> checkTerminated;
+    // Word answers again: hides the not-responding dialog (called before a
+    // search while the dialog shows).
+    std::function<void()> hideNotResponding;
 
     // Searches `document`; adds each line's changes (finds) to its
     // ChangesCount and returns the document's total.

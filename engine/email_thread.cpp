@@ -342,6 +342,7 @@ void TEmailThread::searchPlaces()
         pass.justFind = settings().justfind;
         pass.flags = &flags();
         pass.checkTerminated = [this] { return checkTerminated(); };
+        pass.hideNotResponding = [this] { hideNotRespondingDialog(); };
         const int changes = pass.run(ActiveDocument, settings());
         fileChanges += changes;
         globalChanges += changes;
