@@ -216,60 +216,12 @@ void TEmailThread::processDocument()
             throw;
         }
     }
-
-    pauseTimeoutTimer();
-    flags().openingDoc = true;
-    try {
-        connection().checkRestartCount(number);
-        logger().logDebug(QStringLiteral("attempting to open document \"%s\"..."), {fileName});
-        openDocument();
-    } catch (const Exception& e) {
-        logger().logError(Format(QStringLiteral("Error opening document \"%s\": "), {fileName}), &e);
-        const QString text =
-            formatted(5021, QStringLiteral("%s-%s"), {file.currentFileDescription(), e.message()});
-        const QString& message = e.message();
-        if (message == QLatin1String("Call was rejected by callee") ||
-            message == QLatin1String("The server threw an exception") || message == QLatin1String("Unable to read file")) {
-            try {
-                connection().closeOfficeApplication(true);
-                connection().killApplication();
-                connection().connectOfficeApplication();
-            } catch (const Exception& restart) {
-                logger().logError(QStringLiteral("restarting Word "), &restart);
-            }
-        }
-        logger().logError(QStringLiteral("opening document with  checkRestartCount "), &e);
-        addErrorFile(text);
-        file.restoreIfReadOnly(fileName);
+    if (!openOrReport(number))
         return;
-    }
-    logger().logDebug(QStringLiteral("opened document ok"));
-    resumeTimeoutTimer();
-    flags().openingDoc = false;
 
     try {
         const TSettingsBaseWithList& job = settings();
-        // Protection: taken off for the job and put back before saving, with
-        // the password it was taken off with.
-        FProtectionType = -1;
-        FUnprotected = false;
-        try {
-            try {
-                FProtectionType = ActiveDocument.get(QStringLiteral("ProtectionType")).toInt();
-            } catch (const Exception&) {
-                FProtectionType = -1;
-            }
-            if (FProtectionType != -1) {
-                const QString password =
-                    job.UnprotectPassword().isEmpty() ? PlaceholderPassword : job.UnprotectPassword();
-                ActiveDocument.call(QStringLiteral("Unprotect"), {password});
-                FUnprotected = true;
-            }
-        } catch (const Exception& e) {
-            logger().logError(QStringLiteral("Error unprotecting or getting protection type-") + e.message() +
-                                  QStringLiteral("-") + file.currentFileDescription(),
-                              &e);
-        }
+        removeProtection();
         if (job.AcceptRevisions()) {
             try {
                 if (ActiveDocument.getObject(QStringLiteral("Revisions")).get(QStringLiteral("Count")).toInt() >= 1)
@@ -293,30 +245,8 @@ void TEmailThread::processDocument()
 
         bool readOnlyRecommended = false;
         bool backupTaken = false;
-        if (!job.justfind) {
-            try {
-                readOnlyRecommended = ActiveDocument.get(QStringLiteral("ReadOnlyRecommended")).toBool();
-            } catch (const Exception&) {
-                readOnlyRecommended = false;
-            }
-            if (readOnlyRecommended) {
-                try {
-                    // The document is saved here: the backup must hold the
-                    // original.
-                    if (job.Backup()) {
-                        takeBackup();
-                        backupTaken = true;
-                    }
-                    if (changeReadOnlyRecommended(*this, ActiveDocument, fileName, false)) {
-                        ++fileChanges;
-                        ++globalChanges;
-                    }
-                    openDocument();
-                } catch (const Exception& e) {
-                    logger().logError(QStringLiteral("error clearing ReadOnlyRecommended: "), &e);
-                }
-            }
-        }
+        if (!job.justfind)
+            clearReadOnlyRecommendation(readOnlyRecommended, backupTaken);
         finishDocument(readOnlyRecommended, backupTaken);
         file.finishFile(FFileTimes, fileChanges);
     } catch (const Exception& e) {
@@ -329,6 +259,89 @@ void TEmailThread::processDocument()
         }
         file.restoreIfReadOnly(fileName);
         addErrorFileWithCounts(e.message() + QStringLiteral("-") + file.currentFileDescription());
+    }
+}
+
+bool TEmailThread::openOrReport(int number)
+{
+    TDocumentFile& file = documentFile();
+    const QString fileName = file.currentFilename();
+    pauseTimeoutTimer();
+    flags().openingDoc = true;
+    try {
+        connection().checkRestartCount(number);
+        logger().logDebug(QStringLiteral("attempting to open document \"%s\"..."), {fileName});
+        openDocument();
+    } catch (const Exception& e) {
+        logger().logError(Format(QStringLiteral("Error opening document \"%s\": "), {fileName}), &e);
+        const QString text = formatted(5021, QStringLiteral("%s-%s"), {file.currentFileDescription(), e.message()});
+        const QString& message = e.message();
+        if (message == QLatin1String("Call was rejected by callee") ||
+            message == QLatin1String("The server threw an exception") || message == QLatin1String("Unable to read file")) {
+            try {
+                connection().closeOfficeApplication(true);
+                connection().killApplication();
+                connection().connectOfficeApplication();
+            } catch (const Exception& restart) {
+                logger().logError(QStringLiteral("restarting Word "), &restart);
+            }
+        }
+        logger().logError(QStringLiteral("opening document with  checkRestartCount "), &e);
+        addErrorFile(text);
+        file.restoreIfReadOnly(fileName);
+        return false;
+    }
+    logger().logDebug(QStringLiteral("opened document ok"));
+    resumeTimeoutTimer();
+    flags().openingDoc = false;
+    return true;
+}
+
+void TEmailThread::removeProtection()
+{
+    // Put back before saving (protectAgain), with the job's password.
+    FProtectionType = -1;
+    FUnprotected = false;
+    try {
+        try {
+            FProtectionType = ActiveDocument.get(QStringLiteral("ProtectionType")).toInt();
+        } catch (const Exception&) {
+            FProtectionType = -1;
+        }
+        if (FProtectionType != -1) {
+            const QString password = settings().UnprotectPassword();
+            ActiveDocument.call(QStringLiteral("Unprotect"), {password.isEmpty() ? PlaceholderPassword : password});
+            FUnprotected = true;
+        }
+    } catch (const Exception& e) {
+        logger().logError(QStringLiteral("Error unprotecting or getting protection type-") + e.message() +
+                              QStringLiteral("-") + documentFile().currentFileDescription(),
+                          &e);
+    }
+}
+
+void TEmailThread::clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& backupTaken)
+{
+    try {
+        readOnlyRecommended = ActiveDocument.get(QStringLiteral("ReadOnlyRecommended")).toBool();
+    } catch (const Exception&) {
+        readOnlyRecommended = false;
+    }
+    if (!readOnlyRecommended)
+        return;
+    try {
+        // The document is saved here: the backup must hold the original.
+        if (settings().Backup()) {
+            takeBackup();
+            backupTaken = true;
+        }
+        if (changeReadOnlyRecommended(*this, ActiveDocument, documentFile().currentFilename(), false)) {
+            ++fileChanges;
+            ++globalChanges;
+        }
+        openDocument();
+    } catch (const Exception& e) {
+        logger().logError(QStringLiteral("error clearing ReadOnlyRecommended: "), &e);
     }
 }
 

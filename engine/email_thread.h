@@ -33,13 +33,18 @@ private:
     // Takes the next name from the queue; false when the loop ends.
     bool takeNextDocument();
     void processDocument();
+    // Opens the current document; false (its row added) when Word cannot.
+    bool openOrReport(int number);
+    void removeProtection();
+    // Saves the document without Word's read-only recommendation (and
+    // reopens it), when it has one.
+    void clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& backupTaken);
     void openDocument();
     void checkWordAlive();
     // Resets the per-document counts and answers of the lines.
     void startNewFile();
     void searchPlaces();
-    // Saves (when changed) and closes the document and adds its row; true
-    // when its file was written.
+    // Saves (when changed) and closes the document and adds its row.
     void finishDocument(bool readOnlyRecommended, bool backupTaken);
     void protectAgain();
     void closeWithoutSaving();
