@@ -133,6 +133,11 @@ RangeObject::RangeObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeSt
             span.end = span.start;
         return OleVariant();
     });
+    addProperty(QStringLiteral("Duplicate"), [this](const Arguments&) {
+        FState->check();
+        const LiveSpan span = FState->current();
+        return makeRangeObject(hostPointer(), FState->document, FState->story, span.start, span.end);
+    });
     addMethod(QStringLiteral("Select"), {}, [range](const Arguments&) {
         range->check();
         return OleVariant();

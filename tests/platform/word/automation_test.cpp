@@ -188,6 +188,26 @@ TEST_F(AutomationTest, PromptSequenceVisitsEachHitOnce)
     EXPECT_EQ(whole.get(QStringLiteral("Text")).toString(), QStringLiteral("dog one dog two dog three\r"));
 }
 
+TEST_F(AutomationTest, DuplicateIsAnIndependentRangeOfTheSameStory)
+{
+    const QString file = write(DocxBuilder(para({"cat one cat"})));
+    OleObject doc = open(file);
+    OleObject range = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+    OleObject copy = range.getObject(QStringLiteral("Duplicate"));
+    EXPECT_EQ(copy.get(QStringLiteral("StoryType")).toInt(), 1);
+    EXPECT_EQ(copy.get(QStringLiteral("End")).toInt(), range.get(QStringLiteral("End")).toInt());
+    // Finding moves the copy onto the hit; the original keeps the whole story
+    // and follows the edit.
+    EXPECT_TRUE(copy.getObject(QStringLiteral("Find"))
+                    .call(QStringLiteral("Execute"), {},
+                          {{QStringLiteral("FindText"), QStringLiteral("one")}, {QStringLiteral("ReplaceWith"), QStringLiteral("three")},
+                           {QStringLiteral("Replace"), std::int32_t(1)}})
+                    .toBool());
+    EXPECT_EQ(copy.get(QStringLiteral("Text")).toString(), QStringLiteral("three"));
+    EXPECT_EQ(range.get(QStringLiteral("Start")).toInt(), 0);
+    EXPECT_EQ(range.get(QStringLiteral("Text")).toString(), QStringLiteral("cat three cat\r"));
+}
+
 TEST_F(AutomationTest, SavedTurnsFalseOnlyAfterARealChange)
 {
     const QString file = write(DocxBuilder(para({"same text"})));

@@ -1,0 +1,457 @@
+#include "engine/email_thread.h"
+
+#include "engine/body_pass.h"
+#include "foundation/format.h"
+#include "foundation/logger.h"
+#include "foundation/logging.h"
+#include "foundation/string_loader.h"
+#include "jobmodel/search_line.h"
+#include "jobmodel/search_type.h"
+#include "jobmodel/settings_with_list.h"
+
+#include <QFileInfo>
+
+namespace scribane {
+
+using ole::OleObject;
+using ole::OleVariant;
+
+namespace {
+
+TLogger& logger()
+{
+    return *DefaultLogger();
+}
+
+// The password tried on documents that need one when the job gives none and
+// allows no alerts: such a document fails to open and is reported.
+const QString PlaceholderPassword = QStringLiteral("zorph");
+
+// The answers the replace prompt keeps per line (see the replace prompt).
+constexpr int raReplace = 6;
+constexpr int raSkip = 7;
+constexpr int raReplaceInFile = 20;
+constexpr int raSkipFile = 21;
+
+// Places whose bit alone means: hyperlink addresses only.
+constexpr int HyperlinksOnly = 1 << liHyperlinkAddresses;
+// The places the link report adds: hyperlink addresses and link sources.
+constexpr int LinkReportPlaces = (1 << liHyperlinkAddresses) | (1 << liLinks);
+
+QString backupName(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    return fileName.left(fileName.size() - name.size()) + base + QStringLiteral(".bak");
+}
+
+QString formatted(int number, const QString& format, const FormatArgs& args)
+{
+    return TranslateFormat(number, format, args);
+}
+
+} // namespace
+
+TEmailThread::TEmailThread(std::unique_ptr<TSettingsBaseWithList> settings, IJobStatusWindow* status,
+                           bool interactive)
+    : TOfficeThread(std::move(settings), status, interactive)
+{
+}
+
+QString TEmailThread::ApplicationClassString(int appVersion)
+{
+    if (appVersion >= 1 && appVersion <= 8)
+        return QStringLiteral("Word.Application.%1").arg(appVersion + 7);
+    return QStringLiteral("Word.Application");
+}
+
+TOfficeIdentity TEmailThread::officeIdentity()
+{
+    TOfficeIdentity identity;
+    identity.applicationClassString = &TEmailThread::ApplicationClassString;
+    identity.msapp = QStringLiteral("Microsoft Word");
+    identity.processName = QStringLiteral("WINWORD.EXE");
+    identity.websitefolder = QStringLiteral("scribane");
+    return identity;
+}
+
+int TEmailThread::runProcess()
+{
+    setStatus(TranslateString(5000, QStringLiteral("Connecting to Word...")));
+    connection().connectOfficeApplication();
+
+    const TSettingsBaseWithList& job = settings();
+    const QString password = !job.Password().isEmpty() ? job.Password()
+                             : job.AllowAlerts()       ? QString()
+                                                       : PlaceholderPassword;
+    FOpenArguments = {QString(),         false, job.justfind, false, password, QString(),
+                      false,             password, QString(), std::int32_t(0)};
+    logger().logDebug(QStringLiteral("initialized"));
+
+    try {
+        version = checkWordVersion(*this, connection().officeApplication());
+        if (interactive() &&
+            connection().officeApplication().getObject(QStringLiteral("Documents")).get(QStringLiteral("Count")).toInt() > 1)
+            doWarning(TranslateString(5060, QStringLiteral("** Microsoft Word might be open (even as your Microsoft Outlook "
+                                                           "email editor).\r\nPlease close Microsoft Word first, or click "
+                                                           "[Ok] to continue")));
+        FLookIn = 0;
+        for (int i = 0; i < job.SearchLines()->Count(); ++i)
+            if (const TSearchLine* line = job.SearchLine(i))
+                FLookIn |= line->Ranges();
+        if (job.LinkReport())
+            FLookIn |= LinkReportPlaces;
+        restartTimeoutTimer();
+        documentFile().createSharePoint();
+        while (takeNextDocument())
+            processDocument();
+    } catch (const Exception& e) {
+        logger().logError(QStringLiteral("Error processing in thread: "), &e);
+    }
+    return 0;
+}
+
+bool TEmailThread::takeNextDocument()
+{
+    for (;;) {
+        QString name;
+        for (;;) {
+            if (checkTerminated())
+                return false;
+            if (queue().takeFirst(name))
+                break;
+            // The scan publishes its last name before its end.
+            if (queue().noMoreFiles) {
+                if (queue().takeFirst(name))
+                    break;
+                return false;
+            }
+            queue().needMoreFiles.set();
+            if (queue().filesAvailable.waitFor(1000))
+                queue().filesAvailable.reset();
+        }
+        logger().logDebug(QStringLiteral("processing file ") + name);
+        if (!documentFile().prepareSharePointFile(name))
+            continue;
+        documentTaken();
+        return !checkTerminated();
+    }
+}
+
+void TEmailThread::startNewFile()
+{
+    fileChanges = 0;
+    setRevisionChange(QString());
+    TSettingsBaseWithList& job = settings();
+    for (int i = 0; i < job.SearchLines()->Count(); ++i) {
+        TSearchLine* line = job.SearchLine(i);
+        if (!line)
+            continue;
+        line->SetChangesCount(0);
+        if (line->LastResponse() == raReplaceInFile)
+            line->SetLastResponse(raReplace);
+        else if (line->LastResponse() == raSkipFile)
+            line->SetLastResponse(raSkip);
+    }
+}
+
+void TEmailThread::openDocument()
+{
+    QList<OleVariant> arguments = FOpenArguments;
+    arguments[0] = documentFile().currentFilename();
+    ActiveDocument = connection()
+                         .officeApplication()
+                         .getObject(QStringLiteral("Documents"))
+                         .call(QStringLiteral("Open"), arguments)
+                         .toObject();
+}
+
+void TEmailThread::checkWordAlive()
+{
+    bool ok = false;
+    connection().officeApplication().get(QStringLiteral("Version")).toString().toDouble(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("Word's version cannot be read"));
+}
+
+void TEmailThread::closeWithoutSaving()
+{
+    if (ActiveDocument)
+        ActiveDocument.call(QStringLiteral("Close"), {std::int32_t(0)});
+    ActiveDocument = OleObject();
+}
+
+void TEmailThread::processDocument()
+{
+    TDocumentFile& file = documentFile();
+    const QString fileName = file.currentFilename();
+    const int number = ++FDocumentsProcessed;
+    const int totalFiles = queue().totalFiles;
+    setTaskProgressPercentage(totalFiles > 0 ? number * 100 / totalFiles : 0);
+    startNewFile();
+    FHtmlHint.checkHtmlExtension(*this, fileName);
+    FFileTimes = TDocumentFile::GetFileDate(fileName);
+    try {
+        const FormatArgs args = {number, totalFiles, int(queue().totalFolders), file.currentFileDisplayName()};
+        setStatus(queue().noMoreFiles
+                      ? formatted(5010, QStringLiteral("Document %d of %d [Folders processed so far: %d]: %s"), args)
+                      : formatted(5012, QStringLiteral("Document %d of %d (more pending) [Folders processed so far: %d]: %s"),
+                                  args));
+    } catch (const Exception&) {
+    }
+    if (!QFileInfo::exists(fileName)) {
+        addErrorFile(file.shownName() + QStringLiteral("-File no longer exists"));
+        return;
+    }
+    try {
+        file.checkIfReadOnly(fileName);
+        checkWordAlive();
+    } catch (const Exception&) {
+        try {
+            connection().connectOfficeApplication();
+        } catch (const Exception&) {
+            file.restoreIfReadOnly(fileName);
+            throw;
+        }
+    }
+    if (!openOrReport(number))
+        return;
+
+    try {
+        const TSettingsBaseWithList& job = settings();
+        removeProtection();
+        if (job.AcceptRevisions()) {
+            try {
+                if (ActiveDocument.getObject(QStringLiteral("Revisions")).get(QStringLiteral("Count")).toInt() >= 1)
+                    ActiveDocument.call(QStringLiteral("AcceptAllRevisions"));
+            } catch (const Exception&) {
+            }
+        }
+        ActiveDocument.put(QStringLiteral("Saved"), true);
+        try {
+            originalFieldCodes = connection()
+                                     .officeApplication()
+                                     .getObject(QStringLiteral("ActiveWindow"))
+                                     .getObject(QStringLiteral("View"))
+                                     .get(QStringLiteral("ShowFieldCodes"))
+                                     .toBool();
+        } catch (const Exception&) {
+            originalFieldCodes = false;
+        }
+
+        searchPlaces();
+
+        bool readOnlyRecommended = false;
+        bool backupTaken = false;
+        if (!job.justfind)
+            clearReadOnlyRecommendation(readOnlyRecommended, backupTaken);
+        finishDocument(readOnlyRecommended, backupTaken);
+        file.finishFile(FFileTimes, fileChanges);
+    } catch (const Exception& e) {
+        logger().logError(QStringLiteral("main body loop "), &e);
+        // Left unsaved: nothing of a half-done document reaches its file.
+        try {
+            closeWithoutSaving();
+        } catch (const Exception&) {
+            ActiveDocument = OleObject();
+        }
+        file.restoreIfReadOnly(fileName);
+        addErrorFileWithCounts(e.message() + QStringLiteral("-") + file.currentFileDescription());
+    }
+}
+
+bool TEmailThread::openOrReport(int number)
+{
+    TDocumentFile& file = documentFile();
+    const QString fileName = file.currentFilename();
+    pauseTimeoutTimer();
+    flags().openingDoc = true;
+    try {
+        connection().checkRestartCount(number);
+        logger().logDebug(QStringLiteral("attempting to open document \"%s\"..."), {fileName});
+        openDocument();
+    } catch (const Exception& e) {
+        logger().logError(Format(QStringLiteral("Error opening document \"%s\": "), {fileName}), &e);
+        const QString text = formatted(5021, QStringLiteral("%s-%s"), {file.currentFileDescription(), e.message()});
+        const QString& message = e.message();
+        if (message == QLatin1String("Call was rejected by callee") ||
+            message == QLatin1String("The server threw an exception") || message == QLatin1String("Unable to read file")) {
+            try {
+                connection().closeOfficeApplication(true);
+                connection().killApplication();
+                connection().connectOfficeApplication();
+            } catch (const Exception& restart) {
+                logger().logError(QStringLiteral("restarting Word "), &restart);
+            }
+        }
+        logger().logError(QStringLiteral("opening document with  checkRestartCount "), &e);
+        addErrorFile(text);
+        file.restoreIfReadOnly(fileName);
+        return false;
+    }
+    logger().logDebug(QStringLiteral("opened document ok"));
+    resumeTimeoutTimer();
+    flags().openingDoc = false;
+    return true;
+}
+
+void TEmailThread::removeProtection()
+{
+    // Put back before saving (protectAgain), with the job's password.
+    FProtectionType = -1;
+    FUnprotected = false;
+    try {
+        try {
+            FProtectionType = ActiveDocument.get(QStringLiteral("ProtectionType")).toInt();
+        } catch (const Exception&) {
+            FProtectionType = -1;
+        }
+        if (FProtectionType != -1) {
+            const QString password = settings().UnprotectPassword();
+            ActiveDocument.call(QStringLiteral("Unprotect"), {password.isEmpty() ? PlaceholderPassword : password});
+            FUnprotected = true;
+        }
+    } catch (const Exception& e) {
+        logger().logError(QStringLiteral("Error unprotecting or getting protection type-") + e.message() +
+                              QStringLiteral("-") + documentFile().currentFileDescription(),
+                          &e);
+    }
+}
+
+void TEmailThread::clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& backupTaken)
+{
+    try {
+        readOnlyRecommended = ActiveDocument.get(QStringLiteral("ReadOnlyRecommended")).toBool();
+    } catch (const Exception&) {
+        readOnlyRecommended = false;
+    }
+    if (!readOnlyRecommended)
+        return;
+    try {
+        // The document is saved here: the backup must hold the original.
+        if (settings().Backup()) {
+            takeBackup();
+            backupTaken = true;
+        }
+        if (changeReadOnlyRecommended(*this, ActiveDocument, documentFile().currentFilename(), false)) {
+            ++fileChanges;
+            ++globalChanges;
+        }
+        openDocument();
+    } catch (const Exception& e) {
+        logger().logError(QStringLiteral("error clearing ReadOnlyRecommended: "), &e);
+    }
+}
+
+void TEmailThread::searchPlaces()
+{
+    if (FLookIn == HyperlinksOnly)
+        return;
+    if (FLookIn & (1 << liBody)) {
+        TBodyPass pass;
+        pass.fileName = documentFile().currentFilename();
+        pass.justFind = settings().justfind;
+        pass.flags = &flags();
+        pass.checkTerminated = [this] { return checkTerminated(); };
+        pass.hideNotResponding = [this] { hideNotRespondingDialog(); };
+        const int changes = pass.run(ActiveDocument, settings());
+        fileChanges += changes;
+        globalChanges += changes;
+    }
+}
+
+void TEmailThread::takeBackup()
+{
+    const QString fileName = documentFile().currentFilename();
+    backupFile(fileName, documentFile().sharePointUrlNoCredentials());
+    if (FFileTimes)
+        TDocumentFile::SetFileDate(backupName(fileName), std::nullopt, FFileTimes->lastWrite, FFileTimes->lastAccess);
+}
+
+void TEmailThread::protectAgain()
+{
+    if (FProtectionType == -1 || !FUnprotected)
+        return;
+    const QString password = settings().UnprotectPassword();
+    QList<ole::NamedArgument> arguments = {{QStringLiteral("Type"), std::int32_t(FProtectionType)}};
+    if (FProtectionType != 1)
+        arguments.append({QStringLiteral("NoReset"), true});
+    if (!password.isEmpty())
+        arguments.append({QStringLiteral("Password"), password});
+    try {
+        ActiveDocument.call(QStringLiteral("Protect"), {}, arguments);
+    } catch (const Exception& e) {
+        logger().logError(QStringLiteral("reprotecting file "), &e);
+        addErrorFile(QStringLiteral("Warning - could not reprotect file--") + documentFile().currentFileDescription());
+    }
+}
+
+void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
+{
+    TSettingsBaseWithList& job = settings();
+    TDocumentFile& file = documentFile();
+    if (fileChanges < 1 && (!job.forceSaveChecked() || job.justfind)) {
+        closeWithoutSaving();
+        addNotChangedFile();
+        return;
+    }
+    if (job.justfind) {
+        closeWithoutSaving();
+        const QString text = formatted(10060, QStringLiteral("%s - At least %d occurrence(s) found"),
+                                       {file.currentFileDisplayName(), fileChanges});
+        addChangedFile(text, fileChanges);
+        ++documentsChanged;
+        return;
+    }
+    if (!job.ISOName().trimmed().isEmpty())
+        setRevisionChange(file.updateRevisionProperty(ActiveDocument));
+    if (job.Backup() && !backupTaken)
+        takeBackup();
+    protectAgain();
+    switch (job.property("ReadOnlyRecommend").toInt()) {
+    case 0:
+        if (readOnlyRecommended) {
+            if (changeReadOnlyRecommended(*this, ActiveDocument, file.currentFilename(), true)) {
+                ++fileChanges;
+                ++globalChanges;
+            }
+            openDocument();
+        }
+        break;
+    case 2:
+        try {
+            ActiveDocument.put(QStringLiteral("ReadOnlyRecommended"), true);
+            ++fileChanges;
+            ++globalChanges;
+        } catch (const Exception&) {
+        }
+        break;
+    default:
+        break;
+    }
+    try {
+        ActiveDocument.call(QStringLiteral("Save"));
+    } catch (const Exception& e) {
+        logger().logError(QStringLiteral("saving active document "), &e);
+        try {
+            closeWithoutSaving();
+        } catch (const Exception&) {
+            ActiveDocument = OleObject();
+        }
+        // Not saved: the document is no changed document.
+        addErrorFile(QStringLiteral("Error saving file-") + e.message() + QStringLiteral("-") +
+                     file.currentFileDescription());
+        return;
+    }
+    closeWithoutSaving();
+    QString text = formatted(10050, QStringLiteral("%s - At least %d change(s) made"),
+                             {file.currentFileDisplayName(), fileChanges});
+    if (job.forceSaveChecked() && fileChanges == 0)
+        text += QStringLiteral(" *Note: Force Save is on");
+    addChangedFile(text, fileChanges);
+    ++documentsChanged;
+}
+
+} // namespace scribane

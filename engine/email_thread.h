@@ -1,0 +1,64 @@
+#pragma once
+// The product's job thread: it drives Microsoft Word. It connects to Word,
+// takes the documents from the scan's queue in alphabetical order, opens
+// each, removes its protection, searches the places the job looks in, saves
+// or closes it, restores protection and the file's details, and reports one
+// row for it. An error in one document gives that document's row; the job
+// goes on with the next.
+
+#include "engine/office_thread.h"
+#include "engine/word_checks.h"
+#include "platform/system/file_times.h"
+
+#include <optional>
+
+namespace scribane {
+
+class TEmailThread : public TOfficeThread {
+    Q_OBJECT
+public:
+    // Word's class name for the job's AppVersion code (1 to 8: Word 97 to
+    // Word 2013; anything else the current Word).
+    static QString ApplicationClassString(int appVersion);
+    static TOfficeIdentity officeIdentity();
+
+protected:
+    TOfficeIdentity identity() const override { return officeIdentity(); }
+    int runProcess() override;
+
+private:
+    friend class TOfficeThread;
+    TEmailThread(std::unique_ptr<TSettingsBaseWithList> settings, IJobStatusWindow* status, bool interactive);
+
+    // Takes the next name from the queue; false when the loop ends.
+    bool takeNextDocument();
+    void processDocument();
+    // Opens the current document; false (its row added) when Word cannot.
+    bool openOrReport(int number);
+    void removeProtection();
+    // Saves the document without Word's read-only recommendation (and
+    // reopens it), when it has one.
+    void clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& backupTaken);
+    void openDocument();
+    void checkWordAlive();
+    // Resets the per-document counts and answers of the lines.
+    void startNewFile();
+    void searchPlaces();
+    // Saves (when changed) and closes the document and adds its row.
+    void finishDocument(bool readOnlyRecommended, bool backupTaken);
+    void protectAgain();
+    void closeWithoutSaving();
+    void takeBackup();
+
+    QList<ole::OleVariant> FOpenArguments;
+    int FLookIn = 0;
+    THtmlHint FHtmlHint;
+    bool originalFieldCodes = false;
+    // Per document: its times before the job, its protection and the
+    // password it was unprotected with.
+    std::optional<platform::FileTimes> FFileTimes;
+    int FProtectionType = -1;
+    bool FUnprotected = false;
+};
+
+} // namespace scribane

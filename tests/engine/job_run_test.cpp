@@ -1,0 +1,588 @@
+// Whole jobs through the Word stand-in: the scan queues the documents, the job
+// thread opens, searches, saves and closes each, and the status window gets
+// its rows in order and the end texts.
+
+#include "tests/engine/job_fixture.h"
+
+#include "engine/document_queue.h"
+#include "engine/email_thread.h"
+#include "jobmodel/search_line.h"
+#include "officedialogs/word_dialog_arguments.h"
+#include "platform/ole/progid.h"
+#include "tests/support/scripted_messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace scribane::testing {
+namespace {
+
+using ole::OleObject;
+
+class JobRun : public JobTest {};
+
+TEST_F(JobRun, ReplacesInEveryDocumentAndReportsRowsInQueueOrder)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat and cat"), QStringLiteral("dog")});
+    const QString b = makeDocument(QStringLiteral("B.docx"), {QStringLiteral("a cat")});
+    const QString c = makeDocument(QStringLiteral("c.docx"), {QStringLiteral("nothing here")});
+    auto settings = newSettings({c, a, b});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("bird"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+
+    EXPECT_EQ(bodyText(a), QStringLiteral("bird and bird\rdog\r"));
+    EXPECT_EQ(bodyText(b), QStringLiteral("a bird\r"));
+    const auto changed = window.rows(TResultList::changed);
+    ASSERT_EQ(changed.size(), 4u);
+    EXPECT_EQ(changed[0].fileNumber, 1);
+    EXPECT_EQ(changed[0].fileName, a);
+    EXPECT_EQ(changed[0].count, 2);
+    EXPECT_EQ(changed[0].text, a + QStringLiteral(" - At least 2 change(s) made"));
+    EXPECT_TRUE(changed[1].child);
+    EXPECT_EQ(changed[1].term, QStringLiteral("cat"));
+    EXPECT_EQ(changed[1].count, 2);
+    EXPECT_EQ(changed[1].text, QStringLiteral("cat - At least 2 change(s) made"));
+    EXPECT_EQ(changed[2].fileNumber, 2);
+    EXPECT_EQ(changed[2].fileName, b);
+    EXPECT_EQ(changed[3].text, QStringLiteral("cat - At least 1 change(s) made"));
+    const auto notChanged = window.rows(TResultList::notChanged);
+    ASSERT_EQ(notChanged.size(), 1u);
+    EXPECT_EQ(notChanged[0].fileNumber, 3);
+    EXPECT_EQ(notChanged[0].fileName, c);
+    EXPECT_TRUE(window.rows(TResultList::errors).empty());
+
+    EXPECT_EQ(window.statuses().first(), QStringLiteral("Connecting to Word..."));
+    EXPECT_TRUE(window.statuses().contains(QStringLiteral("Document 1 of 3 [Folders processed so far: 0]: ") + a) ||
+                window.statuses().contains(QStringLiteral("Document 1 of 3 (more pending) [Folders processed so far: 0]: ") + a));
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (3 processed)"));
+    EXPECT_EQ(window.percentages.front(), 0);
+    EXPECT_EQ(window.percentages.back(), 100);
+    EXPECT_EQ(window.completed, 1);
+    EXPECT_EQ(window.released, 0);
+    EXPECT_EQ(window.msapp, QStringLiteral("Microsoft Word"));
+    EXPECT_EQ(window.processName, QStringLiteral("WINWORD.EXE"));
+    EXPECT_EQ(window.offMainThread, 0);
+    EXPECT_EQ(host.running, 0);
+    EXPECT_EQ(host.reduced, 1);
+}
+
+// Waits for the full scan: the present one takes names equal but for case
+// for one document.
+TEST_F(JobRun, DISABLED_NamesDifferingOnlyInCaseAreTwoDocuments)
+{
+    const QString lower = makeDocument(QStringLiteral("report.docx"), {QStringLiteral("cat")});
+    const QString upper = makeDocument(QStringLiteral("Report.docx"), {QStringLiteral("cat cat")});
+    auto settings = newSettings({upper, lower});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+    EXPECT_EQ(bodyText(lower), QStringLiteral("dog\r"));
+    EXPECT_EQ(bodyText(upper), QStringLiteral("dog dog\r"));
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (2 processed)"));
+}
+
+TEST_F(JobRun, SearchOnlyCountsFindsAndLeavesEveryFileAsItWas)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat and cat")});
+    const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("no match")});
+    const FileState beforeA = fileState(a);
+    const FileState beforeB = fileState(b);
+    auto settings = newSettings({a, b});
+    settings->justfind = true;
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("bird"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+
+    EXPECT_EQ(fileState(a), beforeA);
+    EXPECT_EQ(fileState(b), beforeB);
+    const auto changed = window.rows(TResultList::changed);
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(changed[0].text, a + QStringLiteral(" - At least 2 occurrence(s) found"));
+    EXPECT_EQ(changed[1].text, QStringLiteral("cat - At least 2 occurrence(s) found"));
+    EXPECT_EQ(window.rows(TResultList::notChanged).size(), 1u);
+    EXPECT_TRUE(window.justFind);
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 1 documents contained the search text (2 processed)"));
+}
+
+struct NoFilesCase {
+    const char* name;
+    int fileMode;
+    bool justFind;
+    bool dated;
+    const char* expectedRow; // %1: the job's folder
+    const char* expectedStatus;
+};
+
+class NoFiles : public JobTest, public ::testing::WithParamInterface<NoFilesCase> {};
+
+TEST_P(NoFiles, GivesTheFileModesRowsAndZeroCounts)
+{
+    const NoFilesCase& c = GetParam();
+    auto settings = newSettings();
+    settings->SetFileMode(c.fileMode);
+    settings->justfind = c.justFind;
+    settings->SetStartFolder(QLatin1Char('"') + path(QStringLiteral("missing")) + QLatin1Char('"'));
+    settings->SetFileType(QStringLiteral("*.docx"));
+    settings->SetListFileName(path(QStringLiteral("missing.txt")));
+    settings->SetHasEndDate(c.dated);
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("bird"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+
+    QString text = QString::fromUtf8(c.expectedRow);
+    text.replace(QStringLiteral("%1"), path(QStringLiteral("missing")));
+    auto has = [&](TResultList list, const QString& rowText) {
+        for (const RecordedRow& row : window.rows(list))
+            if (row.text == rowText && row.fileNumber == 0 && row.fileName.isEmpty())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(TResultList::errors, text)) << text.toStdString();
+    EXPECT_TRUE(has(TResultList::changed, text));
+    EXPECT_TRUE(has(TResultList::notChanged, QString()));
+    EXPECT_EQ(window.lastStatus(), QString::fromUtf8(c.expectedStatus));
+    EXPECT_EQ(window.completed, 1);
+}
+
+const NoFilesCase NoFilesCases[] = {
+    {"list of files", 2, false, false, "No files matched your list of files", "Complete. 0 documents changed (0 processed)"},
+    {"search only", 2, true, false, "No files matched your list of files",
+     "Complete. 0 documents contained the search text (0 processed)"},
+    {"folder scan, quotes gone, delimiter added", 0, false, false, "No files matched your search path of %1/*.docx",
+     "Complete. 0 documents changed (0 processed)"},
+    {"folder scan with dates", 0, false, true,
+     "No files matched your search path of %1/*.docx with configured date/time filtering.",
+     "Complete. 0 documents changed (0 processed)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoFiles, ::testing::ValuesIn(NoFilesCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST_F(JobRun, AnErrorBeforeTheFirstDocumentIsAnAppRow)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    window.onStatus = [this](const QString& text) {
+        auto* reporter = dynamic_cast<IScanReporter*>(window.job);
+        if (!reporter)
+            return;
+        if (text == QLatin1String("Connecting to Word..."))
+            reporter->addError(QStringLiteral("before"));
+        else if (text.startsWith(QLatin1String("Document 1 of")))
+            reporter->addError(QStringLiteral("during"));
+    };
+    auto settings = newSettings({a});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+    const auto errors = window.rows(TResultList::errors);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].text, QStringLiteral("App: before"));
+    EXPECT_EQ(errors[0].fileName, QString());
+    EXPECT_EQ(errors[1].text, a + QStringLiteral(": during"));
+    EXPECT_EQ(errors[1].fileNumber, 0);
+}
+
+struct FolderCase {
+    const char* given;
+    const char* expected;
+};
+
+class StartFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(StartFolder, IsNormalisedForTheScan)
+{
+    EXPECT_EQ(TOfficeThread::normalizedStartFolder(QString::fromUtf8(GetParam().given)),
+              QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartFolder,
+                         ::testing::Values(FolderCase{"\"C:\\Docs\"", "C:\\Docs\\"}, FolderCase{"C:\\Docs", "C:\\Docs\\"},
+                                           FolderCase{"/home/docs", "/home/docs/"},
+                                           FolderCase{"http://server/site/lib", "http://server/site/lib/"},
+                                           FolderCase{"C:\\Docs\\", "C:\\Docs\\"}, FolderCase{"/home/docs/", "/home/docs/"},
+                                           FolderCase{"", "\\"}, FolderCase{"\"\"", "\\"}));
+
+TEST_F(JobRun, LongestFirstRunsTheLongerFindTextsFirst)
+{
+    const QString sorted = makeDocument(QStringLiteral("sorted.docx"), {QStringLiteral("abcd abc ab")});
+    const QString plain = makeDocument(QStringLiteral("plain.docx"), {QStringLiteral("abcd abc ab")});
+    for (const auto& [file, longestFirst] : {std::pair{sorted, true}, std::pair{plain, false}}) {
+        auto settings = newSettings({file});
+        settings->SetLongestFirst(longestFirst);
+        addLine(*settings, QStringLiteral("ab"), QStringLiteral("2"));
+        addLine(*settings, QStringLiteral("abcd"), QStringLiteral("4"));
+        addLine(*settings, QStringLiteral("abc"), QStringLiteral("3"));
+        ASSERT_TRUE(runJob(std::move(settings)));
+    }
+    EXPECT_EQ(bodyText(sorted), QStringLiteral("4 3 2\r"));
+    EXPECT_EQ(bodyText(plain), QStringLiteral("2cd 2c 2\r"));
+
+    auto settings = newSettings();
+    addLine(*settings, QStringLiteral("ab"), QString());
+    addLine(*settings, QStringLiteral("abcd"), QString());
+    addLine(*settings, QStringLiteral("abc"), QString());
+    TOfficeThread::sortLongestFirst(*settings);
+    QStringList order;
+    for (int i = 0; i < settings->SearchLines()->Count(); ++i)
+        order << settings->SearchLine(i)->Search_Box();
+    EXPECT_EQ(order, QStringList({"abcd", "abc", "ab"}));
+}
+
+TEST_F(JobRun, AnEmptyFindTextWithoutFormattingIsDropped)
+{
+    auto settings = newSettings();
+    addLine(*settings, QString(), QStringLiteral("x"));
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    TSearchLine& formatted = addLine(*settings, QString(), QStringLiteral("y"));
+    formatted.SearchOfficeDlgAttr()
+        ->Arguments<officedialogs::TWordFormatFontArgs>()
+        ->SetOfficeValue("Italic", ole::OleVariant(true));
+    TOfficeThread::dropEmptySearchLines(*settings);
+    ASSERT_EQ(settings->SearchLines()->Count(), 2);
+    EXPECT_EQ(settings->SearchLine(0)->Search_Box(), QStringLiteral("cat"));
+    EXPECT_EQ(settings->SearchLine(1), &formatted);
+
+    // In a job: the empty line changes nothing and gets no count row.
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    auto job = newSettings({a});
+    addLine(*job, QString(), QStringLiteral("x"));
+    addLine(*job, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(job)));
+    EXPECT_EQ(bodyText(a), QStringLiteral("dog\r"));
+    EXPECT_EQ(window.rows(TResultList::changed).size(), 2u);
+}
+
+// Something happens to the second document after the scan queued it and
+// before the job opens it.
+struct ChangeCase {
+    const char* name;
+    std::function<void(const QString&)> change;
+    const char* expectedError; // empty: the document is processed
+};
+
+class ChangedAfterScan : public JobTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangedAfterScan, GivesItsRowAndTheJobGoesOn)
+{
+    const ChangeCase& c = GetParam();
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("cat")});
+    const QString d = makeDocument(QStringLiteral("d.docx"), {QStringLiteral("cat")});
+    bool changed = false;
+    window.onStatus = [&](const QString& text) {
+        if (!changed && text.contains(QLatin1String("Document 1 of 3"))) {
+            changed = true;
+            c.change(b);
+        }
+    };
+    auto settings = newSettings({a, b, d});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+    ASSERT_TRUE(changed);
+
+    EXPECT_EQ(bodyText(a), QStringLiteral("dog\r"));
+    EXPECT_EQ(bodyText(d), QStringLiteral("dog\r"));
+    const auto errors = window.rows(TResultList::errors);
+    const QString expected = QString::fromUtf8(c.expectedError);
+    if (expected.isEmpty()) {
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 3 documents changed (3 processed)"));
+    } else {
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].fileNumber, 2);
+        EXPECT_EQ(errors[0].fileName, b);
+        EXPECT_TRUE(errors[0].text.startsWith(b + expected)) << errors[0].text.toStdString();
+        EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (3 processed)"));
+    }
+}
+
+const ChangeCase ChangeCases[] = {
+    {"deleted", [](const QString& f) { QFile::remove(f); }, "-File no longer exists"},
+    {"broken link",
+     [](const QString& f) {
+         QFile::remove(f);
+         QFile::link(f + QStringLiteral(".gone"), f);
+     },
+     "-File no longer exists"},
+    {"folder",
+     [](const QString& f) {
+         QFile::remove(f);
+         QDir().mkdir(f);
+     },
+     "-"},
+    {"made read-only", [](const QString& f) { QFile::setPermissions(f, QFile::ReadOwner | QFile::ReadGroup); }, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChangedAfterScan, ::testing::ValuesIn(ChangeCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+// Waits for the full per-document file handling: the present one puts the
+// mode back with Qt's user-access flags, which set the owner-write bit again.
+TEST_F(JobRun, DISABLED_AReadOnlyDocumentIsChangedAndStaysReadOnly)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QFile::setPermissions(a, readOnly);
+    auto settings = newSettings({a});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+    EXPECT_EQ(bodyText(a), QStringLiteral("dog\r"));
+    EXPECT_EQ(QFile::permissions(a) & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), readOnly);
+}
+
+TEST_F(JobRun, DocumentsWordRefusesGiveRowsAndStayAsTheyWere)
+{
+    const QString damaged = path(QStringLiteral("b_damaged.docx"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 this is no package at all");
+    }
+    const QString legacy = path(QStringLiteral("c_legacy.doc"));
+    {
+        // The signature of a compound file, as Word 97 documents begin.
+        QFile file(legacy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        bytes.append(QByteArray(504, '\0'));
+        file.write(bytes);
+    }
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const QString d = makeDocument(QStringLiteral("d.docx"), {QStringLiteral("cat")});
+    const FileState damagedBefore = fileState(damaged);
+    const FileState legacyBefore = fileState(legacy);
+    auto settings = newSettings({a, damaged, legacy, d});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+
+    EXPECT_EQ(fileState(damaged), damagedBefore);
+    EXPECT_EQ(fileState(legacy), legacyBefore);
+    EXPECT_EQ(bodyText(d), QStringLiteral("dog\r"));
+    const auto errors = window.rows(TResultList::errors);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].fileNumber, 2);
+    EXPECT_TRUE(errors[0].text.startsWith(damaged + QStringLiteral("-"))) << errors[0].text.toStdString();
+    EXPECT_EQ(errors[1].fileNumber, 3);
+    EXPECT_TRUE(errors[1].text.startsWith(legacy + QStringLiteral("-"))) << errors[1].text.toStdString();
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (4 processed)"));
+}
+
+TEST_F(JobRun, ASaveThatFailsLeavesTheFileWholeAndIsNoChange)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const FileState before = fileState(a);
+    // A full disk: no file may grow beyond a few bytes while the job saves.
+    auto settings = newSettings({a});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    window.onStatus = [](const QString& text) {
+        if (text.startsWith(QLatin1String("Document 1 of"))) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 64;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+    };
+    const bool ended = runJob(std::move(settings));
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ASSERT_TRUE(ended);
+
+    EXPECT_EQ(fileState(a).bytes, before.bytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.docx"}));
+    const auto errors = window.rows(TResultList::errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("Error saving file-"))) << errors[0].text.toStdString();
+    EXPECT_TRUE(window.rows(TResultList::changed).empty());
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 0 documents changed (1 processed)"));
+}
+
+TEST_F(JobRun, TheStopFlagEndsTheJobAsInterrupted)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("cat")});
+    window.onStatus = [this](const QString& text) {
+        if (text.startsWith(QLatin1String("Document 1 of")))
+            window.flags()->terminated = true;
+    };
+    auto settings = newSettings({a, b});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+    EXPECT_EQ(bodyText(b), QStringLiteral("cat\r"));
+    EXPECT_TRUE(window.lastStatus().startsWith(QStringLiteral("Interrupted by user. "))) << window.lastStatus().toStdString();
+    EXPECT_EQ(window.completed, 1);
+}
+
+TEST_F(JobRun, ACancelledJobNeverTouchesTheUnlinkedWindowAndStillEnds)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("cat")});
+    int rowsAtCancel = -1;
+    window.onStatus = [&](const QString& text) {
+        if (!text.startsWith(QLatin1String("Document 1 of")) || !window.job)
+            return;
+        // What the window does when the user confirms the cancel question.
+        IJobControl* job = window.job;
+        job->pauseJob();
+        window.flags()->terminated = true;
+        job->requestTerminate();
+        job->terminateFilesThread();
+        job->unlinkStatusWindow();
+        window.job = nullptr;
+        job->resumeJob();
+        rowsAtCancel = int(window.allRows().size());
+    };
+    auto settings = newSettings({a, b});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+    EXPECT_EQ(int(window.allRows().size()), rowsAtCancel);
+    EXPECT_EQ(bodyText(b), QStringLiteral("cat\r"));
+    EXPECT_EQ(window.completed, 0);
+    EXPECT_EQ(window.released, 0);
+    EXPECT_EQ(host.reduced, 1);
+    EXPECT_EQ(host.running, 0);
+}
+
+TEST_F(JobRun, ACommandLineJobWritesItsReportAndReleasesItsHiddenWindow)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    window.visible = false;
+    auto settings = newSettings({a});
+    settings->reportFilename = path(QStringLiteral("report.xml"));
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings), false));
+    EXPECT_EQ(window.reportsSaved, QStringList({path(QStringLiteral("report.xml"))}));
+    EXPECT_EQ(window.released, 1);
+    EXPECT_EQ(window.reportsAfterEnd, 0);
+    EXPECT_EQ(window.completed, 0);
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 1 documents changed (1 processed)"));
+}
+
+TEST_F(JobRun, APausedJobWaitsAtItsNextCheckUntilResumed)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("cat")});
+    size_t rowsAtPause = 0;
+    size_t rowsBeforeResume = 0;
+    window.onStatus = [&](const QString& text) {
+        if (!text.startsWith(QLatin1String("Document 1 of")) || !window.job)
+            return;
+        // The cancel question is open for a while, then answered No.
+        IJobControl* job = window.job;
+        job->pauseJob();
+        job->pauseJob();
+        rowsAtPause = window.allRows().size();
+        QTimer::singleShot(300, [&, job] {
+            rowsBeforeResume = window.allRows().size();
+            job->resumeJob();
+        });
+    };
+    auto settings = newSettings({a, b});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+    EXPECT_EQ(rowsBeforeResume, rowsAtPause);
+    EXPECT_EQ(bodyText(a), QStringLiteral("dog\r"));
+    EXPECT_EQ(bodyText(b), QStringLiteral("dog\r"));
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (2 processed)"));
+}
+
+TEST_F(JobRun, AProtectedDocumentIsProtectedAgainWithItsPassword)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    {
+        OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+        OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {a}).toObject();
+        doc.call(QStringLiteral("Protect"), {}, {{QStringLiteral("Type"), std::int32_t(2)}, {QStringLiteral("Password"), QStringLiteral("pw")}});
+        doc.call(QStringLiteral("Save"));
+        doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+        word.call(QStringLiteral("Quit"));
+    }
+    auto settings = newSettings({a});
+    settings->SetUnprotectPassword(QStringLiteral("pw"));
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+    EXPECT_TRUE(window.rows(TResultList::errors).empty());
+
+    OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {a}).toObject();
+    EXPECT_EQ(doc.get(QStringLiteral("ProtectionType")).toInt(), 2);
+    EXPECT_ANY_THROW(doc.call(QStringLiteral("Unprotect"), {QStringLiteral("wrong")}));
+    doc.call(QStringLiteral("Unprotect"), {QStringLiteral("pw")});
+    EXPECT_EQ(doc.getObject(QStringLiteral("Content")).get(QStringLiteral("Text")).toString(), QStringLiteral("dog\r"));
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+    word.call(QStringLiteral("Quit"));
+}
+
+TEST_F(JobRun, AnInteractiveJobWarnsOnceWhenWordHasDocumentsOpen)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("cat")});
+    OleObject running = ole::createOleObject(QStringLiteral("Word.Application"));
+    running.getObject(QStringLiteral("Documents")).call(QStringLiteral("Add"));
+    running.getObject(QStringLiteral("Documents")).call(QStringLiteral("Add"));
+    ole::registerActiveObject(QStringLiteral("Word.Application"), running);
+    for (const bool interactive : {true, false}) {
+        SCOPED_TRACE(interactive);
+        ScopedMessageScript boxes;
+        auto settings = newSettings({a, b});
+        addLine(*settings, QStringLiteral("cat"), QStringLiteral("cat"));
+        ASSERT_TRUE(runJob(std::move(settings), interactive));
+        const auto shown = boxes->shown();
+        ASSERT_EQ(shown.size(), interactive ? 1u : 0u);
+        if (interactive) {
+            EXPECT_EQ(shown[0].text, QStringLiteral("** Microsoft Word might be open (even as your Microsoft Outlook email "
+                                                    "editor).\r\nPlease close Microsoft Word first, or click [Ok] to continue"));
+            EXPECT_EQ(shown[0].type, TMsgDlgType::mtWarning);
+        }
+        // The job leaves a Word it did not start running.
+        EXPECT_EQ(running.getObject(QStringLiteral("Documents")).get(QStringLiteral("Count")).toInt(), 2);
+    }
+    ole::registerActiveObject(QStringLiteral("Word.Application"), OleObject());
+    running.call(QStringLiteral("Quit"), {std::int32_t(0)});
+}
+
+TEST_F(JobRun, TheBackupHoldsTheOriginalWithItsTimes)
+{
+    const QString a = makeDocument(QStringLiteral("report.docx"), {QStringLiteral("cat")});
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile file(a);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const FileState before = fileState(a);
+    auto settings = newSettings({a});
+    settings->SetBackup(true);
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+    EXPECT_EQ(window.backups, QStringList({a}));
+    EXPECT_EQ(fileState(path(QStringLiteral("report.bak"))), before);
+    EXPECT_EQ(bodyText(a), QStringLiteral("dog\r"));
+}
+
+TEST(EmailThread, NamesWordByVersionCode)
+{
+    EXPECT_EQ(TEmailThread::ApplicationClassString(1), QStringLiteral("Word.Application.8"));
+    EXPECT_EQ(TEmailThread::ApplicationClassString(8), QStringLiteral("Word.Application.15"));
+    EXPECT_EQ(TEmailThread::ApplicationClassString(0), QStringLiteral("Word.Application"));
+    EXPECT_EQ(TEmailThread::ApplicationClassString(9), QStringLiteral("Word.Application"));
+}
+
+} // namespace
+} // namespace scribane::testing
