@@ -14,9 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <sys/resource.h>
+
+#include <algorithm>
 
 #include <csignal>
 
@@ -58,8 +61,12 @@ TEST_F(JobRun, ReplacesInEveryDocumentAndReportsRowsInQueueOrder)
     EXPECT_TRUE(window.rows(TResultList::errors).empty());
 
     EXPECT_EQ(window.statuses().first(), QStringLiteral("Connecting to Word..."));
-    EXPECT_TRUE(window.statuses().contains(QStringLiteral("Document 1 of 3 [Folders processed so far: 0]: ") + a) ||
-                window.statuses().contains(QStringLiteral("Document 1 of 3 (more pending) [Folders processed so far: 0]: ") + a));
+    // The scan may still be queueing names when the first document starts.
+    const QRegularExpression firstDocument(
+        QStringLiteral("^Document 1 of [1-3]( \\(more pending\\))? \\[Folders processed so far: 0\\]: ") +
+        QRegularExpression::escape(a) + QLatin1Char('$'));
+    EXPECT_TRUE(std::any_of(window.statuses().begin(), window.statuses().end(),
+                            [&](const QString& status) { return firstDocument.match(status).hasMatch(); }));
     EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (3 processed)"));
     EXPECT_EQ(window.percentages.front(), 0);
     EXPECT_EQ(window.percentages.back(), 100);
