@@ -320,6 +320,31 @@ TEST_F(SharePointDocumentTest, WithoutCredentialsTheLogInIsAskedAndACancelSkipsT
               QStringList({QStringLiteral("https://sp.example.com/Docs/b.docx - skipped because no user/pass provided for SharePoint")}));
 }
 
+// After a SharePoint document, a local one is handled as a local file: not
+// uploaded, not deleted, its times and read-only bit its own.
+TEST_F(SharePointDocumentTest, ALocalDocumentAfterASharePointOneStaysALocalFile)
+{
+    host.settings.SetRetainLastAccess(true);
+    ASSERT_TRUE(documentFile.prepareSharePointFile(QStringLiteral("https://ann:pw@sp.example.com/Docs/a.docx")));
+    documentFile.finishFile(platform::FileTimes{kOldWrite, kOldWrite, kOldAccess, false}, 1);
+    EXPECT_EQ(log.calls, QStringList({QStringLiteral("download https://ann:pw@sp.example.com/Docs/a.docx"),
+                                      QStringLiteral("upload https://ann:pw@sp.example.com/Docs/a.docx"),
+                                      QStringLiteral("date https://ann:pw@sp.example.com/Docs/a.docx")}));
+
+    log.calls.clear();
+    const QString file = makeFile(QStringLiteral("local.docx"), 0444);
+    ASSERT_TRUE(documentFile.prepareSharePointFile(file));
+    documentFile.checkIfReadOnly(file);
+    ASSERT_TRUE(platform::writeFileTimes(file, std::nullopt, kWordWrite, kWordAccess).ok);
+    documentFile.finishFile(platform::FileTimes{kOldWrite, kOldWrite, kOldAccess, false}, 1);
+    EXPECT_TRUE(log.calls.isEmpty());
+    EXPECT_EQ(modeOf(file), 0444u);
+    EXPECT_EQ(TDocumentFile::GetFileDate(file)->lastAccess, kOldAccess);
+    EXPECT_EQ(TDocumentFile::GetFileDate(file)->lastWrite, kWordWrite);
+    EXPECT_EQ(readAll(file), QByteArray("content")); // (reading it changes its access time)
+    EXPECT_TRUE(host.errorRows.isEmpty());
+}
+
 // The revision number kept in a custom document property, through Word.
 class RevisionPropertyTest : public DocumentFileTest {
 protected:
