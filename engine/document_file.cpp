@@ -102,11 +102,20 @@ bool TDocumentFile::prepareSharePointFile(const QString& queuedName)
             FHost.addErrorRow(FSharePointUrlNoCredentials + QStringLiteral(" - skipped because no user/pass provided for SharePoint"));
             return false;
         }
-        const QString workingCopy = TRegistration::GetProcessTempFolder() + addressFileName(FSharePointUrlNoCredentials);
         const QString url = UrlWithCredentials(FSharePointUrlNoCredentials, FSharePointUser, FSharePointPass);
-        if (!FSharePoint->download(url, workingCopy)) {
-            FHost.addErrorRow(FSharePointUrlNoCredentials + QStringLiteral(" - error downloading from SharePoint: ") +
-                              FSharePoint->errors());
+        QString workingCopy;
+        QString error;
+        bool downloaded = false;
+        try {
+            workingCopy = TRegistration::GetProcessTempFolder() + addressFileName(FSharePointUrlNoCredentials);
+            downloaded = FSharePoint->download(url, workingCopy);
+            if (!downloaded)
+                error = FSharePoint->errors();
+        } catch (const Exception& e) {
+            error = e.message();
+        }
+        if (!downloaded) {
+            FHost.addErrorRow(FSharePointUrlNoCredentials + QStringLiteral(" - error downloading from SharePoint: ") + error);
             return false;
         }
         FCurrentFilename = workingCopy;

@@ -214,6 +214,7 @@ class FakeSharePoint : public ISharePointFiles {
 public:
     struct Log {
         QStringList calls;
+        bool downloadFails = false;
         bool uploadFails = false;
         bool login = true;
     };
@@ -231,6 +232,8 @@ public:
     bool download(const QString& url, const QString& localFile) override
     {
         FLog.calls << QStringLiteral("download ") + url;
+        if (FLog.downloadFails)
+            return false;
         QFile file(localFile);
         return file.open(QIODevice::WriteOnly) && file.write("remote") == 6;
     }
@@ -318,6 +321,15 @@ TEST_F(SharePointDocumentTest, WithoutCredentialsTheLogInIsAskedAndACancelSkipsT
     EXPECT_EQ(log.calls, QStringList({QStringLiteral("login https://sp.example.com/Docs/b.docx")}));
     EXPECT_EQ(host.errorTexts(),
               QStringList({QStringLiteral("https://sp.example.com/Docs/b.docx - skipped because no user/pass provided for SharePoint")}));
+}
+
+TEST_F(SharePointDocumentTest, AFailedDownloadSkipsTheDocument)
+{
+    log.downloadFails = true;
+    EXPECT_FALSE(documentFile.prepareSharePointFile(QStringLiteral("https://ann:pw@sp.example.com/Docs/a.docx")));
+    EXPECT_EQ(host.errorTexts(),
+              QStringList({QStringLiteral("https://sp.example.com/Docs/a.docx - error downloading from SharePoint: (403) Forbidden")}));
+    EXPECT_FALSE(documentFile.currentFilename().contains(QStringLiteral(":pw@")));
 }
 
 // After a SharePoint document, a local one is handled as a local file: not
