@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace scribane {
@@ -54,6 +57,20 @@ QString freeNewName(const QString& fileName)
             return candidate;
     }
     return QString();
+}
+
+// Gives `newFile` the owner, group and mode bits of `original` (as far as
+// the system allows), so that replacing the document keeps them.
+void takeOwnerAndMode(const QString& original, const QString& newFile)
+{
+    struct stat status {};
+    const QByteArray from = QFile::encodeName(original);
+    const QByteArray to = QFile::encodeName(newFile);
+    if (::stat(from.constData(), &status) != 0)
+        return;
+    if (::chown(to.constData(), status.st_uid, status.st_gid) != 0)
+        DefaultLogger()->logDebug(QStringLiteral("ChangeReadOnlyRecommended: cannot give the owner of ") + original + QStringLiteral(" to ") + newFile);
+    ::chmod(to.constData(), status.st_mode & 07777);
 }
 
 void closeWithoutSaving(const ole::OleObject& document)
@@ -144,7 +161,7 @@ bool changeReadOnlyRecommended(IJobThreadHost& host, const ole::OleObject& docum
     // Only a new file that Word finished writing takes the document's place.
     if (!saved || !QFileInfo::exists(newName))
         return false;
-    QFile::setPermissions(newName, QFile::permissions(fileName));
+    takeOwnerAndMode(fileName, newName);
     if (std::rename(QFile::encodeName(newName).constData(), QFile::encodeName(fileName).constData()) != 0) {
         const QString text = Format(QStringLiteral("Cannot rename \"Read Only Recommend\" document %s to %s"), {newName, fileName});
         DefaultLogger()->logError(QStringLiteral("ChangeReadOnlyRecommended.RenameFile ") + text);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace scribane {
 namespace {
@@ -114,6 +115,13 @@ unsigned modeOf(const QString& fileName)
     return status.st_mode & 07777;
 }
 
+uid_t ownerOf(const QString& fileName)
+{
+    struct stat status {};
+    ::stat(QFile::encodeName(fileName).constData(), &status);
+    return status.st_uid;
+}
+
 class ReadOnlyRecommendedTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -147,6 +155,8 @@ protected:
 
 TEST_F(ReadOnlyRecommendedTest, TheFlagEndsAsAskedUnderTheDocumentsName)
 {
+    // Run as root, the document of another user stays that user's.
+    const uid_t owner = ::getuid() == 0 && ::chown(QFile::encodeName(file).constData(), 4321, 4321) == 0 ? 4321 : ::getuid();
     for (const bool value : {true, false, true}) {
         ole::OleObject document = open();
         EXPECT_TRUE(changeReadOnlyRecommended(host, document, file, value));
@@ -154,6 +164,7 @@ TEST_F(ReadOnlyRecommendedTest, TheFlagEndsAsAskedUnderTheDocumentsName)
         EXPECT_EQ(files(), QStringList({QStringLiteral("report.docx")}));
         EXPECT_EQ(recommended(), value);
         EXPECT_EQ(modeOf(file), 0640u);
+        EXPECT_EQ(ownerOf(file), owner);
     }
     const QByteArray settings = word::test::entryBytes(file, "word/settings.xml");
     EXPECT_TRUE(settings.contains("w:writeProtection w:recommended=\"1\"")) << settings.toStdString();
