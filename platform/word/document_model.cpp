@@ -31,6 +31,12 @@ DocumentSettings DocumentModel::settings()
     return DocumentSettings(name.isEmpty() ? nullptr : FPackage->part(name));
 }
 
+CustomProperties DocumentModel::customProperties()
+{
+    const QString name = FPackage->relatedPartOfType(QString(), QStringLiteral("custom-properties"));
+    return CustomProperties(name.isEmpty() ? nullptr : FPackage->part(name));
+}
+
 QString DocumentModel::displayName() const
 {
     return FPackage->path().isEmpty() ? QStringLiteral("Document") : FPackage->path();

@@ -2,6 +2,7 @@
 // One open document: its package, stories, settings and the state Word keeps
 // for it (read-only, Saved). The automation objects are views on this.
 
+#include "platform/word/custom_properties.h"
 #include "platform/word/document_settings.h"
 #include "platform/word/package.h"
 #include "platform/word/story_catalog.h"
@@ -24,6 +25,8 @@ public:
     Package& package() { return *FPackage; }
     StoryCatalog& stories() { return *FStories; }
     DocumentSettings settings();
+    // The custom document properties (none without docProps/custom.xml).
+    CustomProperties customProperties();
 
     // The full path ("" for a new document never saved).
     QString fullName() const { return FPackage->path(); }

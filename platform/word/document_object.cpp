@@ -1,5 +1,6 @@
 #include "platform/word/document_object.h"
 
+#include "platform/word/custom_properties_object.h"
 #include "platform/word/range_object.h"
 #include "platform/word/story_text.h"
 #include "platform/word/word_error.h"
@@ -71,6 +72,8 @@ DocumentObject::DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
     addProperty(
         QStringLiteral("ReadOnlyRecommended"), [model](const Arguments&) { return OleVariant(model().readOnlyRecommended()); },
         [model](const OleVariant& value, const Arguments&) { model().setReadOnlyRecommended(value.toBool()); });
+    addProperty(QStringLiteral("CustomDocumentProperties"),
+                [this](const Arguments&) { return makeObject<CustomPropertiesObject>(hostPointer(), FDocument); });
     addProperty(QStringLiteral("Revisions"), [this](const Arguments&) { return makeObject<RevisionsObject>(hostPointer(), FDocument); });
     addMethod(QStringLiteral("AcceptAllRevisions"), {}, [doc](const Arguments&) {
         doc->syncChanges();

@@ -113,6 +113,13 @@ DocxBuilder& DocxBuilder::comments(const std::string& innerXml)
                    kXmlDecl + "<w:comments " + kWordNs + ">" + innerXml + "</w:comments>");
 }
 
+DocxBuilder& DocxBuilder::customProperties(const std::string& propertiesXml)
+{
+    FCustomProperties = propertiesXml;
+    FHasCustomProperties = true;
+    return *this;
+}
+
 DocxBuilder& DocxBuilder::extra(const std::string& name, const std::string& data, bool stored)
 {
     FExtra.push_back({name, data, stored});
@@ -145,19 +152,29 @@ QByteArray DocxBuilder::bytes() const
         types += "<Override PartName=\"/word/" + r.target + "\" ContentType=\"" + r.contentType + "\"/>";
         rels += "<Relationship Id=\"" + r.id + "\" Type=\"" + kRelNs + r.type + "\" Target=\"" + r.target + "\"/>";
     }
+    std::string packageRels = kXmlDecl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                         "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "officeDocument\" Target=\"word/document.xml\"/>";
+    if (FHasCustomProperties) {
+        types += "<Override PartName=\"/docProps/custom.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.custom-properties+xml\"/>";
+        packageRels += "<Relationship Id=\"rIdCustom\" Type=\"" + kRelNs + "custom-properties\" Target=\"docProps/custom.xml\"/>";
+    }
     types += "</Types>";
     rels += "</Relationships>";
+    packageRels += "</Relationships>";
     std::vector<ZipEntry> entries = {
         {"[Content_Types].xml", types},
-        {"_rels/.rels", kXmlDecl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                   "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "officeDocument\" Target=\"word/document.xml\"/>"
-                                   "</Relationships>"},
+        {"_rels/.rels", packageRels},
         {"word/document.xml", FDocument},
         {"word/_rels/document.xml.rels", rels},
         {"word/settings.xml", kXmlDecl + "<w:settings " + kWordNs + ">" + FSettings + "</w:settings>"},
     };
     for (const Related& r : FRelated)
         entries.push_back({"word/" + r.target, r.xml});
+    if (FHasCustomProperties)
+        entries.push_back({"docProps/custom.xml",
+                           kXmlDecl + "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+                                      "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">" +
+                               FCustomProperties + "</Properties>"});
     for (const ZipEntry& e : FExtra)
         entries.push_back(e);
     return buildZip(entries);

@@ -52,6 +52,8 @@ public:
     DocxBuilder& footnotes(const std::string& innerXml);
     DocxBuilder& endnotes(const std::string& innerXml);
     DocxBuilder& comments(const std::string& innerXml);
+    // docProps/custom.xml with these property elements, related to the package.
+    DocxBuilder& customProperties(const std::string& propertiesXml);
     // Another entry written as is (an image, ...).
     DocxBuilder& extra(const std::string& name, const std::string& data, bool stored = false);
     // Another entry, encrypted with `password`.
@@ -66,6 +68,8 @@ private:
     std::string FDocument;
     std::string FSettings;
     std::string FMainType;
+    std::string FCustomProperties;
+    bool FHasCustomProperties = false;
     struct Related {
         std::string id, type, target, contentType, xml;
     };

@@ -1,0 +1,415 @@
+// The per-document file handling: the restart file, the read-only bit, the
+// kept file times, the revision property and SharePoint addresses.
+
+#include "engine/document_file.h"
+
+#include "docx_fixture.h"
+#include "recording_job_host.h"
+
+#include "platform/ole/progid.h"
+#include "platform/rtl/exception.h"
+#include "platform/word/word_registration.h"
+#include "tests/support/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace scribane {
+namespace {
+
+using test::RecordingJobHost;
+using word::test::DocxBuilder;
+using word::test::para;
+
+QByteArray readAll(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+unsigned modeOf(const QString& fileName)
+{
+    struct stat status {};
+    ::stat(QFile::encodeName(fileName).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+void setMode(const QString& fileName, unsigned mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(fileName).constData(), mode), 0);
+}
+
+// 2020-01-01 and 2021-06-15 (UTC) as file times.
+const platform::FileTime kOldWrite = platform::fileTimeFromUnix(1577836800, 0);
+const platform::FileTime kOldAccess = platform::fileTimeFromUnix(1623715200, 0);
+const platform::FileTime kWordWrite = platform::fileTimeFromUnix(1700000000, 0);
+const platform::FileTime kWordAccess = platform::fileTimeFromUnix(1700000100, 0);
+
+TEST(RestartFile, NamesTheDocumentInUtf8WithBomAndCrLf)
+{
+    QTemporaryDir dir;
+    const QString settingsFile = dir.filePath(QStringLiteral("Jobs.SBJ"));
+    EXPECT_TRUE(TDocumentFile::setRestartFilename(settingsFile, QStringLiteral("/docs/Ärger.docx")));
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("Jobs.SBJ.restart"))), QByteArray("\xEF\xBB\xBF/docs/\xC3\x84rger.docx\r\n"));
+    // The next document replaces the line.
+    EXPECT_TRUE(TDocumentFile::setRestartFilename(settingsFile, QStringLiteral("/docs/b.docx")));
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("Jobs.SBJ.restart"))), QByteArray("\xEF\xBB\xBF/docs/b.docx\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("Jobs.SBJ.restart")}));
+}
+
+TEST(RestartFile, AJobWithoutSettingsFileWritesNone)
+{
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    EXPECT_TRUE(TDocumentFile::setRestartFilename(QString(), QStringLiteral("/docs/a.docx")));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QDir::setCurrent(before);
+}
+
+TEST(RestartFile, AFolderThatCannotBeWrittenDoesNotStopTheJob)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(TDocumentFile::setRestartFilename(dir.filePath(QStringLiteral("missing/Jobs.SBJ")), QStringLiteral("/docs/a.docx")));
+}
+
+class DocumentFileTest : public ::testing::Test {
+protected:
+    QString makeFile(const QString& name, unsigned mode = 0644)
+    {
+        const QString file = dir.filePath(name);
+        writeAll(file, "content");
+        setMode(file, mode);
+        return file;
+    }
+
+    QTemporaryDir dir;
+    RecordingJobHost host;
+    TDocumentFile documentFile{host};
+};
+
+TEST_F(DocumentFileTest, ReadOnlyBitIsClearedForTheJobAndRestored)
+{
+    const QString file = makeFile(QStringLiteral("ro.docx"), 0444);
+    ASSERT_TRUE(documentFile.prepareSharePointFile(file));
+    documentFile.checkIfReadOnly(file);
+    EXPECT_TRUE(documentFile.currentFileIsReadOnly());
+    EXPECT_EQ(modeOf(file), 0644u);
+    documentFile.restoreIfReadOnly(file);
+    EXPECT_EQ(modeOf(file), 0444u);
+
+    // A writable file is left as it is.
+    const QString writable = makeFile(QStringLiteral("rw.docx"), 0640);
+    documentFile.checkIfReadOnly(writable);
+    EXPECT_FALSE(documentFile.currentFileIsReadOnly());
+    documentFile.restoreIfReadOnly(writable);
+    EXPECT_EQ(modeOf(writable), 0640u);
+}
+
+TEST_F(DocumentFileTest, AFileWhoseModeCannotBeReadRaisesWithItsName)
+{
+    const QString missing = dir.filePath(QStringLiteral("gone.docx"));
+    try {
+        documentFile.checkIfReadOnly(missing);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().endsWith(QLatin1Char(' ') + missing)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("No such file"))) << e.message().toStdString();
+    }
+}
+
+// finishFile gives back the times taken before the document was opened, as
+// the job's options say, then the read-only bit (a read-only file's times
+// could not be set).
+TEST_F(DocumentFileTest, KeptTimesFollowTheJobsOptions)
+{
+    struct Case {
+        bool retainFileDates;
+        bool retainLastAccess;
+        bool justfind;
+        bool writeKept;
+        bool accessKept;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false},
+        {true, false, false, true, true},
+        {false, true, false, false, true},
+        {true, true, false, true, true},
+        {true, false, true, false, false}, // search only: RetainFileDates changes nothing
+        {false, true, true, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString file = makeFile(QStringLiteral("t%1.docx").arg(n++), 0444);
+        setMode(file, 0644);
+        ASSERT_TRUE(platform::writeFileTimes(file, std::nullopt, kOldWrite, kOldAccess).ok);
+        setMode(file, 0444);
+        host.settings.SetRetainFileDates(c.retainFileDates);
+        host.settings.SetRetainLastAccess(c.retainLastAccess);
+        host.settings.justfind = c.justfind;
+
+        ASSERT_TRUE(documentFile.prepareSharePointFile(file));
+        const std::optional<platform::FileTimes> kept = TDocumentFile::GetFileDate(file);
+        ASSERT_TRUE(kept);
+        documentFile.checkIfReadOnly(file);
+        // Word writes the document.
+        ASSERT_TRUE(platform::writeFileTimes(file, std::nullopt, kWordWrite, kWordAccess).ok);
+        documentFile.finishFile(kept, 1);
+
+        const std::optional<platform::FileTimes> after = TDocumentFile::GetFileDate(file);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->lastWrite, c.writeKept ? kOldWrite : kWordWrite) << n;
+        EXPECT_EQ(after->lastAccess, c.accessKept ? kOldAccess : kWordAccess) << n;
+        EXPECT_EQ(modeOf(file), 0444u) << n;
+        EXPECT_TRUE(QFile::exists(file));
+    }
+    EXPECT_TRUE(host.errorRows.isEmpty());
+}
+
+TEST_F(DocumentFileTest, ALocalDocumentIsItsOwnName)
+{
+    const QString file = makeFile(QStringLiteral("a.docx"));
+    ASSERT_TRUE(documentFile.prepareSharePointFile(file));
+    EXPECT_EQ(documentFile.currentFilename(), file);
+    EXPECT_TRUE(documentFile.sharePointUrlNoCredentials().isEmpty());
+    EXPECT_EQ(documentFile.shownName(), file);
+    EXPECT_EQ(documentFile.currentFileDescription(), file);
+    EXPECT_EQ(documentFile.currentFileDisplayName(), file);
+}
+
+TEST_F(DocumentFileTest, SharePointDocumentsAreSkippedWithoutShowingThePassword)
+{
+    const QString address = QStringLiteral("https://ann:s3cret@sp.example.com/sites/a/Docs/a.docx");
+    EXPECT_FALSE(documentFile.prepareSharePointFile(address));
+    ASSERT_EQ(host.errorTexts(),
+              QStringList({QStringLiteral("https://sp.example.com/sites/a/Docs/a.docx - SharePoint access is not available in this version")}));
+    EXPECT_FALSE(documentFile.currentFilename().contains(QStringLiteral("s3cret")));
+    EXPECT_FALSE(documentFile.shownName().contains(QStringLiteral("s3cret")));
+    EXPECT_FALSE(documentFile.currentFileDescription().contains(QStringLiteral("s3cret")));
+
+    // The next local document is handled as a local file.
+    const QString file = makeFile(QStringLiteral("b.docx"));
+    EXPECT_TRUE(documentFile.prepareSharePointFile(file));
+    EXPECT_TRUE(documentFile.sharePointUrlNoCredentials().isEmpty());
+    EXPECT_EQ(documentFile.currentFileDisplayName(), file);
+}
+
+// A recording SharePoint access object: downloads write a small file,
+// uploads succeed or fail as told.
+class FakeSharePoint : public ISharePointFiles {
+public:
+    struct Log {
+        QStringList calls;
+        bool downloadFails = false;
+        bool uploadFails = false;
+        bool login = true;
+    };
+    explicit FakeSharePoint(Log& log) : FLog(log) {}
+
+    bool askLogin(const QString& url, QString* userName, QString* password) override
+    {
+        FLog.calls << QStringLiteral("login ") + url;
+        if (!FLog.login)
+            return false;
+        *userName = QStringLiteral("bob");
+        *password = QStringLiteral("hunter2");
+        return true;
+    }
+    bool download(const QString& url, const QString& localFile) override
+    {
+        FLog.calls << QStringLiteral("download ") + url;
+        if (FLog.downloadFails)
+            return false;
+        QFile file(localFile);
+        return file.open(QIODevice::WriteOnly) && file.write("remote") == 6;
+    }
+    bool upload(const QString& localFile, const QString& url) override
+    {
+        FLog.calls << QStringLiteral("upload ") + url;
+        return QFile::exists(localFile) && !FLog.uploadFails;
+    }
+    bool setFileDate(const QString& url, std::optional<platform::FileTime>, std::optional<platform::FileTime>) override
+    {
+        FLog.calls << QStringLiteral("date ") + url;
+        return true;
+    }
+    QString errors() const override { return QStringLiteral("(403) Forbidden"); }
+
+private:
+    Log& FLog;
+};
+
+class SharePointDocumentTest : public DocumentFileTest {
+protected:
+    void SetUp() override
+    {
+        environment->setTempFolder(dir.path() + QLatin1Char('/'));
+        documentFile.createSharePoint(std::make_unique<FakeSharePoint>(log));
+    }
+
+    testing::ScopedEnvironment environment;
+    FakeSharePoint::Log log;
+};
+
+TEST_F(SharePointDocumentTest, TheWorkingCopyIsUploadedWhenChangedAndThenDeleted)
+{
+    ASSERT_TRUE(documentFile.prepareSharePointFile(QStringLiteral("https://ann:pw@sp.example.com/Docs/My%20Report.docx")));
+    const QString copy = documentFile.currentFilename();
+    EXPECT_TRUE(copy.endsWith(QStringLiteral("/My Report.docx"))) << copy.toStdString();
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(documentFile.currentFileDisplayName(), QStringLiteral("https://sp.example.com/Docs/My%20Report.docx"));
+    EXPECT_EQ(documentFile.currentFileDescription(), copy + QStringLiteral(" (https://sp.example.com/Docs/My%20Report.docx)"));
+    documentFile.finishFile(std::nullopt, 2);
+    EXPECT_EQ(log.calls, QStringList({QStringLiteral("download https://ann:pw@sp.example.com/Docs/My%20Report.docx"),
+                                      QStringLiteral("upload https://ann:pw@sp.example.com/Docs/My%20Report.docx")}));
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(host.errorRows.isEmpty());
+}
+
+TEST_F(SharePointDocumentTest, ASearchOnlyJobDeletesTheWorkingCopyWithoutUploading)
+{
+    host.settings.justfind = true;
+    ASSERT_TRUE(documentFile.prepareSharePointFile(QStringLiteral("https://ann:pw@sp.example.com/Docs/a.docx")));
+    const QString copy = documentFile.currentFilename();
+    documentFile.finishFile(std::nullopt, 3);
+    EXPECT_EQ(log.calls.size(), 1);
+    EXPECT_FALSE(QFile::exists(copy));
+}
+
+TEST_F(SharePointDocumentTest, AFailedUploadKeepsTheChangedCopyAndSaysWhere)
+{
+    log.uploadFails = true;
+    ASSERT_TRUE(documentFile.prepareSharePointFile(QStringLiteral("https://ann:pw@sp.example.com/Docs/a.docx")));
+    const QString copy = documentFile.currentFilename();
+    documentFile.finishFile(std::nullopt, 1);
+    ASSERT_EQ(host.errorRows.size(), 1);
+    const QString text = host.errorRows[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("SHAREPOINT file - \"https://sp.example.com/Docs/a.docx\" processed but upload failed: (403) Forbidden")))
+        << text.toStdString();
+    const QString kept = documentFile.currentFilename();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" - the changed document is kept as ") + kept)) << text.toStdString();
+    EXPECT_EQ(readAll(kept), QByteArray("remote"));
+    EXPECT_NE(kept, copy); // out of the process's temporary folder
+    EXPECT_FALSE(text.contains(QStringLiteral(":pw@")));
+    QFile::remove(kept);
+}
+
+TEST_F(SharePointDocumentTest, WithoutCredentialsTheLogInIsAskedAndACancelSkipsTheDocument)
+{
+    ASSERT_TRUE(documentFile.prepareSharePointFile(QStringLiteral("https://sp.example.com/Docs/a.docx")));
+    EXPECT_EQ(log.calls, QStringList({QStringLiteral("login https://sp.example.com/Docs/a.docx"),
+                                      QStringLiteral("download https://bob:hunter2@sp.example.com/Docs/a.docx")}));
+    documentFile.finishFile(std::nullopt, 0);
+
+    log.calls.clear();
+    log.login = false;
+    EXPECT_FALSE(documentFile.prepareSharePointFile(QStringLiteral("https://ann@sp.example.com/Docs/b.docx")));
+    EXPECT_EQ(log.calls, QStringList({QStringLiteral("login https://sp.example.com/Docs/b.docx")}));
+    EXPECT_EQ(host.errorTexts(),
+              QStringList({QStringLiteral("https://sp.example.com/Docs/b.docx - skipped because no user/pass provided for SharePoint")}));
+}
+
+TEST_F(SharePointDocumentTest, AFailedDownloadSkipsTheDocument)
+{
+    log.downloadFails = true;
+    EXPECT_FALSE(documentFile.prepareSharePointFile(QStringLiteral("https://ann:pw@sp.example.com/Docs/a.docx")));
+    EXPECT_EQ(host.errorTexts(),
+              QStringList({QStringLiteral("https://sp.example.com/Docs/a.docx - error downloading from SharePoint: (403) Forbidden")}));
+    EXPECT_FALSE(documentFile.currentFilename().contains(QStringLiteral(":pw@")));
+}
+
+// After a SharePoint document, a local one is handled as a local file: not
+// uploaded, not deleted, its times and read-only bit its own.
+TEST_F(SharePointDocumentTest, ALocalDocumentAfterASharePointOneStaysALocalFile)
+{
+    host.settings.SetRetainLastAccess(true);
+    ASSERT_TRUE(documentFile.prepareSharePointFile(QStringLiteral("https://ann:pw@sp.example.com/Docs/a.docx")));
+    documentFile.finishFile(platform::FileTimes{kOldWrite, kOldWrite, kOldAccess, false}, 1);
+    EXPECT_EQ(log.calls, QStringList({QStringLiteral("download https://ann:pw@sp.example.com/Docs/a.docx"),
+                                      QStringLiteral("upload https://ann:pw@sp.example.com/Docs/a.docx"),
+                                      QStringLiteral("date https://ann:pw@sp.example.com/Docs/a.docx")}));
+
+    log.calls.clear();
+    const QString file = makeFile(QStringLiteral("local.docx"), 0444);
+    ASSERT_TRUE(documentFile.prepareSharePointFile(file));
+    documentFile.checkIfReadOnly(file);
+    ASSERT_TRUE(platform::writeFileTimes(file, std::nullopt, kWordWrite, kWordAccess).ok);
+    documentFile.finishFile(platform::FileTimes{kOldWrite, kOldWrite, kOldAccess, false}, 1);
+    EXPECT_TRUE(log.calls.isEmpty());
+    EXPECT_EQ(modeOf(file), 0444u);
+    EXPECT_EQ(TDocumentFile::GetFileDate(file)->lastAccess, kOldAccess);
+    EXPECT_EQ(TDocumentFile::GetFileDate(file)->lastWrite, kWordWrite);
+    EXPECT_EQ(readAll(file), QByteArray("content")); // (reading it changes its access time)
+    EXPECT_TRUE(host.errorRows.isEmpty());
+}
+
+// The revision number kept in a custom document property, through Word.
+class RevisionPropertyTest : public DocumentFileTest {
+protected:
+    void SetUp() override
+    {
+        word::registerWordStandIn();
+        application = ole::createOleObject(QStringLiteral("Word.Application"));
+    }
+    void TearDown() override { application.call(QStringLiteral("Quit")); }
+
+    ole::OleObject open(const DocxBuilder& builder)
+    {
+        file = dir.filePath(QStringLiteral("rev.docx"));
+        builder.write(file);
+        return application.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+    }
+
+    ole::OleObject application;
+    QString file;
+};
+
+const std::string kRevisionProperty =
+    "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"Client\"><vt:lpwstr>Acme</vt:lpwstr></property>"
+    "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"3\" name=\"Revision\"><vt:i4>3</vt:i4></property>";
+
+TEST_F(RevisionPropertyTest, TheNamedPropertyIsRaisedByTheIncrement)
+{
+    host.settings.SetISOName(QStringLiteral("revision"));
+    host.settings.SetISOIncrement(QStringLiteral("1"));
+    ole::OleObject document = open(DocxBuilder(para({"text"})).customProperties(kRevisionProperty));
+    EXPECT_EQ(documentFile.updateRevisionProperty(document), QStringLiteral("Revision in property revision updated from 3 to 4"));
+    document.call(QStringLiteral("Save"));
+    document.call(QStringLiteral("Close"), {std::int32_t(0)});
+    EXPECT_TRUE(word::test::entryBytes(file, "docProps/custom.xml").contains("name=\"Revision\"><vt:i4>4</vt:i4>"));
+}
+
+TEST_F(RevisionPropertyTest, AMissingPropertyIsReported)
+{
+    host.settings.SetISOName(QStringLiteral("DocRevision"));
+    host.settings.SetISOIncrement(QStringLiteral("1"));
+    for (const DocxBuilder& builder : {DocxBuilder(para({"text"})).customProperties(kRevisionProperty), DocxBuilder(para({"text"}))}) {
+        ole::OleObject document = open(builder);
+        EXPECT_EQ(documentFile.updateRevisionProperty(document), QStringLiteral("Unable to find revision property DocRevision"));
+        document.call(QStringLiteral("Close"), {std::int32_t(0)});
+    }
+    // An increment that is no number changes nothing.
+    host.settings.SetISOName(QStringLiteral("Revision"));
+    host.settings.SetISOIncrement(QStringLiteral("one"));
+    ole::OleObject document = open(DocxBuilder(para({"text"})).customProperties(kRevisionProperty));
+    EXPECT_EQ(documentFile.updateRevisionProperty(document), QStringLiteral("Unable to find revision property Revision"));
+    EXPECT_TRUE(document.get(QStringLiteral("Saved")).toBool());
+    document.call(QStringLiteral("Close"), {std::int32_t(0)});
+}
+
+} // namespace
+} // namespace scribane
