@@ -145,6 +145,9 @@ void TEmailThread::startNewFile()
     fileChanges = 0;
     setRevisionChange(QString());
     TSettingsBaseWithList& job = settings();
+    // After an interrupted job the restart file names the document to resume at.
+    if (!job.CurrentFileName().isEmpty())
+        TDocumentFile::setRestartFilename(job.CurrentFileName(), documentFile().currentFilename());
     for (int i = 0; i < job.SearchLines()->Count(); ++i) {
         TSearchLine* line = job.SearchLine(i);
         if (!line)

@@ -2,6 +2,7 @@
 
 #include "engine/file_scan_thread.h"
 #include "engine/job_host.h"
+#include "engine/office_watcher_thread.h"
 #include "foundation/format.h"
 #include "foundation/logger.h"
 #include "foundation/logging.h"
@@ -50,7 +51,7 @@ TOfficeThread::TOfficeThread(std::unique_ptr<TSettingsBaseWithList> settings, IJ
         sortLongestFirst(*FSettings);
     }
     if (FSettings->PreventOverlap()) {
-        // FSettings->checkForOverlap();
+        FSettings->checkForOverlap();
     }
     FSettings->SetStartFolder(normalizedStartFolder(FSettings->StartFolder()));
 }
@@ -409,8 +410,7 @@ void TOfficeThread::restartOffice()
 {
     if (!FOfficeConnected || !FConnection)
         return;
-    FConnection->clearOfficePointer();
-    FConnection->killApplication();
+    FConnection->restartStuckApplication();
 }
 
 // --- the job ---------------------------------------------------------------
@@ -424,6 +424,9 @@ void TOfficeThread::Execute()
     FQueue.totalFolders = 0;
     logger().logDebug(QStringLiteral("starting file search thread"));
     FGetFilesThread->start();
+    // Brings Office's security notices to the front while the job runs.
+    auto watcher = std::make_unique<TOfficeWatcherThread>();
+    watcher->start();
     try {
         toWindow([](IJobStatusWindow& window) { window.showWindow(); });
         logger().logDebug(QStringLiteral("cleaning up search lines"));
@@ -447,6 +450,7 @@ void TOfficeThread::Execute()
                 host->reduceThreadCount();
         },
         QString(), true);
+    watcher.reset();
     try {
         FConnection->closeOfficeApplication(false);
     } catch (...) {

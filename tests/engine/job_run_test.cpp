@@ -60,12 +60,14 @@ TEST_F(JobRun, ReplacesInEveryDocumentAndReportsRowsInQueueOrder)
     EXPECT_EQ(notChanged[0].fileName, c);
     EXPECT_TRUE(window.rows(TResultList::errors).empty());
 
-    EXPECT_EQ(window.statuses().first(), QStringLiteral("Connecting to Word..."));
+    // The scan reports its own status lines meanwhile.
+    EXPECT_TRUE(window.statuses().contains(QStringLiteral("Connecting to Word...")));
     // The scan may still be queueing names when the first document starts.
     const QRegularExpression firstDocument(
         QStringLiteral("^Document 1 of [1-3]( \\(more pending\\))? \\[Folders processed so far: 0\\]: ") +
         QRegularExpression::escape(a) + QLatin1Char('$'));
-    EXPECT_TRUE(std::any_of(window.statuses().begin(), window.statuses().end(),
+    const QStringList statuses = window.statuses();
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(),
                             [&](const QString& status) { return firstDocument.match(status).hasMatch(); }));
     EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (3 processed)"));
     EXPECT_EQ(window.percentages.front(), 0);
@@ -79,9 +81,7 @@ TEST_F(JobRun, ReplacesInEveryDocumentAndReportsRowsInQueueOrder)
     EXPECT_EQ(host.reduced, 1);
 }
 
-// Waits for the full scan: the present one takes names equal but for case
-// for one document.
-TEST_F(JobRun, DISABLED_NamesDifferingOnlyInCaseAreTwoDocuments)
+TEST_F(JobRun, NamesDifferingOnlyInCaseAreTwoDocuments)
 {
     const QString lower = makeDocument(QStringLiteral("report.docx"), {QStringLiteral("cat")});
     const QString upper = makeDocument(QStringLiteral("Report.docx"), {QStringLiteral("cat cat")});
@@ -337,14 +337,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChangedAfterScan, ::testing::ValuesIn(ChangeCase
                              return name;
                          });
 
-// Waits for the full per-document file handling: the present one puts the
-// mode back with Qt's user-access flags, which set the owner-write bit again.
-TEST_F(JobRun, DISABLED_AReadOnlyDocumentIsChangedAndStaysReadOnly)
+// With the job's ReadOnly option a read-only document is changed, and its
+// owner-write bit is put back afterwards.
+TEST_F(JobRun, AReadOnlyDocumentIsChangedAndStaysReadOnly)
 {
     const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     QFile::setPermissions(a, readOnly);
     auto settings = newSettings({a});
+    settings->SetReadOnly(true);
     addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
     ASSERT_TRUE(runJob(std::move(settings)));
     EXPECT_EQ(bodyText(a), QStringLiteral("dog\r"));
