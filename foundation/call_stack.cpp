@@ -1,10 +1,10 @@
 #include "foundation/call_stack.h"
 
 #include "foundation/paths.h"
+#include "platform/rtl/stack_text.h"
 
 #include <boost/stacktrace.hpp>
 
-#include <sstream>
 
 namespace scribane {
 
@@ -12,9 +12,7 @@ QString currentCallStack(std::size_t skip)
 {
     // Skip this function's own frame as well.
     const boost::stacktrace::stacktrace frames(skip + 1, static_cast<std::size_t>(-1));
-    std::ostringstream out;
-    out << frames;
-    return QString::fromStdString(out.str()).trimmed();
+    return QString::fromStdString(stackText(frames)).trimmed();
 }
 
 QString callingPlace(std::size_t depth, bool includeMethod)
@@ -24,14 +22,20 @@ QString callingPlace(std::size_t depth, bool includeMethod)
         const boost::stacktrace::stacktrace frames(depth + 1, 1);
         if (frames.empty())
             return unknown;
-        const boost::stacktrace::frame& frame = frames[0];
-        const std::string file = frame.source_file();
-        if (file.empty())
+        const boost::stacktrace::frame frame = frames[0];
+        std::string method;
+        const std::string file = onStackThread([&frame, &method, includeMethod] {
+            if (includeMethod)
+                method = frame.name();
+            return frame.source_file() + '\n' + std::to_string(frame.source_line());
+        });
+        const qsizetype cut = QString::fromStdString(file).lastIndexOf(QLatin1Char('\n'));
+        const QString text = QString::fromStdString(file);
+        if (cut <= 0)
             return unknown;
-        QString place = extractFileBaseName(QString::fromStdString(file)) + QLatin1Char(':')
-            + QString::number(frame.source_line());
+        QString place = extractFileBaseName(text.left(cut)) + QLatin1Char(':') + text.mid(cut + 1);
         if (includeMethod)
-            place += QStringLiteral(" [") + QString::fromStdString(frame.name()) + QLatin1Char(']');
+            place += QStringLiteral(" [") + QString::fromStdString(method) + QLatin1Char(']');
         return place;
     } catch (...) {
         return unknown;

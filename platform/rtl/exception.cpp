@@ -1,8 +1,9 @@
 #include "platform/rtl/exception.h"
 
+#include "platform/rtl/stack_text.h"
+
 #include <boost/stacktrace.hpp>
 
-#include <sstream>
 
 namespace scribane {
 
@@ -35,9 +36,7 @@ QString Exception::stackTrace() const
 {
     if (!FStack)
         return {};
-    std::ostringstream out;
-    out << FStack->frames;
-    return QString::fromStdString(out.str()).trimmed();
+    return QString::fromStdString(stackText(FStack->frames)).trimmed();
 }
 
 std::shared_ptr<const Exception> Exception::current()

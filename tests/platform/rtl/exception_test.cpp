@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using namespace scribane;
 
@@ -73,3 +75,36 @@ TEST(FloatText, ReadsOnlyPointDecimals)
     EXPECT_FALSE(tryStrToFloat("abc", v));
     EXPECT_EQ(v, 1e20);
 }
+
+namespace scribane {
+namespace {
+
+[[gnu::noinline]] void throwFromNamedPlace()
+{
+    throw Exception(QStringLiteral("named"));
+}
+
+// Stacks are rendered by one thread for the whole program; a stack caught in
+// any other thread still names the functions it passed through, and threads
+// rendering at once each get their own stack.
+TEST(Exception, StacksFromSeveralThreadsNameTheirOwnFunctions)
+{
+    std::vector<QString> stacks(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < stacks.size(); ++i) {
+        threads.emplace_back([&stacks, i] {
+            try {
+                throwFromNamedPlace();
+            } catch (const Exception& e) {
+                stacks[i] = e.stackTrace();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const QString& stack : stacks)
+        EXPECT_TRUE(stack.contains(QStringLiteral("throwFromNamedPlace"))) << stack.toStdString();
+}
+
+} // namespace
+} // namespace scribane
