@@ -219,6 +219,8 @@ struct DatesCase {
     bool retainLastAccess;
     bool keepsModified;
     bool keepsAccessed;
+    // The document recommends read-only: the job puts a new file in its place.
+    bool recommended = false;
 };
 
 class FileDates : public JobAcceptance, public ::testing::WithParamInterface<DatesCase> {};
@@ -226,7 +228,11 @@ class FileDates : public JobAcceptance, public ::testing::WithParamInterface<Dat
 TEST_P(FileDates, AreKeptAsTheJobAsks)
 {
     const DatesCase& c = GetParam();
-    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const QString a = path(QStringLiteral("a.docx"));
+    DocxBuilder builder(para({"cat"}));
+    if (c.recommended)
+        builder.settingsXml("<w:writeProtection w:recommended=\"1\"/>");
+    builder.write(a);
     // Whole seconds, days ago: any change shows.
     const QDateTime modified = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 5 * 86400);
     const QDateTime accessed = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 3 * 86400);
@@ -260,6 +266,8 @@ const DatesCase DatesCases[] = {
     {"Both", true, true, true, true},
     {"RetainLastAccessAlone", false, true, false, true},
     {"Neither", false, false, false, false},
+    {"RetainFileDatesOfAReplacedFile", true, false, true, true, true},
+    {"RetainLastAccessOfAReplacedFile", false, true, false, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileDates, ::testing::ValuesIn(DatesCases),
@@ -273,6 +281,8 @@ struct RecommendCase {
     bool recommendedBefore;
     bool backup;
     bool recommendedAfter;
+    // A read-only file (mode 0444), changed with the job's ReadOnly option.
+    bool readOnlyFile = false;
 };
 
 class ReadOnlyRecommendation : public JobAcceptance, public ::testing::WithParamInterface<RecommendCase> {};
@@ -295,6 +305,12 @@ TEST_P(ReadOnlyRecommendation, EndsAsTheJobAsksWithTheDocumentInItsPlace)
     if (c.recommendedBefore)
         builder.settingsXml("<w:writeProtection w:recommended=\"1\"/>");
     builder.write(a);
+    if (c.readOnlyFile) {
+        ASSERT_EQ(::chmod(QFile::encodeName(a).constData(), 0444), 0);
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(a).constData(), &status), 0);
+    const mode_t modeBefore = status.st_mode & 07777;
     ASSERT_EQ(recommendsReadOnly(a), c.recommendedBefore);
     const FileState original = fileState(a);
     // Someone else's file with the name the recommendation change would use first.
@@ -305,9 +321,12 @@ TEST_P(ReadOnlyRecommendation, EndsAsTheJobAsksWithTheDocumentInItsPlace)
     auto settings = newSettings({a});
     settings->SetReadOnlyRecommend(c.readOnlyRecommend);
     settings->SetBackup(c.backup);
+    settings->SetReadOnly(c.readOnlyFile);
     addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
     ASSERT_TRUE(runJob(std::move(settings)));
 
+    ASSERT_EQ(::stat(QFile::encodeName(a).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, modeBefore);
     EXPECT_TRUE(window.rows(TResultList::errors).empty()) << window.rows(TResultList::errors)[0].text.toStdString();
     EXPECT_EQ(bodyText(a), QStringLiteral("a dog\r"));
     EXPECT_EQ(recommendsReadOnly(a), c.recommendedAfter);
@@ -335,6 +354,8 @@ const RecommendCase RecommendCases[] = {
     {"UnchangedRecommendedWithBackup", 0, true, true, true},
     {"OffRecommendedWithBackup", 1, true, true, false},
     {"OnPlainWithBackup", 2, false, true, true},
+    {"UnchangedRecommendedReadOnlyFile", 0, true, false, true, true},
+    {"OffRecommendedReadOnlyFile", 1, true, false, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyRecommendation, ::testing::ValuesIn(RecommendCases),
