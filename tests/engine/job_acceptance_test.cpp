@@ -211,6 +211,25 @@ TEST_F(JobAcceptance, ARestartedScanResumesAfterTheRestartDocumentInListingOrder
     EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 3 documents changed (3 processed)"));
 }
 
+TEST_F(JobAcceptance, ARestartDocumentNeverMetSkipsEveryDocument)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("cat")});
+    const FileState beforeA = fileState(a);
+    const FileState beforeB = fileState(b);
+    const QString gone = path(QStringLiteral("gone.docx"));
+    auto settings = folderJob(QStringLiteral("*.docx"));
+    settings->SetRestartFileName(gone);
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+
+    EXPECT_EQ(fileState(a), beforeA);
+    EXPECT_EQ(fileState(b), beforeB);
+    EXPECT_TRUE(documentRows(window).empty());
+    EXPECT_EQ(scanRows(window, QStringLiteral("Did not find restart filename [%1], 2 files skipped").arg(gone)).size(), 1u);
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 0 documents changed (0 processed)"));
+}
+
 // --- File dates -------------------------------------------------------------
 
 struct DatesCase {
@@ -425,11 +444,14 @@ TEST_F(JobAcceptance, ADocumentThatFailsHalfWayIsClosedUnsavedAndTheJobGoesOn)
     const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
     const QString broken = makeDocument(QStringLiteral("b_broken.docx"), {QStringLiteral("cat")});
     const QString c = makeDocument(QStringLiteral("c.docx"), {QStringLiteral("cat")});
+    // Read-only, changed with the job's ReadOnly option: read-only again afterwards.
+    ASSERT_EQ(::chmod(QFile::encodeName(broken).constData(), 0444), 0);
     const FileState brokenBefore = fileState(broken);
     // Word 2013's versioned class, asked for by the job's Word version.
     ole::registerProgId(QStringLiteral("Word.Application.15"), [](const QString&) { return failingWord(); });
     auto settings = newSettings({a, broken, c});
     settings->SetBackup(false);
+    settings->SetReadOnly(true);
     settings->SetAppVersion(8);
     addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
     const bool ended = runJob(std::move(settings));
@@ -437,6 +459,9 @@ TEST_F(JobAcceptance, ADocumentThatFailsHalfWayIsClosedUnsavedAndTheJobGoesOn)
     ASSERT_TRUE(ended);
 
     EXPECT_EQ(fileState(broken), brokenBefore);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(broken).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0444u);
     EXPECT_EQ(bodyText(a), QStringLiteral("dog\r"));
     EXPECT_EQ(bodyText(c), QStringLiteral("dog\r"));
     const std::vector<RecordedRow> rows = documentRows(window);
