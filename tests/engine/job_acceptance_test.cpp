@@ -480,27 +480,25 @@ class FailingRecommended : public JobAcceptance, public ::testing::WithParamInte
 
 TEST_P(FailingRecommended, IsLeftAsItWas)
 {
-    {
-        const int readOnlyRecommend = GetParam();
-        const QString broken = path(QStringLiteral("broken%1.docx").arg(readOnlyRecommend));
-        DocxBuilder(para({"a cat"})).settingsXml("<w:writeProtection w:recommended=\"1\"/>").write(broken);
-        const FileState before = fileState(broken);
-        ole::registerProgId(QStringLiteral("Word.Application.15"), [](const QString&) { return failingWord(); });
-        auto settings = newSettings({broken});
-        settings->SetBackup(false);
-        settings->SetAppVersion(8);
-        settings->SetReadOnlyRecommend(readOnlyRecommend);
-        addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
-        const bool ended = runJob(std::move(settings));
-        ole::unregisterProgId(QStringLiteral("Word.Application.15"));
-        ASSERT_TRUE(ended);
+    const int readOnlyRecommend = GetParam();
+    const QString broken = path(QStringLiteral("broken%1.docx").arg(readOnlyRecommend));
+    DocxBuilder(para({"a cat"})).settingsXml("<w:writeProtection w:recommended=\"1\"/>").write(broken);
+    const FileState before = fileState(broken);
+    ole::registerProgId(QStringLiteral("Word.Application.15"), [](const QString&) { return failingWord(); });
+    auto settings = newSettings({broken});
+    settings->SetBackup(false);
+    settings->SetAppVersion(8);
+    settings->SetReadOnlyRecommend(readOnlyRecommend);
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    const bool ended = runJob(std::move(settings));
+    ole::unregisterProgId(QStringLiteral("Word.Application.15"));
+    ASSERT_TRUE(ended);
 
-        EXPECT_EQ(fileState(broken), before);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QFileInfo(broken).fileName()}));
-        EXPECT_TRUE(window.rows(TResultList::changed).empty());
-        EXPECT_EQ(window.rows(TResultList::errors).size(), 1u);
-        EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 0 documents changed (1 processed)"));
-    }
+    EXPECT_EQ(fileState(broken), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QFileInfo(broken).fileName()}));
+    EXPECT_TRUE(window.rows(TResultList::changed).empty());
+    EXPECT_EQ(window.rows(TResultList::errors).size(), 1u);
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 0 documents changed (1 processed)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadOnlyRecommend, FailingRecommended, ::testing::Values(0, 1, 2));
