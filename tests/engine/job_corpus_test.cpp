@@ -48,6 +48,8 @@ TEST_P(CorpusJob, GivesOneRowPerDocument)
     auto settings = newSettings(files);
     settings->justfind = justFind;
     settings->SetBackup(false);
+    // Without RetainFileDates a search-only job still leaves the dates alone.
+    settings->SetRetainFileDates(false);
     addLine(*settings, QStringLiteral("which"), QStringLiteral("zqx"), 0, true, true);
     addLine(*settings, QStringLiteral("the"), QStringLiteral("teh"));
     ASSERT_TRUE(runJob(std::move(settings)));
