@@ -414,16 +414,19 @@ void TOfficeConnection::killApplication()
     // Only the process of a Word the job started; never by name, never a
     // Word the user runs, never this process.
     const std::int64_t pid = FWeCreatedApplication ? FCreatedProcessId.load() : 0;
-    if (pid != 0)
-        DefaultLogger()->logDebug(QStringLiteral("ending process %d"), {static_cast<long long>(pid)});
+    // Nothing of the job's to end (an attached Word, or one that runs inside
+    // this process): waiting for it to go would only slow every restart.
+    if (pid == 0)
+        return;
+    DefaultLogger()->logDebug(QStringLiteral("ending process %d"), {static_cast<long long>(pid)});
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (pid != 0 && FProcesses->isRunning(pid))
+        if (FProcesses->isRunning(pid))
             FProcesses->end(pid, attempt > 0);
         FProcesses->sleep(100);
     }
     // A process that is gone is forgotten, so its id, once reused, is never
     // signalled.
-    if (pid != 0 && !FProcesses->isRunning(pid)) {
+    if (!FProcesses->isRunning(pid)) {
         std::int64_t expected = pid;
         FCreatedProcessId.compare_exchange_strong(expected, 0);
     }

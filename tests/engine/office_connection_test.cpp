@@ -517,8 +517,8 @@ TEST(OfficeConnection, KillEndsNothingForAnAttachedOrInProcessWord)
         c.connection.connectOfficeApplication();
         c.connection.killApplication();
         EXPECT_TRUE(c.processes->ended().empty()) << test.name;
-        // The ten attempts still wait, as they do when nothing is found.
-        EXPECT_EQ(c.processes->sleeps(), std::vector<int>(10, 100)) << test.name;
+        // Nothing to wait for either.
+        EXPECT_TRUE(c.processes->sleeps().empty()) << test.name;
     }
 }
 
