@@ -613,6 +613,12 @@ void TTstatusForm::cancelButtonClick()
             job->terminateFilesThread();
             job->unlinkStatusWindow();
             linkJob(nullptr);
+            // A job stuck in Word sees the stop only once Word answers: the
+            // not-responding dialog can still restart Word for it.
+            if (checkOffice) {
+                checkOffice->thread = job;
+                checkOffice->keepThreadWhileAlive();
+            }
             job->resumeJob();
             setCancelFace(TCancelFace::Close);
         } else {

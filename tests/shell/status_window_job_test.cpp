@@ -258,5 +258,53 @@ TEST_F(JobIntoWindow, AStalledWordIsRestartedFromTheNotRespondingDialog)
     EXPECT_EQ(host.running, 0);
 }
 
+// The job is cancelled while it is stuck in Word: the window lets go of it,
+// but the not-responding dialog still restarts Word for it, and the job ends.
+TEST_F(JobIntoWindow, AJobCancelledWhileStuckInWordCanStillHaveWordRestarted)
+{
+    const QString versioned = TEmailThread::ApplicationClassString(8);
+    auto shared = std::make_shared<StallingDispatch::Shared>();
+    shared->stallingFile = "a.docx";
+    StallingDispatch::registerFor(versioned, shared);
+    struct Unregister {
+        QString progId;
+        ~Unregister() { ole::unregisterProgId(progId); }
+    } unregister{versioned};
+
+    const QString a = makeDocument("a.docx", "the cat");
+    const QString b = makeDocument("b.docx", "the cat");
+    auto settings = newSettings({a, b}, {{"cat", "dog"}});
+    settings->SetAppVersion(8);
+    QPointer<TEmailThread> job = startJob(std::move(settings));
+
+    bool done = false;
+    int rowsAtCancel = 0;
+    ASSERT_TRUE(runUntilJobEnds(job, [&] {
+        if (done || !shared->stall.entered())
+            return;
+        done = true;
+        for (int tick = 0; tick < 3 && !window->flags()->messageShown; ++tick)
+            window->TimeoutTimerTimer();
+        messages->answer(mrYes);
+        window->cancelButton->click();
+        rowsAtCancel = allRows();
+        ASSERT_EQ(window->thread(), nullptr);
+        ASSERT_TRUE(window->checkOffice && window->checkOffice->isVisible());
+        window->checkOffice->restartButton->click();
+        EXPECT_FALSE(window->TimeoutTimer->isActive()) << "the watch stays off without a job";
+        shared->stall.release();
+    }));
+    ASSERT_TRUE(done);
+    // The job's connection was cleared: putting Word's options back at the
+    // end needs a Word again.
+    EXPECT_EQ(shared->applications, 2);
+    EXPECT_EQ(allRows(), rowsAtCancel) << "nothing reaches the unlinked window";
+    EXPECT_EQ(bodyText(b), "the cat\r");
+    EXPECT_EQ(host.running, 0);
+
+    // Once the job has gone, the dialog's restart reaches nothing.
+    window->checkOffice->restartButton->click();
+}
+
 } // namespace
 } // namespace scribane::testing
