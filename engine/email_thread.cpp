@@ -276,6 +276,8 @@ bool TEmailThread::openOrReport(int number)
         logger().logDebug(QStringLiteral("attempting to open document \"%s\"..."), {fileName});
         openDocument();
     } catch (const Exception& e) {
+        // No longer opening: the elapsed time shows the scans again.
+        flags().openingDoc = false;
         logger().logError(Format(QStringLiteral("Error opening document \"%s\": "), {fileName}), &e);
         const QString text = formatted(5021, QStringLiteral("%s-%s"), {file.currentFileDescription(), e.message()});
         const QString& message = e.message();

@@ -131,9 +131,19 @@ void TcheckOffice::reject()
     hideForm();
 }
 
+void TcheckOffice::keepThreadWhileAlive()
+{
+    FKeptThread = dynamic_cast<QObject*>(thread);
+    FKeepingThread = !FKeptThread.isNull();
+    if (!FKeepingThread)
+        thread = nullptr;
+}
+
 void TcheckOffice::restart()
 {
     hideForm();
+    if (FKeepingThread && FKeptThread.isNull())
+        thread = nullptr; // the kept job has ended meanwhile
     if (thread)
         thread->restartOffice();
 }

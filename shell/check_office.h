@@ -8,6 +8,8 @@
 
 #include "foundation/context/base_form.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class QCheckBox;
@@ -35,6 +37,10 @@ public:
     QString processName = QStringLiteral("WINWORD.EXE");
     // The running job (null: none).
     IJobControl* thread = nullptr;
+    // Keeps `thread` after the status window let go of the job (a confirmed
+    // cancel), as long as the job's thread object lives: a job stuck in Word
+    // can still have Word restarted, and so end.
+    void keepThreadWhileAlive();
     // Run by hideForm after the dialog is hidden (the status window's part).
     std::function<void()> OnHidden;
 
@@ -65,6 +71,10 @@ protected:
 
 private:
     void refreshCountdown();
+
+    // The kept job's thread object; the job is gone once it is null.
+    QPointer<QObject> FKeptThread;
+    bool FKeepingThread = false;
 };
 
 } // namespace scribane

@@ -11,6 +11,7 @@
 #include "foundation/string_loader.h"
 #include "sharepoint/sharepoint_path.h"
 #include "shell/check_office.h"
+#include "shell/elided_label.h"
 #include "shell/office_dialog_closer.h"
 
 #include <QCloseEvent>
@@ -66,7 +67,7 @@ TTstatusForm::TTstatusForm(QWidget* AOwner) : TBaseForm(AOwner)
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    statusText = new QLabel(QStringLiteral("Processing document 0 of 0"), TabSheet1);
+    statusText = new TElidedLabel(QStringLiteral("Processing document 0 of 0"), TabSheet1);
     statusText->setObjectName(QStringLiteral("statusText"));
     statusText->setMinimumWidth(1);
     taskProgress = new QProgressBar(TabSheet1);
@@ -214,6 +215,8 @@ QTreeWidget* TTstatusForm::makeList(const QString& name)
     result->setHeaderHidden(true);
     result->setSelectionMode(QAbstractItemView::ExtendedSelection);
     result->setUniformRowHeights(true);
+    // Long paths keep the row's end (the counts) in view.
+    result->setTextElideMode(Qt::ElideMiddle);
     result->header()->setStretchLastSection(true);
     connect(result, &QTreeWidget::itemDoubleClicked, this, [this, result] { listDblClick(result); });
     return result;
@@ -610,6 +613,12 @@ void TTstatusForm::cancelButtonClick()
             job->terminateFilesThread();
             job->unlinkStatusWindow();
             linkJob(nullptr);
+            // A job stuck in Word sees the stop only once Word answers: the
+            // not-responding dialog can still restart Word for it.
+            if (checkOffice) {
+                checkOffice->thread = job;
+                checkOffice->keepThreadWhileAlive();
+            }
             job->resumeJob();
             setCancelFace(TCancelFace::Close);
         } else {

@@ -138,7 +138,7 @@ void TBaseForm::SetPreviousName(const QString& Name, const QString& Value)
         FPreviousNames.append({Name, Value});
 }
 
-void TBaseForm::ChooseLanguage(TNotifyEvent AOnlineClick)
+void TBaseForm::ChooseLanguage(TNotifyHandler AOnlineClick)
 {
     auto dialog = createForm<TTLangForm>(this);
     dialog->event = std::move(AOnlineClick);

@@ -32,7 +32,7 @@ class TFormInfo;
 
 // A notification callback with its sender (the dialog's link, whose "Tag"
 // property tells what it stands for).
-using TNotifyEvent = std::function<void(QObject* sender)>;
+using TNotifyHandler = std::function<void(QObject* sender)>;
 
 class TBaseForm : public QDialog, public TPreviousNames {
     Q_OBJECT
@@ -62,7 +62,7 @@ public:
 
     // Runs the language dialog; a language other than the current one is
     // stored for the next start and the user is told (message 4440).
-    void ChooseLanguage(TNotifyEvent AOnlineClick);
+    void ChooseLanguage(TNotifyHandler AOnlineClick);
     // Runs the log-level dialog: the chosen level, or ALevel when cancelled.
     TLogLevel ChooseLogLevel(TLogLevel ALevel);
 

@@ -51,7 +51,7 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     TFormInfo* FormInfo1 = nullptr;
-    TNotifyEvent event;
+    TNotifyHandler event;
 
 protected:
     void FormCreate() override;

@@ -2,6 +2,8 @@
 
 #include "tests/shell/status_window_fixture.h"
 
+#include "shell/elided_label.h"
+
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -139,6 +141,20 @@ TEST_F(StatusRowsTest, StatusAndProgressReachTheirControls)
     EXPECT_EQ(window->lblSharePointStatus->text(), "SharePoint: Downloading a.docx");
     window->sharePointFinishWork();
     EXPECT_TRUE(window->lblSharePointStatus->text().isEmpty());
+}
+
+TEST_F(StatusRowsTest, ALongStatusKeepsItsStartAndItsDocumentInView)
+{
+    window->show();
+    const QString text = "Document 11 of 20 [Folders processed so far: 0]: /home/ann/Documents/" + QString(200, 'x') +
+                         "/chapter 11.docx";
+    window->setStatus(text);
+    EXPECT_EQ(window->statusText->text(), text) << "the whole text is kept";
+    const QString shown = static_cast<TElidedLabel*>(window->statusText)->shownText();
+    EXPECT_TRUE(shown.startsWith("Document 11 of 20")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("chapter 11.docx")) << shown.toStdString();
+    EXPECT_LT(shown.size(), text.size());
+    EXPECT_EQ(window->changed->textElideMode(), Qt::ElideMiddle) << "rows keep their counts in view";
 }
 
 TEST_F(StatusRowsTest, CompleteWithoutChangesOffersTheTroubleshootingGuide)

@@ -3,7 +3,7 @@
 // QT_QPA_PLATFORM=xcb xvfb-run -a), the windows are shown with a few rows and
 // saved there as PNG files.
 
-#include "tests/shell/status_window_fixture.h"
+#include "tests/shell/status_window_job_fixture.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -54,6 +54,40 @@ TEST_F(StatusWindowPicture, SavedForALook)
     window->PageControl1->setCurrentIndex(0);
     QTest::qWait(200);
     ASSERT_TRUE(window->grab().save(QDir(folder).filePath("status_window_complete.png")));
+}
+
+using StatusWindowJobPicture = StatusWindowJobTest;
+
+// A real job over twenty documents: the window in the middle of the job and
+// at its end.
+TEST_F(StatusWindowJobPicture, SavedForALook)
+{
+    const QString folder = qEnvironmentVariable("SCRIBANE_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set SCRIBANE_SCREENSHOT_DIR to save the pictures";
+    QStringList files;
+    for (int i = 1; i <= 20; ++i) {
+        const QString name = QStringLiteral("chapter %1.docx").arg(i, 2, 10, QLatin1Char('0'));
+        if (i == 7) {
+            files << path(name);
+            word::test::writeFile(files.back(), "not a Word document");
+        } else {
+            files << makeDocument(name, i % 3 == 0 ? "nothing to see" : "The Landlord and the Tenant agree.");
+        }
+    }
+    QPointer<TEmailThread> job = startJob(newSettings(files, {{"Landlord", "Lessor"}, {"Tenant", "Lessee"}}));
+    bool grabbed = false;
+    ASSERT_TRUE(runUntilJobEnds(job, [&] {
+        if (grabbed || documentRows() < 10)
+            return;
+        grabbed = true;
+        window->progressTimerTimer();
+        EXPECT_TRUE(window->grab().save(QDir(folder).filePath("status_window_job.png")));
+    }));
+    ASSERT_TRUE(grabbed);
+    window->changed->expandAll();
+    QTest::qWait(200);
+    ASSERT_TRUE(window->grab().save(QDir(folder).filePath("status_window_job_done.png")));
 }
 
 } // namespace
