@@ -155,7 +155,7 @@ TEST_F(JobAcceptance, EachDocumentStartedIsWrittenToTheRestartFile)
 {
     const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
     const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("cat")});
-    auto settings = newSettings({b, a});
+    auto settings = newSettings({a, b});
     addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
     const QString settingsFile = path(QStringLiteral("Jobs.SBJ"));
     settings->saveToFile(settingsFile);

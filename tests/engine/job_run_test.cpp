@@ -35,7 +35,10 @@ TEST_F(JobRun, ReplacesInEveryDocumentAndReportsRowsInQueueOrder)
     const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat and cat"), QStringLiteral("dog")});
     const QString b = makeDocument(QStringLiteral("B.docx"), {QStringLiteral("a cat")});
     const QString c = makeDocument(QStringLiteral("c.docx"), {QStringLiteral("nothing here")});
-    auto settings = newSettings({c, a, b});
+    // Listed in the queue's own order: the job may take a name before the
+    // scan has queued the next, so only this order is certain whatever the
+    // timing (the queue's sorting is tested with the queue).
+    auto settings = newSettings({a, b, c});
     addLine(*settings, QStringLiteral("cat"), QStringLiteral("bird"));
     ASSERT_TRUE(runJob(std::move(settings)));
 

@@ -27,7 +27,7 @@ TEST_F(JobIntoWindow, RowsStatusAndTheEndOfTheJobReachTheWindow)
     const QString brokenDoc = path("c.docx");
     word::test::writeFile(brokenDoc, "not a Word document");
     QPointer<TEmailThread> job =
-        startJob(newSettings({brokenDoc, plainDoc, changedDoc}, {{"cat", "dog"}, {"red", "blue"}}));
+        startJob(newSettings({changedDoc, plainDoc, brokenDoc}, {{"cat", "dog"}, {"red", "blue"}}));
     EXPECT_EQ(host.running, 1);
     EXPECT_EQ(window->thread(), job.data());
     ASSERT_TRUE(runUntilJobEnds(job));
