@@ -1,8 +1,46 @@
 #include "foundation/registry_helpers.h"
 
+#include "foundation/logging.h"
+
+#include <QSet>
+
+#include <mutex>
+
 namespace scribane {
 
 using platform::TRegDataType;
+
+namespace {
+std::mutex loggedMutex;
+QSet<QString> loggedFaults;
+} // namespace
+
+bool RegOpenKeyReadOnlyOrAbsent(TRegistry& registry, const QString& key)
+{
+    try {
+        return registry.OpenKeyReadOnly(key);
+    } catch (const platform::ERegistryException& e) {
+        LogRegistryFaultOnce(e);
+        return false;
+    }
+}
+
+void LogRegistryFaultOnce(const platform::ERegistryException& e)
+{
+    {
+        std::lock_guard<std::mutex> lock(loggedMutex);
+        if (loggedFaults.contains(e.message()))
+            return;
+        loggedFaults.insert(e.message());
+    }
+    DefaultLogger()->logError(QStringLiteral("The registry cannot be read and is left as it is: ") + e.message());
+}
+
+void ResetRegistryDamageLogForTesting()
+{
+    std::lock_guard<std::mutex> lock(loggedMutex);
+    loggedFaults.clear();
+}
 
 namespace {
 void deleteIfAsked(TRegistry& registry, const QString& name, bool deleteValue)

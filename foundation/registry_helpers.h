@@ -18,6 +18,14 @@ int RegReadIntegerDef(TRegistry& registry, const QString& name, int defaultValue
 bool RegReadBoolDef(TRegistry& registry, const QString& name, bool defaultValue, bool deleteValue);
 QString RegReadStringDef(TRegistry& registry, const QString& name, const QString& defaultValue, bool deleteValue);
 
+// Opens `key` for reading. A store that cannot be read holds no keys: its
+// fault is logged (each fault once while the program runs) and the file is
+// left as it is.
+bool RegOpenKeyReadOnlyOrAbsent(TRegistry& registry, const QString& key);
+// Logs `e` at error level unless the same fault was logged before.
+void LogRegistryFaultOnce(const platform::ERegistryException& e);
+void ResetRegistryDamageLogForTesting();
+
 // Closes the open key; with `deleteIfEmpty` deletes `keyName` (from the
 // root) when the key held neither values nor subkeys.
 void RegCloseAndDeleteIfEmpty(TRegistry& registry, bool deleteIfEmpty, const QString& keyName);

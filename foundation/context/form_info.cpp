@@ -124,7 +124,8 @@ void TFormInfo::FillFromLegacyRegistry(TFormInfoData& data) const
 {
     TRegistry registry;
     registry.SetRootKey(platform::RegistryRoot::CurrentUser);
-    if (!registry.OpenKeyReadOnly(QStringLiteral("Software\\") + Company + u'\\' + AppName + u'\\' + FormName))
+    const QString key = QStringLiteral("Software\\") + Company + u'\\' + AppName + u'\\' + FormName;
+    if (!RegOpenKeyReadOnlyOrAbsent(registry, key))
         return;
     // The values in their stored order; the first missing one ends the walk.
     const auto read = [&](const char* name, auto apply) {
@@ -143,9 +144,14 @@ void TFormInfo::DeleteLegacyRegistryKey() const
     TRegistry registry;
     registry.SetRootKey(platform::RegistryRoot::CurrentUser);
     const QString appKey = QStringLiteral("Software\\") + Company + u'\\' + AppName;
-    registry.DeleteKey(appKey + u'\\' + FormName);
-    if (registry.OpenKey(appKey, false))
-        RegCloseAndDeleteIfEmpty(registry, true, appKey);
+    // A store that cannot be read is left as it is.
+    try {
+        registry.DeleteKey(appKey + u'\\' + FormName);
+        if (registry.OpenKey(appKey, false))
+            RegCloseAndDeleteIfEmpty(registry, true, appKey);
+    } catch (const platform::ERegistryException& e) {
+        LogRegistryFaultOnce(e);
+    }
 }
 
 void TFormInfo::ApplyPosition(TPosition position)

@@ -81,7 +81,7 @@ void TRegistration::TakeOverRegistryValues()
 {
     TRegistry registry;
     registry.SetRootKey(platform::RegistryRoot::CurrentUser);
-    const bool keyFound = !importKey.isEmpty() && registry.OpenKeyReadOnly(importKey);
+    const bool keyFound = !importKey.isEmpty() && RegOpenKeyReadOnlyOrAbsent(registry, importKey);
     if (keyFound) {
         SetInstaller(RegReadStringDef(registry, QStringLiteral("Installer"), QString(), false));
         const int today5 = static_cast<int>(DateTimeToDays(dayFromToday(5)));

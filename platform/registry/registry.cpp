@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
@@ -57,15 +59,82 @@ private:
     int FFd = -1;
 };
 
+// How deep the file's JSON may nest: deep enough for keys nested
+// `MaxKeyDepth` levels, shallow enough to write and compare without running
+// out of stack.
+constexpr int MaxJsonDepth = 512;
+constexpr int MaxKeyDepth = 240;
+
+[[noreturn]] void throwDamaged(const QString& storeFile)
+{
+    throw ERegistryException(QStringLiteral("The registry store %1 is damaged").arg(storeFile));
+}
+
+bool isSoundValue(const Json& value)
+{
+    if (!value.is_object())
+        return false;
+    const auto type = value.find("type");
+    const auto data = value.find("data");
+    if (type == value.end() || !type->is_string() || data == value.end())
+        return false;
+    const std::string& kind = type->get_ref<const std::string&>();
+    if (kind == "string" || kind == "expand_string")
+        return data->is_string();
+    if (kind == "dword") {
+        if (data->is_number_unsigned())
+            return data->get<std::uint64_t>() <= 0xFFFFFFFFu;
+        return data->is_number_integer() && data->get<std::int64_t>() >= INT32_MIN;
+    }
+    return true;
+}
+
+// A node is an object whose "keys" (when there) is an object of nodes and
+// whose "values" (when there) is an object of sound values; other members
+// are left alone. The depth is bounded by the parse.
+bool isSoundNode(const Json& node)
+{
+    if (!node.is_object())
+        return false;
+    if (const auto keys = node.find("keys"); keys != node.end()) {
+        if (!keys->is_object())
+            return false;
+        for (const auto& child : *keys) {
+            if (!isSoundNode(child))
+                return false;
+        }
+    }
+    if (const auto values = node.find("values"); values != node.end()) {
+        if (!values->is_object())
+            return false;
+        for (const auto& value : *values) {
+            if (!isSoundValue(value))
+                return false;
+        }
+    }
+    return true;
+}
+
 Json loadStore(const QString& storeFile)
 {
     QFile file(storeFile);
     if (!file.open(QIODevice::ReadOnly))
         return Json::object();
     const QByteArray bytes = file.readAll();
-    Json store = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (store.is_discarded() || !store.is_object())
-        throw ERegistryException(QStringLiteral("The registry store %1 is damaged").arg(storeFile));
+    bool tooDeep = false;
+    const Json::parser_callback_t limitDepth = [&tooDeep](int depth, nlohmann::json::parse_event_t, Json&) {
+        if (depth > MaxJsonDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    Json store = Json::parse(bytes.constBegin(), bytes.constEnd(), limitDepth, false);
+    if (tooDeep || store.is_discarded() || !store.is_object())
+        throwDamaged(storeFile);
+    for (const char* root : {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"}) {
+        const auto node = store.find(root);
+        if (node != store.end() && !isSoundNode(*node))
+            throwDamaged(storeFile);
+    }
     return store;
 }
 
@@ -124,10 +193,13 @@ QStringList splitKey(const QString& path)
 // made on the way.
 Json* findNode(Json& store, RegistryRoot root, const QString& path, bool create)
 {
+    const QStringList parts = splitKey(path);
+    if (create && parts.size() > MaxKeyDepth)
+        throw ERegistryException(QStringLiteral("The registry key %1 is nested too deeply").arg(path));
     Json* node = &store[rootName(root)];
     if (node->is_null())
         *node = Json::object();
-    for (const QString& part : splitKey(path)) {
+    for (const QString& part : parts) {
         Json& keys = (*node)["keys"];
         if (keys.is_null())
             keys = Json::object();
@@ -289,10 +361,9 @@ QString TRegistry::ReadString(const QString& name) const
     if (!value)
         return QString();
     const TRegDataType type = typeOf(value);
-    if ((type != TRegDataType::rdString && type != TRegDataType::rdExpandString)
-        || !(*value)["data"].is_string())
+    if (type != TRegDataType::rdString && type != TRegDataType::rdExpandString)
         throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
-    return fromUtf8((*value)["data"].get<std::string>());
+    return fromUtf8(value->at("data").get<std::string>());
 }
 
 int TRegistry::ReadInteger(const QString& name) const
@@ -304,9 +375,9 @@ int TRegistry::ReadInteger(const QString& name) const
     const Json* value = node ? findValue(*node, name) : nullptr;
     if (!value)
         throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
-    if (typeOf(value) != TRegDataType::rdInteger || !(*value)["data"].is_number_integer())
+    if (typeOf(value) != TRegDataType::rdInteger)
         throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
-    return static_cast<int>(static_cast<std::uint32_t>((*value)["data"].get<std::int64_t>()));
+    return static_cast<int>(static_cast<std::uint32_t>(value->at("data").get<std::int64_t>()));
 }
 
 namespace {

@@ -7,7 +7,10 @@
 // written with; "\" separates key names. Every change is written to the file
 // at once (a temporary file renamed into place, under a lock file, so two
 // processes never lose each other's changes). A new machine has an empty
-// store.
+// store. A store file that cannot be read (not JSON, a key or value of the
+// wrong shape, a value without data, nesting deeper than the store can hold)
+// makes every call that reads it raise "The registry store <file> is
+// damaged" and is left as it is; keys are made at most 240 levels deep.
 
 #include "platform/rtl/exception.h"
 

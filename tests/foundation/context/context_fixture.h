@@ -10,6 +10,7 @@
 #include "foundation/language_files.h"
 #include "foundation/context/form_info.h"
 #include "persistence/object_creation.h"
+#include "foundation/registry_helpers.h"
 #include "platform/registry/registry.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_environment.h"
@@ -27,6 +28,47 @@
 namespace scribane::testing {
 
 inline const QString ProgramKey = QStringLiteral("SOFTWARE\\Quorvel\\Scribane");
+
+// A registry store that cannot be read in place of the shared one while the
+// object lives; the earlier file comes back afterwards.
+class DamagedRegistry {
+public:
+    static inline const QByteArray Damage = QByteArrayLiteral(R"({"HKEY_CURRENT_USER": {"keys": [)");
+
+    DamagedRegistry()
+    {
+        QFile file(File);
+        FHadFile = file.open(QIODevice::ReadOnly);
+        if (FHadFile)
+            FBefore = file.readAll();
+        file.close();
+        QDir().mkpath(QFileInfo(File).path());
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(Damage);
+    }
+    ~DamagedRegistry()
+    {
+        QFile file(File);
+        if (!FHadFile)
+            file.remove();
+        else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(FBefore);
+    }
+    DamagedRegistry(const DamagedRegistry&) = delete;
+    DamagedRegistry& operator=(const DamagedRegistry&) = delete;
+
+    QByteArray contents() const
+    {
+        QFile file(File);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    const QString File = platform::defaultRegistryStoreFile();
+
+private:
+    bool FHadFile = false;
+    QByteArray FBefore;
+};
 
 class ContextTest : public ::testing::Test {
 protected:

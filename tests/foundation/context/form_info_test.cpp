@@ -167,6 +167,29 @@ TEST_F(FormInfoTest, PlacementsOfOlderVersionsAreTakenOver)
     EXPECT_TRUE(QFileInfo::exists(storeFile()));
 }
 
+// A registry that cannot be read holds no older placements: each window
+// keeps its own, which is stored; the damage is logged once and the file
+// kept as it is.
+TEST_F(FormInfoTest, ADamagedRegistryHoldsNoOlderPlacements)
+{
+    LogCapture log;
+    ResetRegistryDamageLogForTesting();
+    DamagedRegistry damaged;
+    auto window = openWindow();
+    auto other = openWindow("otherForm");
+    EXPECT_EQ(window->geometry(), QRect(10, 20, 200, 100));
+    auto store = readStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_NE(entry(*store, "testform"), nullptr);
+    EXPECT_NE(entry(*store, "otherform"), nullptr);
+
+    EXPECT_EQ(damaged.contents(), DamagedRegistry::Damage);
+    const QStringList entries = log.entries();
+    EXPECT_EQ(entries.filter("The registry store " + damaged.File + " is damaged").size(), 1)
+        << entries.join("\n").toStdString();
+    EXPECT_TRUE(entries.filter("Error loading formInfos").isEmpty()) << entries.join("\n").toStdString();
+}
+
 TEST_F(FormInfoTest, TheContextNamesTheStoreFolder)
 {
     installContext();

@@ -134,6 +134,34 @@ TEST_F(DataTest, ADamagedFileIsSetAsideAndMadeAfresh)
     EXPECT_EQ(storedValue(readFile(dataFile()), "Installer"), "UN");
 }
 
+// A registry that cannot be read holds no older values: the context is made
+// with the defaults, with the damage logged once and the file kept as it is.
+TEST_F(DataTest, ADamagedRegistryHoldsNoOlderValues)
+{
+    const QByteArray dataFiles[] = {QByteArray(), QByteArray("<object><Installer>XY</Install")};
+    for (const QByteArray& data : dataFiles) {
+        SCOPED_TRACE(data.toStdString());
+        QFile::remove(dataFile());
+        if (!data.isEmpty())
+            writeFile(dataFile(), data);
+        LogCapture log;
+        ResetRegistryDamageLogForTesting();
+        DamagedRegistry damaged;
+        std::unique_ptr<TRegistration> context;
+        ASSERT_NO_THROW(context = makeContext());
+        EXPECT_EQ(context->Installer(), "UN");
+        EXPECT_TRUE(context->IsFirstDay());
+        EXPECT_EQ(storedValue(readFile(dataFile()), "Installer"), "UN");
+        QFile::remove(dataFile());
+        ASSERT_NO_THROW(makeContext()) << "the next start";
+
+        EXPECT_EQ(damaged.contents(), DamagedRegistry::Damage);
+        const QStringList entries = log.entries();
+        EXPECT_EQ(entries.filter("The registry store " + damaged.File + " is damaged").size(), 1)
+            << entries.join("\n").toStdString();
+    }
+}
+
 TEST_F(DataTest, InstallerTagIsNormalised)
 {
     auto context = makeContext();
