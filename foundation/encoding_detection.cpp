@@ -121,6 +121,29 @@ private:
 };
 
 const QString codePagesSection = QStringLiteral("CodePages");
+// The size and time of each file when its code page was found: an answer
+// holds only while both are unchanged.
+const QString fileStampsSection = QStringLiteral("FileStamps");
+
+QString fileStampOf(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    return QString::number(info.size()) + QLatin1Char(' ') + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+QString cachePathOf(const QString& fileName)
+{
+    return extractFilePath(fileName) + QLatin1String("encodings.cfg");
+}
+
+// The encoding the file's byte-order mark names; null when it has none.
+TEncoding encodingByMark(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return encodingFromPreamble(file.read(4));
+}
 
 // encodings.cfg is plain UTF-8 without byte-order mark.
 std::unique_ptr<TQVMemIniFile> openCache(const QString& cachePath)
@@ -149,11 +172,19 @@ TCharsetInfo DetectCharset(const QByteArray& bytes)
 TEncoding DetectCharacterEncoding(const QString& fileName, bool forceDetection)
 {
     const QString key = extractFileName(fileName);
-    const QString cachePath = extractFilePath(fileName) + QLatin1String("encodings.cfg");
+    const QString cachePath = cachePathOf(fileName);
+
+    const TEncoding marked = encodingByMark(fileName);
+    if (!marked.isNull()) {
+        DefaultLogger()->log(QStringLiteral("DetectCharacterEncoding returning marked codepage %d"), {marked.codePage()},
+                             llNone);
+        return marked;
+    }
 
     if (!forceDetection && QFileInfo(cachePath).isFile()) {
-        const int cached = openCache(cachePath)->ReadInteger(codePagesSection, key, -1);
-        if (cached >= 0) {
+        const auto cache = openCache(cachePath);
+        const int cached = cache->ReadInteger(codePagesSection, key, -1);
+        if (cached >= 0 && cache->ReadString(fileStampsSection, key, QString()) == fileStampOf(fileName)) {
             DefaultLogger()->log(QStringLiteral("DetectCharacterEncoding returning cached codepage %d"), {cached}, llNone);
             return cached == 0 ? TEncoding::ansi() : TEncoding::fromCodePage(cached);
         }
@@ -200,11 +231,31 @@ TEncoding DetectCharacterEncoding(const QString& fileName, bool forceDetection)
     DefaultLogger()->logInfo(QStringLiteral("saving language codepage to: ") + cachePath);
     auto cache = openCache(cachePath);
     cache->WriteString(codePagesSection, key, QString::number(codePage));
+    cache->WriteString(fileStampsSection, key, fileStampOf(fileName));
     cache->UpdateFile();
 
     DefaultLogger()->logInfo(QStringLiteral("DetectCharacterEncoding done"));
     notice.close();
     return encoding;
+}
+
+void ForgetCachedEncoding(const QString& fileName)
+{
+    const QString cachePath = cachePathOf(fileName);
+    if (!QFileInfo(cachePath).isFile())
+        return;
+    const QString key = extractFileName(fileName);
+    try {
+        auto cache = openCache(cachePath);
+        if (!cache->ValueExists(codePagesSection, key) && !cache->ValueExists(fileStampsSection, key))
+            return;
+        cache->DeleteKey(codePagesSection, key);
+        cache->DeleteKey(fileStampsSection, key);
+        cache->UpdateFile();
+    } catch (const std::exception& e) {
+        DefaultLogger()->logWarning(QStringLiteral("Cannot forget the cached codepage of \"%s\": %s"),
+                                    {fileName, QString::fromLocal8Bit(e.what())});
+    }
 }
 
 TDetectionNoticeHooks SetDetectionNoticeHooks(TDetectionNoticeHooks hooks)

@@ -24,9 +24,15 @@ struct TCharsetInfo {
 TCharsetInfo DetectCharset(const QByteArray& bytes);
 
 // The encoding of language file `fileName`, or null when the file does not
-// exist or detection failed. Unless `forceDetection`, a cached answer of 0 or
-// more is returned at once (0: the legacy ANSI code page).
+// exist or detection failed. A byte-order mark names it at once. Unless
+// `forceDetection`, a cached answer of 0 or more is returned at once (0: the
+// legacy ANSI code page) while the file's size and time are those recorded
+// with it; otherwise the file is detected anew.
 TEncoding DetectCharacterEncoding(const QString& fileName, bool forceDetection);
+
+// Drops the cached answer for `fileName` (after the file was replaced).
+// Never raises: a failure is logged as a warning.
+void ForgetCachedEncoding(const QString& fileName);
 
 // The notice shown while a file is detected for the first time; the splash
 // unit installs its own at start-up. Fallback: none (a console shows nothing).

@@ -130,21 +130,13 @@ void TQVMemIniFile::LoadValues()
     if (file.error() != QFileDevice::NoError)
         throw EReadError(QStringLiteral("Cannot read file \"%1\". %2").arg(FFileName, file.errorString()));
 
-    TEncoding encoding = FEncoding;
-    qsizetype skip = 0;
-    if (encoding.isNull()) {
-        int length = 0;
-        encoding = encodingFromPreamble(bytes, &length);
-        skip = length;
-        if (encoding.isNull())
-            encoding = TEncoding::ansi();
-    } else {
-        const QByteArray preamble = encoding.preamble();
-        if (!preamble.isEmpty() && bytes.startsWith(preamble))
-            skip = preamble.size();
-        else
-            encoding = encoding.withoutPreamble(); // written back as it was read
-    }
+    // A byte-order mark names the encoding whatever was supplied; without one
+    // the supplied encoding decides (and the file is written back without a
+    // mark, as it was read), else the legacy ANSI code page.
+    int skip = 0;
+    TEncoding encoding = encodingFromPreamble(bytes, &skip);
+    if (encoding.isNull())
+        encoding = FEncoding.isNull() ? TEncoding::ansi() : FEncoding.withoutPreamble();
     const QString text = encoding.decode(bytes.mid(skip));
     SetStrings(SplitTextLines(text));
     FEncoding = encoding;
@@ -319,16 +311,20 @@ void TQVMemIniFile::SetStrings(const QStringList& list)
         const QString trimmed = trimControl(line);
         if (trimmed.isEmpty())
             continue;
-        if (trimmed.startsWith(QLatin1Char(';'))) {
-            if (!current) {
-                FSections.push_back(Section{QString(), {}, {}});
-                current = &FSections.back();
-            }
-            current->lines << line;
-        } else if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
             FSections.push_back(Section{trimControl(trimmed.mid(1, trimmed.size() - 2)), {}, {}});
             current = &FSections.back();
-        } else if (current) {
+            continue;
+        }
+        // Lines before the first section are kept in a nameless one, so that
+        // a rewrite never loses text that could not be read as a section.
+        if (!current) {
+            FSections.push_back(Section{QString(), {}, {}});
+            current = &FSections.back();
+        }
+        if (trimmed.startsWith(QLatin1Char(';'))) {
+            current->lines << line;
+        } else {
             const qsizetype equals = line.indexOf(QLatin1Char('='));
             if (equals < 0)
                 current->lines << line;

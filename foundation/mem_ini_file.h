@@ -25,9 +25,10 @@ namespace scribane {
 
 class TQVMemIniFile {
 public:
-    // Loads `fileName` (empty: a purely in-memory file). With a null
-    // `encoding` the file's byte-order mark decides, else the legacy ANSI
-    // code page, Windows-1252. A file written without any encoding known is
+    // Loads `fileName` (empty: a purely in-memory file). The file's
+    // byte-order mark decides, over any `encoding` given; without one,
+    // `encoding`, or when null the legacy ANSI code page, Windows-1252. Lines
+    // before the first section are kept in a nameless section. A file written without any encoding known is
     // written as UTF-8 with its byte-order mark, and so is text that the
     // encoding cannot hold, so that nothing is lost on a rewrite.
     explicit TQVMemIniFile(const QString& fileName, const TEncoding& encoding = TEncoding());

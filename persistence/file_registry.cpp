@@ -4,7 +4,10 @@
 #include "persistence/settings_class.h"
 
 #include "foundation/common_utils.h"
+#include "foundation/damaged_store.h"
 #include "foundation/environment.h"
+#include "foundation/format.h"
+#include "foundation/logging.h"
 #include "foundation/paths.h"
 
 #include <QDir>
@@ -184,12 +187,25 @@ TFileRegistry* GetApplicationRegistry(TQuorvelApplication AApplicationID, TFileR
     const TQuorvelApplication application = resolve(AApplicationID);
     std::unique_ptr<TFileRegistry>& entry = registryTable()[AFolderType][application];
     if (!entry) {
-        if (usesFileRegistry(application))
-            entry = CreateFromFileRegistry<TFileRegistry>(
-                GetCompanyName() + u'/' + ApplicationProductName(application) + QStringLiteral("/application.info"),
-                AFolderType);
-        else
+        if (usesFileRegistry(application)) {
+            const QString relativeName =
+                GetCompanyName() + u'/' + ApplicationProductName(application) + QStringLiteral("/application.info");
+            const QString fileName = GetRegistryFileName(relativeName, AFolderType);
+            try {
+                entry = CreateFromFileRegistry<TFileRegistry>(relativeName, AFolderType);
+            } catch (const Exception& e) {
+                // A damaged file must not fail every lookup: it is kept under a
+                // backup name and the registry starts afresh.
+                DefaultLogger()->logError(
+                    Format(QStringLiteral("Error loading file registry from %s. Assuming corrupt and creating it anew."),
+                           {fileName}),
+                    &e);
+                SetDamagedStoreAside(fileName, QStringLiteral("file registry"));
+                entry = CreateFromFileRegistry<TFileRegistry>(relativeName, AFolderType);
+            }
+        } else {
             entry = create<TFileRegistry>();
+        }
     }
     return entry.get();
 }

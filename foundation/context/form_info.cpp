@@ -1,6 +1,6 @@
 #include "foundation/context/form_info.h"
 
-#include "foundation/context/damaged_store.h"
+#include "foundation/damaged_store.h"
 #include "foundation/environment.h"
 #include "foundation/file_version.h"
 #include "foundation/format.h"

@@ -1,6 +1,7 @@
 #include "foundation/context/registration.h"
 
 #include "foundation/context/form_info.h"
+#include "foundation/encoding_detection.h"
 #include "foundation/environment.h"
 #include "foundation/file_dates.h"
 #include "foundation/file_mask.h"
@@ -469,6 +470,8 @@ void TRegistration::copyInstallFiles(const QString& offset, const QString& wildc
         if (!copyKeepingDate(installed.filePath(), existing.filePath()))
             DefaultLogger()->logWarning(QStringLiteral("Cannot copy \"%s\" to \"%s\""),
                                         {installed.filePath(), existing.filePath()});
+        else
+            ForgetCachedEncoding(existing.filePath()); // a language file's code page is found anew
     }
 }
 

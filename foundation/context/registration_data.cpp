@@ -5,7 +5,7 @@
 // the registry stand-in once; they leave the registry only after the new
 // file has been saved, so a failing save loses nothing.
 
-#include "foundation/context/damaged_store.h"
+#include "foundation/damaged_store.h"
 #include "foundation/context/registration.h"
 
 #include "foundation/environment.h"

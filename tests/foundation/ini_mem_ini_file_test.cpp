@@ -74,7 +74,7 @@ TEST_F(IniFile, ParsingRules)
 {
     TQVMemIniFile ini{QString()};
     ini.SetStrings({
-        "dropped before any section",
+        "kept before any section",
         "; comment before the first header",
         "[  Spaced Name  ]",
         "  Key   =  value  ",
@@ -90,7 +90,7 @@ TEST_F(IniFile, ParsingRules)
     EXPECT_EQ(sections, QStringList({"", "Spaced Name", ""}));
     EXPECT_EQ(ini.ReadString("Spaced Name", "Key", "?"), "  value  ");
     EXPECT_EQ(sectionValues(ini, "Spaced Name"), QStringList({"Key=  value  ", "no equals here"}));
-    EXPECT_EQ(sectionValues(ini, ""), QStringList({"; comment before the first header"}));
+    EXPECT_EQ(sectionValues(ini, ""), QStringList({"kept before any section", "; comment before the first header"}));
 
     QStringList keys;
     ini.ReadSection("Spaced Name", keys);
@@ -98,7 +98,7 @@ TEST_F(IniFile, ParsingRules)
 
     QStringList lines;
     ini.GetStrings(lines);
-    EXPECT_EQ(lines, QStringList({"; comment before the first header", "", "[Spaced Name]", "Key=  value  ",
+    EXPECT_EQ(lines, QStringList({"kept before any section", "; comment before the first header", "", "[Spaced Name]", "Key=  value  ",
                                   "no equals here", "", "Nameless=yes", ""}));
 }
 
@@ -220,6 +220,20 @@ TEST_F(IniFile, EncodingsByMarkAndBySupply)
     EXPECT_EQ(unicode.ReadString("S", "K", ""), QString::fromUtf8("Ωmega"));
     unicode.UpdateFile();
     EXPECT_EQ(readBytes(wide), utf16 + QByteArray("\r\0\n\0", 4));
+}
+
+TEST_F(IniFile, ByteOrderMarkWinsOverTheSuppliedEncoding)
+{
+    const QByteArray bytes = "\xEF\xBB\xBF[global]\r\n1=Gr\xC3\xBC\xC3\x9F" "e\r\n\r\n";
+    for (const int codePage : {1251, 1252, 1200}) {
+        const QString file = writeBytes("marked.ini", bytes);
+        TQVMemIniFile ini(file, TEncoding::fromCodePage(codePage));
+        EXPECT_TRUE(ini.SectionExists("global")) << codePage;
+        EXPECT_EQ(ini.ReadString("global", "1", "?"), QString::fromUtf8("Grüße")) << codePage;
+        EXPECT_EQ(ini.Encoding(), TEncoding::utf8()) << codePage;
+        ini.UpdateFile();
+        EXPECT_EQ(readBytes(file), bytes) << codePage;
+    }
 }
 
 TEST_F(IniFile, TextTheCodePageCannotHoldIsWrittenAsUtf8)

@@ -1,6 +1,9 @@
 #include "foundation/encoding_detection.h"
+#include "foundation/mem_ini_file.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,12 +30,23 @@ protected:
         return path(name);
     }
 
-    QByteArray cache() const
+    // The cache's code pages, one "name=code page" line each; "<none>"
+    // without a cache file.
+    QString cache() const
     {
-        QFile file(path("encodings.cfg"));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!QFile::exists(path("encodings.cfg")))
             return "<none>";
-        return file.readAll();
+        QStringList lines;
+        TQVMemIniFile(path("encodings.cfg")).ReadSectionValues("CodePages", lines);
+        return lines.join(' ');
+    }
+
+    // Sets the cached code page of `name`, keeping what else is recorded.
+    void setCachedCodePage(const QString& name, int codePage) const
+    {
+        TQVMemIniFile ini(path("encodings.cfg"));
+        ini.WriteString("CodePages", name, QString::number(codePage));
+        ini.UpdateFile();
     }
 
     QTemporaryDir FFolder;
@@ -45,7 +59,7 @@ TEST_F(EncodingDetection, Windows1251FileIsDetectedAndCached)
     const QString file = write("Russian.ini", TEncoding::fromCodePage(1251).encode(russianText));
     const TEncoding encoding = DetectCharacterEncoding(file, false);
     EXPECT_EQ(encoding.codePage(), 1251);
-    EXPECT_EQ(cache(), "[CodePages]\r\nRussian.ini=1251\r\n\r\n");
+    EXPECT_EQ(cache(), "Russian.ini=1251");
     EXPECT_EQ(encoding.decode(TEncoding::fromCodePage(1251).encode(russianText)), russianText);
 }
 
@@ -53,19 +67,75 @@ TEST_F(EncodingDetection, CachedAnswersAndFailures)
 {
     const QString russian = write("Russian.ini", TEncoding::fromCodePage(1251).encode(russianText));
     const QString ascii = write("Plain.ini", "[global]\r\n1=plain\r\n");
+    EXPECT_EQ(DetectCharacterEncoding(russian, false).codePage(), 1251);
+    EXPECT_EQ(DetectCharacterEncoding(ascii, false), TEncoding::ascii());
 
     // A recorded failure is detected again.
-    write("encodings.cfg", "[CodePages]\r\nrussian.INI=-1\r\nPlain.ini=1251\r\n");
+    setCachedCodePage("russian.INI", -1);
     EXPECT_EQ(DetectCharacterEncoding(russian, false).codePage(), 1251);
-    EXPECT_EQ(cache(), "[CodePages]\r\nRussian.ini=1251\r\nPlain.ini=1251\r\n\r\n");
+    EXPECT_EQ(cache(), "Russian.ini=1251 Plain.ini=0");
 
     // A cached answer is taken without looking at the file; forcing detects anew.
+    setCachedCodePage("Plain.ini", 1251);
     EXPECT_EQ(DetectCharacterEncoding(ascii, false).codePage(), 1251);
     EXPECT_EQ(DetectCharacterEncoding(ascii, true), TEncoding::ascii());
-    EXPECT_EQ(cache(), "[CodePages]\r\nRussian.ini=1251\r\nPlain.ini=0\r\n\r\n");
+    EXPECT_EQ(cache(), "Russian.ini=1251 Plain.ini=0");
 
     // A cached 0 is the legacy ANSI code page, not ASCII.
     EXPECT_EQ(DetectCharacterEncoding(ascii, false), TEncoding::ansi());
+}
+
+TEST_F(EncodingDetection, ACachedAnswerHoldsOnlyWhileSizeAndTimeAreUnchanged)
+{
+    const QString file = write("Deutsch.ini", "[global]\r\n1=plain\r\n");
+    EXPECT_EQ(DetectCharacterEncoding(file, false), TEncoding::ascii());
+    setCachedCodePage("Deutsch.ini", 1253);
+    EXPECT_EQ(DetectCharacterEncoding(file, false).codePage(), 1253);
+
+    struct {
+        const char* change;
+        QByteArray bytes; // empty: the file stays, the cache loses its stamp
+        int seconds;      // added to the file's time
+        int expected;     // 20127: ASCII
+    } cases[] = {{"an older cached answer without a stamp", {}, 0, 20127},
+                 {"time", "[global]\r\n1=PLAIN\r\n", 3600, 20127},
+                 {"size", TEncoding::fromCodePage(1251).encode(russianText), 0, 1251}};
+    for (const auto& c : cases) {
+        if (c.bytes.isEmpty()) {
+            write("encodings.cfg", "[CodePages]\r\nDeutsch.ini=1253\r\n");
+        } else {
+            setCachedCodePage("Deutsch.ini", 1253);
+            const QDateTime before = QFileInfo(file).lastModified();
+            write("Deutsch.ini", c.bytes);
+            QFile touched(file);
+            ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(touched.setFileTime(before.addSecs(c.seconds), QFileDevice::FileModificationTime));
+        }
+        EXPECT_EQ(DetectCharacterEncoding(file, false).codePage(), c.expected) << c.change;
+    }
+}
+
+TEST_F(EncodingDetection, AByteOrderMarkWinsOverTheCache)
+{
+    const QString file = write("Deutsch.ini", "\xEF\xBB\xBF[global]\r\n1=Gr\xC3\xBC\xC3\x9F" "e\r\n");
+    write("encodings.cfg", "[CodePages]\r\nDeutsch.ini=1251\r\n");
+    EXPECT_EQ(DetectCharacterEncoding(file, false), TEncoding::utf8());
+}
+
+TEST_F(EncodingDetection, ForgettingDropsOnlyThatFilesAnswer)
+{
+    const QString german = write("Deutsch.ini", "[global]\r\n1=plain\r\n");
+    const QString russian = write("Russian.ini", TEncoding::fromCodePage(1251).encode(russianText));
+    DetectCharacterEncoding(german, false);
+    DetectCharacterEncoding(russian, false);
+    ForgetCachedEncoding(german);
+    EXPECT_EQ(cache(), "Russian.ini=1251");
+    TQVMemIniFile ini(path("encodings.cfg"));
+    EXPECT_FALSE(ini.ValueExists("FileStamps", "Deutsch.ini"));
+    EXPECT_TRUE(ini.ValueExists("FileStamps", "Russian.ini"));
+
+    ForgetCachedEncoding(path("Elsewhere.ini")); // nothing recorded: the cache stays as it is
+    EXPECT_EQ(cache(), "Russian.ini=1251");
 }
 
 TEST_F(EncodingDetection, ArabicFilesAreWindows1256WithoutDetection)
@@ -74,7 +144,7 @@ TEST_F(EncodingDetection, ArabicFilesAreWindows1256WithoutDetection)
         const QString file = write(name, "[global]\r\n1=plain ASCII\r\n");
         EXPECT_EQ(DetectCharacterEncoding(file, false).codePage(), 1256) << name;
     }
-    EXPECT_EQ(cache(), "[CodePages]\r\narabic.ini=1256\r\nAR.INI=1256\r\n\r\n");
+    EXPECT_EQ(cache(), "arabic.ini=1256 AR.INI=1256");
 }
 
 TEST_F(EncodingDetection, MissingFileGivesNoEncodingAndRecordsNothing)

@@ -346,4 +346,30 @@ TEST_F(Translation, LanguageFileInItsDetectedCodePage)
     EXPECT_EQ(GetStringLoader()->store().Encoding().codePage(), 1251);
 }
 
+TEST_F(Translation, MarkedFileWithAStaleCachedCodePageKeepsEverySectionOnWriteBack)
+{
+    // The cache still holds the code page of an older file of the same name.
+    QFile cache(FFolder.path() + "/encodings.cfg");
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    cache.write("[CodePages]\r\nDeutsch.ini=1251\r\n");
+    cache.close();
+
+    const QString text = QString::fromLatin1(numberedStrings) + "\r\n[TTestForm]\r\nsearchType.items=Normal\\r\\n\r\n";
+    TStringLoader* loader = install(text);
+    EXPECT_EQ(TranslateString(100, "x"), "Hallo");
+    TTestForm form;
+    auto* cb = new QComboBox(&form);
+    cb->setObjectName("searchType");
+    cb->addItems({"Normal", "Wildcards"});
+    loader->LoadCombo(cb);
+
+    const QByteArray written = fileBytes();
+    ASSERT_TRUE(written.startsWith("\xEF\xBB\xBF[global]\r\n")) << written.toStdString();
+    SetStringLoader(std::make_unique<TStringLoader>(FFile));
+    for (const auto& [index, expected] : {std::pair{100, "Hallo"}, {12, "Datei %s hat %d Zeilen"}, {14, "Wert %d"},
+                                          {15, "Tab\there"}, {4440, ""}})
+        EXPECT_EQ(TranslateString(index, "x"), expected) << index;
+    EXPECT_TRUE(written.contains("searchType.items=Normal\\r\\nWildcards\\r\\n")) << written.toStdString();
+}
+
 #include "translation_string_loader_test.moc"

@@ -129,6 +129,34 @@ TEST_F(FileRegistryTest, SavedTwiceGivesTheSameFileAndKeepsUnknownRecords)
     EXPECT_EQ(readFile(file), first);
 }
 
+TEST_F(FileRegistryTest, ADamagedFileIsSetAsideAndLookupsStartFromDefaults)
+{
+    const QString folder = FHome + QStringLiteral("local/Quorvel/Scribane/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray damaged = "<?xml version=\"1.0\"?>\n<!-- not a store -->\n<object";
+    {
+        QFile file(folder + QStringLiteral("application.info"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+
+    TFileRegistry* registry = GetApplicationRegistry(qvaCurrent, frftUser);
+    ASSERT_TRUE(registry);
+    EXPECT_EQ(registry, GetApplicationRegistry(qvaCurrent, frftUser));
+    auto* record = registry->GetOrCreate<TUserRecord>();
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->LoadedFromFileRegistry());
+    EXPECT_TRUE(record->Language().isEmpty());
+    EXPECT_EQ(readFile(folder + QStringLiteral("application_Backup_0.info")), damaged);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("application.info")));
+
+    record->SetLanguage(QStringLiteral("Deutsch"));
+    EXPECT_TRUE(SaveApplicationRegistry(qvaCurrent, frftUser));
+    FreeApplicationRegistries();
+    EXPECT_EQ(GetApplicationRegistry(qvaCurrent, frftUser)->GetOrCreate<TUserRecord>()->Language(),
+              QStringLiteral("Deutsch"));
+}
+
 TEST_F(FileRegistryTest, PerUserFileIsInTheDataFolderOfCompanyAndProduct)
 {
     env->setVariable(QStringLiteral("LOCALAPPDATA"), QString(""));

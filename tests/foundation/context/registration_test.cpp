@@ -170,6 +170,23 @@ TEST_F(CopyInstallFilesTest, OnlyOverwriteModeReplacesAnOlderUserCopy)
     EXPECT_EQ(readFile(target + "readme.txt"), "installed");
 }
 
+TEST_F(CopyInstallFilesTest, ACopiedLanguageFileLosesItsCachedCodePage)
+{
+    const QByteArray cache = "[CodePages]\r\nGerman.ini=1251\r\nOther.ini=1252\r\n\r\n"
+                             "[FileStamps]\r\nGerman.ini=9 1\r\nOther.ini=9 1\r\n\r\n";
+    writeFile(target + "encodings.cfg", cache);
+    writeFile(target + "German.ini", "user");
+    setAge(target + "German.ini", 60);
+    TRegistration::copyInstallFiles("Languages", "*.ini", target, cifmUpgradeOverwrite);
+    EXPECT_EQ(readFile(target + "encodings.cfg"), cache) << "nothing copied, nothing forgotten";
+
+    setAge(target + "German.ini", 7200);
+    TRegistration::copyInstallFiles("Languages", "*.ini", target, cifmUpgradeOverwrite);
+    EXPECT_EQ(readFile(target + "German.ini"), "installed");
+    EXPECT_EQ(readFile(target + "encodings.cfg"),
+              "[CodePages]\r\nOther.ini=1252\r\n\r\n[FileStamps]\r\nOther.ini=9 1\r\n\r\n");
+}
+
 TEST_F(CopyInstallFilesTest, AMissingInstallFolderCopiesNothing)
 {
     TRegistration::copyInstallFiles("Samples", "*.*", target, cifmFirstRun);

@@ -1,4 +1,4 @@
-#include "foundation/context/damaged_store.h"
+#include "foundation/damaged_store.h"
 
 #include "foundation/logging.h"
 #include "foundation/paths.h"
