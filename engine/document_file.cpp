@@ -9,6 +9,7 @@
 #include "foundation/string_loader.h"
 #include "jobmodel/settings_with_list.h"
 #include "platform/ole/ole_variant.h"
+#include "platform/system/last_error.h"
 #include "sharepoint/sharepoint_path.h"
 #include "sharepoint/url_credentials.h"
 
@@ -163,14 +164,18 @@ void TDocumentFile::checkIfReadOnly(const QString& fileName)
     }
     FLastFileMode = status.st_mode & 07777;
     FCurrentFileIsReadOnly = (status.st_mode & S_IWUSR) == 0;
-    if (FCurrentFileIsReadOnly && ::chmod(QFile::encodeName(fileName).constData(), FLastFileMode | S_IWUSR) != 0)
+    if (FCurrentFileIsReadOnly && ::chmod(QFile::encodeName(fileName).constData(), FLastFileMode | S_IWUSR) != 0) {
+        platform::setLastErrorFromErrno();
         DefaultLogger()->logError(QStringLiteral("Cannot clear the read-only attribute of ") + fileName);
+    }
 }
 
 void TDocumentFile::restoreIfReadOnly(const QString& fileName)
 {
-    if (FCurrentFileIsReadOnly && ::chmod(QFile::encodeName(fileName).constData(), FLastFileMode) != 0)
+    if (FCurrentFileIsReadOnly && ::chmod(QFile::encodeName(fileName).constData(), FLastFileMode) != 0) {
+        platform::setLastErrorFromErrno();
         DefaultLogger()->logError(QStringLiteral("Cannot restore the read-only attribute of ") + fileName);
+    }
 }
 
 QString TDocumentFile::updateRevisionProperty(const ole::OleObject& document)

@@ -7,6 +7,7 @@
 #include "foundation/paths.h"
 #include "foundation/string_loader.h"
 #include "platform/rtl/exception.h"
+#include "platform/system/last_error.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -163,6 +164,7 @@ bool changeReadOnlyRecommended(IJobThreadHost& host, const ole::OleObject& docum
         return false;
     takeOwnerAndMode(fileName, newName);
     if (std::rename(QFile::encodeName(newName).constData(), QFile::encodeName(fileName).constData()) != 0) {
+        platform::setLastErrorFromErrno();
         const QString text = Format(QStringLiteral("Cannot rename \"Read Only Recommend\" document %s to %s"), {newName, fileName});
         DefaultLogger()->logError(QStringLiteral("ChangeReadOnlyRecommended.RenameFile ") + text);
         host.addErrorRow(text);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace scribane {
 
 void RaiseFmt(const QString& format, const FormatArgs& args)
@@ -51,7 +53,11 @@ QString GetAllUsersFolder()
     const auto env = environment();
     QString folder = env->variable(QStringLiteral("ALLUSERSPROFILE"));
     if (folder.isEmpty()) {
-        const QStringList dirs = env->variable(QStringLiteral("XDG_DATA_DIRS")).split(u':', Qt::SkipEmptyParts);
+        // Unset or empty (cron, ssh and service runs), the XDG default applies.
+        QString dataDirs = env->variable(QStringLiteral("XDG_DATA_DIRS"));
+        if (dataDirs.isEmpty())
+            dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+        const QStringList dirs = dataDirs.split(u':', Qt::SkipEmptyParts);
         for (const QString& dir : dirs)
             if (dir.startsWith(u'/')) {
                 folder = dir;
@@ -61,6 +67,21 @@ QString GetAllUsersFolder()
     if (folder.isEmpty())
         throw Exception(QStringLiteral("ALLUSERSPROFILE environment variable not set."));
     return includeTrailingPathDelimiter(folder);
+}
+
+QString AllUsersFolderWriteHint(const QString& fileName)
+{
+    QString folder;
+    try {
+        folder = GetAllUsersFolder();
+    } catch (const Exception&) {
+        return {};
+    }
+    if (!fileName.startsWith(folder) || ::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+        return {};
+    return QStringLiteral(" The all-users folder \"%1\" is not writable by this user; "
+                          "set ALLUSERSPROFILE to a folder that is.")
+        .arg(folder);
 }
 
 QString GetCommonDocumentsFolder()

@@ -29,9 +29,15 @@ inline QString IfThenStr(bool condition, const QString& a, const QString& b)
 QString GetBackupFileName(const QString& file, const QString& folder);
 
 // The all-users profile folder, ending with "/": the variable ALLUSERSPROFILE,
-// else the first absolute folder of XDG_DATA_DIRS; raises "ALLUSERSPROFILE
-// environment variable not set." when neither gives one.
+// else the first absolute folder of XDG_DATA_DIRS (unset or empty:
+// "/usr/local/share:/usr/share"); raises "ALLUSERSPROFILE environment
+// variable not set." when XDG_DATA_DIRS names no absolute folder.
 QString GetAllUsersFolder();
+
+// For the error of a failed save of `fileName`: when the file lies in the
+// all-users folder and this user cannot write there, a sentence (with a
+// leading blank) saying so; else "".
+QString AllUsersFolderWriteHint(const QString& fileName);
 
 // The all-users documents folder, ending with "/": the variable PUBLIC, else
 // the all-users profile folder (GetAllUsersFolder, with its error), followed

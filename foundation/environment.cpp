@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <mutex>
 
@@ -52,6 +53,12 @@ QDateTime Environment::now() const
 QString Environment::tempFolder() const
 {
     return includeTrailingPathDelimiter(QDir::tempPath());
+}
+
+QString Environment::documentsFolder() const
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() ? folder : includeTrailingPathDelimiter(folder);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // The program's view of its surroundings: its own file, its parameters, the
-// environment variables, the clock and the temporary folder. Everything that
+// environment variables, the clock, the temporary folder and the user's
+// documents folder. Everything that
 // depends on them asks this service, so tests can replace it (a test binary
 // then passes for "scribane" and never touches the real home).
 
@@ -26,6 +27,9 @@ public:
     virtual QDateTime now() const;
     // The temporary folder, ending with "/".
     virtual QString tempFolder() const;
+    // The user's documents folder, ending with "/": the desktop's choice in
+    // user-dirs.dirs (a folder such as ~/Dokumente), else ~/Documents.
+    virtual QString documentsFolder() const;
 };
 
 // The environment in force; the real one unless a test installed another.

@@ -85,10 +85,7 @@ TLanguageFolderHooks& installedHooks()
 
 QString fallbackLanguageFolder()
 {
-    QString documents = environment()->variable(QStringLiteral("XDG_DOCUMENTS_DIR"));
-    if (documents.isEmpty())
-        documents = includeTrailingPathDelimiter(environment()->variable(QStringLiteral("HOME"))) + QLatin1String("Documents");
-    return includeTrailingPathDelimiter(documents) + QLatin1String("Quorvel/Scribane/Languages/");
+    return environment()->documentsFolder() + QLatin1String("Quorvel/Scribane/Languages/");
 }
 
 TLanguageFolderHooks currentHooks()

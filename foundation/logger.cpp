@@ -8,6 +8,7 @@
 #include "foundation/private_folder.h"
 #include "foundation/thread_id.h"
 #include "platform/ole/ole_errors.h"
+#include "platform/system/last_error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -553,12 +554,14 @@ CallDepth deeper(CallDepth depth)
     return CallDepth(std::uint8_t(std::uint8_t(depth) + 1));
 }
 
-QString withLastSystemError(const QString& s, int lastError)
+// The project's own last error, which only failing calls set: errno is left
+// set by calls that succeed and would blame them.
+QString withLastSystemError(const QString& s)
 {
-    if (lastError == 0)
+    const std::uint32_t lastError = platform::lastError();
+    if (lastError == platform::ERROR_SUCCESS)
         return s;
-    return s + CRLF + QString::number(lastError) + QStringLiteral(" - ")
-        + QString::fromLocal8Bit(std::strerror(lastError));
+    return s + CRLF + QString::number(lastError) + QStringLiteral(" - ") + platform::lastErrorText();
 }
 } // namespace
 
@@ -575,15 +578,13 @@ void TLogger::log(const Exception& e, TLogLevel level, CallDepth callDepth)
 
 void TLogger::logError(const QString& s, const Exception* e, CallDepth callDepth)
 {
-    const int lastError = errno;
-    log(withLastSystemError(s, lastError), llError, e, deeper(callDepth));
+    log(withLastSystemError(s), llError, e, deeper(callDepth));
 }
 
 void TLogger::logError(const QString& formatstr, const FormatArgs& formatargv, const Exception* e,
                        CallDepth callDepth)
 {
-    const int lastError = errno;
-    log(withLastSystemError(formatted(formatstr, formatargv), lastError), llError, e, deeper(callDepth));
+    log(withLastSystemError(formatted(formatstr, formatargv)), llError, e, deeper(callDepth));
 }
 
 void TLogger::logWarning(const QString& s, CallDepth callDepth)

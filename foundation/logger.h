@@ -95,7 +95,9 @@ public:
              const Exception* e = nullptr, CallDepth callDepth = DefaultCallDepth);
     void log(const Exception& e, TLogLevel level, CallDepth callDepth = DefaultCallDepth);
 
-    // Level llError; the errno at entry, when not 0, is appended with its text.
+    // Level llError; the calling thread's last error (platform::lastError,
+    // set by the project's failing calls), when there is one, is appended
+    // with its text.
     void logError(const QString& s, const Exception* e = nullptr, CallDepth callDepth = DefaultCallDepth);
     void logError(const QString& formatstr, const FormatArgs& formatargv, const Exception* e = nullptr,
                   CallDepth callDepth = DefaultCallDepth);

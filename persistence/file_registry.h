@@ -8,7 +8,8 @@
 // place them):
 //   frftUser             LOCALAPPDATA, else APPDATA, else the XDG data home
 //   frftAdmin            GetAllUsersFolder: ALLUSERSPROFILE, else the first
-//                        folder of XDG_DATA_DIRS
+//                        folder of XDG_DATA_DIRS (by default /usr/local/share);
+//                        a failed save there says when the user cannot write it
 //   frftUserData         the frftUser folder, then company and product name
 //   frftHidden,
 //   frftPublicDocuments  GetCommonDocumentsFolder: PUBLIC + "Documents/", else

@@ -7,6 +7,7 @@
 #include "persistence/serializer_binary.h"
 #include "persistence/serializer_xml.h"
 
+#include "foundation/common_utils.h"
 #include "foundation/logging.h"
 #include "foundation/paths.h"
 #include "platform/rtl/float_text.h"
@@ -498,13 +499,15 @@ void SaveToFile(TSerializableObject& AObject, const QString& AFileName, TSeriali
     DefaultLogger()->logDebug(QStringLiteral("saving %1 to file %2").arg(AObject.ActualClassName(), AFileName));
     const QString folder = extractFilePath(AFileName);
     if (folder.isEmpty() || !QDir().mkpath(folder))
-        throw EInOutError(QStringLiteral("Unable to create directory \"%1\"").arg(folder));
+        throw EInOutError(QStringLiteral("Unable to create directory \"%1\"").arg(folder) + AllUsersFolderWriteHint(AFileName));
     const QByteArray bytes = SaveToBytes(AObject, ASaveMode, ASaveFlags, AEnforceVersion);
     QSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString())
+                            + AllUsersFolderWriteHint(AFileName));
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, file.errorString()));
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, file.errorString())
+                          + AllUsersFolderWriteHint(AFileName));
 }
 
 void SaveToFileRegistry(TSerializableObject& AObject, TSerializationMode ASaveMode, TSerializationFlags ASaveFlags)

@@ -224,15 +224,7 @@ QString TRegistration::InstallLanguageFolder()
 
 QString TRegistration::myDocuments()
 {
-    const auto env = environment();
-    QString documents = env->variable(QStringLiteral("XDG_DOCUMENTS_DIR"));
-    if (documents.isEmpty()) {
-        const QString home = env->variable(QStringLiteral("HOME"));
-        if (home.isEmpty())
-            return {};
-        documents = includeTrailingPathDelimiter(home) + QStringLiteral("Documents");
-    }
-    return existingFolder(documents);
+    return existingFolder(environment()->documentsFolder());
 }
 
 QString TRegistration::appData()

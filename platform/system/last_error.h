@@ -3,6 +3,8 @@
 // 3 path not found, 5 access denied, 123 invalid name, ...): file operations
 // set it when they fail and callers branch on it.
 
+#include <QString>
+
 #include <cstdint>
 
 namespace scribane::platform {
@@ -15,9 +17,12 @@ inline constexpr std::uint32_t ERROR_INVALID_NAME = 123;
 
 std::uint32_t lastError();
 void setLastError(std::uint32_t code);
+// The system's text for the last error ("No such file or directory"); empty
+// while it is ERROR_SUCCESS.
+QString lastErrorText();
 // The Windows code for an errno value (ERROR_ACCESS_DENIED for EACCES, ...).
 std::uint32_t windowsErrorFromErrno(int error);
-// Sets the last error from errno and returns it.
+// Sets the last error from errno (keeping errno's own text) and returns it.
 std::uint32_t setLastErrorFromErrno();
 
 } // namespace scribane::platform

@@ -57,12 +57,41 @@ TEST(CommonUtils, CommonDocumentsFolder)
     env->setVariable("ALLUSERSPROFILE", "/srv/all");
     EXPECT_EQ(GetCommonDocumentsFolder(), "/srv/all/Documents/");
     env->setVariable("ALLUSERSPROFILE", "");
+    env->setVariable("XDG_DATA_DIRS", "relative");
     EXPECT_THROW(GetCommonDocumentsFolder(), Exception);
     try {
         GetCommonDocumentsFolder();
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), "ALLUSERSPROFILE environment variable not set.");
     }
+}
+
+// Cron jobs, ssh commands and services run with neither variable set.
+TEST(CommonUtils, WithoutEitherVariableTheAllUsersFolderIsTheSystemDataDefault)
+{
+    ScopedEnvironment env;
+    env->setVariable("ALLUSERSPROFILE", "");
+    env->setVariable("XDG_DATA_DIRS", "");
+    env->setVariable("PUBLIC", "");
+    EXPECT_EQ(GetAllUsersFolder(), "/usr/local/share/");
+    EXPECT_EQ(GetCommonDocumentsFolder(), "/usr/local/share/Documents/");
+}
+
+TEST(CommonUtils, AFailedSaveInAnAllUsersFolderThatIsNotWritableSaysSo)
+{
+    ScopedEnvironment env;
+    // Not writable even for the administrator.
+    env->setVariable("ALLUSERSPROFILE", "/proc/self");
+    EXPECT_EQ(AllUsersFolderWriteHint("/proc/self/Quorvel/Scribane/install.info"),
+              " The all-users folder \"/proc/self/\" is not writable by this user; "
+              "set ALLUSERSPROFILE to a folder that is.");
+    EXPECT_EQ(AllUsersFolderWriteHint("/elsewhere/install.info"), "");
+    QTemporaryDir writable;
+    env->setVariable("ALLUSERSPROFILE", writable.path());
+    EXPECT_EQ(AllUsersFolderWriteHint(writable.path() + "/Quorvel/install.info"), "");
+    env->setVariable("ALLUSERSPROFILE", "");
+    env->setVariable("XDG_DATA_DIRS", "relative");
+    EXPECT_EQ(AllUsersFolderWriteHint("/usr/share/x"), "");
 }
 
 TEST(CommonUtils, AllUsersFolderFallsBackToTheFirstAbsoluteSystemDataFolder)

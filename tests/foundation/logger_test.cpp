@@ -2,10 +2,12 @@
 
 #include "foundation/thread_id.h"
 #include "platform/ole/ole_errors.h"
+#include "platform/system/last_error.h"
 #include "tests/foundation/log_fixture.h"
 #include "tests/foundation/raised.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -233,7 +235,7 @@ TEST_F(LoggerTest, AnEntryThatCannotBeWrittenBecomesACriticalRecord)
     ASSERT_TRUE(QDir().mkdir(path)); // a folder where the file should be
 
     ole::EOleException error("Bad thing", ole::DISP_E_EXCEPTION, "Word", "help.chm");
-    errno = 0;
+    platform::setLastError(platform::ERROR_SUCCESS);
     logger->logError("lost entry", &error);
     const QString critical = QString::fromUtf8(readAll(criticalLogPath()));
     EXPECT_TRUE(critical.contains("[" + Stamp + "] : critical error: <Cannot open file \"" + path
@@ -357,17 +359,35 @@ TEST_F(LoggerTest, ExceptionsCarryTheirClassInnerExceptionAndStacks)
     EXPECT_EQ(text.count("System stack trace:"), 2);
 }
 
-TEST_F(LoggerTest, ErrorsCarryTheLastSystemError)
+TEST_F(LoggerTest, ErrorsCarryTheLastErrorOfAFailingCall)
 {
     TLogger* logger = TLogger::GetLogger();
-    errno = 0;
+    platform::setLastError(platform::ERROR_SUCCESS);
     logger->logError("plain");
     errno = ENOENT;
+    platform::setLastErrorFromErrno();
     logger->logError("with cause %d", {7});
+    errno = EACCES;
+    platform::setLastErrorFromErrno();
+    logger->logError("denied");
     const QStringList written = lines(defaultLogPath());
-    EXPECT_EQ(written.mid(written.size() - 3),
+    EXPECT_EQ(written.mid(written.size() - 5),
               (QStringList{expectedLine("Error", "plain"), expectedLine("Error", "with cause 7"),
-                           "2 - No such file or directory"}));
+                           "2 - No such file or directory", expectedLine("Error", "denied"), "5 - Permission denied"}));
+}
+
+TEST_F(LoggerTest, ErrnoLeftSetByASuccessfulCallIsNotAppended)
+{
+    TLogger* logger = TLogger::GetLogger();
+    platform::setLastError(platform::ERROR_SUCCESS);
+    errno = 0;
+    // A plain existence check that finds nothing succeeds and leaves errno
+    // set ("2 - No such file or directory" was appended).
+    EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + "/surely-not-here-" + QString::number(::getpid())));
+    errno = ENOENT;
+    logger->logError("after a check");
+    const QStringList written = lines(defaultLogPath());
+    EXPECT_EQ(written.last(), expectedLine("Error", "after a check"));
 }
 
 TEST_F(LoggerTest, AFormatThatDoesNotFitIsLoggedNotThrown)

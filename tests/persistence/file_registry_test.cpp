@@ -74,7 +74,7 @@ TEST_F(FileRegistryTest, EnvironmentErrors)
          "Neither LOCALAPPDATA nor APPDATA environment variables are set."},
         {{"LOCALAPPDATA", "APPDATA", "XDG_DATA_HOME", "HOME"}, frftUserData,
          "Neither LOCALAPPDATA nor APPDATA environment variables are set."},
-        {{"ALLUSERSPROFILE", "XDG_DATA_DIRS", nullptr, nullptr}, frftAdmin, "ALLUSERSPROFILE environment variable not set."},
+        {{"ALLUSERSPROFILE", nullptr, nullptr, nullptr}, frftAdmin, "ALLUSERSPROFILE environment variable not set."},
         {{nullptr, nullptr, nullptr, nullptr}, frftHidden, "Cannot get public documents folder."},
     };
     for (const auto& row : table) {
@@ -82,6 +82,8 @@ TEST_F(FileRegistryTest, EnvironmentErrors)
         inner->setVariable(QStringLiteral("LOCALAPPDATA"), FHome + QStringLiteral("local"));
         inner->setVariable(QStringLiteral("ALLUSERSPROFILE"), FHome + QStringLiteral("all"));
         inner->setVariable(QStringLiteral("PUBLIC"), FHome + QStringLiteral("nowhere"));
+        // No absolute system data folder either.
+        inner->setVariable(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("relative"));
         for (const char* name : row.clear)
             if (name)
                 inner->setVariable(QString::fromLatin1(name), QString(""));
@@ -91,6 +93,35 @@ TEST_F(FileRegistryTest, EnvironmentErrors)
         } catch (const Exception& e) {
             EXPECT_EQ(e.message(), QString::fromLatin1(row.message));
         }
+    }
+}
+
+TEST_F(FileRegistryTest, AllUsersFilesWithoutEitherVariableGoToTheSystemDataFolder)
+{
+    env->setVariable(QStringLiteral("ALLUSERSPROFILE"), QString(""));
+    env->setVariable(QStringLiteral("XDG_DATA_DIRS"), QString(""));
+    EXPECT_EQ(GetRegistryFileName(QStringLiteral("x"), frftAdmin), QStringLiteral("/usr/local/share/x"));
+}
+
+TEST_F(FileRegistryTest, AFailedSaveInAnAllUsersFolderTheUserCannotWriteSaysSo)
+{
+    env->setVariable(QStringLiteral("ALLUSERSPROFILE"), QStringLiteral("/proc/self"));
+    TUserRecord record;
+    try {
+        SaveToFileRegistry(record, QStringLiteral("Quorvel/Scribane/install.info"), frftAdmin, smXML, {});
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Unable to create directory \"/proc/self/Quorvel/Scribane/\" The all-users "
+                                              "folder \"/proc/self/\" is not writable by this user; set ALLUSERSPROFILE "
+                                              "to a folder that is."));
+    }
+    // A failure outside the all-users folder says nothing of it.
+    env->setVariable(QStringLiteral("ALLUSERSPROFILE"), FHome + QStringLiteral("all"));
+    try {
+        SaveToFileRegistry(record, QStringLiteral("/proc/self/Quorvel/install.info"), smXML, {});
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Unable to create directory \"/proc/self/Quorvel/\""));
     }
 }
 

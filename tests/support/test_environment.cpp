@@ -29,6 +29,30 @@ QString TestEnvironment::tempFolder() const
     return FTempFolder.isEmpty() ? Environment::tempFolder() : includeTrailingPathDelimiter(FTempFolder);
 }
 
+QString TestEnvironment::documentsFolder() const
+{
+    return FDocumentsFolder.isEmpty() ? Environment::documentsFolder() : includeTrailingPathDelimiter(FDocumentsFolder);
+}
+
+ScopedProcessVariable::ScopedProcessVariable(const char* name, const QString& value)
+    : FName(name)
+    , FWasSet(qEnvironmentVariableIsSet(name))
+    , FPrevious(qgetenv(name))
+{
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value.toLocal8Bit());
+}
+
+ScopedProcessVariable::~ScopedProcessVariable()
+{
+    if (FWasSet)
+        qputenv(FName.constData(), FPrevious);
+    else
+        qunsetenv(FName.constData());
+}
+
 ScopedEnvironment::ScopedEnvironment()
     : FEnvironment(std::make_shared<TestEnvironment>())
     , FPrevious(setEnvironment(FEnvironment))

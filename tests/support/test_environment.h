@@ -20,6 +20,7 @@ public:
     QString variable(const QString& name) const override;
     QDateTime now() const override;
     QString tempFolder() const override;
+    QString documentsFolder() const override;
 
     void setProgramFilePath(const QString& path) { FProgramFilePath = path; }
     void setParameters(const QStringList& parameters) { FParameters = parameters; }
@@ -27,6 +28,9 @@ public:
     void setVariable(const QString& name, const QString& value) { FVariables[name] = value; }
     void setNow(const QDateTime& now) { FNow = now; }
     void setTempFolder(const QString& folder) { FTempFolder = folder; }
+    // Places the documents folder; unset, it is the real one (which follows
+    // the process's HOME and XDG_CONFIG_HOME).
+    void setDocumentsFolder(const QString& folder) { FDocumentsFolder = folder; }
 
 private:
     QString FProgramFilePath;
@@ -34,6 +38,7 @@ private:
     QHash<QString, QString> FVariables;
     std::optional<QDateTime> FNow;
     QString FTempFolder;
+    QString FDocumentsFolder;
 };
 
 // Installs a TestEnvironment for the lifetime of the object and restores the
@@ -51,6 +56,22 @@ public:
 private:
     std::shared_ptr<TestEnvironment> FEnvironment;
     std::shared_ptr<const Environment> FPrevious;
+};
+
+// Sets (or, with a null value, unsets) a variable of the process itself for
+// the lifetime of the object, for code that reads the process environment
+// directly (Qt's standard paths); restores the previous value afterwards.
+class ScopedProcessVariable {
+public:
+    ScopedProcessVariable(const char* name, const QString& value);
+    ~ScopedProcessVariable();
+    ScopedProcessVariable(const ScopedProcessVariable&) = delete;
+    ScopedProcessVariable& operator=(const ScopedProcessVariable&) = delete;
+
+private:
+    QByteArray FName;
+    bool FWasSet;
+    QByteArray FPrevious;
 };
 
 // The private home folder that the test main set up (ends with "/").

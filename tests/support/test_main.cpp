@@ -47,7 +47,6 @@ int main(int argc, char** argv)
     qputenv("HOME", root.toLocal8Bit());
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DOCUMENTS_DIR", (root + QStringLiteral("Documents")).toLocal8Bit());
     qputenv("TMPDIR", (root + QStringLiteral("tmp")).toLocal8Bit());
     QDir().mkpath(root + QStringLiteral("runtime"));
     QFile::setPermissions(root + QStringLiteral("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh world for the application context: its own data, documents and
-// installation folders (LOCALAPPDATA, XDG_DOCUMENTS_DIR and the program
+// installation folders (LOCALAPPDATA, the documents folder and the program
 // file's folder), an empty registry key of the program, and no context
 // installed before or after the test.
 
@@ -79,7 +79,7 @@ protected:
         for (const char* sub : {"local", "docs", "install", "tmp"})
             QDir().mkpath(root + QLatin1String(sub));
         env->setVariable(QStringLiteral("LOCALAPPDATA"), root + QStringLiteral("local"));
-        env->setVariable(QStringLiteral("XDG_DOCUMENTS_DIR"), root + QStringLiteral("docs"));
+        env->setDocumentsFolder(root + QStringLiteral("docs"));
         env->setProgramFilePath(root + QStringLiteral("install/scribane"));
         env->setTempFolder(root + QStringLiteral("tmp"));
         clearRegistry();
