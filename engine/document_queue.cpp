@@ -31,18 +31,18 @@ bool TManualResetEvent::waitFor(int timeoutMs)
     return FChanged.wait_for(hold, std::chrono::milliseconds(timeoutMs), [this] { return FSet; });
 }
 
-bool TDocumentQueue::NameOrder::operator()(const QString& a, const QString& b) const
+bool TDocumentQueue::NameOrder::operator()(const Entry& a, const Entry& b) const
 {
-    const int folded = QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded());
+    const int folded = QString::localeAwareCompare(a.folded, b.folded);
     if (folded != 0)
         return folded < 0;
-    return a < b;
+    return a.name < b.name;
 }
 
 int TDocumentQueue::add(const QString& name)
 {
     QMutexLocker hold(&FLock);
-    FNames.insert(name);
+    FNames.insert({name.toCaseFolded(), name});
     return static_cast<int>(FNames.size());
 }
 
@@ -51,7 +51,7 @@ bool TDocumentQueue::takeFirst(QString& name)
     QMutexLocker hold(&FLock);
     if (FNames.empty())
         return false;
-    name = *FNames.begin();
+    name = FNames.begin()->name;
     FNames.erase(FNames.begin());
     return true;
 }

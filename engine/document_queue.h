@@ -54,11 +54,16 @@ public:
     std::atomic<int> totalFolders{0};
 
 private:
+    // A name with its case-folded form, folded once when it is queued.
+    struct Entry {
+        QString folded;
+        QString name;
+    };
     struct NameOrder {
-        bool operator()(const QString& a, const QString& b) const;
+        bool operator()(const Entry& a, const Entry& b) const;
     };
     mutable QMutex FLock;
-    std::set<QString, NameOrder> FNames;
+    std::set<Entry, NameOrder> FNames;
 };
 
 // What the scan reports into: the job thread's rows and status line, which it

@@ -164,6 +164,11 @@ QString TOfficeThread::currentShownName() const
     return FCurrentShownName;
 }
 
+TOfficeThread::TRowDocument TOfficeThread::currentRowDocument() const
+{
+    return {FDocumentsProcessed, currentShownName(), FDocumentFile->sharePointUrlNoCredentials()};
+}
+
 void TOfficeThread::documentTaken()
 {
     QMutexLocker hold(&FNamesLock);
@@ -226,50 +231,40 @@ void TOfficeThread::addSearchLineCounts(IJobStatusWindow& window, TResultList li
 
 void TOfficeThread::addChangedFile(const QString& text, int changes)
 {
-    const int number = FDocumentsProcessed;
-    const QString name = currentShownName();
-    const QString display = FDocumentFile->sharePointUrlNoCredentials();
+    const TRowDocument row = currentRowDocument();
     const bool justFind = FSettings->justfind;
     toWindow([=, this](IJobStatusWindow& window) {
-        window.addChangedFile(number, name, text, changes, display);
+        window.addChangedFile(row.number, row.name, text, changes, row.display);
         addSearchLineCounts(window, TResultList::changed, justFind);
     });
 }
 
 void TOfficeThread::addNotChangedFile()
 {
-    const int number = FDocumentsProcessed;
-    const QString name = currentShownName();
-    const QString display = FDocumentFile->sharePointUrlNoCredentials();
-    toWindow([=](IJobStatusWindow& window) { window.addNotChangedFile(number, name, display); });
+    const TRowDocument row = currentRowDocument();
+    toWindow([=](IJobStatusWindow& window) { window.addNotChangedFile(row.number, row.name, row.display); });
 }
 
 void TOfficeThread::addErrorFile(const QString& text)
 {
-    const int number = FDocumentsProcessed;
-    const QString name = currentShownName();
-    const QString display = FDocumentFile->sharePointUrlNoCredentials();
-    toWindow([=](IJobStatusWindow& window) { window.addErrorFile(number, name, text, display); });
+    const TRowDocument row = currentRowDocument();
+    toWindow([=](IJobStatusWindow& window) { window.addErrorFile(row.number, row.name, text, row.display); });
 }
 
 void TOfficeThread::addErrorFileWithCounts(const QString& text)
 {
-    const int number = FDocumentsProcessed;
-    const QString name = currentShownName();
-    const QString display = FDocumentFile->sharePointUrlNoCredentials();
+    const TRowDocument row = currentRowDocument();
     const bool justFind = FSettings->justfind;
     toWindow([=, this](IJobStatusWindow& window) {
-        window.addErrorFile(number, name, text, display);
+        window.addErrorFile(row.number, row.name, text, row.display);
         addSearchLineCounts(window, TResultList::errors, justFind);
     });
 }
 
 void TOfficeThread::addLinkReport(const QString& text)
 {
-    const int number = FDocumentsProcessed;
-    const QString name = currentShownName();
-    const QString display = FDocumentFile->sharePointUrlNoCredentials();
-    toWindow([=](IJobStatusWindow& window) { window.addLinkReport(number, name, text, display); });
+    const TRowDocument row = currentRowDocument();
+    toWindow([=](IJobStatusWindow& window) { window.addLinkReport(row.number, row.name, text, row.display); });
 }
 
 void TOfficeThread::showOfficeVersion(const QString& text)

@@ -164,6 +164,13 @@ private:
     // Office program could be had.
     void endedByError(const Exception& e);
     QString currentShownName() const;
+    // The number, shown name and display name a document row carries.
+    struct TRowDocument {
+        int number;
+        QString name;
+        QString display;
+    };
+    TRowDocument currentRowDocument() const;
 
     std::unique_ptr<TSettingsBaseWithList> FSettings;
     // Main thread only: the linked window (null once unlinked).

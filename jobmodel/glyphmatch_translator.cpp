@@ -338,12 +338,17 @@ void TGlyphmatch::resolveKeyword()
     }
 }
 
-void TGlyphmatch::readAsciiConstructor(const QString& word)
+void TGlyphmatch::readOpeningBracket(const QString& word)
 {
-    DepthGuard guard(*this);
     readRawToken();
     if (!(tokenType == tkOperator && tokenStr == QLatin1String("(")))
         readerError(word + QStringLiteral(" must be followed by ( ... )"));
+}
+
+void TGlyphmatch::readAsciiConstructor(const QString& word)
+{
+    DepthGuard guard(*this);
+    readOpeningBracket(word);
     QString bytes;
     for (;;) {
         ReadToken();
@@ -361,9 +366,7 @@ void TGlyphmatch::readAsciiConstructor(const QString& word)
 void TGlyphmatch::readEbcdicConstructor(const QString& word)
 {
     DepthGuard guard(*this);
-    readRawToken();
-    if (!(tokenType == tkOperator && tokenStr == QLatin1String("(")))
-        readerError(word + QStringLiteral(" must be followed by ( ... )"));
+    readOpeningBracket(word);
     QString bytes;
     for (;;) {
         ReadToken();

@@ -61,6 +61,8 @@ private:
     void ReadToken();
     void readRawToken();
     void resolveKeyword();
+    // The "(" that must follow a byte constructor named `word`.
+    void readOpeningBracket(const QString& word);
     void readAsciiConstructor(const QString& word);
     void readEbcdicConstructor(const QString& word);
     void joinClasses();
