@@ -38,20 +38,6 @@ constexpr int HyperlinksOnly = 1 << liHyperlinkAddresses;
 // The places the link report adds: hyperlink addresses and link sources.
 constexpr int LinkReportPlaces = (1 << liHyperlinkAddresses) | (1 << liLinks);
 
-QString backupName(const QString& fileName)
-{
-    const QFileInfo info(fileName);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? name : name.left(dot);
-    return fileName.left(fileName.size() - name.size()) + base + QStringLiteral(".bak");
-}
-
-QString formatted(int number, const QString& format, const FormatArgs& args)
-{
-    return TranslateFormat(number, format, args);
-}
-
 } // namespace
 
 TEmailThread::TEmailThread(std::unique_ptr<TSettingsBaseWithList> settings, IJobStatusWindow* status,
@@ -199,8 +185,8 @@ void TEmailThread::processDocument()
     try {
         const FormatArgs args = {number, totalFiles, int(queue().totalFolders), file.currentFileDisplayName()};
         setStatus(queue().noMoreFiles
-                      ? formatted(5010, QStringLiteral("Document %d of %d [Folders processed so far: %d]: %s"), args)
-                      : formatted(5012, QStringLiteral("Document %d of %d (more pending) [Folders processed so far: %d]: %s"),
+                      ? TranslateFormat(5010, QStringLiteral("Document %d of %d [Folders processed so far: %d]: %s"), args)
+                      : TranslateFormat(5012, QStringLiteral("Document %d of %d (more pending) [Folders processed so far: %d]: %s"),
                                   args));
     } catch (const Exception&) {
     }
@@ -279,7 +265,7 @@ bool TEmailThread::openOrReport(int number)
         // No longer opening: the elapsed time shows the scans again.
         flags().openingDoc = false;
         logger().logError(Format(QStringLiteral("Error opening document \"%s\": "), {fileName}), &e);
-        const QString text = formatted(5021, QStringLiteral("%s-%s"), {file.currentFileDescription(), e.message()});
+        const QString text = TranslateFormat(5021, QStringLiteral("%s-%s"), {file.currentFileDescription(), e.message()});
         const QString& message = e.message();
         if (message == QLatin1String("Call was rejected by callee") ||
             message == QLatin1String("The server threw an exception") || message == QLatin1String("Unable to read file")) {
@@ -369,10 +355,10 @@ void TEmailThread::searchPlaces()
 
 void TEmailThread::takeBackup()
 {
-    const QString fileName = documentFile().currentFilename();
-    backupFile(fileName, documentFile().sharePointUrlNoCredentials());
-    if (FFileTimes)
-        TDocumentFile::SetFileDate(backupName(fileName), std::nullopt, FFileTimes->lastWrite, FFileTimes->lastAccess);
+    // The copy carries the document's times from before the job.
+    const QString backup = backupFile(documentFile().currentFilename(), documentFile().sharePointUrlNoCredentials());
+    if (FFileTimes && !backup.isEmpty())
+        TDocumentFile::SetFileDate(backup, std::nullopt, FFileTimes->lastWrite, FFileTimes->lastAccess);
 }
 
 void TEmailThread::protectAgain()
@@ -404,7 +390,7 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
     }
     if (job.justfind) {
         closeWithoutSaving();
-        const QString text = formatted(10060, QStringLiteral("%s - At least %d occurrence(s) found"),
+        const QString text = TranslateFormat(10060, QStringLiteral("%s - At least %d occurrence(s) found"),
                                        {file.currentFileDisplayName(), fileChanges});
         addChangedFile(text, fileChanges);
         ++documentsChanged;
@@ -451,7 +437,7 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
         return;
     }
     closeWithoutSaving();
-    QString text = formatted(10050, QStringLiteral("%s - At least %d change(s) made"),
+    QString text = TranslateFormat(10050, QStringLiteral("%s - At least %d change(s) made"),
                              {file.currentFileDisplayName(), fileChanges});
     if (job.forceSaveChecked() && fileChanges == 0)
         text += QStringLiteral(" *Note: Force Save is on");

@@ -85,7 +85,9 @@ public:
     virtual void release() = 0;
 
     // The job thread, directly, while the window is linked.
-    virtual void backupFile(const QString& fileName, const QString& sharePointUrl) = 0;
+    // Copies the document before it is saved; the copy's path (empty when
+    // the window makes none).
+    virtual QString backupFile(const QString& fileName, const QString& sharePointUrl) = 0;
     // Writes the job's XML report to `fileName`.
     virtual void saveReport(const QString& fileName) = 0;
 };

@@ -350,9 +350,11 @@ void TOfficeThread::saveReport(const QString& fileName)
     toWindow([fileName](IJobStatusWindow& window) { window.saveReport(fileName); });
 }
 
-void TOfficeThread::backupFile(const QString& fileName, const QString& sharePointUrl)
+QString TOfficeThread::backupFile(const QString& fileName, const QString& sharePointUrl)
 {
-    toWindow([=](IJobStatusWindow& window) { window.backupFile(fileName, sharePointUrl); });
+    QString backup;
+    toWindow([&](IJobStatusWindow& window) { backup = window.backupFile(fileName, sharePointUrl); });
+    return backup;
 }
 
 // --- control ---------------------------------------------------------------

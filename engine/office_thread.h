@@ -131,7 +131,8 @@ protected:
     void HandleException(const Exception& e);
     // The window's XML report, and the backup copy of a document.
     void saveReport(const QString& fileName);
-    void backupFile(const QString& fileName, const QString& sharePointUrl);
+    // The copy's path; empty when none was made (or the window is gone).
+    QString backupFile(const QString& fileName, const QString& sharePointUrl);
     // The row text kept for the revision property of the current document.
     void setRevisionChange(const QString& text) { FRevisionChange = text; }
 

@@ -81,14 +81,14 @@ QString TBackupList::backupNameFor(const QString& fileName) const
     return name;
 }
 
-void TBackupList::backupFile(const QString& fileName, const QString& sharePointUrl)
+QString TBackupList::backupFile(const QString& fileName, const QString& sharePointUrl)
 {
     std::lock_guard guard(FLock);
     for (const TBackupEntry& entry : std::as_const(FEntries)) {
         if (samePath(entry.file, fileName)) {
             // The first copy holds the document as it was before the job.
             FEntries.append({fileName, sharePointUrl, entry.backup});
-            return;
+            return entry.backup;
         }
     }
     const QString backup = backupNameFor(fileName);
@@ -97,6 +97,7 @@ void TBackupList::backupFile(const QString& fileName, const QString& sharePointU
                     QStringLiteral(" failed"),
                 lvDebug);
     FEntries.append({fileName, sharePointUrl, backup});
+    return backup;
 }
 
 bool TBackupList::isEmpty() const

@@ -36,9 +36,9 @@ QString BackupFileName(const QString& fileName);
 class TBackupList {
 public:
     // The job thread, before it saves `fileName`: copies it (replacing an
-    // older file of that name) and lists the copy. A failed copy is listed
-    // all the same and reported nowhere.
-    void backupFile(const QString& fileName, const QString& sharePointUrl);
+    // older file of that name), lists the copy and returns its path. A failed
+    // copy is listed all the same and reported nowhere.
+    QString backupFile(const QString& fileName, const QString& sharePointUrl);
 
     bool isEmpty() const;
     QList<TBackupEntry> entries() const;

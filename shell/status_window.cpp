@@ -556,9 +556,9 @@ void TTstatusForm::release()
     deleteLater();
 }
 
-void TTstatusForm::backupFile(const QString& fileName, const QString& sharePointUrl)
+QString TTstatusForm::backupFile(const QString& fileName, const QString& sharePointUrl)
 {
-    FBackupList.backupFile(fileName, sharePointUrl);
+    return FBackupList.backupFile(fileName, sharePointUrl);
 }
 
 void TTstatusForm::saveReport(const QString&)

@@ -83,7 +83,7 @@ public:
     bool windowVisible() const override;
     void complete() override;
     void release() override;
-    void backupFile(const QString& fileName, const QString& sharePointUrl) override;
+    QString backupFile(const QString& fileName, const QString& sharePointUrl) override;
     void saveReport(const QString& fileName) override;
 
     // ---- state

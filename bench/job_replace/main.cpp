@@ -74,7 +74,7 @@ public:
     bool windowVisible() const override { return false; }
     void complete() override {}
     void release() override {}
-    void backupFile(const QString&, const QString&) override {}
+    QString backupFile(const QString&, const QString&) override { return QString(); }
     void saveReport(const QString&) override {}
 
     int changed = 0;

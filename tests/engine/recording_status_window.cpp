@@ -159,7 +159,7 @@ void RecordingStatusWindow::release()
     job = nullptr;
 }
 
-void RecordingStatusWindow::backupFile(const QString& fileName, const QString&)
+QString RecordingStatusWindow::backupFile(const QString& fileName, const QString&)
 {
     mainThreadOnly();
     backups << fileName;
@@ -168,6 +168,7 @@ void RecordingStatusWindow::backupFile(const QString& fileName, const QString&)
     const QString target = (dot > slash ? fileName.left(dot) : fileName) + QStringLiteral(".bak");
     QFile::remove(target);
     QFile::copy(fileName, target);
+    return target;
 }
 
 void RecordingStatusWindow::saveReport(const QString& fileName)

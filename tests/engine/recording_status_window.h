@@ -58,7 +58,7 @@ public:
     bool windowVisible() const override { return FVisible; }
     void complete() override;
     void release() override;
-    void backupFile(const QString& fileName, const QString& sharePointUrl) override;
+    QString backupFile(const QString& fileName, const QString& sharePointUrl) override;
     void saveReport(const QString& fileName) override;
 
     // The rows of one list, top-level and child rows in order.
