@@ -18,11 +18,6 @@ using ole::OleVariant;
 
 namespace {
 
-TLogger& logger()
-{
-    return *DefaultLogger();
-}
-
 // The password tried on documents that need one when the job gives none and
 // allows no alerts: such a document fails to open and is reported.
 const QString PlaceholderPassword = QStringLiteral("zorph");
@@ -74,7 +69,7 @@ int TEmailThread::runProcess()
                                                        : PlaceholderPassword;
     FOpenArguments = {QString(),         false, job.justfind, false, password, QString(),
                       false,             password, QString(), std::int32_t(0)};
-    logger().logDebug(QStringLiteral("initialized"));
+    DefaultLogger()->logDebug(QStringLiteral("initialized"));
 
     try {
         version = checkWordVersion(*this, connection().officeApplication());
@@ -94,7 +89,7 @@ int TEmailThread::runProcess()
         while (takeNextDocument())
             processDocument();
     } catch (const Exception& e) {
-        logger().logError(QStringLiteral("Error processing in thread: "), &e);
+        DefaultLogger()->logError(QStringLiteral("Error processing in thread: "), &e);
     }
     return 0;
 }
@@ -118,7 +113,7 @@ bool TEmailThread::takeNextDocument()
             if (queue().filesAvailable.waitFor(1000))
                 queue().filesAvailable.reset();
         }
-        logger().logDebug(QStringLiteral("processing file ") + name);
+        DefaultLogger()->logDebug(QStringLiteral("processing file ") + name);
         if (!documentFile().prepareSharePointFile(name))
             continue;
         documentTaken();
@@ -239,7 +234,7 @@ void TEmailThread::processDocument()
         finishDocument(readOnlyRecommended, backupTaken);
         file.finishFile(FFileTimes, fileChanges);
     } catch (const Exception& e) {
-        logger().logError(QStringLiteral("main body loop "), &e);
+        DefaultLogger()->logError(QStringLiteral("main body loop "), &e);
         // Left unsaved: nothing of a half-done document reaches its file.
         try {
             closeWithoutSaving();
@@ -259,12 +254,12 @@ bool TEmailThread::openOrReport(int number)
     flags().openingDoc = true;
     try {
         connection().checkRestartCount(number);
-        logger().logDebug(QStringLiteral("attempting to open document \"%s\"..."), {fileName});
+        DefaultLogger()->logDebug(QStringLiteral("attempting to open document \"%s\"..."), {fileName});
         openDocument();
     } catch (const Exception& e) {
         // No longer opening: the elapsed time shows the scans again.
         flags().openingDoc = false;
-        logger().logError(Format(QStringLiteral("Error opening document \"%s\": "), {fileName}), &e);
+        DefaultLogger()->logError(Format(QStringLiteral("Error opening document \"%s\": "), {fileName}), &e);
         const QString text = TranslateFormat(5021, QStringLiteral("%s-%s"), {file.currentFileDescription(), e.message()});
         const QString& message = e.message();
         if (message == QLatin1String("Call was rejected by callee") ||
@@ -274,15 +269,15 @@ bool TEmailThread::openOrReport(int number)
                 connection().killApplication();
                 connection().connectOfficeApplication();
             } catch (const Exception& restart) {
-                logger().logError(QStringLiteral("restarting Word "), &restart);
+                DefaultLogger()->logError(QStringLiteral("restarting Word "), &restart);
             }
         }
-        logger().logError(QStringLiteral("opening document with  checkRestartCount "), &e);
+        DefaultLogger()->logError(QStringLiteral("opening document with  checkRestartCount "), &e);
         addErrorFile(text);
         file.restoreIfReadOnly(fileName);
         return false;
     }
-    logger().logDebug(QStringLiteral("opened document ok"));
+    DefaultLogger()->logDebug(QStringLiteral("opened document ok"));
     resumeTimeoutTimer();
     flags().openingDoc = false;
     return true;
@@ -305,7 +300,7 @@ void TEmailThread::removeProtection()
             FUnprotected = true;
         }
     } catch (const Exception& e) {
-        logger().logError(QStringLiteral("Error unprotecting or getting protection type-") + e.message() +
+        DefaultLogger()->logError(QStringLiteral("Error unprotecting or getting protection type-") + e.message() +
                               QStringLiteral("-") + documentFile().currentFileDescription(),
                           &e);
     }
@@ -332,7 +327,7 @@ void TEmailThread::clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& 
         }
         openDocument();
     } catch (const Exception& e) {
-        logger().logError(QStringLiteral("error clearing ReadOnlyRecommended: "), &e);
+        DefaultLogger()->logError(QStringLiteral("error clearing ReadOnlyRecommended: "), &e);
     }
 }
 
@@ -374,7 +369,7 @@ void TEmailThread::protectAgain()
     try {
         ActiveDocument.call(QStringLiteral("Protect"), {}, arguments);
     } catch (const Exception& e) {
-        logger().logError(QStringLiteral("reprotecting file "), &e);
+        DefaultLogger()->logError(QStringLiteral("reprotecting file "), &e);
         addErrorFile(QStringLiteral("Warning - could not reprotect file--") + documentFile().currentFileDescription());
     }
 }
@@ -425,7 +420,7 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
     try {
         ActiveDocument.call(QStringLiteral("Save"));
     } catch (const Exception& e) {
-        logger().logError(QStringLiteral("saving active document "), &e);
+        DefaultLogger()->logError(QStringLiteral("saving active document "), &e);
         try {
             closeWithoutSaving();
         } catch (const Exception&) {

@@ -22,32 +22,23 @@
 
 namespace scribane {
 
-namespace {
-
-TLogger& logger()
-{
-    return *DefaultLogger();
-}
-
-} // namespace
-
 TOfficeThread::TOfficeThread(std::unique_ptr<TSettingsBaseWithList> settings, IJobStatusWindow* status,
                              bool interactive)
     : FSettings(std::move(settings)), FStatusWindow(status), FInteractive(interactive)
 {
-    logger().logDebug(QStringLiteral("creating office thread. Not suspended"));
-    logger().logDebug(QStringLiteral("initializing thread variables"));
+    DefaultLogger()->logDebug(QStringLiteral("creating office thread. Not suspended"));
+    DefaultLogger()->logDebug(QStringLiteral("initializing thread variables"));
     SetFreeOnTerminate(true);
     FFlags = status ? status->flags() : std::make_shared<TJobStatusFlags>();
     FStatusLinked = status != nullptr;
     FDocumentFile = std::make_unique<TDocumentFile>(*this);
 
-    logger().logDebug(QStringLiteral("creating thread signaling objects"));
-    logger().logDebug(QStringLiteral("creating file thread"));
+    DefaultLogger()->logDebug(QStringLiteral("creating thread signaling objects"));
+    DefaultLogger()->logDebug(QStringLiteral("creating file thread"));
     FGetFilesThread = std::make_unique<TGetFilesThread>(*this, *FSettings, FQueue);
 
     if (FSettings->LongestFirst()) {
-        logger().logDebug(QStringLiteral("sorting search lines"));
+        DefaultLogger()->logDebug(QStringLiteral("sorting search lines"));
         sortLongestFirst(*FSettings);
     }
     if (FSettings->PreventOverlap()) {
@@ -67,7 +58,7 @@ void TOfficeThread::afterConstruction()
     }
     if (IJobHost* host = jobHost())
         host->increaseThreadCount();
-    logger().logDebug(QStringLiteral("finished creating office thread"));
+    DefaultLogger()->logDebug(QStringLiteral("finished creating office thread"));
 }
 
 TOfficeThread::~TOfficeThread()
@@ -414,24 +405,24 @@ void TOfficeThread::restartOffice()
 
 void TOfficeThread::Execute()
 {
-    logger().logDebug(QStringLiteral("office thread is starting execution"));
+    DefaultLogger()->logDebug(QStringLiteral("office thread is starting execution"));
     documentsChanged = 0;
     globalChanges = 0;
     FQueue.totalFiles = 0;
     FQueue.totalFolders = 0;
-    logger().logDebug(QStringLiteral("starting file search thread"));
+    DefaultLogger()->logDebug(QStringLiteral("starting file search thread"));
     FGetFilesThread->start();
     // Brings Office's security notices to the front while the job runs.
     auto watcher = std::make_unique<TOfficeWatcherThread>();
     watcher->start();
     try {
         toWindow([](IJobStatusWindow& window) { window.showWindow(); });
-        logger().logDebug(QStringLiteral("cleaning up search lines"));
+        DefaultLogger()->logDebug(QStringLiteral("cleaning up search lines"));
         dropEmptySearchLines(*FSettings);
         FFlags->startTimeMs = QDateTime::currentMSecsSinceEpoch();
         startProgressTimer();
         setTaskProgressPercentage(0);
-        logger().logDebug(QStringLiteral("starting process"));
+        DefaultLogger()->logDebug(QStringLiteral("starting process"));
         runProcess();
         finishJob();
     } catch (const Exception& e) {
@@ -452,13 +443,13 @@ void TOfficeThread::Execute()
         FConnection->closeOfficeApplication(false);
     } catch (...) {
     }
-    logger().logDebug(QStringLiteral("office thread finished execution"));
+    DefaultLogger()->logDebug(QStringLiteral("office thread finished execution"));
 }
 
 void TOfficeThread::endedByError(const Exception& e)
 {
     try {
-        logger().logError(QStringLiteral("error processing files"), &e);
+        DefaultLogger()->logError(QStringLiteral("error processing files"), &e);
         HandleException(e);
         if (FConnection->noOfficeApplication()) {
             toWindow([this](IJobStatusWindow& window) {
@@ -474,7 +465,7 @@ void TOfficeThread::endedByError(const Exception& e)
 void TOfficeThread::finishJob()
 {
     const int totalFiles = FQueue.totalFiles;
-    logger().logDebug(QStringLiteral("processed %d files and %d folders"), {totalFiles, int(FQueue.totalFolders)});
+    DefaultLogger()->logDebug(QStringLiteral("processed %d files and %d folders"), {totalFiles, int(FQueue.totalFolders)});
     if (totalFiles == 0) {
         QString text;
         switch (FSettings->FileMode()) {
