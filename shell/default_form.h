@@ -1,0 +1,230 @@
+#pragma once
+// TdefaultForm, the first of the three levels of the main window
+// (TdefaultForm -> TdefaultOfficeForm -> TForm1): the menu bar with the File,
+// Edit, Options and Help menus, the tool bar, the page control, the status
+// bar, the settings object the window edits, the command line, the deferred
+// start-up step that runs once the window exists, and the small window
+// commands. The derived levels plug in through the virtual operations below.
+//
+// Made with createForm<TForm1>(): the constructors build the controls, then
+// DoCreate runs FormCreate (which may call the overrides) and translates the
+// window; FormCreate posts the deferred start-up (afterCreate), which runs
+// once the event loop does.
+
+#include "foundation/context/base_form.h"
+#include "foundation/context/registration.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace scribane {
+
+class TSettingsBase;
+
+// The interface of a main window that keeps a ribbon recent-file list.
+class IRibbonAware {
+public:
+    virtual ~IRibbonAware() = default;
+    virtual void AddRecentFile(const QString& AFileName) = 0;
+};
+
+// Whether a command-line parameter is a switch: it begins with "/", "-" or
+// "--", names no existing path, and the text before its first "=" holds no
+// second "/" (so "/home/u/a.docx" is a path and "/G", "/F=x" are switches).
+bool IsCommandLineSwitch(const QString& parameter);
+// A switch with its "-" or "--" replaced by "/" ("-debug" -> "/debug");
+// anything else unchanged.
+QString NormalizedSwitch(const QString& parameter);
+
+class TdefaultForm : public TBaseForm {
+    Q_OBJECT
+    Q_PROPERTY(bool IsRibbonAware READ IsRibbonAware)
+
+public:
+    explicit TdefaultForm(QWidget* AOwner = nullptr);
+    ~TdefaultForm() override;
+
+    // ---- properties
+    bool hasChanged() const { return fhasChanged; }
+    bool IsRibbonAware() const { return RibbonAware() != nullptr; }
+    IRibbonAware* RibbonAware() { return dynamic_cast<IRibbonAware*>(this); }
+    const IRibbonAware* RibbonAware() const { return dynamic_cast<const IRibbonAware*>(this); }
+    TSettingsBase* GetSettings() const { return settings.get(); }
+
+    // ---- virtual operations of the main-window hierarchy
+    QString GetLanguage() override;
+    void SetLanguage(const QString& Value) override;
+    // The deferred start-up step.
+    virtual void afterCreate();
+    // Help and web commands by the sender's "Tag" property.
+    virtual void Usermanual1Click(QObject* Sender);
+    // Reads a settings file into `settings` and shows it (the loadSettings
+    // of the derived windows); a file that cannot be read raises and leaves
+    // the settings and the pages as they were.
+    virtual void openFile(const QString& filename);
+    // The window title: "<file> (modified) - <program>".
+    virtual void setTitle();
+    virtual void SethasChanged(bool Value);
+    // The support information (a list to fill, the Office program's name and
+    // version).
+    virtual void getSupportInfo(QStringList& info, QString& appName, QString& appVersion) = 0;
+    // Creates and installs the application context.
+    virtual void createRegistration() = 0;
+    // settings -> controls; the base clears hasChanged.
+    virtual void loadSettings();
+    // controls -> the given settings object.
+    virtual void saveSettings(TSettingsBase* asettings) = 0;
+    // One command-line parameter (the base switches here).
+    virtual void eachCommandLineParam(const QString& parameter);
+    // Walks the command line (with "/Z=" response files).
+    virtual void processCommandLine();
+    // The per-user window data; the base reads and writes the language.
+    virtual void loadRegistry();
+    virtual void saveRegistry();
+    // Files dropped on the window, in drop order.
+    virtual void handleDroppedFiles(const QStringList& files);
+    virtual void copyInstallFiles(TCopyInstallFileMode ACopyMode);
+    virtual void increaseThreadCount();
+    virtual void reduceThreadCount();
+    // Whether a job thread this window started still exists (the office
+    // window knows; the program may end only after the last one is freed).
+    virtual bool jobsAlive() const { return false; }
+    // The close query: false keeps the window open ("Save current
+    // settings?" 2050 when the settings changed).
+    virtual bool FormCloseQuery();
+    // Closing: the derived windows stop a running job first, then the base
+    // saves the pages into the default settings file.
+    virtual void FormClose();
+    // Saves the pages into `filename` (SaveFile).
+    void SaveFile(const QString& filename);
+
+    // ---- commands and events
+    void changeOccured(QObject* Sender = nullptr);
+    void spawnApp(const QString& message, const QString& target);
+    void onAboutButton(QObject* Sender, int which);
+    void Exit1Click();
+    void Open1Click();
+    void Save1Click();
+    void Saveas1Click();
+    void Sendto1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void SelectAllClick();
+    void Changelanguage1Click();
+    void Setapplicaitonloglevel1Click();
+    void Checkwebforupdates1Click();
+    void About1Click();
+    void ShowTipoftheDay1Click();
+    void DisplayHint(const QString& hint);
+    virtual void PageControlChange();
+    virtual void FormResize();
+
+    // ---- state
+    std::unique_ptr<TSettingsBase> settings;
+    bool fhasChanged = false;
+    bool suppressed = false;
+    bool warnForMultipleCopies = true;
+    bool exitOnCompletion = false;
+    int threadCount = 0;
+    // The program's exit code when it ends by itself (/Q): 0 all jobs
+    // completed without error rows; 2 a job had error rows, was interrupted
+    // or failed; 1 a "/G" job never ran. The highest code noted wins.
+    int exitCode() const { return FExitCode; }
+    void noteExitCode(int code);
+    // Ends the program with exitCode(): by default a queued
+    // QCoreApplication::exit; tests replace it.
+    std::function<void(int)> applicationTerminator;
+    // Ends the program (Application.Terminate): through applicationTerminator,
+    // once no job thread is left alive.
+    void terminateApplication();
+
+    // ---- controls (named as the language files know them)
+    QWidget* sbMainContainer = nullptr;
+    QWidget* pnlMainContainer = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* ToolButton2 = nullptr;
+    QToolButton* ToolButton3 = nullptr;
+    QToolButton* ToolButton5 = nullptr;
+    QTabWidget* PageControl = nullptr;
+    QWidget* sheetReplacements = nullptr;
+    QWidget* helpPanelLocation = nullptr;
+    QWidget* helpPanelSplitter = nullptr;
+    QWidget* tipsPanel = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* Open1 = nullptr;
+    QMenu* Recentfiles1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* Saveas1 = nullptr;
+    QAction* Sendto1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QAction* EditCut1 = nullptr;
+    QAction* EditCopy1 = nullptr;
+    QAction* EditPaste1 = nullptr;
+    QAction* EditSelectAll1 = nullptr;
+    QMenu* Options1 = nullptr;
+    QAction* Changelanguage1 = nullptr;
+    QAction* Setapplicaitonloglevel1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* Contents1 = nullptr;
+    QAction* Index1 = nullptr;
+    QAction* ShowTipoftheDay1 = nullptr;
+    QAction* On_the_web = nullptr;
+    QAction* ScribaneHomePage1 = nullptr;
+    QAction* QuorvelontheWeb1 = nullptr;
+    QAction* SubscribetoScribaneupdatelist1 = nullptr;
+    QAction* Technicalsupport1 = nullptr;
+    QAction* TellAFriend = nullptr;
+    QAction* Checkwebforupdates1 = nullptr;
+    QAction* About1 = nullptr;
+    TFormInfo* FormInfo1 = nullptr;
+
+    // The status bar's one text.
+    QString statusText() const;
+    void setStatusText(const QString& text);
+
+protected:
+    // The creation steps of the base (FSettingsClass, the application
+    // context, the pre-scan of the command line, per-user values, installed
+    // files, the settings object, the deferred start-up message). The
+    // derived windows call it from their own FormCreate.
+    void FormCreate() override;
+    // FormCloseQuery, then FormClose.
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    // The window's "Tag": -1 until the deferred start-up has run.
+    int windowTag() const { return FTag; }
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    bool FUserManualClick = false;
+    int FTag = -1;
+    int FExitCode = 0;
+    bool FTerminatePending = false;
+};
+
+// The first open main window (null when none); the job thread's end reaches
+// it through the job host.
+TdefaultForm* FirstDefaultForm();
+
+} // namespace scribane

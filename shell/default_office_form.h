@@ -1,0 +1,329 @@
+#pragma once
+// TdefaultOfficeForm, the second level of the main window: the five pages
+// that lead the user through a job (Files, Actions, Options, Restart, Go),
+// the search-line grid with its option panel, the start and watch of a job,
+// and the command-line parameters of the Files page. The pages mirror the
+// window's settings object: loadSettings fills them, saveSettings reads them
+// back.
+//
+// The class is implemented across several files, one per concern:
+//   office_form_pages.cpp    the pages, their controls and the settings
+//                            binding, file modes, item lists, installed
+//                            files, layout
+//   office_form_grid.cpp     the grid's row commands, navigation, the
+//                            grid-or-list-file choice
+//   office_form_options.cpp  the option panel beside the grid
+//   office_form_jobs.cpp     job start, the Word monitor, closing during a
+//                            job, the job host, the command line
+
+#include "engine/job_host.h"
+#include "shell/default_form.h"
+#include "shell/office_job_factory.h"
+
+#include <QColor>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSpinBox;
+class QTextEdit;
+class QTimer;
+class QTreeWidgetItem;
+
+namespace scribane {
+
+class IJobControl;
+class TDateTimePicker;
+class TFileEdit;
+class TSearchLine;
+class TSearchLineGrid;
+class TSettingsBaseWithList;
+class TStringList;
+class TTstatusForm;
+
+class TdefaultOfficeForm : public TdefaultForm, public IJobHost {
+    Q_OBJECT
+
+public:
+    explicit TdefaultOfficeForm(QWidget* AOwner = nullptr);
+    ~TdefaultOfficeForm() override;
+
+    // The window's settings object.
+    TSettingsBaseWithList* officeSettings() const;
+
+    // ---- overrides of the base window (office_form_pages.cpp unless named)
+    void AfterLanguageLoaded() override;
+    void loadSettings() override;
+    void saveSettings(TSettingsBase* asettings) override;
+    void copyInstallFiles(TCopyInstallFileMode ACopyMode) override;
+    void PageControlChange() override;
+    void FormResize() override;
+    // office_form_jobs.cpp
+    void openFile(const QString& filename) override;
+    void eachCommandLineParam(const QString& parameter) override;
+    void getSupportInfo(QStringList& info, QString& appName, QString& appVersion) override;
+    void increaseThreadCount() override;
+    void reduceThreadCount() override;
+    bool jobsAlive() const override;
+    void FormClose() override;
+
+    // ---- IJobHost (office_form_jobs.cpp)
+    void jobFinished(IJobControl* job) override;
+
+    // ---- operations the product's window supplies
+    // Grid selection -> option panel.
+    virtual void myTreeChange() = 0;
+    // The search type of the selected rows changed (empty here).
+    virtual void searchTypeClick() {}
+    // The job threads' factory.
+    virtual IOfficeJobFactory& officeThreadClass() = 0;
+    // The look-in set of a loaded job whose Ranges is 0.
+    virtual int defaultRanges() const = 0;
+    // A control this window does not know changed for one selected row
+    // (empty here).
+    virtual void searchTypeChangeExtra(QObject* Sender, TSearchLine* line)
+    {
+        (void)Sender;
+        (void)line;
+    }
+    // One grid row (null: none) -> option panel.
+    virtual void copyToPanel(int row) = 0;
+    // The translated item lists of the combo boxes (office_form_pages.cpp).
+    virtual void doLoadStrings();
+
+    // ---- pages and settings (office_form_pages.cpp)
+    int getFileMode() const;
+    void setFileMode(int mode);
+    void scanForFilesClick();
+    void backupModeClick();
+    void Showclipboardcontents1Click();
+
+    // ---- grid (office_form_grid.cpp)
+    // Rebuilds the grid from the lines (the rows take them over).
+    void copyListToTree(TStringList* searchLines);
+    // The grid's lines into the list (which does not own them).
+    void copyTreeToList(TStringList* searchLines);
+    void checkFromFileChange(bool useFile);
+    void checkFromFileClick();
+    void checkFromGridClick();
+    void updateGridButtons();
+    void addNodeClick();
+    void btnInsertClick();
+    void deleteButtonClick();
+    void copyButtonClick();
+    virtual void clearButtonClick();
+    void Removeleadingtrailingspaces1Click();
+    void TABExecute();
+    void BackTabExecute();
+    void MakeTab(int bordColumn, int fColumn, int lastRow, int step);
+    void mnuiSearchClick();
+    void editFromFilenameChange();
+    void editFromFilenameDblClick();
+    void lblImportFormatClick();
+
+    // ---- option panel (office_form_options.cpp)
+    // The shared change handler of the panel's controls.
+    void searchTypeChange(QObject* Sender);
+    // Message 10200 when the grid is the source and no row is selected.
+    void ErrorIfEmptySelection();
+    void updateLookInCount();
+    int getRanges() const;
+    // Enables or disables a control and its direct children.
+    static void setGroupEnabled(QWidget* control, bool enabled);
+    void btnAllClick();
+    void btnNoneClick();
+    void highlightChange();
+    void replaceHighlightColorClick();
+    // The colour dialog (tests replace it): true with the chosen colour.
+    std::function<bool(QColor& color)> chooseColor;
+    // The highlight swatch's colour.
+    QColor highlightColor() const;
+    void setHighlightColor(const QColor& color);
+
+    // ---- job start and monitoring (office_form_jobs.cpp)
+    // The pages as a new settings object for one job; the caller owns it.
+    std::unique_ptr<TSettingsBaseWithList> prepareToRun();
+    // Starts a search-only (justFind) or replace job from the window.
+    void buttonReplaceClick(bool justFind);
+    // The search-line list file into a job's list (the list-file reader).
+    void addStringsToList(const QString& fileName, TStringList* list);
+    void setRunButtonsEnabled(bool Enabled);
+    void MonitorOfficeTimer();
+    void closeOfficeAppClick();
+    void btnTerminateClick();
+    // Starts a command-line job ("/G"): validated without asking, run without
+    // interaction. Raises when it cannot start.
+    void startUnattendedJob(bool justFind);
+    // The job thread this window started last, while it runs.
+    IJobControl* FOfficeThread = nullptr;
+
+    // ---- controls: Files page
+    QWidget* sheetFiles = nullptr;
+    QScrollArea* sbFiles = nullptr;
+    QTextEdit* pnlHelpFilesToProcess = nullptr;
+    QWidget* GroupBox1 = nullptr;
+    QCheckBox* search_subdir = nullptr;
+    QLabel* lblFilesMethod = nullptr;
+    QRadioButton* scanForFiles = nullptr;
+    QRadioButton* useTextFile = nullptr;
+    QRadioButton* useListOfFiles = nullptr;
+    QLabel* Label1 = nullptr;
+    TFileEdit* startFolder = nullptr;
+    QLabel* Label5 = nullptr;
+    QComboBox* fileType = nullptr;
+    QLabel* lblStartDate = nullptr;
+    QLabel* lblEndDate = nullptr;
+    TDateTimePicker* dtStartDate = nullptr;
+    TDateTimePicker* dtStartTime = nullptr;
+    TDateTimePicker* dtEndDate = nullptr;
+    TDateTimePicker* dtEndTime = nullptr;
+    TFileEdit* listFilename = nullptr;
+    QPlainTextEdit* ListOfFiles = nullptr;
+    QPushButton* importFiles = nullptr;
+    QPushButton* btnAddSharepointURL = nullptr;
+    QPushButton* btnSelectSharePointURL = nullptr;
+    QLabel* lblSharePoint = nullptr;
+    QLabel* lblLoadingSharepointLocation = nullptr;
+
+    // ---- controls: Actions page (the page is the base's sheetReplacements)
+    QScrollArea* sbActions = nullptr;
+    QTextEdit* pnlHelpActions = nullptr;
+    QWidget* pnlActionsContainer = nullptr;
+    // The grid's side (office_form_grid.cpp builds into it).
+    QWidget* pnlGridArea = nullptr;
+    TSearchLineGrid* myTree = nullptr;
+    QRadioButton* checkFromGrid = nullptr;
+    QRadioButton* checkFromFile = nullptr;
+    TFileEdit* editFromFilename = nullptr;
+    QLabel* lblImportFormat = nullptr;
+    QLabel* lblIncrementalSearch = nullptr;
+    QWidget* gridButtonsPanel = nullptr;
+    QWidget* pnlUseFile = nullptr;
+    QMenu* pmnuMyTree = nullptr;
+    QAction* mnuiSearch = nullptr;
+    QPushButton* addNode = nullptr;
+    QPushButton* btnInsert = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* copyButton = nullptr;
+    QPushButton* clearButton = nullptr;
+    QPushButton* Importsearchreplacelist2 = nullptr;
+    QPushButton* Exportsearchreplacelist2 = nullptr;
+    QPushButton* Removeleadingtrailingspaces2 = nullptr;
+    QAction* TAB = nullptr;
+    QAction* BackTab = nullptr;
+    // The option panel's side (office_form_options.cpp builds into it).
+    QScrollArea* sbActionsContainer2 = nullptr;
+    QWidget* pnlActionsContainer2 = nullptr;
+    QLabel* Label7 = nullptr;
+    QComboBox* searchType = nullptr;
+    QLabel* LabelLookIn = nullptr;
+    QListWidget* lookInType = nullptr;
+    QPushButton* btnAll = nullptr;
+    QPushButton* btnNone = nullptr;
+    QCheckBox* match_case = nullptr;
+    QCheckBox* whole_word = nullptr;
+    QCheckBox* prompt = nullptr;
+    QCheckBox* SkipIfIdentical = nullptr;
+    QLabel* highlightLabel = nullptr;
+    QComboBox* highlight = nullptr;
+    QFrame* replaceHighlightColor = nullptr;
+    QCheckBox* matchByte = nullptr;
+
+    // ---- controls: Options page
+    QWidget* optionsSheet = nullptr;
+    QScrollArea* sbOptions = nullptr;
+    QTextEdit* pnlHelpOptions = nullptr;
+    QCheckBox* backupMode = nullptr;
+    QCheckBox* retainFileDates = nullptr;
+    QCheckBox* retainLastAccess = nullptr;
+    QCheckBox* LongestFirst = nullptr;
+    QCheckBox* allowAlerts = nullptr;
+    QCheckBox* readOnly = nullptr;
+    QCheckBox* keepVisible = nullptr;
+    QCheckBox* acceptRevisions = nullptr;
+    QCheckBox* disableAddins = nullptr;
+    QCheckBox* preventOverlap = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* password = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* unprotectPassword = nullptr;
+    QGroupBox* isoGroup = nullptr;
+    QLabel* LabelRevision = nullptr;
+    QLineEdit* isoName = nullptr;
+    QLabel* LabelBy = nullptr;
+    QComboBox* isoIncrement = nullptr;
+
+    // ---- controls: Restart page
+    QWidget* tabRestartControl = nullptr;
+    QScrollArea* sbRestart = nullptr;
+    QTextEdit* pnlHelpRestart = nullptr;
+    QGroupBox* grpRestartControl = nullptr;
+    QGroupBox* grpWordControl = nullptr;
+    QLabel* lblRestart = nullptr;
+    TFileEdit* restartFilename = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* appVersion = nullptr;
+    QLabel* RestartDocCountLabel = nullptr;
+    QSpinBox* RestartDocCount = nullptr;
+    QLabel* autoKillLabel = nullptr;
+    QSpinBox* autoKillSeconds = nullptr;
+    QLabel* officeLocation = nullptr;
+    TFileEdit* ExeLocation = nullptr;
+
+    // ---- controls: Go page
+    QWidget* goSheet = nullptr;
+    QTextEdit* pnlHelpGo = nullptr;
+    QCheckBox* linkReport = nullptr;
+    // The run area (office_form_jobs.cpp builds into it).
+    QWidget* pnlGoArea = nullptr;
+    QPushButton* buttonFind = nullptr;
+    QPushButton* buttonReplace = nullptr;
+    QAction* Search = nullptr;
+    QAction* Replace = nullptr;
+    QTimer* MonitorOffice = nullptr;
+    QWidget* detectOfficePanel = nullptr;
+    QPushButton* closeOfficeApp = nullptr;
+    QPushButton* btnTerminate = nullptr;
+
+    // ---- menu
+    QAction* Showclipboardcontents1 = nullptr;
+
+protected:
+    // The creation steps of the office window, then the base's.
+    void FormCreate() override;
+
+    // Builders, called once by the constructor in this order: the pages
+    // (office_form_pages.cpp), which call the grid's, the panel's and the Go
+    // page's run area builders.
+    void buildPages();
+    void buildGridArea();    // office_form_grid.cpp, into pnlGridArea
+    void buildOptionPanel(); // office_form_options.cpp, into pnlActionsContainer2
+    void buildGoArea();      // office_form_jobs.cpp, into pnlGoArea
+
+    // The caption of the look-in label without its count.
+    QString saveLookInTranslation;
+
+private:
+    // office_form_jobs.cpp: the jobs this window started that still exist,
+    // with the status windows they report into.
+    struct TRunningJob;
+    std::vector<std::shared_ptr<TRunningJob>> FJobs;
+    void noteJobOutcome(TRunningJob& job);
+};
+
+} // namespace scribane

@@ -1,0 +1,80 @@
+#pragma once
+// TForm1, the product's main window: the Office window made the Word
+// product. It creates the application context with the product's values,
+// names the job thread (Word) and the default look-in set, adds the Word-only
+// job options (force save, field-code update, read-only recommendation,
+// inside field codes, replace first only), binds the option panel to the Word
+// search-line fields, and adds the command-line switches that run a job at
+// once ("/G", "/GS") or import a list ("/I=").
+//
+//   main_form.cpp               creation, application context, option panel
+//                               <-> lines, help commands
+//   main_form_settings.cpp      the product's controls on the Options page,
+//                               item lists, loadSettings/saveSettings
+//   main_form_command_line.cpp  "/G", "/GS", "/I="
+
+#include "shell/default_office_form.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace scribane {
+
+class TForm1 : public TdefaultOfficeForm, public IRibbonAware {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* AOwner = nullptr);
+    ~TForm1() override;
+
+    // ---- IRibbonAware
+    void AddRecentFile(const QString& AFileName) override;
+
+    // ---- overrides (main_form.cpp unless named)
+    void Usermanual1Click(QObject* Sender) override;
+    void createRegistration() override;
+    void loadSettings() override;                          // main_form_settings.cpp
+    void saveSettings(TSettingsBase* asettings) override;  // main_form_settings.cpp
+    void eachCommandLineParam(const QString& parameter) override; // main_form_command_line.cpp
+    void myTreeChange() override;
+    void searchTypeClick() override;
+    IOfficeJobFactory& officeThreadClass() override;
+    int defaultRanges() const override { return 7; }
+    void searchTypeChangeExtra(QObject* Sender, TSearchLine* line) override;
+    void copyToPanel(int row) override;
+    void doLoadStrings() override;                         // main_form_settings.cpp
+    void clearButtonClick() override;
+
+    // Replaces the job threads' factory (tests).
+    void setJobFactory(std::shared_ptr<IOfficeJobFactory> factory) { FJobFactory = std::move(factory); }
+
+    // ---- the product's controls
+    QCheckBox* firstOnly = nullptr;
+    QCheckBox* insideFieldCodes = nullptr;
+    QCheckBox* forceSave = nullptr;
+    QCheckBox* updateFieldCodes = nullptr;
+    QLabel* lblReadOnlyRecommend = nullptr;
+    QComboBox* readOnlyRecommend = nullptr;
+
+    bool RibbonLoaded() const { return fRibbonLoaded; }
+    int RibbonContext() const { return fRibbonContext; }
+    void setRibbonContext(int value) { fRibbonContext = value < 0 ? 0 : value; }
+
+protected:
+    void FormCreate() override;
+
+private:
+    // main_form_settings.cpp: the product's controls and item lists.
+    void buildProductControls();
+    // main_form.cpp: the product's two boxes in the option panel.
+    void buildProductPanelControls();
+
+    std::shared_ptr<IOfficeJobFactory> FJobFactory;
+    bool fRibbonLoaded = false;
+    int fRibbonContext = 0;
+};
+
+} // namespace scribane

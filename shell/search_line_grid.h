@@ -1,0 +1,142 @@
+#pragma once
+// The search-line grid of the Actions page (myTree): one flat row per search
+// line with the columns "N", "Find what" and "Replace with". Each row owns its
+// line; the settings' SearchLines list only refers to the rows' lines.
+//
+// The grid sorts by a header click (ascending, then reversed; the rows
+// themselves are reordered, and with them the job's lines), searches as the
+// user types while not editing, edits the Find and Replace cells in place,
+// moves rows by dragging (copies with Ctrl) and paints every second row light
+// blue. Row commands, keyboard navigation and the option panel live in the
+// main window, which reaches rows by position.
+
+#include <QString>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace scribane {
+
+class TSearchLineBase;
+class TSearchLine;
+
+// One row: it owns its line (freed with the row).
+class TGridRow : public QTreeWidgetItem {
+public:
+    explicit TGridRow(std::unique_ptr<TSearchLineBase> line);
+    ~TGridRow() override;
+
+    TSearchLineBase* searchLine() const { return FLine.get(); }
+    // The line as the product's search line (null when it is another kind).
+    TSearchLine* line() const;
+    // Gives up the line (the row then shows nothing).
+    std::unique_ptr<TSearchLineBase> takeLine();
+    void setLine(std::unique_ptr<TSearchLineBase> line);
+
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
+    bool operator<(const QTreeWidgetItem& other) const override;
+
+private:
+    std::unique_ptr<TSearchLineBase> FLine;
+};
+
+class TSearchLineGrid : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    enum Column { colNumber = 0, colFind = 1, colReplace = 2 };
+    // The background of every second row (the platform's 16772846).
+    static QColor oddRowColor();
+
+    explicit TSearchLineGrid(QWidget* parent = nullptr);
+    ~TSearchLineGrid() override;
+
+    int rowCount() const;
+    TGridRow* row(int position) const;
+    int positionOf(const QTreeWidgetItem* row) const;
+    // The row's line (null when the position is out of range or the row has
+    // none).
+    TSearchLine* lineAt(int position) const;
+
+    // Appends or inserts a row owning `line`; returns it.
+    TGridRow* appendRow(std::unique_ptr<TSearchLineBase> line);
+    TGridRow* insertRow(int position, std::unique_ptr<TSearchLineBase> line);
+    // Removes and frees the rows (and their lines).
+    void deleteRow(int position);
+    void clearRows();
+
+    // The focused row (-1 when none) and column.
+    int focusedRow() const;
+    int focusedColumn() const;
+    void setFocusedCell(int position, int column);
+    // The selected rows' positions, top to bottom.
+    QList<int> selectedRows() const;
+    void selectRow(int position, bool selected = true);
+    void clearRowSelection();
+
+    // The column the grid is sorted by (-1: not sorted) and its direction.
+    int sortColumn() const;
+    Qt::SortOrder sortDirection() const;
+    // A header click: sorts by "Find what" or "Replace with" (a further click
+    // on the same header reverses), or stops sorting ("N", or outside every
+    // column), leaving the rows as they are.
+    void headerClick(int column);
+
+    // Whether a cell editor is open; starting and ending an edit (ending
+    // takes the editor's text).
+    bool isEditing() const;
+    void editCell(int position, int column);
+    void endEditing();
+
+    // The incremental search text ("" when none); typing while not editing
+    // adds to it, a pause or a key that is no text ends it.
+    QString searchText() const;
+    // Finds the first row (from the top) whose Find text (or Replace text
+    // when sorted by "Replace with") contains `text`, ignoring case, focuses
+    // and selects it; false when none does.
+    bool incrementalSearch(const QString& text);
+
+    // A row written to and read from the serializer's binary form (drag
+    // copies and clipboard transfers of rows).
+    static QByteArray saveRow(const TGridRow& row);
+    static std::unique_ptr<TSearchLineBase> loadRow(const QByteArray& bytes);
+
+    // Drops `rows` (positions, top to bottom) before or after `target`
+    // (-1: at the end), copying or moving them; returns whether anything
+    // changed.
+    enum class TAttachMode { before, after, noWhere };
+    bool dropRows(const QList<int>& rows, int target, TAttachMode mode, bool copy);
+
+signals:
+    // The focus moved to another row or cell (focus changing).
+    void focusChanged();
+    // The selection changed (myTreeChange).
+    void selectionChangedByUser();
+    // A cell's text was edited (the settings changed).
+    void cellEdited(int position, int column);
+    // The incremental search text changed (the label shows it).
+    void searchTextChanged(const QString& text);
+    // Rows were moved or copied by a drop.
+    void rowsDropped();
+    // Keys the window handles: Delete, and Tab / Shift+Tab.
+    void deletePressed();
+    void tabPressed(bool backwards);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace scribane
