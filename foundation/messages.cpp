@@ -7,12 +7,28 @@
 
 #include <QGuiApplication>
 
+#include <atomic>
 #include <mutex>
 
 namespace scribane {
 
+namespace {
+std::atomic<bool>& serviceModeForced()
+{
+    static std::atomic<bool> forced{false};
+    return forced;
+}
+} // namespace
+
+void SetServiceModeForced(bool forced)
+{
+    serviceModeForced() = forced;
+}
+
 bool IsServiceMode()
 {
+    if (serviceModeForced())
+        return true;
     for (const QString& parameter : environment()->parameters()) {
         if ((parameter.startsWith(QLatin1Char('/')) || parameter.startsWith(QLatin1Char('-')))
             && parameter.mid(1).compare(QLatin1String("svc"), Qt::CaseInsensitive) == 0)

@@ -15,9 +15,11 @@
 
 namespace scribane {
 
-// True when the command line holds "svc" after "-" or "/" (any letter case);
-// asked afresh at every call.
+// True when the command line holds "svc" after "-" or "/" (any letter case),
+// asked afresh at every call, or when the program forced it (it runs without
+// a display, where no box could be answered).
 bool IsServiceMode();
+void SetServiceModeForced(bool forced);
 
 // "%s - v%s : %s" with the program's file name, its file version and "x64".
 QString GetAppTitleVersion();

@@ -110,6 +110,7 @@ void TdefaultForm::terminateApplication()
     if (applicationTerminator)
         applicationTerminator(FExitCode);
 }
+void TdefaultForm::lastJobFreed() {}
 QString TdefaultForm::statusText() const { return StatusBar->currentMessage(); }
 void TdefaultForm::setStatusText(const QString& text) { StatusBar->showMessage(text); }
 

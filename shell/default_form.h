@@ -151,8 +151,11 @@ public:
     // QCoreApplication::exit; tests replace it.
     std::function<void(int)> applicationTerminator;
     // Ends the program (Application.Terminate): through applicationTerminator,
-    // once no job thread is left alive.
+    // once no job thread is left alive (jobsAlive()).
     void terminateApplication();
+    // The office window calls it when the last job thread it started has
+    // been freed: a termination that waited for it runs now.
+    void lastJobFreed();
 
     // ---- controls (named as the language files know them)
     QWidget* sbMainContainer = nullptr;
