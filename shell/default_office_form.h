@@ -51,6 +51,7 @@ class IJobControl;
 class TDateTimePicker;
 class TFileEdit;
 class TSearchLine;
+class TSearchLineBase;
 class TSearchLineGrid;
 class TSettingsBaseWithList;
 class TStringList;
@@ -324,6 +325,13 @@ private:
     struct TRunningJob;
     std::vector<std::shared_ptr<TRunningJob>> FJobs;
     void noteJobOutcome(TRunningJob& job);
+
+    // ---- grid (office_form_grid.cpp)
+    // checkFromFile's "Tag" 60: set while checkFromFileChange runs, so that
+    // the radio buttons' click handlers do not recurse.
+    bool FCheckFromFileChanging = false;
+    // A new line of the class registered as "TSearchLine".
+    std::unique_ptr<TSearchLineBase> newSearchLine() const;
 };
 
 } // namespace scribane

@@ -9,11 +9,19 @@
 // moves rows by dragging (copies with Ctrl) and paints every second row light
 // blue. Row commands, keyboard navigation and the option panel live in the
 // main window, which reaches rows by position.
+//
+// The "N" column shows the row's position + 1 and can be neither edited nor
+// focused: the focused cell is always a Find or Replace cell. Tab and
+// Shift+Tab pressed in the grid or in its cell editor are reported through
+// tabPressed (the window walks the cells); elsewhere they move the focus as
+// usual. Drags carry the rows' lines in the serializer's binary form together
+// with this process's id: rows dragged from another process are refused.
 
 #include <QString>
 #include <QTreeWidget>
 
 #include <memory>
+#include <vector>
 
 namespace scribane {
 
@@ -89,9 +97,14 @@ public:
     void editCell(int position, int column);
     void endEditing();
 
+    // Whether the keyboard is the grid's: it or its cell editor has the
+    // focus, a cell is being edited, or the grid is handling a key it got.
+    bool keyboardInGrid() const;
+
     // The incremental search text ("" when none); typing while not editing
     // adds to it, a pause or a key that is no text ends it.
     QString searchText() const;
+    void clearSearchText();
     // Finds the first row (from the top) whose Find text (or Replace text
     // when sorted by "Replace with") contains `text`, ignoring case, focuses
     // and selects it; false when none does.
@@ -103,10 +116,16 @@ public:
     static std::unique_ptr<TSearchLineBase> loadRow(const QByteArray& bytes);
 
     // Drops `rows` (positions, top to bottom) before or after `target`
-    // (-1: at the end), copying or moving them; returns whether anything
-    // changed.
+    // (-1 or noWhere: at the end), copying or moving them; the dropped rows
+    // are selected afterwards. Returns whether anything changed.
     enum class TAttachMode { before, after, noWhere };
     bool dropRows(const QList<int>& rows, int target, TAttachMode mode, bool copy);
+
+    // The drag format: this process's id, the grid's identity and the rows'
+    // positions and lines.
+    static QString rowsMimeType();
+    // The rows at `positions` in that format; the caller owns the result.
+    QMimeData* rowsMimeData(const QList<int>& positions) const;
 
 signals:
     // The focus moved to another row or cell (focus changing).
@@ -126,6 +145,10 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -135,8 +158,21 @@ protected:
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
 
 private:
+    friend class TGridRow;
+    friend class TGridRowDelegate;
     struct Private;
     std::unique_ptr<Private> d;
+
+    // A Tab or Shift+Tab the grid or its editor received.
+    void handleTab(bool backwards);
+    // A text key typed while not editing.
+    void typeSearchText(const QString& text);
+    void noteCellEdited(const TGridRow* row, int column);
+    // Inserts rows owning `lines` before or after `target` (null: at the
+    // end); returns the new rows.
+    QList<TGridRow*> insertLines(std::vector<std::unique_ptr<TSearchLineBase>> lines, TGridRow* target,
+                                 TAttachMode mode);
+    void selectDropped(const QList<TGridRow*>& rows);
 };
 
 } // namespace scribane
