@@ -11,6 +11,7 @@
 #include "persistence/class_registry.h"
 #include "persistence/object_creation.h"
 #include "persistence/object_lists.h"
+#include "platform/rtl/exception.h"
 #include "shell/file_edit.h"
 #include "shell/search_line_grid.h"
 
@@ -552,8 +553,13 @@ void TdefaultOfficeForm::editFromFilenameChange()
 void TdefaultOfficeForm::editFromFilenameDblClick()
 {
     const QString name = editFromFilename->text();
-    if (!name.isEmpty())
+    if (name.isEmpty())
+        return;
+    try {
         ShellOpen(name);
+    } catch (const Exception& e) {
+        ShowError(e.message());
+    }
 }
 
 void TdefaultOfficeForm::lblImportFormatClick()

@@ -1,9 +1,11 @@
 #include "shell/search_line_grid.h"
 
+#include "foundation/messages.h"
 #include "jobmodel/search_line.h"
 #include "persistence/object_creation.h"
 #include "persistence/object_loader.h"
 #include "persistence/object_saver.h"
+#include "platform/rtl/exception.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -18,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -270,6 +273,12 @@ TSearchLineGrid::TSearchLineGrid(QWidget* parent) : QTreeWidget(parent), d(std::
 
     d->searchTimer.setSingleShot(true);
     connect(&d->searchTimer, &QTimer::timeout, this, [this] { clearSearchText(); });
+
+    // The vertical scroll bar coming or going changes the room for the columns.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (isVisible())
+            fitTextColumns();
+    });
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit selectionChangedByUser(); });
@@ -753,17 +762,24 @@ void TSearchLineGrid::dropEvent(QDropEvent* event)
     }
     const bool copy = dropCopies(event->modifiers(), rows.fromThisGrid);
     bool changed = false;
-    if (rows.fromThisGrid) {
-        changed = dropRows(rows.positions, positionOf(target), mode, copy);
-    } else {
-        // Rows of another grid of this program are copied, never taken away.
-        std::vector<std::unique_ptr<TSearchLineBase>> lines;
-        for (const QByteArray& bytes : rows.lines)
-            lines.push_back(loadRow(bytes));
-        if (isEditing())
-            endEditing();
-        selectDropped(insertLines(std::move(lines), target, mode));
-        changed = !rows.lines.isEmpty();
+    try {
+        if (rows.fromThisGrid) {
+            changed = dropRows(rows.positions, positionOf(target), mode, copy);
+        } else {
+            // Rows of another grid of this program are copied, never taken away.
+            std::vector<std::unique_ptr<TSearchLineBase>> lines;
+            for (const QByteArray& bytes : rows.lines)
+                lines.push_back(loadRow(bytes));
+            if (isEditing())
+                endEditing();
+            selectDropped(insertLines(std::move(lines), target, mode));
+            changed = !rows.lines.isEmpty();
+        }
+    } catch (const Exception& e) {
+        // A row that cannot be read fails the drop with the reader's message.
+        event->ignore();
+        ShowError(e.message());
+        return;
     }
     // The source never removes anything: the rows were moved here.
     event->setDropAction(Qt::CopyAction);
@@ -839,7 +855,13 @@ bool TSearchLineGrid::eventFilter(QObject* watched, QEvent* event)
 void TSearchLineGrid::resizeEvent(QResizeEvent* event)
 {
     QTreeWidget::resizeEvent(event);
-    const int width = std::max(0, (this->width() - 30) / 2);
+    fitTextColumns();
+}
+
+void TSearchLineGrid::fitTextColumns()
+{
+    const int available = (viewport()->width() - columnWidth(colNumber)) / 2;
+    const int width = std::max(0, std::min((this->width() - 30) / 2, available));
     setColumnWidth(colFind, width);
     setColumnWidth(colReplace, width);
 }

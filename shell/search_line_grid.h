@@ -173,6 +173,9 @@ private:
     QList<TGridRow*> insertLines(std::vector<std::unique_ptr<TSearchLineBase>> lines, TGridRow* target,
                                  TAttachMode mode);
     void selectDropped(const QList<TGridRow*>& rows);
+    // Find and Replace share the width: (grid width - 30) / 2 each, but no
+    // more than keeps the "N" column in view.
+    void fitTextColumns();
 };
 
 } // namespace scribane

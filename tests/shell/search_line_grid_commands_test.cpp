@@ -4,6 +4,7 @@
 // between the grid and the settings' list.
 #include "tests/shell/search_line_grid_form_fixture.h"
 
+#include "foundation/shell_open.h"
 #include "shell/file_edit.h"
 
 #include <QAction>
@@ -375,6 +376,21 @@ TEST_F(SearchLineGridFormTest, ListFileNameLosesSurroundingQuotes)
     EXPECT_TRUE(form->hasChanged());
     form->editFromFilename->setText(QStringLiteral("plain.csv"));
     EXPECT_EQ(form->editFromFilename->text(), QStringLiteral("plain.csv"));
+}
+
+TEST_F(SearchLineGridFormTest, DoubleClickOpensTheListFile)
+{
+    QStringList opened;
+    ShellOpener previous = SetShellOpener([&](const QString& target) {
+        opened.append(target);
+        return true;
+    });
+    form->editFromFilename->setText(QStringLiteral("/tmp/list.csv"));
+    emit form->editFromFilename->doubleClicked();
+    form->editFromFilename->setText(QString());
+    emit form->editFromFilename->doubleClicked();
+    SetShellOpener(previous);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/tmp/list.csv")});
 }
 
 TEST_F(SearchLineGridFormTest, SearchLabelShowsTheTypedText)

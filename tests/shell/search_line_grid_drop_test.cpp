@@ -1,6 +1,7 @@
 // Dragging rows in the search-line grid: moves and copies before, after or
 // at the end, real drop events, and drags from another process refused.
 #include "tests/shell/search_line_grid_fixture.h"
+#include "tests/support/scripted_messages.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -157,6 +158,29 @@ TEST_F(SearchLineGridDropTest, DropFromAnotherProcessIsRefused)
     dropAt(QPoint(e.left() + 80, e.top() + 2), Qt::NoModifier, &text);
     EXPECT_FALSE(lastEnterAccepted);
     EXPECT_EQ(grid.rowCount(), 5);
+}
+
+TEST_F(SearchLineGridDropTest, UnreadableRowFailsTheDropWithAMessage)
+{
+    // Rows of another grid whose line bytes are damaged.
+    QByteArray payload;
+    {
+        TGridRow row(testing::makeLine("x", "y"));
+        QByteArray bytes = TSearchLineGrid::saveRow(row);
+        bytes.truncate(bytes.size() / 2);
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out << qint64(QCoreApplication::applicationPid()) << quint64(1) << qint32(1) << qint32(0) << bytes;
+    }
+    QMimeData damaged;
+    damaged.setData(TSearchLineGrid::rowsMimeType(), payload);
+    testing::ScopedMessageScript script;
+    QSignalSpy dropped(&grid, &TSearchLineGrid::rowsDropped);
+    const QRect b = grid.visualItemRect(grid.row(1));
+    dropAt(QPoint(b.left() + 80, b.top() + 2), Qt::NoModifier, &damaged);
+    EXPECT_EQ(findTexts(grid), (QStringList{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(dropped.count(), 0);
+    ASSERT_EQ(script->shown().size(), 1u);
+    EXPECT_EQ(script->shown().at(0).type, TMsgDlgType::mtError);
 }
 
 TEST_F(SearchLineGridDropTest, RowsFromAnotherGridAreCopied)

@@ -246,12 +246,21 @@ TEST_F(SearchLineGridTest, OddRowsArePaintedLightBlue)
     EXPECT_NE(colorOfRow(2), TSearchLineGrid::oddRowColor());
 }
 
-TEST_F(SearchLineGridTest, TextColumnsShareTheWidth)
+TEST_F(SearchLineGridTest, TextColumnsShareTheWidthAndKeepNumbersInView)
 {
     grid.resize(630, 300);
     grid.show();
-    EXPECT_EQ(grid.columnWidth(TSearchLineGrid::colFind), 300);
-    EXPECT_EQ(grid.columnWidth(TSearchLineGrid::colReplace), 300);
+    const int find = grid.columnWidth(TSearchLineGrid::colFind);
+    EXPECT_EQ(grid.columnWidth(TSearchLineGrid::colReplace), find);
+    EXPECT_LE(find, (630 - 30) / 2);
+    EXPECT_GE(find, (630 - 30) / 2 - 20);
+    EXPECT_LE(grid.columnWidth(0) + 2 * find, grid.viewport()->width());
+
+    // Rows enough for a vertical scroll bar: the columns still fit.
+    for (int i = 0; i < 40; ++i)
+        grid.appendRow(makeLine(QStringLiteral("row")));
+    QCoreApplication::processEvents();
+    EXPECT_LE(grid.columnWidth(0) + 2 * grid.columnWidth(TSearchLineGrid::colFind), grid.viewport()->width());
 }
 
 TEST_F(SearchLineGridTest, RowRoundTripsThroughTheSerializer)
