@@ -88,7 +88,9 @@ public:
     Qt::SortOrder sortDirection() const;
     // A header click: sorts by "Find what" or "Replace with" (a further click
     // on the same header reverses), or stops sorting ("N", or outside every
-    // column), leaving the rows as they are.
+    // column), leaving the rows as they are. The rows are sorted at the click
+    // only: edited, added and dropped rows stay where they are, while the
+    // sort column still chooses the column the incremental search reads.
     void headerClick(int column);
 
     // Whether a cell editor is open; starting and ending an edit (ending
