@@ -252,10 +252,14 @@ void TdefaultOfficeForm::searchTypeChange(QObject* Sender)
                               || box == SkipIfIdentical);
     if (panelBox)
         box->setTristate(false);
-    // The indented box follows "Prompt on replace" whether or not a row is
-    // selected, so the panel never offers it without a prompt.
+    // The options that depend on other controls follow them whether or not a
+    // row is selected (with a list file as the source none need be): the
+    // indented box follows "Prompt on replace", the match options the search
+    // type.
     if (Sender == prompt)
         SkipIfIdentical->setEnabled(prompt->isChecked());
+    if (Sender == searchType)
+        searchTypeClick();
 
     TSettingsBaseWithList* s = officeSettings();
     const int lookInItem = lookInType->currentRow();
@@ -266,7 +270,6 @@ void TdefaultOfficeForm::searchTypeChange(QObject* Sender)
             continue;
         if (Sender == searchType) {
             line->SetSearchType(searchType->currentIndex());
-            searchTypeClick();
         } else if (Sender == lookInType) {
             if (lookInItem == -1)
                 continue;

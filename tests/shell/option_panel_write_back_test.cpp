@@ -159,6 +159,21 @@ TEST_F(OptionPanelWriteBack, ChoosingASearchTypeSetsTheRowsAndItsOptions)
     EXPECT_FALSE(form->match_case->isEnabled());
 }
 
+TEST_F(OptionPanelWriteBack, WithAListFileTheOptionsStillFollowTheSearchTypeAndThePrompt)
+{
+    select({0});
+    form->checkFromFileChange(true);
+    form->myTree->clearRowSelection();
+    form->searchType->setCurrentIndex(styWordWildcards);
+    emit form->searchType->activated(styWordWildcards);
+    EXPECT_FALSE(form->match_case->isEnabled());
+    EXPECT_FALSE(form->whole_word->isEnabled());
+    form->prompt->click();
+    EXPECT_FALSE(form->SkipIfIdentical->isEnabled());
+    EXPECT_EQ(line(0)->SearchType(), styNormal);
+    EXPECT_TRUE(line(0)->Prompt());
+}
+
 TEST_F(OptionPanelWriteBack, ChoosingAHighlightSetsTheRowsAndTheJobOption)
 {
     select({2, 3});
