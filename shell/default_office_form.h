@@ -156,6 +156,17 @@ public:
     QColor highlightColor() const;
     void setHighlightColor(const QColor& color);
 
+    // ---- option panel helpers (office_form_options.cpp)
+    // Replaces the look-in list's items by `names` (item i is look-in bit i),
+    // each clear and checkable by the user.
+    void setLookInItems(const QStringList& names);
+    // Ticks look-in item i exactly when bit i of `ranges` is set.
+    void setLookInRanges(int ranges);
+    // A highlight colour as lines and settings keep it (red in the low byte,
+    // then green, then blue) and back.
+    static QColor colorFromCode(int code);
+    static int colorCode(const QColor& color);
+
     // ---- job start and monitoring (office_form_jobs.cpp)
     // The pages as a new settings object for one job; the caller owns it.
     std::unique_ptr<TSettingsBaseWithList> prepareToRun();
@@ -318,6 +329,18 @@ protected:
 
     // The caption of the look-in label without its count.
     QString saveLookInTranslation;
+
+    // ---- option panel (office_form_options.cpp)
+    // Wires a check box of the panel: a click ends its grey state and runs
+    // searchTypeChange with the box as the sender.
+    void wirePanelCheckBox(QCheckBox* box);
+
+private:
+    // The look-in label's text as updateLookInCount last wrote it; any other
+    // text there is a caption the language file put in since.
+    QString FLookInLabelShown;
+    // The swatch shows exactly while "Yes" is chosen.
+    void updateHighlightSwatch();
 
 private:
     // office_form_jobs.cpp: the jobs this window started that still exist,
