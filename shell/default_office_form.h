@@ -52,6 +52,7 @@ class TDateTimePicker;
 class TFileEdit;
 class TSearchLine;
 class TSearchLineGrid;
+class TClassInfo;
 class TSettingsBaseWithList;
 class TStringList;
 class TTstatusForm;
@@ -324,6 +325,23 @@ private:
     struct TRunningJob;
     std::vector<std::shared_ptr<TRunningJob>> FJobs;
     void noteJobOutcome(TRunningJob& job);
+
+    // ---- office_form_pages.cpp, office_form_pages_build.cpp
+    // The classes registered as "TSearchLine" and "TSettings", looked up at
+    // creation (new lines and new settings objects are made through them).
+    const TClassInfo* FSearchLineClass = nullptr;
+    const TClassInfo* FSettingsClass = nullptr;
+    // One page each, then the change events of their controls.
+    void buildFilesPage();
+    void buildActionsPage();
+    void buildOptionsPage();
+    void buildRestartPage();
+    void buildGoPage();
+    void connectPageEvents();
+    // A new, empty search line of FSearchLineClass.
+    std::unique_ptr<QObject> newSearchLine();
+    // The extension of the settings files (".SBJ").
+    QString settingsFileExtension() const;
 };
 
 } // namespace scribane
