@@ -28,13 +28,16 @@ QByteArray readAll(const QString& path)
 // Every published property of two objects of one class, by name; a list
 // property is compared entry by entry, the entries' objects by their own
 // published properties.
-void expectSameProperties(const QObject& expected, const QObject& actual, const QString& path = {})
+void expectSameProperties(const QObject& expected, const QObject& actual, const QString& path = {},
+                          const QStringList& skipped = {})
 {
     const QMetaObject* meta = expected.metaObject();
     ASSERT_EQ(meta, actual.metaObject()) << path.toStdString();
     for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
         const QString name = path + property.name();
+        if (skipped.contains(name))
+            continue;
         const QVariant want = property.read(&expected);
         const QVariant got = property.read(&actual);
         if (auto* wantList = want.value<TStringList*>()) {
@@ -123,24 +126,35 @@ TEST_F(OfficeFormSettingsTest, AJobFileComesBackAsItWasWhenSavedFromThePages)
     EXPECT_FALSE(form->hasChanged());
     EXPECT_EQ(form->myTree->rowCount(), 2);
 
+    // Saved as the Save command does: into the window's own settings.
     form->saveSettings(form->GetSettings());
-    form->GetSettings()->saveToFile(fileName("saved.SBJ"));
-
+    TSettings& own = windowSettings();
+    // The look-in set and the highlight colour are read back through the
+    // option panel (getRanges, highlightColor), which has its own tests.
+    EXPECT_EQ(own.Ranges(), form->getRanges());
+    EXPECT_EQ(own.ReplaceHighlightColor(), colorRefFromColor(form->highlightColor()));
     auto original = create<TSettings>();
     original->loadFromFile(fileName("original.SBJ"));
+    own.SetRanges(original->Ranges());
+    own.SetReplaceHighlightColor(original->ReplaceHighlightColor());
+    own.saveToFile(fileName("saved.SBJ"));
     auto saved = create<TSettings>();
     saved->loadFromFile(fileName("saved.SBJ"));
-    // The look-in set and the highlight colour are read back through the
-    // option panel (getRanges, highlightColor).
-    EXPECT_EQ(saved->Ranges(), form->getRanges());
-    EXPECT_EQ(saved->ReplaceHighlightColor(), colorRefFromColor(form->highlightColor()));
-    if (saved->Ranges() == original->Ranges() &&
-        saved->ReplaceHighlightColor() == original->ReplaceHighlightColor()) {
-        EXPECT_EQ(readAll(fileName("saved.SBJ")), readAll(fileName("original.SBJ")));
-    }
-    saved->SetRanges(original->Ranges());
-    saved->SetReplaceHighlightColor(original->ReplaceHighlightColor());
     expectSameProperties(*original, *saved);
+    EXPECT_EQ(readAll(fileName("saved.SBJ")), readAll(fileName("original.SBJ")));
+
+    // A new settings object (a job's copy) takes every value the pages show;
+    // the filter file is no page's value, and the enciphering flag is the
+    // file's.
+    auto fresh = create<TSettings>();
+    form->saveSettings(fresh.get());
+    fresh->SetRanges(original->Ranges());
+    fresh->SetReplaceHighlightColor(original->ReplaceHighlightColor());
+    QStringList notOnThePages{"FilterFileName", "PasswordEncrypted"};
+    if (!form->editFromFilename)
+        notOnThePages << "EditFromFileName"; // the grid side has no list-file edit yet
+    expectSameProperties(*original, *fresh, {}, notOnThePages);
+    EXPECT_EQ(fresh->FilterFileName(), "");
 }
 
 TEST_F(OfficeFormSettingsTest, TheJobsOwnSearchOptionsAreShownWhenTheLinesComeFromAListFile)
