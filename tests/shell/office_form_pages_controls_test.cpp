@@ -82,6 +82,7 @@ TEST_F(OfficeFormControlsTest, FivePagesInOrderWithTheirTextsAndHelpTopics)
         EXPECT_EQ(pages[i].page->property("HelpContext").toInt(), pages[i].helpContext) << i;
     }
     EXPECT_EQ(form->PageControl->currentWidget(), form->sheetFiles);
+    EXPECT_EQ(jobHost(), static_cast<IJobHost*>(form.get()));
 }
 
 TEST_F(OfficeFormControlsTest, HelpTextsAreReadOnlyCentredLinesOnSkyBlue)

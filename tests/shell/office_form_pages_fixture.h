@@ -6,6 +6,7 @@
 #include "tests/foundation/context/context_fixture.h"
 #include "tests/support/scripted_messages.h"
 
+#include "engine/job_host.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
 #include "shell/main_form.h"
@@ -39,6 +40,9 @@ protected:
 
     void TearDown() override
     {
+        // The window is the job host while it exists.
+        if (jobHost() == static_cast<IJobHost*>(form.get()))
+            setJobHost(nullptr);
         form.reset();
         ContextTest::TearDown();
     }
