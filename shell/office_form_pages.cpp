@@ -104,6 +104,12 @@ void TdefaultOfficeForm::FormCreate()
     PageControl->setCurrentWidget(sheetFiles);
     FOfficeThread = nullptr;
     setJobHost(this);
+    // Never left installed once the window is gone.
+    IJobHost* const host = this;
+    connect(this, &QObject::destroyed, [host] {
+        if (jobHost() == host)
+            setJobHost(nullptr);
+    });
     // There is no clipboard viewer to open (Showclipboardcontents1Click).
     if (Showclipboardcontents1)
         Showclipboardcontents1->setVisible(false);

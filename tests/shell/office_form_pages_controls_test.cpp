@@ -83,6 +83,8 @@ TEST_F(OfficeFormControlsTest, FivePagesInOrderWithTheirTextsAndHelpTopics)
     }
     EXPECT_EQ(form->PageControl->currentWidget(), form->sheetFiles);
     EXPECT_EQ(jobHost(), static_cast<IJobHost*>(form.get()));
+    form.reset();
+    EXPECT_EQ(jobHost(), nullptr);
 }
 
 TEST_F(OfficeFormControlsTest, HelpTextsAreReadOnlyCentredLinesOnSkyBlue)
