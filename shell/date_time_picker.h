@@ -38,6 +38,10 @@ private:
     TKind FKind;
     QCheckBox* FCheck = nullptr;
     QDateTimeEdit* FEdit = nullptr;
+    // ---- the picked value (the editor shows its date or its time) and
+    // whether a setter is filling the controls (no change is reported then)
+    QDateTime FValue;
+    bool FSetting = false;
 };
 
 } // namespace scribane

@@ -53,6 +53,7 @@ class TFileEdit;
 class TSearchLine;
 class TSearchLineBase;
 class TSearchLineGrid;
+class TClassInfo;
 class TSettingsBaseWithList;
 class TStringList;
 class TTstatusForm;
@@ -353,8 +354,22 @@ private:
     // checkFromFile's "Tag" 60: set while checkFromFileChange runs, so that
     // the radio buttons' click handlers do not recurse.
     bool FCheckFromFileChanging = false;
-    // A new line of the class registered as "TSearchLine".
+    // ---- office_form_pages.cpp, office_form_pages_build.cpp
+    // The classes registered as "TSearchLine" and "TSettings", looked up at
+    // creation (new lines and new settings objects are made through them).
+    const TClassInfo* FSearchLineClass = nullptr;
+    const TClassInfo* FSettingsClass = nullptr;
+    // One page each, then the change events of their controls.
+    void buildFilesPage();
+    void buildActionsPage();
+    void buildOptionsPage();
+    void buildRestartPage();
+    void buildGoPage();
+    void connectPageEvents();
+    // A new, empty search line of the class registered as "TSearchLine".
     std::unique_ptr<TSearchLineBase> newSearchLine() const;
+    // The extension of the settings files (".SBJ").
+    QString settingsFileExtension() const;
 };
 
 } // namespace scribane

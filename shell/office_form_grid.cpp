@@ -243,13 +243,6 @@ void TdefaultOfficeForm::buildGridArea()
     });
 }
 
-std::unique_ptr<TSearchLineBase> TdefaultOfficeForm::newSearchLine() const
-{
-    // The search-line class registered as "TSearchLine", through its
-    // parameterless constructor.
-    return ownedAs<TSearchLineBase>(CreateInstanceOfClass(FindClass(QStringLiteral("TSearchLine"))));
-}
-
 // ---------------------------------------------------------------- lines <-> rows
 
 void TdefaultOfficeForm::copyListToTree(TStringList* searchLines)
