@@ -143,6 +143,13 @@ void TdefaultForm::runAfterCreate()
     } catch (const Exception& e) {
         DefaultLogger()->logError(QStringLiteral("start-up"), &e);
         ShowError(e.message());
+        // An unattended run ("/Q" in service mode) whose start failed has no
+        // job to wait for and nobody to start one: it ends, as a run whose
+        // job never ran.
+        if (exitOnCompletion && IsServiceMode() && threadCount == 0) {
+            noteExitCode(1);
+            terminateApplication();
+        }
     }
 }
 

@@ -66,5 +66,12 @@ TEST(ProgramStart, EndingSwitchesEndTheProgramWithoutADisplay)
     }
 }
 
+TEST(ProgramStart, UnattendedRunWithAnUnreadableResponseFileEndsWithOne)
+{
+    const TProgramRun run = runProgram({"/Q", "/Z=/nonexistent/parameters.txt", "/G"});
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+}
+
 } // namespace
 } // namespace scribane::testing

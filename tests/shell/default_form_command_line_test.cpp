@@ -128,6 +128,16 @@ TEST_F(DefaultFormCommandLine, UnreadableResponseFileStopsTheRest)
     EXPECT_FALSE(form.suppressed);
 }
 
+TEST_F(DefaultFormCommandLine, UnattendedRunWithAFailedCommandLineEndsWithOne)
+{
+    const QString missing = documents.path() + QStringLiteral("/missing.txt");
+    EXPECT_EQ(start({"/Q", "/svc", "/Z=" + missing}).terminatedWith, 1);
+    // With a display the user reads the error and may still run a job.
+    window.reset();
+    SetRegistration(nullptr);
+    EXPECT_FALSE(start({"/Q", "/Z=" + missing}).terminatedWith);
+}
+
 TEST_F(DefaultFormCommandLine, UninstallOpensThePageAndEndsBeforeSettings)
 {
     TTestMainWindow& form = start({"/q", "/uninstall", "/F=never.sbj"});
