@@ -2,6 +2,10 @@
 // help and web commands, the edit commands and the end of the program.
 #include "tests/shell/default_form_fixture.h"
 
+#include "foundation/context/language_dialog.h"
+#include "foundation/log_level_dialog.h"
+#include "foundation/modal_run.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -234,6 +238,46 @@ TEST_F(DefaultFormWindow, FailedOpeningIsShown)
     SetTextEditorOpener(editor);
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_TRUE(messages->shown()[0].text.startsWith(QStringLiteral("Shell command failed.")));
+}
+
+TEST_F(DefaultFormWindow, LogLevelCommandSetsTheSettingsLevel)
+{
+    TTestMainWindow& form = start({"-debug"});
+    const TLogLevel before = GetGlobalLogLevel();
+    const auto initial = form.productSettings()->LogLevel();
+    TLogLevel offered = llAll;
+    const ModalRunner previous = SetModalRunner([&offered](QDialog& dialog) {
+        auto* levels = dynamic_cast<TfrmLogLevel*>(&dialog);
+        if (!levels)
+            return 0;
+        offered = levels->GetLogLevel();
+        levels->SetLogLevel(llError);
+        return 1;
+    });
+    form.Setapplicaitonloglevel1->trigger();
+    SetModalRunner(previous);
+    EXPECT_EQ(offered, static_cast<TLogLevel>(initial));
+    EXPECT_EQ(form.productSettings()->LogLevel(), TSettingsBase::llError);
+    SetGlobalLogLevel(before);
+}
+
+TEST_F(DefaultFormWindow, LanguageDialogLinksAreHelpCommands)
+{
+    TTestMainWindow& form = start();
+    const ModalRunner previous = SetModalRunner([](QDialog& dialog) {
+        if (auto* languages = dynamic_cast<TTLangForm*>(&dialog)) {
+            QObject link;
+            link.setObjectName(QStringLiteral("lblMoreLanguages"));
+            link.setProperty("Tag", 13);
+            languages->event(&link);
+        }
+        return 0;
+    });
+    form.Changelanguage1->trigger();
+    SetModalRunner(previous);
+    ASSERT_EQ(spawned.size(), 1);
+    EXPECT_TRUE(spawned[0].contains(QStringLiteral("languages.html"))) << spawned[0].toStdString();
+    EXPECT_TRUE(spawned[0].contains(QStringLiteral("source=lblMoreLanguages"))) << spawned[0].toStdString();
 }
 
 TEST_F(DefaultFormWindow, EditCommandsWorkOnTheFocusedEditor)
