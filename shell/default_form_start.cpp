@@ -65,14 +65,14 @@ QString NormalizedSwitch(const QString& parameter)
 void TdefaultForm::FormCreate()
 {
     FSettingsClass = GetSettingsClass();
-    // The rest runs once per process.
-    if (GetRegistrationOrNil())
-        return;
-
     SetPreviousName(QStringLiteral("QuorvelontheWeb1"), kFormerWebItemName);
     suppressed = false;
     warnForMultipleCopies = true;
-    createRegistration();
+    // The application context is made once per process: a further main
+    // window (tests make many) uses the one there is and still gets its
+    // settings object.
+    if (!GetRegistrationOrNil())
+        createRegistration();
     SetApplicationMainForm(this);
 
     if (!preScanCommandLine())

@@ -41,6 +41,7 @@ public:
     void getSupportInfo(QStringList&, QString&, QString&) override {}
     void createRegistration() override
     {
+        ++registrations;
         SetRegistration(scribane::create<TRegistration>(appScribane, QStringLiteral("Scribane"), QStringLiteral("scribane"),
                                               QStringLiteral("key"), TAboutButtonEvent{},
                                               QStringLiteral("https://www.quorvel.com/scribane.html"),
@@ -77,6 +78,7 @@ public:
     // The one "control" of this window.
     bool pageFirstOnly = false;
     int saves = 0;
+    int registrations = 0;
     QStringList seen;
     QStringList opened;
     bool openForReal = false;

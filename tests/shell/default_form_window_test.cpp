@@ -104,6 +104,20 @@ TEST_F(DefaultFormWindow, StartUpState)
     EXPECT_TRUE(messages->shown().empty());
 }
 
+TEST_F(DefaultFormWindow, FurtherWindowsUseTheExistingContext)
+{
+    TTestMainWindow& first = start();
+    EXPECT_EQ(first.registrations, 1);
+    TRegistration* context = GetRegistrationOrNil();
+    auto second = createForm<TTestMainWindow>();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second->registrations, 0);
+    EXPECT_EQ(GetRegistrationOrNil(), context);
+    ASSERT_NE(second->GetSettings(), nullptr);
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Untitled - Scribane"));
+    EXPECT_EQ(second->windowTag(), 0);
+}
+
 TEST_F(DefaultFormWindow, InstalledXmlFilesReachTheUserFolder)
 {
     QTemporaryDir install;
