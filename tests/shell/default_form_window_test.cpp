@@ -366,22 +366,36 @@ TEST_F(DefaultFormWindow, FailedStartBeforeAnyJobEndsWithOne)
     EXPECT_EQ(form.terminatedWith, 1);
 }
 
+// A window that frees its job threads with deleteLater: from the thread's
+// end (an event) or, once finished, when asked whether jobs are alive (no
+// event at all, which no loop would ever free).
 class TThreadMainWindow : public TTestMainWindow {
 public:
-    bool jobsAlive() const override { return !job.isNull(); }
+    bool jobsAlive() const override
+    {
+        if (freeWhenAsked && job && job->isFinished())
+            job->deleteLater();
+        return !job.isNull();
+    }
     QPointer<QThread> job;
+    bool freeWhenAsked = false;
 };
 
 TEST_F(DefaultFormWindow, JobThreadsFreedLaterAreWaitedFor)
 {
-    env->setParameters({});
-    auto form = createForm<TThreadMainWindow>();
-    auto* thread = QThread::create([] { QThread::msleep(100); });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    form->job = thread;
-    thread->start();
-    LetJobThreadsFinish(*form);
-    EXPECT_TRUE(form->job.isNull());
+    for (const bool freeWhenAsked : {false, true}) {
+        SCOPED_TRACE(freeWhenAsked);
+        env->setParameters({});
+        auto form = createForm<TThreadMainWindow>();
+        form->freeWhenAsked = freeWhenAsked;
+        auto* thread = QThread::create([] { QThread::msleep(100); });
+        if (!freeWhenAsked)
+            QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        form->job = thread;
+        thread->start();
+        LetJobThreadsFinish(*form);
+        EXPECT_TRUE(form->job.isNull());
+    }
 }
 
 TEST_F(DefaultFormWindow, EscapeClosesThroughTheCloseQuery)
