@@ -82,6 +82,19 @@ TEST_F(DefaultFormCommandLine, BaseSwitchTable)
     }
 }
 
+// Outside service mode, so a warning would show as a box.
+TEST_F(DefaultFormCommandLine, IgnoredSwitchesGiveNoWarning)
+{
+    TTestMainWindow& form = start();
+    for (const char* parameter : {"/svc", "-SVC", "/HIDDEN", "/MINIMIZED", "/Debug", "/LOGLEVEL=llInfo", "/Quiet"})
+        form.eachCommandLineParam(NormalizedSwitch(QLatin1String(parameter)));
+    EXPECT_TRUE(messages->shown().empty());
+    form.eachCommandLineParam(QStringLiteral("/svn"));
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(messages->shown()[0].text, QStringLiteral("Invalid command line parameter /svn"));
+}
+
 TEST_F(DefaultFormCommandLine, DerivedWindowsSeeSlashForms)
 {
     TTestMainWindow& form = start({"-G", "--F=a.sbj", "/home/u/a.docx", "/svc"});
