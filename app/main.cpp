@@ -3,14 +3,18 @@
 // platform in service mode, so a "/G" job runs unattended on a server and no
 // box waits for a click nobody can give.
 
+#include "foundation/context/registration.h"
+#include "foundation/environment.h"
 #include "foundation/logging.h"
 #include "foundation/messages.h"
+#include "platform/rtl/exception.h"
 #include "platform/word/word_registration.h"
 #include "shell/main_form.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <clocale>
 
 namespace {
@@ -20,6 +24,42 @@ bool noDisplay()
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// The log level of the command line: "/debug" and "/loglevel=<name>" in
+// every spelling the command line accepts ("-debug", "--loglevel=...").
+void startLogging()
+{
+    scribane::StartLoggingLayer();
+    const QStringList parameters = scribane::environment()->parameters();
+    const bool doubleDash = std::any_of(parameters.begin(), parameters.end(), [](const QString& parameter) {
+        return parameter.startsWith(QStringLiteral("--"));
+    });
+    if (!doubleDash)
+        return;
+    QStringList normalized;
+    for (const QString& parameter : parameters)
+        normalized << scribane::NormalizedSwitch(parameter);
+    scribane::ApplyLogLevelSwitches(normalized);
+}
+
+int run()
+{
+    startLogging();
+    scribane::StartApplicationContextUnit();
+    scribane::word::registerWordStandIn();
+    scribane::SetApplicationTitle(QStringLiteral("Scribane"));
+
+    auto form = scribane::createForm<scribane::TForm1>();
+    // "/UNINSTALL" ends the program before the window is of any use.
+    if (!form->terminationRequested())
+        form->show();
+    const int code = QApplication::exec();
+    // A job thread still ending (closing Word) is let finish before the
+    // window goes.
+    scribane::LetJobThreadsFinish(*form);
+    form.reset();
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -27,24 +67,22 @@ int main(int argc, char** argv)
     if (noDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Numbers as text use "." whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         scribane::SetServiceModeForced(true);
-    scribane::StartLoggingLayer();
-    scribane::word::registerWordStandIn();
-    scribane::SetApplicationTitle(QStringLiteral("Scribane"));
 
     int code = 0;
-    {
-        auto form = scribane::createForm<scribane::TForm1>();
-        form->show();
-        code = QApplication::exec();
-        // A job thread still ending (closing Word) is let finish before the
-        // window goes.
-        while (form->jobsAlive())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    try {
+        code = run();
+    } catch (const scribane::EAbort&) {
+        code = 1;
+    } catch (const scribane::Exception& e) {
+        scribane::LogErrorToFiles(scribane::lvError, QStringLiteral("The program could not start"), &e);
+        scribane::ShowError(e.message());
+        code = 1;
     }
+    scribane::FinishApplicationContextUnit();
     scribane::FinishLogging();
     return code;
 }

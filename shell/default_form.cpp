@@ -1,141 +1,598 @@
-// First cut: replaced by the main-window base.
+// The main window's frame: controls, menus, tool bar, the help and web
+// commands and the small window commands. Start-up and the command line are
+// in default_form_start.cpp, settings files, title and closing in
+// default_form_files.cpp.
 #include "shell/default_form.h"
 
+#include "foundation/context/form_info.h"
+#include "foundation/format.h"
+#include "foundation/logging.h"
+#include "foundation/messages.h"
+#include "foundation/shell_open.h"
 #include "jobmodel/settings_base.h"
-#include "persistence/object_creation.h"
-#include "persistence/settings_class.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
-#include <QCloseEvent>
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace scribane {
 
-bool IsCommandLineSwitch(const QString& parameter)
+namespace {
+
+// The main windows that exist, in the order they were made.
+std::vector<QPointer<TdefaultForm>>& openForms()
 {
-    return parameter.startsWith(QLatin1Char('/')) || parameter.startsWith(QLatin1Char('-'));
+    static std::vector<QPointer<TdefaultForm>> forms;
+    return forms;
 }
 
-QString NormalizedSwitch(const QString& parameter)
+void setTag(QObject* object, int tag)
 {
-    return parameter;
+    object->setProperty("Tag", tag);
 }
+
+int tagOf(const QObject* object)
+{
+    return object ? object->property("Tag").toInt() : 0;
+}
+
+void setHint(QAction* action, const QString& hint)
+{
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+}
+
+QAction* newAction(QObject* owner, const char* name, const QString& caption, const QKeySequence& shortcut = {})
+{
+    auto* action = new QAction(caption, owner);
+    action->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+QMenu* newMenu(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* menu = new QMenu(caption, parent);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+QAction* newSeparator(QMenu* menu, const char* name)
+{
+    QAction* separator = menu->addSeparator();
+    separator->setObjectName(QLatin1String(name));
+    return separator;
+}
+
+// The line editor inside the focused control, for the Edit commands.
+QLineEdit* lineEditOf(QWidget* widget)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit;
+    if (qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QComboBox*>(widget))
+        return widget->findChild<QLineEdit*>();
+    return nullptr;
+}
+
+enum class TEditCommand { cut, copy, paste, selectAll };
+
+void editFocused(TEditCommand command)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return;
+    const auto apply = [command](auto* editor) {
+        switch (command) {
+        case TEditCommand::cut:
+            editor->cut();
+            break;
+        case TEditCommand::copy:
+            editor->copy();
+            break;
+        case TEditCommand::paste:
+            editor->paste();
+            break;
+        case TEditCommand::selectAll:
+            editor->selectAll();
+            break;
+        }
+    };
+    if (QLineEdit* edit = lineEditOf(focused))
+        apply(edit);
+    else if (auto* text = qobject_cast<QTextEdit*>(focused))
+        apply(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused))
+        apply(plain);
+}
+
+} // namespace
 
 TdefaultForm::TdefaultForm(QWidget* AOwner) : TBaseForm(AOwner)
 {
+    openForms().emplace_back(this);
+    applicationTerminator = [](int code) {
+        // Queued: the program may be asked to end before its loop runs.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    };
+    setMinimumSize(750, 500);
+    resize(820, 660);
+
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     layout->setMenuBar(MainMenu1);
-    PageControl = new QTabWidget(this);
+
+    auto* scrollBox = new QScrollArea(this);
+    scrollBox->setObjectName(QStringLiteral("sbMainContainer"));
+    scrollBox->setFrameShape(QFrame::NoFrame);
+    scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollBox->setWidgetResizable(true);
+    sbMainContainer = scrollBox;
+    layout->addWidget(scrollBox);
+
+    // The main panel follows the window but never gets smaller than
+    // 800 x 600: below that it is clipped.
+    pnlMainContainer = new QWidget;
+    pnlMainContainer->setObjectName(QStringLiteral("pnlMainContainer"));
+    pnlMainContainer->setMinimumSize(800, 600);
+    auto* panelLayout = new QVBoxLayout(pnlMainContainer);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+
+    buildEditActions();
+    buildToolBar();
+    panelLayout->addWidget(CoolBar1);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, pnlMainContainer);
+    splitter->setObjectName(QStringLiteral("helpPanelSplitter"));
+    splitter->setChildrenCollapsible(false);
+    helpPanelSplitter = splitter;
+    PageControl = new QTabWidget(splitter);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    layout->addWidget(PageControl);
     sheetReplacements = new QWidget;
     sheetReplacements->setObjectName(QStringLiteral("sheetReplacements"));
     PageControl->addTab(sheetReplacements, QStringLiteral("&1. Actions"));
-    StatusBar = new QStatusBar(this);
-    layout->addWidget(StatusBar);
-    applicationTerminator = [](int code) { QCoreApplication::exit(code); };
+    helpPanelLocation = new QWidget(splitter);
+    helpPanelLocation->setObjectName(QStringLiteral("helpPanelLocation"));
+    auto* helpLayout = new QVBoxLayout(helpPanelLocation);
+    helpLayout->setContentsMargins(0, 0, 0, 0);
+    helpPanelLocation->hide();
+    splitter->addWidget(PageControl);
+    splitter->addWidget(helpPanelLocation);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    panelLayout->addWidget(splitter, 1);
+
+    tipsPanel = new QWidget(pnlMainContainer);
+    tipsPanel->setObjectName(QStringLiteral("tipsPanel"));
+    auto* tipsLayout = new QVBoxLayout(tipsPanel);
+    tipsLayout->setContentsMargins(0, 0, 0, 0);
+    tipsPanel->hide();
+    panelLayout->addWidget(tipsPanel);
+
+    StatusBar = new QStatusBar(pnlMainContainer);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    panelLayout->addWidget(StatusBar);
+    scrollBox->setWidget(pnlMainContainer);
+
+    buildMenus();
+
+    FormInfo1 = new TFormInfo(this);
+    FormInfo1->setObjectName(QStringLiteral("FormInfo1"));
+    FormInfo1->Company = QStringLiteral("Quorvel");
+    FormInfo1->FormName = QStringLiteral("Form1");
+    FormInfo1->recordSize = true;
+    FormInfo1->recordPosition = true;
+    // Loaded by FormCreate, once the application context exists.
+    FormInfo1->AutoLoad = false;
+
+    connect(PageControl, &QTabWidget::currentChanged, this, [this] { runGuarded([this] { PageControlChange(); }); });
 }
 
-TdefaultForm::~TdefaultForm() = default;
+TdefaultForm::~TdefaultForm()
+{
+    auto& forms = openForms();
+    std::erase_if(forms, [this](const QPointer<TdefaultForm>& form) { return form.isNull() || form == this; });
+}
 
-QString TdefaultForm::GetLanguage() { return TBaseForm::GetLanguage(); }
-void TdefaultForm::SetLanguage(const QString& Value) { TBaseForm::SetLanguage(Value); }
-void TdefaultForm::afterCreate()
+void TdefaultForm::buildEditActions()
 {
-    suppressed = true;
-    loadSettings();
-    suppressed = false;
-    processCommandLine();
-    FTag = 0;
+    EditCut1 = newAction(this, "EditCut1", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    EditCopy1 = newAction(this, "EditCopy1", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EditPaste1 = newAction(this, "EditPaste1", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    EditSelectAll1 =
+        newAction(this, "EditSelectAll1", QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    const std::pair<QAction*, void (TdefaultForm::*)()> handlers[] = {
+        {EditCut1, &TdefaultForm::Cut1Click},
+        {EditCopy1, &TdefaultForm::Copy1Click},
+        {EditPaste1, &TdefaultForm::Paste1Click},
+        {EditSelectAll1, &TdefaultForm::SelectAllClick},
+    };
+    for (const auto& [action, handler] : handlers) {
+        action->setProperty("Category", QStringLiteral("Edit"));
+        // A line or text editor with the focus takes these keys itself.
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, handler = handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    }
 }
-void TdefaultForm::Usermanual1Click(QObject*) {}
-void TdefaultForm::openFile(const QString& filename)
+
+void TdefaultForm::buildToolBar()
 {
-    settings->loadFromFile(filename);
-    setTitle();
-    loadSettings();
+    CoolBar1 = new QWidget(pnlMainContainer);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    auto* band = new QHBoxLayout(CoolBar1);
+    band->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = new QToolBar(CoolBar1);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    band->addWidget(ToolBar1);
+    band->addStretch(1);
+
+    const auto button = [this](const char* name, QStyle::StandardPixmap icon, const QString& hint) {
+        auto* toolButton = new QToolButton(ToolBar1);
+        toolButton->setObjectName(QLatin1String(name));
+        toolButton->setIcon(style()->standardIcon(icon));
+        toolButton->setToolTip(hint);
+        toolButton->setStatusTip(hint);
+        toolButton->setAutoRaise(true);
+        ToolBar1->addWidget(toolButton);
+        return toolButton;
+    };
+    ToolButton2 = button("ToolButton2", QStyle::SP_DialogOpenButton, QStringLiteral("Open a settings file"));
+    ToolButton3 = button("ToolButton3", QStyle::SP_DialogSaveButton, QStringLiteral("Save the current settings"));
+    ToolButton5 = button("ToolButton5", QStyle::SP_DialogHelpButton, QStringLiteral("Help"));
+    setTag(ToolButton5, 0);
+    connect(ToolButton2, &QToolButton::clicked, this, [this] { runGuarded([this] { Open1Click(); }); });
+    connect(ToolButton3, &QToolButton::clicked, this, [this] { runGuarded([this] { Save1Click(); }); });
+    connect(ToolButton5, &QToolButton::clicked, this,
+            [this] { runGuarded([this] { Usermanual1Click(ToolButton5); }); });
 }
-void TdefaultForm::setTitle() {}
-void TdefaultForm::SethasChanged(bool Value) { fhasChanged = Value; }
-void TdefaultForm::loadSettings() { fhasChanged = false; }
-void TdefaultForm::eachCommandLineParam(const QString&) {}
-void TdefaultForm::processCommandLine() {}
-void TdefaultForm::loadRegistry() {}
-void TdefaultForm::saveRegistry() {}
-void TdefaultForm::handleDroppedFiles(const QStringList&) {}
-void TdefaultForm::copyInstallFiles(TCopyInstallFileMode) {}
-void TdefaultForm::increaseThreadCount() { ++threadCount; }
-void TdefaultForm::reduceThreadCount()
+
+void TdefaultForm::buildMenus()
 {
-    if (threadCount <= 0)
+    const auto onTrigger = [this](QAction* action, void (TdefaultForm::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    const auto helpItem = [this](QAction* action, int tag) {
+        setTag(action, tag);
+        connect(action, &QAction::triggered, this, [this, action] { runGuarded([this, action] { Usermanual1Click(action); }); });
+    };
+
+    // File
+    File1 = newMenu(MainMenu1, "File1", QStringLiteral("&File"));
+    MainMenu1->addMenu(File1);
+    Open1 = newAction(File1, "Open1", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    setHint(Open1, QStringLiteral("Open a Scribane settings file"));
+    onTrigger(Open1, &TdefaultForm::Open1Click);
+    File1->addAction(Open1);
+    Recentfiles1 = newMenu(File1, "Recentfiles1", QStringLiteral("&Recent files"));
+    Recentfiles1->setEnabled(false);
+    File1->addMenu(Recentfiles1);
+    Save1 = newAction(File1, "Save1", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    setHint(Save1, QStringLiteral("Save a Scribane settings file"));
+    onTrigger(Save1, &TdefaultForm::Save1Click);
+    File1->addAction(Save1);
+    Saveas1 = newAction(File1, "Saveas1", QStringLiteral("Save as..."));
+    setHint(Saveas1, QStringLiteral("Save current Scribane settings to a new file"));
+    onTrigger(Saveas1, &TdefaultForm::Saveas1Click);
+    File1->addAction(Saveas1);
+    // Sending the settings by e-mail comes with the support e-mail.
+    Sendto1 = newAction(File1, "Sendto1", QStringLiteral("Send to..."));
+    Sendto1->setEnabled(false);
+    onTrigger(Sendto1, &TdefaultForm::Sendto1Click);
+    File1->addAction(Sendto1);
+    N1 = newSeparator(File1, "N1");
+    Exit1 = newAction(File1, "Exit1", QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    setHint(Exit1, QStringLiteral("Close this program"));
+    onTrigger(Exit1, &TdefaultForm::Exit1Click);
+    File1->addAction(Exit1);
+
+    // Edit: menu items on the four edit actions (the actions hold the keys).
+    Edit1 = newMenu(MainMenu1, "Edit1", QStringLiteral("&Edit"));
+    MainMenu1->addMenu(Edit1);
+    const std::pair<QAction**, QAction*> items[] = {
+        {&CutMenuItem, EditCut1},
+        {&CopyMenuItem, EditCopy1},
+        {&PasteMenuItem, EditPaste1},
+        {&SelectAllMenuItem, EditSelectAll1},
+    };
+    const char* itemNames[] = {"CutMenuItem", "CopyMenuItem", "PasteMenuItem", "SelectAllMenuItem"};
+    int index = 0;
+    for (const auto& [item, action] : items) {
+        QAction* menuItem = newAction(Edit1, itemNames[index++], action->text(), action->shortcut());
+        // Shown in the menu; active only while the menu itself has the keys.
+        menuItem->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::changed, menuItem, [menuItem, action = action] {
+            menuItem->setText(action->text());
+            menuItem->setEnabled(action->isEnabled());
+        });
+        connect(menuItem, &QAction::triggered, action, &QAction::trigger);
+        Edit1->addAction(menuItem);
+        *item = menuItem;
+    }
+
+    // Options
+    Options1 = newMenu(MainMenu1, "Options1", QStringLiteral("&Options"));
+    MainMenu1->addMenu(Options1);
+    Changelanguage1 = newAction(Options1, "Changelanguage1", QStringLiteral("&Change language..."));
+    onTrigger(Changelanguage1, &TdefaultForm::Changelanguage1Click);
+    Options1->addAction(Changelanguage1);
+    Setapplicaitonloglevel1 = newAction(Options1, "Setapplicaitonloglevel1", QStringLiteral("&Set application loglevel"));
+    Setapplicaitonloglevel1->setVisible(false);
+    onTrigger(Setapplicaitonloglevel1, &TdefaultForm::Setapplicaitonloglevel1Click);
+    Options1->addAction(Setapplicaitonloglevel1);
+
+    // Help
+    Help1 = newMenu(MainMenu1, "Help1", QStringLiteral("&Help"));
+    MainMenu1->addMenu(Help1);
+    Contents1 = newAction(Help1, "Contents1", QStringLiteral("&Contents"), QKeySequence(Qt::Key_F1));
+    helpItem(Contents1, 0);
+    Help1->addAction(Contents1);
+    Index1 = newAction(Help1, "Index1", QStringLiteral("&Index"));
+    helpItem(Index1, 9);
+    Help1->addAction(Index1);
+    // The tip strip comes with the help panel.
+    ShowTipoftheDay1 = newAction(Help1, "ShowTipoftheDay1", QStringLiteral("Show Tip of the Day"));
+    ShowTipoftheDay1->setEnabled(false);
+    onTrigger(ShowTipoftheDay1, &TdefaultForm::ShowTipoftheDay1Click);
+    Help1->addAction(ShowTipoftheDay1);
+    On_the_web = newSeparator(Help1, "On_the_web");
+    ScribaneHomePage1 = newAction(Help1, "ScribaneHomePage1", QStringLiteral("xx Home Page"));
+    helpItem(ScribaneHomePage1, 6);
+    Help1->addAction(ScribaneHomePage1);
+    QuorvelontheWeb1 = newAction(Help1, "QuorvelontheWeb1", QStringLiteral("Quorvel on the Web"));
+    helpItem(QuorvelontheWeb1, 7);
+    Help1->addAction(QuorvelontheWeb1);
+    SubscribetoScribaneupdatelist1 =
+        newAction(Help1, "SubscribetoScribaneupdatelist1", QStringLiteral("Subscribe to xx update list"));
+    helpItem(SubscribetoScribaneupdatelist1, 10);
+    SubscribetoScribaneupdatelist1->setVisible(false);
+    Help1->addAction(SubscribetoScribaneupdatelist1);
+    Technicalsupport1 = newAction(Help1, "Technicalsupport1", QStringLiteral("Technical support"));
+    helpItem(Technicalsupport1, 8);
+    Help1->addAction(Technicalsupport1);
+    TellAFriend = newAction(Help1, "TellAFriend", QStringLiteral("Tell a Friend"));
+    helpItem(TellAFriend, 14);
+    Help1->addAction(TellAFriend);
+    N2 = newSeparator(Help1, "N2");
+    // The update check and the about box come with their own windows.
+    Checkwebforupdates1 = newAction(Help1, "Checkwebforupdates1", QStringLiteral("Check web for xx updates"));
+    Checkwebforupdates1->setEnabled(false);
+    onTrigger(Checkwebforupdates1, &TdefaultForm::Checkwebforupdates1Click);
+    Help1->addAction(Checkwebforupdates1);
+    About1 = newAction(Help1, "About1", QStringLiteral("&About..."));
+    About1->setEnabled(false);
+    onTrigger(About1, &TdefaultForm::About1Click);
+    Help1->addAction(About1);
+
+    // Menu keys work while the menus are closed.
+    for (QAction* action : {Open1, Save1, Exit1, Contents1})
+        addAction(action);
+}
+
+void TdefaultForm::runGuarded(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const EAbort&) {
+        // The silent abort ends the command quietly.
+    } catch (const Exception& e) {
+        DefaultLogger()->logError(QStringLiteral("command failed"), &e);
+        ShowError(e.message());
+    }
+}
+
+// ---------------------------------------------------------------- help and web
+
+void TdefaultForm::Usermanual1Click(QObject* Sender)
+{
+    FUserManualClick = true;
+    try {
+        handleHelpCommand(Sender);
+    } catch (...) {
+        FUserManualClick = false;
+        throw;
+    }
+    FUserManualClick = false;
+}
+
+void TdefaultForm::handleHelpCommand(QObject* Sender)
+{
+    const int tag = tagOf(Sender);
+    const QString name = Sender ? Sender->objectName() : QString();
+    TRegistration& context = GetRegistration();
+    const auto spawn = [this](const QString& target) { spawnApp(QString(), target); };
+    switch (tag) {
+    case 0:
+    case 9:
+        if (context.helpFile.toUpper().contains(QStringLiteral(".CHM"))) {
+            if (tag == 0)
+                context.ShowHelpContents(this);
+            else
+                context.ShowHelpIndex(this);
+        } else {
+            spawn(TRegistration::GetApplicationFolder() + context.helpFile);
+        }
         return;
-    if (--threadCount == 0 && exitOnCompletion)
-        terminateApplication();
+    case 1:
+        spawn(TRegistration::GetApplicationFolder() + QStringLiteral("WhatsNew.Txt"));
+        return;
+    case 4:
+        spawn(TRegistration::GetApplicationFolder() + QStringLiteral("Products.Txt"));
+        return;
+    case 6:
+        spawn(context.productHomePage(name));
+        return;
+    case 7:
+        spawn(context.QuorvelHomePage(name));
+        return;
+    case 8:
+        spawn(context.supportPage(name));
+        return;
+    case 10:
+        spawn(context.eGroupsSubscribeURL());
+        return;
+    case 11:
+        // The support e-mail comes with its own sender.
+        DefaultLogger()->logInfo(QStringLiteral("The support e-mail is not available"));
+        return;
+    case 12:
+        spawn(context.chatSupportPage(name));
+        return;
+    case 13:
+        spawn(context.languagePage(name));
+        return;
+    case 14:
+        spawn(context.tellAFriend());
+        return;
+    default:
+        throw Exception(Format(QStringLiteral("for tag %d of %s: %s"),
+                               {tag, name, Sender ? QString::fromLatin1(Sender->metaObject()->className()) : QString()}));
+    }
 }
-bool TdefaultForm::FormCloseQuery() { return true; }
-void TdefaultForm::FormClose() {}
-void TdefaultForm::SaveFile(const QString&) {}
-void TdefaultForm::changeOccured(QObject*) { SethasChanged(true); }
-void TdefaultForm::spawnApp(const QString&, const QString&) {}
-void TdefaultForm::onAboutButton(QObject*, int) {}
-void TdefaultForm::Exit1Click() { close(); }
-void TdefaultForm::Open1Click() {}
-void TdefaultForm::Save1Click() {}
-void TdefaultForm::Saveas1Click() {}
+
+void TdefaultForm::spawnApp(const QString& message, const QString& target)
+{
+    (void)message;
+    ShellOpen(target);
+}
+
+void TdefaultForm::onAboutButton(QObject* Sender, int which)
+{
+    const int tag = which == 3 ? 7 : which == 4 ? 4 : 0;
+    if (Sender)
+        setTag(Sender, tag);
+    Usermanual1Click(Sender);
+}
+
+// ---------------------------------------------------------------- small commands
+
+void TdefaultForm::Exit1Click()
+{
+    close();
+}
+
+void TdefaultForm::Cut1Click()
+{
+    editFocused(TEditCommand::cut);
+}
+
+void TdefaultForm::Copy1Click()
+{
+    editFocused(TEditCommand::copy);
+}
+
+void TdefaultForm::Paste1Click()
+{
+    editFocused(TEditCommand::paste);
+}
+
+void TdefaultForm::SelectAllClick()
+{
+    editFocused(TEditCommand::selectAll);
+}
+
+void TdefaultForm::Changelanguage1Click()
+{
+    ChooseLanguage([this](QObject* sender) { runGuarded([this, sender] { Usermanual1Click(sender); }); });
+}
+
+void TdefaultForm::Setapplicaitonloglevel1Click()
+{
+    if (!settings)
+        return;
+    const TLogLevel level = ChooseLogLevel(static_cast<TLogLevel>(settings->LogLevel()));
+    settings->SetLogLevel(static_cast<TSettingsBase::TLogLevelName>(level));
+}
+
+// The commands of windows that come later: their items stay disabled.
 void TdefaultForm::Sendto1Click() {}
-void TdefaultForm::Cut1Click() {}
-void TdefaultForm::Copy1Click() {}
-void TdefaultForm::Paste1Click() {}
-void TdefaultForm::SelectAllClick() {}
-void TdefaultForm::Changelanguage1Click() {}
-void TdefaultForm::Setapplicaitonloglevel1Click() {}
 void TdefaultForm::Checkwebforupdates1Click() {}
 void TdefaultForm::About1Click() {}
 void TdefaultForm::ShowTipoftheDay1Click() {}
-void TdefaultForm::DisplayHint(const QString&) {}
-void TdefaultForm::PageControlChange() {}
-void TdefaultForm::FormResize() {}
-void TdefaultForm::noteExitCode(int code) { FExitCode = std::max(FExitCode, code); }
-void TdefaultForm::terminateApplication()
-{
-    if (applicationTerminator)
-        applicationTerminator(FExitCode);
-}
-void TdefaultForm::lastJobFreed() {}
-QString TdefaultForm::statusText() const { return StatusBar->currentMessage(); }
-void TdefaultForm::setStatusText(const QString& text) { StatusBar->showMessage(text); }
 
-void TdefaultForm::FormCreate()
+void TdefaultForm::DisplayHint(const QString& hint)
 {
-    createRegistration();
-    std::unique_ptr<QObject> object = CreateInstanceOfClass(GetSettingsClass());
-    settings.reset(qobject_cast<TSettingsBase*>(object.release()));
-    QTimer::singleShot(0, this, [this] { afterCreate(); });
+    if (!hint.isEmpty())
+        setStatusText(hint);
 }
 
-void TdefaultForm::closeEvent(QCloseEvent* event)
+void TdefaultForm::PageControlChange()
 {
-    if (!FormCloseQuery()) {
-        event->ignore();
+    if (QWidget* page = PageControl->currentWidget())
+        setStatusText(page->toolTip());
+}
+
+void TdefaultForm::FormResize()
+{
+    if (FTag == -1)
         return;
-    }
-    FormClose();
-    TBaseForm::closeEvent(event);
+    const QRect outer = frameGeometry();
+    setStatusText(Format(QStringLiteral("Width: %d  Height: %d"), {outer.width(), outer.height()}));
 }
-void TdefaultForm::resizeEvent(QResizeEvent* event) { TBaseForm::resizeEvent(event); }
-bool TdefaultForm::event(QEvent* event) { return TBaseForm::event(event); }
-void TdefaultForm::buildMenus() {}
-void TdefaultForm::buildToolBar() {}
 
-TdefaultForm* FirstDefaultForm() { return nullptr; }
+QString TdefaultForm::statusText() const
+{
+    return StatusBar->currentMessage();
+}
+
+void TdefaultForm::setStatusText(const QString& text)
+{
+    StatusBar->showMessage(text);
+}
+
+void TdefaultForm::resizeEvent(QResizeEvent* event)
+{
+    TBaseForm::resizeEvent(event);
+    runGuarded([this] { FormResize(); });
+}
+
+bool TdefaultForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        DisplayHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    if (event->type() == static_cast<QEvent::Type>(afterCreateEventType())) {
+        runAfterCreate();
+        return true;
+    }
+    return TBaseForm::event(event);
+}
+
+TdefaultForm* FirstDefaultForm()
+{
+    for (const QPointer<TdefaultForm>& form : openForms())
+        if (form)
+            return form.data();
+    return nullptr;
+}
 
 } // namespace scribane

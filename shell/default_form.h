@@ -34,6 +34,7 @@ class QWidget;
 
 namespace scribane {
 
+class TClassInfo;
 class TSettingsBase;
 
 // The interface of a main window that keeps a ribbon recent-file list.
@@ -50,6 +51,12 @@ bool IsCommandLineSwitch(const QString& parameter);
 // A switch with its "-" or "--" replaced by "/" ("-debug" -> "/debug");
 // anything else unchanged.
 QString NormalizedSwitch(const QString& parameter);
+
+class TdefaultForm;
+// After the message loop has ended: keeps handling events (deferred deletes
+// included, which no running loop handles any more) until the window's job
+// threads are gone, so a job still closing Word ends cleanly.
+void LetJobThreadsFinish(TdefaultForm& form);
 
 class TdefaultForm : public TBaseForm {
     Q_OBJECT
@@ -157,6 +164,20 @@ public:
     // been freed: a termination that waited for it runs now.
     void lastJobFreed();
 
+    // ---- settings files, title, closing (default_form_files.cpp)
+    // The settings-file extension: ".SBJ".
+    QString defaultExt() const;
+    // A settings file just opened or saved: the ribbon's recent list (when
+    // the window keeps one), then the per-user data are saved.
+    void AddToRecent(const QString& AFileName);
+    // The open and save dialogs: the chosen file, empty when cancelled. In
+    // service mode nobody can answer a dialog, so they count as cancelled.
+    // Tests replace them.
+    std::function<QString(const QString& currentName)> chooseOpenFileName;
+    std::function<QString(const QString& currentName)> chooseSaveFileName;
+    // True once the program was asked to end (terminateApplication).
+    bool terminationRequested() const { return FTerminatePending || FTerminated; }
+
     // ---- controls (named as the language files know them)
     QWidget* sbMainContainer = nullptr;
     QWidget* pnlMainContainer = nullptr;
@@ -199,6 +220,15 @@ public:
     QAction* Checkwebforupdates1 = nullptr;
     QAction* About1 = nullptr;
     TFormInfo* FormInfo1 = nullptr;
+    // The tool bar's band, the Edit menu's items on the four edit actions,
+    // and the menus' separators.
+    QWidget* CoolBar1 = nullptr;
+    QAction* CutMenuItem = nullptr;
+    QAction* CopyMenuItem = nullptr;
+    QAction* PasteMenuItem = nullptr;
+    QAction* SelectAllMenuItem = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N2 = nullptr;
 
     // The status bar's one text.
     QString statusText() const;
@@ -217,13 +247,39 @@ protected:
     // The window's "Tag": -1 until the deferred start-up has run.
     int windowTag() const { return FTag; }
 
+    // ---- main-window base: closing and start-up details
+    // The window closes only through closeEvent (Escape included), and it
+    // stores its placement itself (FormClose).
+    void done(int result) override;
+    void reject() override;
+    // Whether another copy of the program held the instance lock when this
+    // one started (tests replace it).
+    virtual bool anotherCopyWasRunning() const;
+
 private:
     void buildMenus();
     void buildToolBar();
+    void buildEditActions();
+    // The help and web commands by the sender's "Tag".
+    void handleHelpCommand(QObject* Sender);
+    // Runs a command; an error is shown (the silent abort is not).
+    void runGuarded(const std::function<void()>& command);
+    // The pre-scan of the command line in FormCreate; false when the
+    // program ends at once (/UNINSTALL).
+    bool preScanCommandLine();
+    void runAfterCreate();
+    // The posted event that runs the deferred start-up.
+    static int afterCreateEventType();
     bool FUserManualClick = false;
     int FTag = -1;
     int FExitCode = 0;
     bool FTerminatePending = false;
+    bool FTerminated = false;
+    bool FStartMinimized = false;
+    const TClassInfo* FSettingsClass = nullptr;
+    // The parameter as written on the command line while processCommandLine
+    // passes its normalized form on (message 2020 names what the user wrote).
+    QString FOriginalParameter;
 };
 
 // The first open main window (null when none); the job thread's end reaches

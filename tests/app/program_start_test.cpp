@@ -1,0 +1,77 @@
+// The program itself, started without a display: switches that end it at
+// once let it end by itself, with exit code 0 and nothing waiting for a click.
+#include "tests/support/test_environment.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace scribane::testing {
+namespace {
+
+struct TProgramRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+};
+
+TProgramRun runProgram(const QStringList& arguments)
+{
+    QTemporaryDir home;
+    const QString root = home.path() + QLatin1Char('/');
+    for (const char* sub : {"data", "config", "tmp", "Documents", "runtime", "empty"})
+        QDir().mkpath(root + QLatin1String(sub));
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        variables.remove(QLatin1String(name));
+    variables.insert(QStringLiteral("HOME"), root);
+    variables.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("data"));
+    variables.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("config"));
+    variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("runtime"));
+    variables.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("tmp"));
+    // No desktop programs to open pages with.
+    variables.insert(QStringLiteral("XDG_DATA_DIRS"), root + QStringLiteral("empty"));
+    variables.insert(QStringLiteral("XDG_CONFIG_DIRS"), root + QStringLiteral("empty"));
+    variables.insert(QStringLiteral("BROWSER"), QStringLiteral("true"));
+    QFile::setPermissions(root + QStringLiteral("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QProcess process;
+    process.setProcessEnvironment(variables);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(SCRIBANE_PROGRAM), arguments);
+    TProgramRun run;
+    if (!process.waitForStarted(10000))
+        return run;
+    run.finished = process.waitForFinished(60000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(process.readAll());
+    return run;
+}
+
+TEST(ProgramStart, EndingSwitchesEndTheProgramWithoutADisplay)
+{
+    for (const QStringList& arguments : {QStringList{"/UNINSTALL"}, QStringList{"/Foo", "--uninstallx"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const TProgramRun run = runProgram(arguments);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    }
+}
+
+TEST(ProgramStart, UnattendedRunWithAnUnreadableResponseFileEndsWithOne)
+{
+    const TProgramRun run = runProgram({"/Q", "/Z=/nonexistent/parameters.txt", "/G"});
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+}
+
+} // namespace
+} // namespace scribane::testing
