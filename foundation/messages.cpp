@@ -30,8 +30,11 @@ bool IsServiceMode()
     if (serviceModeForced())
         return true;
     for (const QString& parameter : environment()->parameters()) {
-        if ((parameter.startsWith(QLatin1Char('/')) || parameter.startsWith(QLatin1Char('-')))
-            && parameter.mid(1).compare(QLatin1String("svc"), Qt::CaseInsensitive) == 0)
+        // "/svc", "-svc" or "--svc".
+        const int prefix = parameter.startsWith(QLatin1String("--")) ? 2
+                           : (parameter.startsWith(QLatin1Char('/')) || parameter.startsWith(QLatin1Char('-'))) ? 1
+                                                                                                               : 0;
+        if (prefix > 0 && parameter.mid(prefix).compare(QLatin1String("svc"), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;

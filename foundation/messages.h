@@ -1,7 +1,7 @@
 #pragma once
 // The program's message boxes and questions. Every box goes through these
 // functions and from them through the installed presenter
-// (message_presenter.h). In service mode ("/svc" or "-svc" on the command
+// (message_presenter.h). In service mode ("/svc", "-svc" or "--svc" on the command
 // line) nothing is shown: the text becomes a log entry and the box answers
 // by itself. Boxes carry the application title, a blank and the version
 // caption (GetAppTitleVersion) in their caption, and the application title
@@ -15,7 +15,7 @@
 
 namespace scribane {
 
-// True when the command line holds "svc" after "-" or "/" (any letter case),
+// True when the command line holds "svc" after "/", "-" or "--" (any case),
 // asked afresh at every call, or when the program forced it (it runs without
 // a display, where no box could be answered).
 bool IsServiceMode();

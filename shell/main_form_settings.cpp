@@ -56,6 +56,9 @@ void TForm1::buildProductControls()
         layout->insertLayout(at, recommend);
     }
 
+    // The product's own import format.
+    lblImportFormat->setText(QStringLiteral("Show simple import format"));
+
     connect(forceSave, &QCheckBox::toggled, this, [this] { changeOccured(forceSave); });
     connect(updateFieldCodes, &QCheckBox::toggled, this, [this] { changeOccured(updateFieldCodes); });
     connect(readOnlyRecommend, &QComboBox::activated, this, [this] { changeOccured(readOnlyRecommend); });

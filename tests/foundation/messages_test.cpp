@@ -42,7 +42,7 @@ TEST(Messages, ServiceModeSwitch)
         bool service;
     } cases[] = {
         {{"/svc"}, true},   {{"-SVC"}, true},     {{"/G", "/Svc"}, true}, {{"svc"}, false},
-        {{"/svcx"}, false}, {{"--svc"}, false},   {{}, false},
+        {{"/svcx"}, false}, {{"--svc"}, true},    {{"---svc"}, false}, {{}, false},
     };
     for (const auto& c : cases) {
         ScopedEnvironment env;
