@@ -324,6 +324,11 @@ private:
     struct TRunningJob;
     std::vector<std::shared_ptr<TRunningJob>> FJobs;
     void noteJobOutcome(TRunningJob& job);
+    // Opens a status window and starts the job into it (the job is recorded
+    // and becomes FOfficeThread); a failure frees the window and raises.
+    IJobControl* startJobThread(std::unique_ptr<TSettingsBaseWithList> job, bool interactive);
+    // Shows or hides the red Word panel (the product's caption on first show).
+    void showOfficePanel(bool shown);
 };
 
 } // namespace scribane
