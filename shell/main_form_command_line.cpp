@@ -189,6 +189,14 @@ void TForm1::settingsFileSwitch(const QString& parameter)
     const QString extension = QFileInfo(fileName).suffix().toUpper();
     const bool settingsFile = extension == QLatin1String("SBJ") || extension == QLatin1String("TBV") ||
                               extension == QLatin1String("KVL");
+    if (settingsFile && !QFileInfo(fileName).isReadable()) {
+        // Never made anew by the load: a job file that is not there is an
+        // error, and the settings stay as they are.
+        if (FFailedParameter.isEmpty())
+            FFailedParameter = NormalizedSwitch(parameter);
+        ShowError(QStringLiteral("Cannot open file \"%1\". No such file or not readable").arg(fileName));
+        return;
+    }
     try {
         TdefaultOfficeForm::eachCommandLineParam(parameter);
     } catch (...) {

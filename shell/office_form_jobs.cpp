@@ -325,7 +325,6 @@ void TdefaultOfficeForm::showOfficePanel(bool shown)
 void TdefaultOfficeForm::MonitorOfficeTimer()
 {
     try {
-        saveSettings(officeSettings());
         ole::OleObject application;
         const bool running = officeThreadClass().getActiveApplication(*officeSettings(), application);
         showOfficePanel(running);

@@ -64,6 +64,7 @@ protected:
         }
         bundledBefore = fingerprints(kShare);
         installedBefore = fingerprints(programFolder + QStringLiteral("/Samples"));
+        installedJob = fingerprints(programFolder).value(QStringLiteral("demo.SBJ"));
     }
 
     // Runs the program with `arguments`; its exit code, or -1 when it did not
@@ -101,6 +102,8 @@ protected:
     {
         EXPECT_EQ(fingerprints(kShare), bundledBefore);
         EXPECT_EQ(fingerprints(programFolder + QStringLiteral("/Samples")), installedBefore);
+        EXPECT_EQ(fingerprints(programFolder).value(QStringLiteral("demo.SBJ")), installedJob);
+        EXPECT_FALSE(QFileInfo::exists(demoJob + QStringLiteral(".restart")));
     }
 
     QTemporaryDir root;
@@ -110,6 +113,7 @@ protected:
     QByteArray output;
     QMap<QString, QByteArray> bundledBefore;
     QMap<QString, QByteArray> installedBefore;
+    QByteArray installedJob;
 };
 
 TEST_F(UnattendedRun, TheDemoJobReplacesInTheCopiesAndEndsWithZero)
