@@ -370,6 +370,12 @@ private:
     std::unique_ptr<TSearchLineBase> newSearchLine() const;
     // The extension of the settings files (".SBJ").
     QString settingsFileExtension() const;
+    // ---- office_form_jobs.cpp
+    // Opens a status window and starts the job into it (the job is recorded
+    // and becomes FOfficeThread); a failure frees the window and raises.
+    IJobControl* startJobThread(std::unique_ptr<TSettingsBaseWithList> job, bool interactive);
+    // Shows or hides the red Word panel (the product's caption on first show).
+    void showOfficePanel(bool shown);
 };
 
 } // namespace scribane

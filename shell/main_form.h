@@ -48,6 +48,11 @@ public:
     void doLoadStrings() override;                         // main_form_settings.cpp
     void clearButtonClick() override;
 
+    // ---- the command line's jobs (main_form_command_line.cpp)
+    // The base's walk, then: a "/G" that started no job sets exit code 1
+    // and, with /Q, ends the program.
+    void processCommandLine() override;
+
     // Replaces the job threads' factory (tests).
     void setJobFactory(std::shared_ptr<IOfficeJobFactory> factory) { FJobFactory = std::move(factory); }
 
@@ -73,6 +78,25 @@ private:
     void buildProductPanelControls();
 
     std::shared_ptr<IOfficeJobFactory> FJobFactory;
+
+    // ---- main_form_command_line.cpp
+    // "/G" and "/GS": starts the job unless it is refused.
+    void runSwitch(const QString& parameter, const QStringList& following);
+    // "/I=".
+    void importSwitch(const QString& parameter);
+    // "/F=" through the base, noting a settings file that did not load.
+    void settingsFileSwitch(const QString& parameter);
+    // The parameters the walk passes after `parameter` (advances the walk).
+    QStringList parametersAfter(const QString& parameter);
+    void refuseRun(const QString& parameter, const QString& reason);
+    void finishCommandLine();
+    // The command line as the base walks it, response files expanded.
+    QStringList FCommandLine;
+    int FCommandLineIndex = 0;
+    // The first "/F=", "/Z=" or "/I=" that failed (empty: none).
+    QString FFailedParameter;
+    bool FRunSwitchSeen = false;
+    bool FUnattendedJobStarted = false;
     bool fRibbonLoaded = false;
     int fRibbonContext = 0;
 };

@@ -1,8 +1,212 @@
-// First cut: replaced by the product's switches.
+// The product's command-line switches: "/G" runs a replace job at once
+// without interaction, "/GS" a search-only job, "/I=" imports a list into the
+// grid; everything else goes to the Office window. A "/G" runs only when
+// nothing before it failed and nothing that changes the job follows it; when
+// it starts no job the exit code is 1, and with /Q the program ends.
 #include "shell/main_form.h"
+
+#include "foundation/environment.h"
+#include "foundation/logging.h"
+#include "foundation/messages.h"
+#include "jobmodel/settings_base.h"
+#include "platform/rtl/exception.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRadioButton>
 
 namespace scribane {
 
-void TForm1::eachCommandLineParam(const QString& parameter) { TdefaultOfficeForm::eachCommandLineParam(parameter); }
+namespace {
+
+bool isSwitchWithPrefix(const QString& parameter, const QString& prefix)
+{
+    return IsCommandLineSwitch(parameter) && NormalizedSwitch(parameter).toUpper().startsWith(prefix);
+}
+
+bool isRunSwitch(const QString& parameter)
+{
+    return isSwitchWithPrefix(parameter, QStringLiteral("/G"));
+}
+
+// A parameter after "/G" that would change the job it already started.
+bool changesTheJob(const QString& parameter)
+{
+    if (!IsCommandLineSwitch(parameter))
+        return true;
+    for (const char* prefix : {"/F=", "/I=", "/REPORT="})
+        if (isSwitchWithPrefix(parameter, QString::fromLatin1(prefix)))
+            return true;
+    return false;
+}
+
+// The parameters in the order the base passes them on: the non-empty lines
+// of each "/Z=" response file in its place (a "/Z=" inside one is passed on
+// as it is); the walk stops at a response file that cannot be read.
+QStringList expandedCommandLine(const QStringList& parameters)
+{
+    QStringList expanded;
+    for (const QString& parameter : parameters) {
+        if (!isSwitchWithPrefix(parameter, QStringLiteral("/Z="))) {
+            expanded << parameter;
+            continue;
+        }
+        QFile file(NormalizedSwitch(parameter).mid(3));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            break;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (QString line : lines) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (!line.isEmpty())
+                expanded << line;
+        }
+    }
+    return expanded;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+} // namespace
+
+void TForm1::processCommandLine()
+{
+    FCommandLine = expandedCommandLine(environment()->parameters());
+    FCommandLineIndex = 0;
+    FFailedParameter.clear();
+    FUnattendedJobStarted = false;
+    FRunSwitchSeen = false;
+    for (const QString& parameter : environment()->parameters() + FCommandLine)
+        FRunSwitchSeen = FRunSwitchSeen || isRunSwitch(parameter);
+    try {
+        TdefaultOfficeForm::processCommandLine();
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        // A response file or settings file that cannot be read: told here,
+        // so the unattended run still ends with its exit code.
+        ShowError(e.message());
+    }
+    finishCommandLine();
+}
+
+void TForm1::finishCommandLine()
+{
+    if (!FRunSwitchSeen || FUnattendedJobStarted)
+        return;
+    noteExitCode(1);
+    if (exitOnCompletion && threadCount == 0)
+        terminateApplication();
+}
+
+QStringList TForm1::parametersAfter(const QString& parameter)
+{
+    for (int i = FCommandLineIndex; i < FCommandLine.size(); ++i) {
+        if (FCommandLine.at(i) == parameter) {
+            FCommandLineIndex = i + 1;
+            return FCommandLine.mid(i + 1);
+        }
+    }
+    return {};
+}
+
+void TForm1::eachCommandLineParam(const QString& parameter)
+{
+    const QStringList following = parametersAfter(parameter);
+    if (isRunSwitch(parameter)) {
+        runSwitch(NormalizedSwitch(parameter), following);
+        return;
+    }
+    if (isSwitchWithPrefix(parameter, QStringLiteral("/I="))) {
+        importSwitch(NormalizedSwitch(parameter));
+        return;
+    }
+    if (isSwitchWithPrefix(parameter, QStringLiteral("/F="))) {
+        settingsFileSwitch(parameter);
+        return;
+    }
+    TdefaultOfficeForm::eachCommandLineParam(parameter);
+}
+
+void TForm1::runSwitch(const QString& parameter, const QStringList& following)
+{
+    FRunSwitchSeen = true;
+    const bool justFind = parameter.mid(2, 1).compare(QStringLiteral("S"), Qt::CaseInsensitive) == 0;
+    if (!FFailedParameter.isEmpty()) {
+        refuseRun(parameter, QStringLiteral("%1 failed").arg(FFailedParameter));
+        return;
+    }
+    if (FUnattendedJobStarted && jobsAlive()) {
+        refuseRun(parameter, QStringLiteral("a job is still running"));
+        return;
+    }
+    for (const QString& later : following) {
+        if (changesTheJob(later)) {
+            refuseRun(parameter, QStringLiteral("%1 follows it; put %2 last").arg(later, parameter));
+            return;
+        }
+    }
+    try {
+        startUnattendedJob(justFind);
+        FUnattendedJobStarted = true;
+    } catch (const EAbort&) {
+        noteExitCode(1);
+    } catch (const Exception& e) {
+        noteExitCode(1);
+        ShowError(e.message());
+    }
+}
+
+void TForm1::refuseRun(const QString& parameter, const QString& reason)
+{
+    noteExitCode(1);
+    const QString text = QStringLiteral("%1 did not start a job: %2.").arg(parameter, reason);
+    DefaultLogger()->logError(text);
+    ShowWarning(text);
+}
+
+void TForm1::importSwitch(const QString& parameter)
+{
+    const QString fileName = parameter.mid(3).left(255);
+    try {
+        addStringsToList(fileName, nullptr);
+        checkFromGrid->setChecked(true);
+    } catch (const EAbort&) {
+        if (FFailedParameter.isEmpty())
+            FFailedParameter = parameter;
+    } catch (const Exception& e) {
+        if (FFailedParameter.isEmpty())
+            FFailedParameter = parameter;
+        ShowError(e.message());
+    }
+}
+
+void TForm1::settingsFileSwitch(const QString& parameter)
+{
+    const QString fileName = NormalizedSwitch(parameter).mid(3).left(255);
+    const QString extension = QFileInfo(fileName).suffix().toUpper();
+    const bool settingsFile = extension == QLatin1String("SBJ") || extension == QLatin1String("TBV") ||
+                              extension == QLatin1String("KVL");
+    if (settingsFile && !QFileInfo(fileName).isReadable()) {
+        // Never made anew by the load: a job file that is not there is an
+        // error, and the settings stay as they are.
+        if (FFailedParameter.isEmpty())
+            FFailedParameter = NormalizedSwitch(parameter);
+        ShowError(QStringLiteral("Cannot open file \"%1\". No such file or not readable").arg(fileName));
+        return;
+    }
+    try {
+        TdefaultOfficeForm::eachCommandLineParam(parameter);
+    } catch (...) {
+        if (FFailedParameter.isEmpty())
+            FFailedParameter = NormalizedSwitch(parameter);
+        throw;
+    }
+    // Told and kept going: the settings file did not become the window's.
+    if (settingsFile && !sameFile(settings->CurrentFileName(), fileName) && FFailedParameter.isEmpty())
+        FFailedParameter = NormalizedSwitch(parameter);
+}
 
 } // namespace scribane

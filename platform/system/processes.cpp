@@ -1,7 +1,10 @@
 #include "platform/system/processes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
@@ -30,7 +33,47 @@ char processState(std::int64_t pid)
     return text.at(close + 2);
 }
 
+// The last part of a path written with "/" or "\\".
+QString fileNameOf(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(slash + 1);
+}
+
+bool runsProgramNamed(const QString& processFolder, const QString& name)
+{
+    if (fileNameOf(QFileInfo(processFolder + QStringLiteral("/exe")).symLinkTarget()).compare(name, Qt::CaseInsensitive) == 0)
+        return true;
+    QFile commandLine(processFolder + QStringLiteral("/cmdline"));
+    if (!commandLine.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray arguments = commandLine.read(4096);
+    const qsizetype end = arguments.indexOf('\0');
+    const QString first = QString::fromLocal8Bit(end < 0 ? arguments : arguments.left(end));
+    return fileNameOf(first).compare(name, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+std::vector<std::int64_t> processesOfThisUserNamed(const QString& name)
+{
+    std::vector<std::int64_t> found;
+    if (name.isEmpty())
+        return found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isNumber = false;
+        const std::int64_t pid = entry.toLongLong(&isNumber);
+        if (!isNumber || !isOtherProcess(pid))
+            continue;
+        const QString folder = QStringLiteral("/proc/") + entry;
+        if (QFileInfo(folder).ownerId() != ::getuid())
+            continue;
+        if (runsProgramNamed(folder, name))
+            found.push_back(pid);
+    }
+    return found;
+}
 
 bool processIsRunning(std::int64_t pid)
 {

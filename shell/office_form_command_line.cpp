@@ -1,0 +1,120 @@
+// What the Office window does with names from outside the Files page: the
+// command line's report file and documents, files given to the open command
+// that are no settings files, and the support information.
+#include "shell/default_office_form.h"
+
+#include "foundation/context/registration.h"
+#include "foundation/messages.h"
+#include "foundation/string_loader.h"
+#include "jobmodel/settings_with_list.h"
+#include "persistence/object_creation.h"
+#include "persistence/settings_class.h"
+#include "platform/ole/progid.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace scribane {
+
+namespace {
+
+// Settings files of the maker's products, by upper-cased extension.
+bool isSettingsFile(const QString& fileName)
+{
+    const QString extension = QFileInfo(fileName).suffix().toUpper();
+    return extension == QLatin1String("SBJ") || extension == QLatin1String("TBV") ||
+           extension == QLatin1String("KVL");
+}
+
+// A folder becomes "<folder>/*.*"; anything else stays as it is.
+QString listEntry(const QString& name)
+{
+    if (!QFileInfo(name).isDir())
+        return name;
+    QString folder = name;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("*.*");
+}
+
+void appendLine(QPlainTextEdit* edit, const QString& line)
+{
+    QString text = edit->toPlainText();
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    edit->setPlainText(text.isEmpty() ? line : text + QLatin1Char('\n') + line);
+}
+
+} // namespace
+
+void TdefaultOfficeForm::eachCommandLineParam(const QString& parameter)
+{
+    if (IsCommandLineSwitch(parameter)) {
+        const QString normalized = NormalizedSwitch(parameter);
+        const QString prefix = QStringLiteral("/REPORT=");
+        if (normalized.toUpper().startsWith(prefix)) {
+            officeSettings()->reportFilename = normalized.mid(prefix.size()).left(255);
+            return;
+        }
+        TdefaultForm::eachCommandLineParam(normalized);
+        return;
+    }
+    // A document, a wildcard or a folder.
+    appendLine(ListOfFiles, listEntry(parameter));
+    useListOfFiles->setChecked(true);
+    scanForFilesClick();
+    PageControl->setCurrentWidget(sheetReplacements);
+}
+
+void TdefaultOfficeForm::openFile(const QString& filename)
+{
+    if (isSettingsFile(filename)) {
+        TdefaultForm::openFile(filename);
+        return;
+    }
+    PageControl->setCurrentWidget(sheetFiles);
+    useListOfFiles->setChecked(true);
+    appendLine(ListOfFiles, listEntry(filename));
+    const QString program = GetProgramName();
+    MessageDlg(TranslateFormat(5070,
+                               QStringLiteral("The Open command is ONLY to open %s settings files (%s)\r\nUse the "
+                                              "Files To Process tab to tell %s where your %s files are."),
+                               {program, settings->defaultExt(), program, officeThreadClass().identity().msapp}),
+               TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}, 220);
+}
+
+void TdefaultOfficeForm::getSupportInfo(QStringList& info, QString& appName, QString& appVersion)
+{
+    const TSettingsBaseWithList* sent = officeSettings();
+    std::unique_ptr<QObject> copy;
+    if (hasChanged() || settings->CurrentFileName().isEmpty()) {
+        // The pages as they are now, in a file of their own (deleted after
+        // the mail).
+        copy = CreateInstanceOfClass(GetSettingsClass());
+        auto* temporary = qobject_cast<TSettingsBaseWithList*>(copy.get());
+        saveSettings(temporary);
+        const QString file = QDir(GetRegistration().userDataFolder())
+                                 .filePath(QStringLiteral("send_to_settings") + settings->defaultExt());
+        temporary->saveToFile(file);
+        info << file;
+        sent = temporary;
+    } else {
+        info << settings->CurrentFileName();
+    }
+    if (sent->CheckFromFile())
+        info << sent->EditFromFileName();
+
+    const TOfficeIdentity office = officeThreadClass().identity();
+    appName = office.msapp;
+    const QString className = office.applicationClassString(0);
+    try {
+        appVersion = ole::createOleObject(className).get(QStringLiteral("Version")).toString();
+    } catch (...) {
+        appVersion = QStringLiteral("(Unknown - couldn't create ") + className + QStringLiteral(" object)");
+    }
+}
+
+} // namespace scribane

@@ -1,0 +1,159 @@
+// The program run unattended, as a scheduled task would run it: no display,
+// a private home, the demo job over copies of the bundled samples, and the
+// exit code the run ends with. Nothing may wait for a click: every run has a
+// time limit.
+#include "platform/word/package.h"
+#include "shell/default_form.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(SCRIBANE_PROGRAM);
+const QString kShare = QStringLiteral(SCRIBANE_SHARE_DIR);
+
+// Relative path -> SHA-256 of every file below `folder`.
+QMap<QString, QByteArray> fingerprints(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        files.insert(QDir(folder).relativeFilePath(path),
+                     QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+    }
+    return files;
+}
+
+QByteArray partText(const QString& document, const QString& part)
+{
+    std::unique_ptr<scribane::word::Package> package = scribane::word::Package::open(document);
+    return package->partBytes(part);
+}
+
+class UnattendedRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The run needs the main-window base's command line.
+        if (scribane::IsCommandLineSwitch(QStringLiteral("/gdata/x.docx")))
+            GTEST_SKIP() << "this build's main-window base does not walk the command line yet";
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QFileInfo(kProgram).isExecutable()) << kProgram.toStdString();
+        programFolder = QFileInfo(kProgram).absolutePath();
+        demoJob = programFolder + QStringLiteral("/demo.SBJ");
+        ASSERT_TRUE(QFileInfo::exists(demoJob)) << "the demo job is installed next to the program";
+        copies = root.filePath(QStringLiteral("copies"));
+        ASSERT_TRUE(QDir().mkpath(copies));
+        for (const QString& sub : {QStringLiteral("Samples"), QStringLiteral("Test files")}) {
+            const QDir source(kShare + QLatin1Char('/') + sub);
+            for (const QString& name : source.entryList({QStringLiteral("*.docx")}, QDir::Files))
+                ASSERT_TRUE(QFile::copy(source.filePath(name), copies + QLatin1Char('/') + name));
+        }
+        bundledBefore = fingerprints(kShare);
+        installedBefore = fingerprints(programFolder + QStringLiteral("/Samples"));
+        installedJob = fingerprints(programFolder).value(QStringLiteral("demo.SBJ"));
+    }
+
+    // Runs the program with `arguments`; its exit code, or -1 when it did not
+    // end by itself within two minutes.
+    int run(const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        const QString home = root.filePath(QStringLiteral("home"));
+        for (const char* sub : {"", "/.config", "/.local/share", "/.cache", "/Documents"})
+            QDir().mkpath(home + QString::fromLatin1(sub));
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(root.path());
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(kProgram, arguments);
+        if (!program.waitForStarted(10000))
+            return -1;
+        if (!program.waitForFinished(120000)) {
+            program.kill();
+            program.waitForFinished();
+            output = program.readAll();
+            return -1;
+        }
+        output = program.readAll();
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+
+    void expectBundledFilesUnchanged()
+    {
+        EXPECT_EQ(fingerprints(kShare), bundledBefore);
+        EXPECT_EQ(fingerprints(programFolder + QStringLiteral("/Samples")), installedBefore);
+        EXPECT_EQ(fingerprints(programFolder).value(QStringLiteral("demo.SBJ")), installedJob);
+        EXPECT_FALSE(QFileInfo::exists(demoJob + QStringLiteral(".restart")));
+    }
+
+    QTemporaryDir root;
+    QString programFolder;
+    QString demoJob;
+    QString copies;
+    QByteArray output;
+    QMap<QString, QByteArray> bundledBefore;
+    QMap<QString, QByteArray> installedBefore;
+    QByteArray installedJob;
+};
+
+TEST_F(UnattendedRun, TheDemoJobReplacesInTheCopiesAndEndsWithZero)
+{
+    const QString newsletter = copies + QStringLiteral("/Garden club newsletter.docx");
+    ASSERT_TRUE(partText(newsletter, QStringLiteral("word/document.xml")).contains("colour"));
+
+    EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, copies, QStringLiteral("/G"), QStringLiteral("/Q")}), 0)
+        << output.toStdString();
+
+    const QByteArray body = partText(newsletter, QStringLiteral("word/document.xml"));
+    EXPECT_FALSE(body.contains("colour")) << body.toStdString();
+    EXPECT_TRUE(body.contains("color"));
+    EXPECT_TRUE(body.contains("favorite"));
+    EXPECT_TRUE(partText(copies + QStringLiteral("/Meeting notes.docx"), QStringLiteral("word/document.xml"))
+                    .contains("organize"));
+    expectBundledFilesUnchanged();
+}
+
+TEST_F(UnattendedRun, ADamagedDocumentGivesAnErrorRowAndExitCodeTwo)
+{
+    QFile damaged(copies + QStringLiteral("/Damaged.docx"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("PK\x03\x04 this is no complete package");
+    damaged.close();
+
+    EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, copies, QStringLiteral("/G"), QStringLiteral("/Q")}), 2)
+        << output.toStdString();
+    expectBundledFilesUnchanged();
+}
+
+TEST_F(UnattendedRun, AnUnreadableJobFileEndsWithOne)
+{
+    EXPECT_EQ(run({QStringLiteral("/F=") + root.filePath(QStringLiteral("no such job.SBJ")), copies,
+                   QStringLiteral("/G"), QStringLiteral("/Q")}),
+              1)
+        << output.toStdString();
+    EXPECT_TRUE(partText(copies + QStringLiteral("/Garden club newsletter.docx"), QStringLiteral("word/document.xml"))
+                    .contains("colour"));
+    expectBundledFilesUnchanged();
+}
+
+} // namespace
