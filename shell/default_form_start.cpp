@@ -169,11 +169,14 @@ void TdefaultForm::afterCreate()
     setStatusText(TranslateFormat(2011, QStringLiteral("Welcome to %s!"), {GetProgramName()}));
     saveRegistry();
 
-    // The help panel's place; the panel itself docks into it.
-    helpPanelLocation->show();
-    if (auto* splitter = qobject_cast<QSplitter*>(helpPanelSplitter)) {
-        const int total = std::max(splitter->width(), 190 * 2);
-        splitter->setSizes({total - 190, 190});
+    // The help panel's place, shown once a panel has docked into it (an
+    // empty strip would only take room from the pages).
+    if (!helpPanelLocation->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) {
+        helpPanelLocation->show();
+        if (auto* splitter = qobject_cast<QSplitter*>(helpPanelSplitter)) {
+            const int total = std::max(splitter->width(), 190 * 2);
+            splitter->setSizes({total - 190, 190});
+        }
     }
 
     if (terminationRequested())

@@ -80,6 +80,9 @@ TSettingsBaseWithList& withList(TSettingsBase* settings)
 TdefaultOfficeForm::TdefaultOfficeForm(QWidget* AOwner) : TdefaultForm(AOwner)
 {
     buildPages();
+    // Room for the grid beside its option panel when the window first opens
+    // (a saved placement wins afterwards).
+    resize(1120, 780);
 }
 
 TSettingsBaseWithList* TdefaultOfficeForm::officeSettings() const

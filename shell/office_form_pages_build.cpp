@@ -315,6 +315,8 @@ void TdefaultOfficeForm::buildActionsPage()
     layout->addWidget(pnlHelpActions);
     auto* sides = new QHBoxLayout;
     sides->addWidget(pnlGridArea, 1);
+    // Room for the option panel's longest captions.
+    sbActionsContainer2->setMinimumWidth(280);
     sides->addWidget(sbActionsContainer2);
     layout->addLayout(sides, 1);
 }

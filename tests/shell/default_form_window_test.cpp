@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QLabel>
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -97,11 +98,20 @@ TEST_F(DefaultFormWindow, StartUpState)
     EXPECT_EQ(form.windowTag(), 0);
     EXPECT_FALSE(form.suppressed);
     EXPECT_EQ(form.statusText(), QStringLiteral("Welcome to Scribane!"));
+    // Nothing has docked into the help panel's place: it takes no room.
+    EXPECT_FALSE(form.helpPanelLocation->isVisibleTo(&form));
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+TEST_F(DefaultFormWindow, HelpPanelPlaceShowsAPanelDockedIntoIt)
+{
+    TTestMainWindow& form = start();
+    new QLabel(QStringLiteral("help"), form.helpPanelLocation);
+    form.afterCreate();
     EXPECT_TRUE(form.helpPanelLocation->isVisibleTo(&form));
     auto* splitter = qobject_cast<QSplitter*>(form.helpPanelSplitter);
     ASSERT_NE(splitter, nullptr);
     EXPECT_EQ(splitter->sizes().value(1), 190);
-    EXPECT_TRUE(messages->shown().empty());
 }
 
 TEST_F(DefaultFormWindow, FurtherWindowsUseTheExistingContext)
