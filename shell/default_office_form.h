@@ -163,10 +163,6 @@ public:
     void setLookInItems(const QStringList& names);
     // Ticks look-in item i exactly when bit i of `ranges` is set.
     void setLookInRanges(int ranges);
-    // A highlight colour as lines and settings keep it (red in the low byte,
-    // then green, then blue) and back.
-    static QColor colorFromCode(int code);
-    static int colorCode(const QColor& color);
 
     // ---- job start and monitoring (office_form_jobs.cpp)
     // The pages as a new settings object for one job; the caller owns it.
@@ -354,6 +350,9 @@ private:
     // checkFromFile's "Tag" 60: set while checkFromFileChange runs, so that
     // the radio buttons' click handlers do not recurse.
     bool FCheckFromFileChanging = false;
+    // A row just added or inserted: focused, alone selected, its Find cell
+    // edited; the settings changed.
+    void editNewRow(int position);
     // ---- office_form_pages.cpp, office_form_pages_build.cpp
     // The classes registered as "TSearchLine" and "TSettings", looked up at
     // creation (new lines and new settings objects are made through them).

@@ -2,6 +2,8 @@
 // Word search-line fields, and the product's help and web commands.
 #include "shell/main_form.h"
 
+#include "shell/page_controls.h"
+
 #include "foundation/context/registration.h"
 #include "foundation/instance_locks.h"
 #include "foundation/shell_open.h"
@@ -167,7 +169,7 @@ void TForm1::copyToPanel(int row)
     setCheckBoxState(whole_word, line->Whole_Word());
     setCheckBoxState(matchByte, line->MatchByte());
     highlight->setCurrentIndex(line->Highlight());
-    setHighlightColor(colorFromCode(line->ReplaceHighlightColor()));
+    setHighlightColor(colorFromColorRef(line->ReplaceHighlightColor()));
     highlightChange();
     setCheckBoxState(insideFieldCodes, line->InsideFieldCodes());
     setCheckBoxState(firstOnly, line->FirstOnly());

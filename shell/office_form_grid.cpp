@@ -13,6 +13,7 @@
 #include "persistence/object_lists.h"
 #include "platform/rtl/exception.h"
 #include "shell/file_edit.h"
+#include "shell/page_controls.h"
 #include "shell/search_line_grid.h"
 
 #include <QAction>
@@ -68,15 +69,6 @@ private:
     bool FWasEnabled;
 };
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    return button;
-}
-
 // The text without leading and trailing blanks and control characters.
 QString trimmedBlanks(const QString& text)
 {
@@ -130,24 +122,24 @@ void TdefaultOfficeForm::buildGridArea()
     gridButtonsPanel->setObjectName(QStringLiteral("gridButtonsPanel"));
     auto* buttons = new QHBoxLayout(gridButtonsPanel);
     buttons->setContentsMargins(0, 0, 0, 0);
-    addNode = makeButton(gridButtonsPanel, "addNode", QStringLiteral("+"),
+    addNode = newButton(gridButtonsPanel, "addNode", QStringLiteral("+"),
                          QStringLiteral("Add a new row at the end of the list"));
-    btnInsert = makeButton(gridButtonsPanel, "btnInsert", QStringLiteral("&Insert"),
+    btnInsert = newButton(gridButtonsPanel, "btnInsert", QStringLiteral("&Insert"),
                            QStringLiteral("Create a new row below the current row"));
-    deleteButton = makeButton(gridButtonsPanel, "deleteButton", QStringLiteral("&Delete"),
+    deleteButton = newButton(gridButtonsPanel, "deleteButton", QStringLiteral("&Delete"),
                               QStringLiteral("Remove the selected rows"));
-    copyButton = makeButton(gridButtonsPanel, "copyButton", QStringLiteral("&Copy"),
+    copyButton = newButton(gridButtonsPanel, "copyButton", QStringLiteral("&Copy"),
                             QStringLiteral("Duplicate the selected rows"));
-    clearButton = makeButton(gridButtonsPanel, "clearButton", QStringLiteral("C&lear All"),
+    clearButton = newButton(gridButtonsPanel, "clearButton", QStringLiteral("C&lear All"),
                              QStringLiteral("Remove all the rows"));
     Importsearchreplacelist2 =
-        makeButton(gridButtonsPanel, "Importsearchreplacelist2", QStringLiteral("Import"),
+        newButton(gridButtonsPanel, "Importsearchreplacelist2", QStringLiteral("Import"),
                    QStringLiteral("Import a file into this list from Excel, CSV or Tab format"));
     Exportsearchreplacelist2 =
-        makeButton(gridButtonsPanel, "Exportsearchreplacelist2", QStringLiteral("Export"),
+        newButton(gridButtonsPanel, "Exportsearchreplacelist2", QStringLiteral("Export"),
                    QStringLiteral("Export this list to a file in Excel, CSV or Tab format"));
     Removeleadingtrailingspaces2 =
-        makeButton(gridButtonsPanel, "Removeleadingtrailingspaces2", QStringLiteral("Trim"),
+        newButton(gridButtonsPanel, "Removeleadingtrailingspaces2", QStringLiteral("Trim"),
                    QStringLiteral("Remove leading and trailing blanks from the text"));
     for (QPushButton* button : {addNode, btnInsert, deleteButton, copyButton, clearButton, Importsearchreplacelist2,
                                 Exportsearchreplacelist2, Removeleadingtrailingspaces2})
@@ -353,6 +345,16 @@ void TdefaultOfficeForm::updateGridButtons()
 
 // ---------------------------------------------------------------- row commands
 
+void TdefaultOfficeForm::editNewRow(int position)
+{
+    myTree->setFocusedCell(position, TSearchLineGrid::colFind);
+    myTree->clearRowSelection();
+    myTree->selectRow(position);
+    updateGridButtons();
+    myTree->editCell(position, TSearchLineGrid::colFind);
+    SethasChanged(true);
+}
+
 void TdefaultOfficeForm::addNodeClick()
 {
     checkFromGrid->setChecked(true);
@@ -363,12 +365,7 @@ void TdefaultOfficeForm::addNodeClick()
         TUpdateBracket bracket(myTree);
         position = myTree->positionOf(myTree->appendRow(newSearchLine()));
     }
-    myTree->setFocusedCell(position, TSearchLineGrid::colFind);
-    myTree->clearRowSelection();
-    myTree->selectRow(position);
-    updateGridButtons();
-    myTree->editCell(position, TSearchLineGrid::colFind);
-    SethasChanged(true);
+    editNewRow(position);
 }
 
 void TdefaultOfficeForm::btnInsertClick()
@@ -384,12 +381,7 @@ void TdefaultOfficeForm::btnInsertClick()
                                      : myTree->appendRow(newSearchLine());
         position = myTree->positionOf(row);
     }
-    myTree->setFocusedCell(position, TSearchLineGrid::colFind);
-    myTree->clearRowSelection();
-    myTree->selectRow(position);
-    updateGridButtons();
-    myTree->editCell(position, TSearchLineGrid::colFind);
-    SethasChanged(true);
+    editNewRow(position);
 }
 
 void TdefaultOfficeForm::deleteButtonClick()

@@ -2,6 +2,8 @@
 // started, the Word monitor, and closing the window during a job.
 #include "shell/default_office_form.h"
 
+#include "shell/page_controls.h"
+
 #include "engine/job_host.h"
 #include "engine/job_status_window.h"
 #include "foundation/logging.h"
@@ -33,12 +35,6 @@ namespace scribane {
 namespace {
 
 const QString kOfficePanelText = QStringLiteral("MS xx is still running. Click here to close it.");
-
-void setHint(QWidget* control, const QString& hint)
-{
-    control->setToolTip(hint);
-    control->setStatusTip(hint);
-}
 
 // "Microsoft Word" -> "Word".
 QString shortOfficeName(const QString& msapp)

@@ -10,6 +10,8 @@
 // from code therefore never reaches the lines.
 #include "shell/default_office_form.h"
 
+#include "shell/page_controls.h"
+
 #include "foundation/context/registration.h"
 #include "foundation/messages.h"
 #include "foundation/string_loader.h"
@@ -83,24 +85,11 @@ private:
     std::function<void()> FOnClick;
 };
 
-void setHint(QWidget* widget, const QString& hint)
-{
-    widget->setToolTip(hint);
-    widget->setStatusTip(hint);
-}
-
 template <class T>
 T* named(T* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-QCheckBox* panelCheckBox(QWidget* parent, const char* name, const QString& caption, const QString& hint)
-{
-    auto* box = named(new QCheckBox(caption, parent), name);
-    setHint(box, hint);
-    return box;
 }
 
 // The default colour choice: the standard colour dialog, opaque colours only.
@@ -160,17 +149,17 @@ void TdefaultOfficeForm::buildOptionPanel()
     LabelLookIn->setBuddy(lookInType);
     layout->addWidget(lookInType, 1);
 
-    match_case = panelCheckBox(panel, "match_case", QStringLiteral("Match case"),
+    match_case = newCheckBox(panel, "match_case", QStringLiteral("Match case"),
                                QStringLiteral("Distinguishes between UPPERCASE and lowercase letters. \r\n"
                                               "When Match Case is selected, it finds only those\r\n"
                                               "instances in which the capitalization matches the text you\r\n"
                                               "typed in the Find What box."));
-    whole_word = panelCheckBox(
+    whole_word = newCheckBox(
         panel, "whole_word", QStringLiteral("Match whole words only"),
         QStringLiteral("Searches for occurrences that are whole words and not part of a larger word."));
     const QString promptHint = QStringLiteral("Display the found text before a replacement is made");
-    prompt = panelCheckBox(panel, "prompt", QStringLiteral("Prompt on replace"), promptHint);
-    SkipIfIdentical = panelCheckBox(panel, "SkipIfIdentical", QStringLiteral("Skip prompt if identical"), promptHint);
+    prompt = newCheckBox(panel, "prompt", QStringLiteral("Prompt on replace"), promptHint);
+    SkipIfIdentical = newCheckBox(panel, "SkipIfIdentical", QStringLiteral("Skip prompt if identical"), promptHint);
     layout->addWidget(match_case);
     layout->addWidget(whole_word);
     layout->addWidget(prompt);
@@ -192,14 +181,14 @@ void TdefaultOfficeForm::buildOptionPanel()
     replaceHighlightColor->setFixedSize(22, 22);
     replaceHighlightColor->setAutoFillBackground(true);
     replaceHighlightColor->setCursor(Qt::PointingHandCursor);
-    setHighlightColor(colorFromCode(DefaultReplaceHighlightColor));
+    setHighlightColor(colorFromColorRef(DefaultReplaceHighlightColor));
     layout->addWidget(highlightLabel);
     auto* highlightRow = new QHBoxLayout;
     highlightRow->addWidget(highlight, 1);
     highlightRow->addWidget(replaceHighlightColor);
     layout->addLayout(highlightRow);
 
-    matchByte = panelCheckBox(
+    matchByte = newCheckBox(
         panel, "matchByte", QStringLiteral("Match half/full width forms"),
         QStringLiteral("If checked, Scribane distinguishes between full-width and half-width letters or characters "
                        "during a search."));
@@ -303,7 +292,7 @@ void TdefaultOfficeForm::searchTypeChange(QObject* Sender)
             if (s)
                 s->SetHighlight(highlight->currentIndex());
         } else if (Sender == replaceHighlightColor) {
-            const int code = colorCode(highlightColor());
+            const int code = colorRefFromColor(highlightColor());
             line->SetReplaceHighlightColor(code);
             if (s)
                 s->SetReplaceHighlightColor(code);
@@ -419,16 +408,6 @@ void TdefaultOfficeForm::setHighlightColor(const QColor& color)
     QPalette palette = replaceHighlightColor->palette();
     palette.setColor(QPalette::Window, color);
     replaceHighlightColor->setPalette(palette);
-}
-
-QColor TdefaultOfficeForm::colorFromCode(int code)
-{
-    return QColor(code & 0xFF, (code >> 8) & 0xFF, (code >> 16) & 0xFF);
-}
-
-int TdefaultOfficeForm::colorCode(const QColor& color)
-{
-    return color.red() | (color.green() << 8) | (color.blue() << 16);
 }
 
 } // namespace scribane

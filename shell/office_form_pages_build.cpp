@@ -77,13 +77,6 @@ void setPageTexts(QTabWidget* pages, QWidget* page, const QString& caption, cons
     page->setProperty("HelpContext", helpContext);
 }
 
-QPushButton* newButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
 QSpinBox* newSpinEdit(QWidget* parent, const char* name, int minimum, int maximum)
 {
     auto* spin = new QSpinBox(parent);

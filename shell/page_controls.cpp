@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPushButton>
 #include <QTextEdit>
 
 namespace scribane {
@@ -17,6 +18,15 @@ void setHint(QWidget* widget, const QString& hint)
 {
     widget->setToolTip(hint);
     widget->setStatusTip(hint);
+}
+
+QPushButton* newButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    if (!hint.isEmpty())
+        setHint(button, hint);
+    return button;
 }
 
 QCheckBox* newCheckBox(QWidget* parent, const char* name, const QString& caption, const QString& hint)

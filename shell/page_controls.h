@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QTextEdit;
 class QWidget;
 
@@ -23,6 +24,8 @@ void setHint(QWidget* widget, const QString& hint);
 // A check box / label named `name` under `parent`.
 QCheckBox* newCheckBox(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
 QLabel* newLabel(QWidget* parent, const char* name, const QString& caption);
+// A push button named `name` under `parent`.
+QPushButton* newButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
 
 // The help text at the top of a page: read-only, centred, borderless, on a
 // sky-blue background, as high as its lines.

@@ -1,6 +1,7 @@
 // The highlight choice of the option panel: the colour swatch shows only
 // for "Yes"; the colour chosen in the colour dialog goes to every selected
 // row, a cancelled dialog changes nothing.
+#include "shell/page_controls.h"
 #include "tests/shell/option_panel_fixture.h"
 
 #include <QFrame>
@@ -62,7 +63,7 @@ TEST_F(OptionPanelHighlight, TheSwatchShowsOnlyForYes)
 
 TEST_F(OptionPanelHighlight, AConfirmedColourGoesToEverySelectedRowAndTheJob)
 {
-    line(0)->SetReplaceHighlightColor(TdefaultOfficeForm::colorCode(QColor(0, 255, 0)));
+    line(0)->SetReplaceHighlightColor(colorRefFromColor(QColor(0, 255, 0)));
     select({0, 2});
     EXPECT_EQ(form->highlightColor(), QColor(0, 255, 0)) << "the first selected row's colour";
     scriptColorDialog(QColor(0x12, 0x34, 0x56));
@@ -89,9 +90,9 @@ TEST_F(OptionPanelHighlight, ACancelledColourDialogChangesNothing)
 
 TEST(OptionPanelColourCodes, RedIsTheLowByte)
 {
-    EXPECT_EQ(TdefaultOfficeForm::colorFromCode(DefaultReplaceHighlightColor), QColor(255, 255, 0)) << "yellow";
-    EXPECT_EQ(TdefaultOfficeForm::colorCode(QColor(0x12, 0x34, 0x56)), 0x563412);
-    EXPECT_EQ(TdefaultOfficeForm::colorFromCode(0x563412), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(colorFromColorRef(DefaultReplaceHighlightColor), QColor(255, 255, 0)) << "yellow";
+    EXPECT_EQ(colorRefFromColor(QColor(0x12, 0x34, 0x56)), 0x563412);
+    EXPECT_EQ(colorFromColorRef(0x563412), QColor(0x12, 0x34, 0x56));
 }
 
 } // namespace
