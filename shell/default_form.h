@@ -100,6 +100,11 @@ public:
     virtual void eachCommandLineParam(const QString& parameter);
     // Walks the command line (with "/Z=" response files).
     virtual void processCommandLine();
+    // While the command line is walked: the parameters still to come after
+    // the one being handled, response files expanded (up to one that cannot
+    // be read). Afterwards: everything the walk expanded.
+    QStringList parametersStillToCome() const;
+    const QStringList& commandLineWalk() const { return FWalk; }
     // The per-user window data; the base reads and writes the language.
     virtual void loadRegistry();
     virtual void saveRegistry();
@@ -280,6 +285,10 @@ private:
     // The parameter as written on the command line while processCommandLine
     // passes its normalized form on (message 2020 names what the user wrote).
     QString FOriginalParameter;
+    // The command line with its response files expanded, and the position
+    // of the parameter being handled.
+    QStringList FWalk;
+    int FWalkIndex = -1;
 };
 
 // The first open main window (null when none); the job thread's end reaches

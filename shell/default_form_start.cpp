@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <exception>
 
 namespace scribane {
 
@@ -215,19 +216,36 @@ void TdefaultForm::processCommandLine()
         }
         FOriginalParameter.clear();
     };
+    // The walk, response files expanded: a response file's non-empty lines in
+    // its place (a "/Z=" line in it is not expanded). One that cannot be read
+    // ends the walk there, and its error is raised when the walk reaches it.
+    FWalk.clear();
+    std::exception_ptr unreadable;
     for (const QString& parameter : parameters) {
         const QString normalized = NormalizedSwitch(parameter);
-        if (IsCommandLineSwitch(parameter) && normalized.left(3).toUpper() == QStringLiteral("/Z=")) {
-            // A response file: its non-empty lines, in order; a "/Z=" line in
-            // it is not expanded.
-            const QStringList lines = ReadAnsiTextFileLines(normalized.mid(3));
-            for (const QString& line : lines)
+        if (!IsCommandLineSwitch(parameter) || normalized.left(3).toUpper() != QStringLiteral("/Z=")) {
+            FWalk << parameter;
+            continue;
+        }
+        try {
+            for (const QString& line : ReadAnsiTextFileLines(normalized.mid(3)))
                 if (!line.isEmpty())
-                    pass(line);
-        } else {
-            pass(parameter);
+                    FWalk << line;
+        } catch (...) {
+            unreadable = std::current_exception();
+            break;
         }
     }
+    for (FWalkIndex = 0; FWalkIndex < FWalk.size(); ++FWalkIndex)
+        pass(FWalk.at(FWalkIndex));
+    FWalkIndex = -1;
+    if (unreadable)
+        std::rethrow_exception(unreadable);
+}
+
+QStringList TdefaultForm::parametersStillToCome() const
+{
+    return FWalkIndex < 0 ? FWalk : FWalk.mid(FWalkIndex + 1);
 }
 
 void TdefaultForm::eachCommandLineParam(const QString& parameter)

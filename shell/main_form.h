@@ -86,13 +86,8 @@ private:
     void importSwitch(const QString& parameter);
     // "/F=" through the base, noting a settings file that did not load.
     void settingsFileSwitch(const QString& parameter);
-    // The parameters the walk passes after `parameter` (advances the walk).
-    QStringList parametersAfter(const QString& parameter);
     void refuseRun(const QString& parameter, const QString& reason);
     void finishCommandLine();
-    // The command line as the base walks it, response files expanded.
-    QStringList FCommandLine;
-    int FCommandLineIndex = 0;
     // The first "/F=", "/Z=" or "/I=" that failed (empty: none).
     QString FFailedParameter;
     bool FRunSwitchSeen = false;

@@ -40,31 +40,6 @@ bool changesTheJob(const QString& parameter)
     return false;
 }
 
-// The parameters in the order the base passes them on: the non-empty lines
-// of each "/Z=" response file in its place (a "/Z=" inside one is passed on
-// as it is); the walk stops at a response file that cannot be read.
-QStringList expandedCommandLine(const QStringList& parameters)
-{
-    QStringList expanded;
-    for (const QString& parameter : parameters) {
-        if (!isSwitchWithPrefix(parameter, QStringLiteral("/Z="))) {
-            expanded << parameter;
-            continue;
-        }
-        QFile file(NormalizedSwitch(parameter).mid(3));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            break;
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        for (QString line : lines) {
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            if (!line.isEmpty())
-                expanded << line;
-        }
-    }
-    return expanded;
-}
-
 bool sameFile(const QString& a, const QString& b)
 {
     return !a.isEmpty() && QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
@@ -74,13 +49,9 @@ bool sameFile(const QString& a, const QString& b)
 
 void TForm1::processCommandLine()
 {
-    FCommandLine = expandedCommandLine(environment()->parameters());
-    FCommandLineIndex = 0;
     FFailedParameter.clear();
     FUnattendedJobStarted = false;
     FRunSwitchSeen = false;
-    for (const QString& parameter : environment()->parameters() + FCommandLine)
-        FRunSwitchSeen = FRunSwitchSeen || isRunSwitch(parameter);
     try {
         TdefaultOfficeForm::processCommandLine();
     } catch (const EAbort&) {
@@ -89,6 +60,10 @@ void TForm1::processCommandLine()
         // so the unattended run still ends with its exit code.
         ShowError(e.message());
     }
+    // A "/G" the walk never reached (after a response file that could not be
+    // read) counts as one that did not run.
+    for (const QString& parameter : environment()->parameters() + commandLineWalk())
+        FRunSwitchSeen = FRunSwitchSeen || isRunSwitch(parameter);
     finishCommandLine();
 }
 
@@ -101,22 +76,10 @@ void TForm1::finishCommandLine()
         terminateApplication();
 }
 
-QStringList TForm1::parametersAfter(const QString& parameter)
-{
-    for (int i = FCommandLineIndex; i < FCommandLine.size(); ++i) {
-        if (FCommandLine.at(i) == parameter) {
-            FCommandLineIndex = i + 1;
-            return FCommandLine.mid(i + 1);
-        }
-    }
-    return {};
-}
-
 void TForm1::eachCommandLineParam(const QString& parameter)
 {
-    const QStringList following = parametersAfter(parameter);
     if (isRunSwitch(parameter)) {
-        runSwitch(NormalizedSwitch(parameter), following);
+        runSwitch(NormalizedSwitch(parameter), parametersStillToCome());
         return;
     }
     if (isSwitchWithPrefix(parameter, QStringLiteral("/I="))) {
