@@ -31,7 +31,10 @@ function(scribane_test_suite folder)
   set(exe "test_${name}")
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE scribane_testmain ${ARG_DEPS})
+  # A parameterised case is listed by the name its suite gives it, never by
+  # the printed bytes of its parameter.
   gtest_discover_tests(${exe}
+    NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "${label}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)

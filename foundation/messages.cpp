@@ -86,6 +86,13 @@ int presentWithVersionTitle(MessageRequest request)
     return messagePresenter()->present(request);
 }
 
+MessageLogLevel logLevelOf(TMsgDlgType type)
+{
+    return type == TMsgDlgType::mtError ? MessageLogLevel::Error
+        : type == TMsgDlgType::mtWarning ? MessageLogLevel::Warning
+                                         : MessageLogLevel::Info;
+}
+
 int showBox(TMsgDlgType type, MessageLogLevel level, const QString& text, bool doAbort)
 {
     int result = 0;
@@ -132,22 +139,24 @@ int ShowInformation(const QString& text, bool doAbort)
 int MessageDlg(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons, int helpContext)
 {
     if (IsServiceMode()) {
-        const MessageLogLevel level = type == TMsgDlgType::mtError ? MessageLogLevel::Error
-            : type == TMsgDlgType::mtWarning                       ? MessageLogLevel::Warning
-                                                                   : MessageLogLevel::Info;
-        writeMessageLog(level, text);
+        writeMessageLog(logLevelOf(type), text);
         return modalResultOf(defaultButtonOf(buttons));
     }
     return presentWithVersionTitle({type, QString(), text, buttons, helpContext});
 }
 
-void AppShowMessage(const QString& text)
+int AppMessageBox(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons)
 {
     if (IsServiceMode()) {
-        writeMessageLog(MessageLogLevel::Info, text);
-        return;
+        writeMessageLog(logLevelOf(type), text);
+        return modalResultOf(defaultButtonOf(buttons));
     }
-    messagePresenter()->present({TMsgDlgType::mtCustom, ApplicationTitle(), text, {TMsgDlgBtn::mbOK}, 0});
+    return messagePresenter()->present({type, boxCaption(), text, buttons, 0});
+}
+
+void AppShowMessage(const QString& text)
+{
+    AppMessageBox(text);
 }
 
 QString AbortedText()

@@ -43,7 +43,13 @@ int ShowInformation(const QString& text, bool doAbort = false);
 // service mode the text is logged and the default button answers (OK, else
 // Yes, else Retry, else the first).
 int MessageDlg(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons, int helpContext = 0);
-// A box with an OK button captioned with the application title alone.
+// A box owned by no window, with the given icon and buttons, captioned with
+// the application title, a blank and the version caption; the answer is the
+// modal result of the button pressed. In service mode the text is logged and
+// the default button answers, as in MessageDlg.
+int AppMessageBox(const QString& text, TMsgDlgType type = TMsgDlgType::mtCustom,
+                  const TMsgDlgButtons& buttons = {TMsgDlgBtn::mbOK});
+// AppMessageBox as a plain OK box.
 void AppShowMessage(const QString& text);
 
 // "Operation aborted", the silent abort's text.

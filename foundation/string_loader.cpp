@@ -4,6 +4,7 @@
 #include "foundation/encoding_detection.h"
 #include "foundation/logging.h"
 #include "foundation/previous_names.h"
+#include "foundation/radio_group.h"
 #include "foundation/string_escape.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -192,9 +194,43 @@ void TStringLoader::TranslateComponent(QObject* component)
     }
     for (const char* property : {"Caption", "Title", "Filter", "Hint", "Text"})
         TranslateProperty(component, QLatin1String(property));
+    if (auto* bar = qobject_cast<QToolBar*>(component))
+        TranslateBands(bar);
+    if (auto* group = qobject_cast<TRadioGroup*>(component)) {
+        TranslateRadioGroupItems(group);
+        return;
+    }
     const QObjectList children = component->children();
     for (QObject* child : children)
         TranslateComponent(child);
+}
+
+void TStringLoader::TranslateBands(QToolBar* bar)
+{
+    if (!translates())
+        return;
+    const QList<QAction*> bands = bar->actions();
+    for (QAction* band : bands) {
+        const QString text = band->text();
+        if (text.isEmpty())
+            continue;
+        const QString key = ComponentPreviousName(bar, text);
+        if (!FMemIniFile->ValueExists(FSection, key))
+            continue;
+        const QString translated = UnescapeString(FMemIniFile->ReadString(FSection, key, QString()));
+        if (!translated.isEmpty())
+            band->setText(translated);
+    }
+}
+
+void TStringLoader::TranslateRadioGroupItems(TRadioGroup* group)
+{
+    // The section of the group's form stays in effect for the rest of the walk.
+    FSection = formClassName(group);
+    const QString joined = JoinListItems(group->Items());
+    const QString translated = TranslatedValue(group, QStringLiteral("items"), joined);
+    if (translated != joined)
+        group->SetItems(SplitListItems(translated));
 }
 
 void TStringLoader::LoadForm(QWidget* form)

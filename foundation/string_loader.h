@@ -9,8 +9,11 @@
 //
 // Language file layout: section "global" holds numbered strings ("4440=");
 // a form's section (its class name, or the previous name registered for it)
-// holds "<component>.<Caption|Hint|Title|Filter|Text>" and "<list>.items";
-// every value is escaped (string_escape.h).
+// holds "<component>.<Caption|Hint|Title|Filter|Text>", "<list>.items" and,
+// keyed by their English text, the texts of tool-bar bands (a QToolBar's
+// actions); every value is escaped (string_escape.h). A radio group
+// (TRadioGroup) has its items translated as one list, "<group>.items", in
+// its form's class section.
 //
 // TranslateString and TranslateFormat may be called from any thread: the
 // store is complete when the loader is made and lookups never change it.
@@ -28,11 +31,14 @@
 #include <memory>
 
 class QComboBox;
+class QToolBar;
 class QListWidget;
 class QObject;
 class QWidget;
 
 namespace scribane {
+
+class TRadioGroup;
 
 class TStringLoader {
 public:
@@ -83,6 +89,8 @@ private:
     QString TranslatedValue(const QObject* component, const QString& property, const QString& current) const;
     void TranslateComponent(QObject* component);
     void TranslateProperty(QObject* component, const QString& property);
+    void TranslateBands(QToolBar* bar);
+    void TranslateRadioGroupItems(TRadioGroup* group);
     // The translated items of a list owned by a form; completed and written
     // back when shorter than `items`.
     QStringList translatedList(const QObject* list, const QStringList& items);

@@ -66,14 +66,13 @@ QString GetRegistryFileName(const QString& AFileName, TFileRegistryFolderType AF
     return GetFileRegistryFolder(AFolderType) + AFileName;
 }
 
-std::unique_ptr<TSerializableObject> CreateFromFileRegistry(const TClassInfo* AClass, const QString& AFileName,
-                                                            TFileRegistryFolderType AFolderType)
+namespace {
+
+// Gives a new object its registry file and completes its construction, which
+// loads the file when it exists.
+std::unique_ptr<TSerializableObject> constructFromFileRegistry(std::unique_ptr<TSerializableObject> object,
+                                                               const QString& fileName)
 {
-    const QString fileName = GetRegistryFileName(AFileName, AFolderType);
-    if (!AClass || !AClass->Construct || !AClass->InheritsFrom(&TSerializableObject::staticMetaObject))
-        throw Exception(QStringLiteral("PROGRAMMING ERROR: %1 cannot be created from a file registry")
-                            .arg(AClass ? AClass->ClassName() : QString()));
-    std::unique_ptr<TSerializableObject> object(qobject_cast<TSerializableObject*>(AClass->Construct()));
     object->SetRegistryFileName(fileName);
     object->SetLoadedFromFileRegistry(false);
     object->SetLoadedVersion(0);
@@ -81,6 +80,46 @@ std::unique_ptr<TSerializableObject> CreateFromFileRegistry(const TClassInfo* AC
     object->SetLoadedMode(smBinary);
     object->AfterConstruction();
     return object;
+}
+
+} // namespace
+
+std::unique_ptr<TSerializableObject> CreateFromFileRegistry(const TClassInfo* AClass, const QString& AFileName,
+                                                            TFileRegistryFolderType AFolderType)
+{
+    const QString fileName = GetRegistryFileName(AFileName, AFolderType);
+    if (!AClass || !AClass->Construct || !AClass->InheritsFrom(&TSerializableObject::staticMetaObject))
+        throw Exception(QStringLiteral("PROGRAMMING ERROR: %1 cannot be created from a file registry")
+                            .arg(AClass ? AClass->ClassName() : QString()));
+    return constructFromFileRegistry(
+        std::unique_ptr<TSerializableObject>(qobject_cast<TSerializableObject*>(AClass->Construct())), fileName);
+}
+
+std::unique_ptr<TSerializableObject> CreateFromFileRegistry(const TClassInfo* AClass, const QString& AFileName,
+                                                            TRegistryRootKey ARegKey, const QString& ARegPath)
+{
+    const TRegistryPlace place = RegistryPathToFileName(AFileName, ARegKey, ARegPath);
+    return CreateFromFileRegistry(AClass, place.FileName, place.FolderType);
+}
+
+std::unique_ptr<TSerializableObject> CreateAnonymousFromFileRegistry(const QString& AActualClassName,
+                                                                     const QString& AFileName,
+                                                                     TFileRegistryFolderType AFolderType)
+{
+    const QString fileName = GetRegistryFileName(AFileName, AFolderType);
+    ClassOf<TSerializableObject>();
+    auto object = std::make_unique<TSerializableObject>();
+    object->MakeAnonymousFor(AActualClassName);
+    return constructFromFileRegistry(std::move(object), fileName);
+}
+
+std::unique_ptr<TSerializableObject> CreateAnonymousFromFileRegistry(const QString& AActualClassName,
+                                                                     const QString& AFileName,
+                                                                     TRegistryRootKey ARegKey,
+                                                                     const QString& ARegPath)
+{
+    const TRegistryPlace place = RegistryPathToFileName(AFileName, ARegKey, ARegPath);
+    return CreateAnonymousFromFileRegistry(AActualClassName, place.FileName, place.FolderType);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 //                        the frftAdmin folder + "Documents/"; it must exist
 
 #include "persistence/object_creation.h"
+#include "persistence/object_loader.h"
 #include "persistence/serializable_object.h"
 
 #include "foundation/identity.h"
@@ -42,6 +43,21 @@ std::unique_ptr<T> CreateFromFileRegistry(const QString& AFileName, TFileRegistr
 {
     return ownedAs<T>(CreateFromFileRegistry(ClassOf<T>(), AFileName, AFolderType));
 }
+// The same for a location of the system registry that older versions used
+// (RegistryPathToFileName gives the folder kind and the relative name).
+std::unique_ptr<TSerializableObject> CreateFromFileRegistry(const TClassInfo* AClass, const QString& AFileName,
+                                                            TRegistryRootKey ARegKey, const QString& ARegPath);
+
+// An anonymous object standing for the class AActualClassName, made and
+// loaded from its registry file as CreateFromFileRegistry does: the stored
+// values become dynamic records.
+std::unique_ptr<TSerializableObject> CreateAnonymousFromFileRegistry(const QString& AActualClassName,
+                                                                     const QString& AFileName,
+                                                                     TFileRegistryFolderType AFolderType);
+std::unique_ptr<TSerializableObject> CreateAnonymousFromFileRegistry(const QString& AActualClassName,
+                                                                     const QString& AFileName,
+                                                                     TRegistryRootKey ARegKey,
+                                                                     const QString& ARegPath);
 
 class TFileRegistry : public TSerializableObject {
     Q_OBJECT

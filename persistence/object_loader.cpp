@@ -9,6 +9,7 @@
 #include "persistence/serializer_xml.h"
 #include "persistence/xml_document.h"
 
+#include "foundation/file_stream_retry.h"
 #include "platform/rtl/float_text.h"
 
 #include <QBuffer>
@@ -942,6 +943,8 @@ TSerializationMode detect(const QByteArray& AHead)
 // of the stored class is made.
 std::unique_ptr<QObject> internalLoad(const TClassInfo* AClass, QIODevice& AStream, TSerializableObject* AInstance)
 {
+    if (AInstance)
+        RefuseAttributeMode(*AInstance);
     if (AStream.atEnd())
         return nullptr;
     const TSerializationMode mode = DetectSerializationMode(AStream);
@@ -1015,16 +1018,16 @@ void LoadFromStreamInto(TSerializableObject& AObject, QIODevice& AStream)
 
 void LoadFromFile(TSerializableObject& AObject, const QString& AFileName)
 {
+    RefuseAttributeMode(AObject);
     AObject.SetRegistryFileName(AFileName);
     if (AFileName.isEmpty() || !QFile::exists(AFileName))
         return;
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
-    if (file.size() <= 0)
+    // A file another process is writing is waited for a moment.
+    const std::unique_ptr<QFile> file = OpenFileStreamRetry(AFileName, QIODevice::ReadOnly, 3, 50);
+    if (file->size() <= 0)
         return;
     try {
-        internalLoad(ClassInfoOf(&AObject), file, &AObject);
+        internalLoad(ClassInfoOf(&AObject), *file, &AObject);
     } catch (const Exception& e) {
         auto copy = e.clone();
         copy->setMessage(e.message() + QStringLiteral(" in file ") + AFileName);

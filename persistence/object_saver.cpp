@@ -8,12 +8,14 @@
 #include "persistence/serializer_xml.h"
 
 #include "foundation/common_utils.h"
+#include "foundation/file_stream_retry.h"
 #include "foundation/logging.h"
 #include "foundation/paths.h"
 #include "platform/rtl/float_text.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <vector>
@@ -418,16 +420,7 @@ const TSerializableObjectProperty* findNilComplexProperty(const TSerializableObj
         const QObject* held = record->CurrentObjectValue();
         if (!held)
             return record;
-        std::vector<const QObject*> items;
-        if (const auto* strings = qobject_cast<const TStringList*>(held)) {
-            for (int j = 0; j < strings->Count(); ++j)
-                items.push_back(strings->Objects(j));
-        } else if (const auto* list = qobject_cast<const TObjectList*>(held)) {
-            for (int j = 0; j < list->Count(); ++j)
-                items.push_back(list->Items(j));
-        } else {
-            items.push_back(held);
-        }
+        const std::vector<const QObject*> items = HeldItems(held);
         for (const QObject* item : items)
             if (const auto* object = qobject_cast<const TSerializableObject*>(item))
                 if (const TSerializableObjectProperty* found = findNilComplexProperty(*object))
@@ -464,6 +457,7 @@ QByteArray buildSave(TSerializableObject& AObject, TSerializationMode ASaveMode,
                      int AEnforceVersion)
 {
     AObject.CheckSupportedVersion();
+    RefuseAttributeMode(AObject);
     AObject.BeforeSave();
     if (ASaveMode != smBinary && ASaveMode != smXML)
         notImplemented(QString());
@@ -501,6 +495,11 @@ void SaveToFile(TSerializableObject& AObject, const QString& AFileName, TSeriali
     if (folder.isEmpty() || !QDir().mkpath(folder))
         throw EInOutError(QStringLiteral("Unable to create directory \"%1\"").arg(folder) + AllUsersFolderWriteHint(AFileName));
     const QByteArray bytes = SaveToBytes(AObject, ASaveMode, ASaveFlags, AEnforceVersion);
+    // An existing file is locked while it is replaced; one another process
+    // holds is waited for a moment.
+    std::unique_ptr<QFile> held;
+    if (QFileInfo(AFileName).isWritable())
+        held = OpenFileStreamRetry(AFileName, QIODevice::ReadWrite, 3, 50);
     QSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString())

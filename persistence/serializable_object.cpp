@@ -427,6 +427,38 @@ void TSerializableObject::SetStorePropertiesAsAttributes(bool AValue)
     FStorePropertiesAsAttributes = AValue;
 }
 
+std::vector<const QObject*> HeldItems(const QObject* AHeld)
+{
+    std::vector<const QObject*> items;
+    if (const auto* strings = qobject_cast<const TStringList*>(AHeld)) {
+        for (int j = 0; j < strings->Count(); ++j)
+            items.push_back(strings->Objects(j));
+    } else if (const auto* list = qobject_cast<const TObjectList*>(AHeld)) {
+        for (int j = 0; j < list->Count(); ++j)
+            items.push_back(list->Items(j));
+    } else if (AHeld) {
+        items.push_back(AHeld);
+    }
+    return items;
+}
+
+void RefuseAttributeMode(const TSerializableObject& AObject)
+{
+    if (AObject.StorePropertiesAsAttributes())
+        throw ENotSupported(
+            QStringLiteral("Not supported: StorePropertiesAsAttributes (%1)").arg(AObject.ActualClassName()));
+    for (int i = 0; i < AObject.AllPropertyCount(); ++i) {
+        const TSerializableObjectProperty* record = AObject.AllProperty(i);
+        const TSerializableValueType type =
+            record->PropInfo ? AObject.GetValueType(record->PropInfo) : record->ValueType;
+        if (!IsComplexValueType(type))
+            continue;
+        for (const QObject* item : HeldItems(record->CurrentObjectValue()))
+            if (const auto* object = qobject_cast<const TSerializableObject*>(item))
+                RefuseAttributeMode(*object);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Anonymous objects
 

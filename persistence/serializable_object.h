@@ -167,6 +167,8 @@ public:
     void LoadFromFileRegistry(const QString& AFileName);
 
     // ---- attribute mode
+    // Saving and loading do not offer this form yet: they refuse an object
+    // with the switch on (RefuseAttributeMode) instead of writing another form.
     bool StorePropertiesAsAttributes() const { return FStorePropertiesAsAttributes; }
     void SetStorePropertiesAsAttributes(bool AValue);
     TSerializableObjectProperty* ComplexPropertyAsAttribute() const { return FComplexPropertyAsAttribute; }
@@ -283,5 +285,14 @@ public:
 
     int OverrideVersion = 0;
 };
+
+// The objects a complex property's value stands for: a string list's
+// objects, an object list's items, or the value itself.
+std::vector<const QObject*> HeldItems(const QObject* AHeld);
+
+// Raises "Not supported: StorePropertiesAsAttributes (<class>)" when AObject
+// or an object it holds has attribute mode on; saving and loading call it
+// before anything is written or read.
+void RefuseAttributeMode(const TSerializableObject& AObject);
 
 } // namespace scribane

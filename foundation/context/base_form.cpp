@@ -4,6 +4,7 @@
 #include "foundation/context/language_dialog.h"
 #include "foundation/context/registration.h"
 #include "foundation/cultures.h"
+#include "foundation/format.h"
 #include "foundation/language_files.h"
 #include "foundation/log_level_dialog.h"
 #include "foundation/logging.h"
@@ -13,6 +14,7 @@
 #include "foundation/pushed_messages.h"
 #include "foundation/string_loader.h"
 #include "foundation/thread_id.h"
+#include "platform/rtl/exception.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -40,15 +42,27 @@ void SetApplicationMainForm(QWidget* form)
     mainForm() = form;
 }
 
-TBaseForm::TBaseForm(QWidget* AOwner) : QDialog(AOwner)
+void RefuseFormOffMainThread(const char* className)
 {
-    if (!isMainThread()) {
-        LogTextFmt(QStringLiteral("ERROR: Thread %d which is not the VCL thread (%d) is creating form %s"),
-                   {static_cast<int>(currentThreadId()), static_cast<int>(::getpid()),
-                    QString::fromLatin1(metaObject()->className())},
-                   lvError, true);
-    }
+    if (isMainThread())
+        return;
+    const QString format = QStringLiteral("ERROR: Thread %d which is not the VCL thread (%d) is creating form %s");
+    const QString name = QString::fromLatin1(className).section(QLatin1String("::"), -1);
+    const FormatArgs args{static_cast<int>(currentThreadId()), static_cast<int>(::getpid()), name};
+    LogTextFmt(format, args, lvError, true);
+    throw Exception(Format(format, args));
 }
+
+namespace {
+// Runs before QDialog's constructor, so no widget is made off the main thread.
+QWidget* ownerInMainThread(QWidget* owner)
+{
+    RefuseFormOffMainThread("TBaseForm");
+    return owner;
+}
+} // namespace
+
+TBaseForm::TBaseForm(QWidget* AOwner) : QDialog(ownerInMainThread(AOwner)) {}
 
 TBaseForm::~TBaseForm() = default;
 

@@ -89,10 +89,16 @@ private:
 QWidget* ApplicationMainForm();
 void SetApplicationMainForm(QWidget* form);
 
+// Outside the main thread: logs "ERROR: Thread %d which is not the VCL thread
+// (%d) is creating form %s" with the call stack and raises it. Windows belong
+// to the main thread; the check runs before any widget is made.
+void RefuseFormOffMainThread(const char* className);
+
 // Constructs a T (a TBaseForm) and runs its creation sequence.
 template <class T, class... Args>
 std::unique_ptr<T> createForm(Args&&... args)
 {
+    RefuseFormOffMainThread(T::staticMetaObject.className());
     auto form = std::make_unique<T>(std::forward<Args>(args)...);
     form->DoCreate();
     return form;

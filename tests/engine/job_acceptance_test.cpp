@@ -501,7 +501,8 @@ TEST_P(FailingRecommended, IsLeftAsItWas)
     EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 0 documents changed (1 processed)"));
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadOnlyRecommend, FailingRecommended, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(ReadOnlyRecommend, FailingRecommended, ::testing::Values(0, 1, 2),
+                         [](const auto& info) { return "Recommend" + std::to_string(info.param); });
 
 } // namespace
 } // namespace scribane::testing

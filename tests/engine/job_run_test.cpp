@@ -9,6 +9,7 @@
 #include "jobmodel/search_line.h"
 #include "officedialogs/word_dialog_arguments.h"
 #include "platform/ole/progid.h"
+#include "tests/support/case_names.h"
 #include "tests/support/scripted_messages.h"
 
 #include <QDir>
@@ -218,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartFolder,
                                            FolderCase{"/home/docs", "/home/docs/"},
                                            FolderCase{"http://server/site/lib", "http://server/site/lib/"},
                                            FolderCase{"C:\\Docs\\", "C:\\Docs\\"}, FolderCase{"/home/docs/", "/home/docs/"},
-                                           FolderCase{"", "\\"}, FolderCase{"\"\"", "\\"}));
+                                           FolderCase{"", "\\"}, FolderCase{"\"\"", "\\"}),
+                         scribane::testing::NamedBy<&FolderCase::given>());
 
 TEST_F(JobRun, LongestFirstRunsTheLongerFindTextsFirst)
 {

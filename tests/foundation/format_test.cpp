@@ -1,5 +1,7 @@
 #include "foundation/format.h"
 
+#include "tests/support/case_names.h"
+
 #include <gtest/gtest.h>
 
 using namespace scribane;
@@ -54,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"%1:s %0:s %s", {"a", "b"}, "b a b"},
         FormatCase{"%*d", {4, 7}, "   7"},
         FormatCase{"%-*d|", {3, 7}, "7  |"},
-        FormatCase{"%s", {QStringLiteral("äöü €")}, "äöü €"}));
+        FormatCase{"%s", {QStringLiteral("äöü €")}, "äöü €"}),
+                         scribane::testing::NamedBy<&FormatCase::format>());
 
 struct BadCase {
     const char* format;
@@ -93,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"%q", {1}, "Format '%q' invalid or incompatible with argument"},
         BadCase{"%5", {1}, "Format '%5' invalid or incompatible with argument"},
         BadCase{"%9:s", {"a"}, "No argument for format '%9:s'"},
-        BadCase{"%*d", {"w", 1}, "Format '%*d' invalid or incompatible with argument"}));
+        BadCase{"%*d", {"w", 1}, "Format '%*d' invalid or incompatible with argument"}),
+                         scribane::testing::NamedBy<&BadCase::format>());
 
 TEST(Format, BooleansAreSpelledOut)
 {

@@ -3,6 +3,8 @@
 
 #include "jobmodel/replacement_macros.h"
 
+#include "tests/support/case_names.h"
+
 #include <gtest/gtest.h>
 
 namespace scribane::testing {
@@ -59,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Unknown names come back in upper case; a closing "@" is dropped.
         Row{"@nothing here", "@NOTHING here"}, Row{"@unknown@x", "@UNKNOWNx"},
         // Only ASCII letters start a name.
-        Row{"@\xc3\xa9t\xc3\xa9", "@\xc3\xa9t\xc3\xa9"}));
+        Row{"@\xc3\xa9t\xc3\xa9", "@\xc3\xa9t\xc3\xa9"}),
+                         scribane::testing::NamedBy<&Row::text>());
 
 TEST(ReplacementMacrosWindowsPath, SplitsBackslashPaths)
 {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace scribane::testing {
 namespace {
 
@@ -256,6 +258,76 @@ TEST_F(FileRegistryTest, CreateFromFileRegistryLoadsAnExistingFileAndFailsOnADam
     } catch (const Exception& e) {
         EXPECT_TRUE(e.message().endsWith(QStringLiteral(" in file ") + file)) << e.message().toStdString();
     }
+}
+
+TEST_F(FileRegistryTest, AnonymousObjectsStandInForAClassAndLoadItsFile)
+{
+    auto stored = CreateFromFileRegistry<TUserRecord>(QStringLiteral("Quorvel/Scribane/user.xml"), frftUser);
+    stored->SetLanguage(QStringLiteral("Deutsch"));
+    stored->SetTips(4);
+    SaveToFileRegistry(*stored, smXML, {});
+    const QString file = GetRegistryFileName(QStringLiteral("Quorvel/Scribane/user.xml"), frftUser);
+
+    const struct {
+        const char* how;
+        std::function<std::unique_ptr<TSerializableObject>()> make;
+    } cases[] = {
+        {"folder kind",
+         [] {
+             return CreateAnonymousFromFileRegistry(QStringLiteral("TUserRecord"),
+                                                    QStringLiteral("Quorvel/Scribane/user.xml"), frftUser);
+         }},
+        {"registry location",
+         [] {
+             return CreateAnonymousFromFileRegistry(QStringLiteral("TUserRecord"), QStringLiteral("user.xml"),
+                                                    HKEY_CURRENT_USER, QStringLiteral("Software\\Quorvel\\Scribane"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto anonymous = c.make();
+        ASSERT_NE(anonymous, nullptr);
+        EXPECT_TRUE(anonymous->IsAnonymous());
+        EXPECT_FALSE(anonymous->IsUnknown());
+        EXPECT_EQ(anonymous->ActualClassName(), QStringLiteral("TUserRecord"));
+        EXPECT_EQ(anonymous->RegistryFileName(), file);
+        EXPECT_EQ(anonymous->GetPropertyValue(QStringLiteral("Language")).toString(), QStringLiteral("Deutsch"));
+        EXPECT_EQ(anonymous->GetPropertyValue(QStringLiteral("Tips")).toInt(), 4);
+    }
+
+    // Saved back, the anonymous object's file is read by the real class again.
+    auto anonymous = CreateAnonymousFromFileRegistry(QStringLiteral("TUserRecord"),
+                                                     QStringLiteral("Quorvel/Scribane/user.xml"), frftUser);
+    SaveToFileRegistry(*anonymous, smXML, {});
+    auto again = ownedAs<TUserRecord>(CreateFromFileRegistry(ClassOf<TUserRecord>(), QStringLiteral("user.xml"),
+                                                             HKEY_CURRENT_USER, QStringLiteral("Software\\Quorvel\\Scribane")));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Language(), QStringLiteral("Deutsch"));
+    EXPECT_EQ(again->Tips(), 4);
+}
+
+TEST_F(FileRegistryTest, AnonymousObjectWithoutAFileHasNoValuesAndADamagedFileFails)
+{
+    auto empty = CreateAnonymousFromFileRegistry(QStringLiteral("TUserRecord"), QStringLiteral("none/user.xml"), frftUser);
+    EXPECT_TRUE(empty->IsAnonymous());
+    EXPECT_EQ(empty->AllPropertyCount(), 0);
+    EXPECT_EQ(empty->RegistryFileName(), GetRegistryFileName(QStringLiteral("none/user.xml"), frftUser));
+
+    const QString file = GetRegistryFileName(QStringLiteral("bad/user.xml"), frftUser);
+    QDir().mkpath(FHome + QStringLiteral("local/bad"));
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("<?xml version=\"1.0\"?><!--signature=TSerializableObject-signature version=1 obscured=False--><object><ClassName>");
+    damaged.close();
+    try {
+        CreateAnonymousFromFileRegistry(QStringLiteral("TUserRecord"), QStringLiteral("bad/user.xml"), frftUser);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral(" in file ") + file)) << e.message().toStdString();
+    }
+    EXPECT_THROW(CreateAnonymousFromFileRegistry(QStringLiteral("TUserRecord"), QStringLiteral("user.xml"),
+                                                 HKEY_USERS, QStringLiteral("Software\\Quorvel")),
+                 Exception);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "platform/ole/ole_errors.h"
 #include "platform/word/find_execute.h"
 
+#include "tests/support/case_names.h"
+
 #include <gtest/gtest.h>
 
 using namespace scribane::word;
@@ -108,7 +110,8 @@ const ReplaceCase ReplaceCases[] = {
     {"a range outside the BMP", {"\U0001F600\U0001F601x"}, "[\U0001F600-\U0001F60F]@", "-", false, false, true, "-x¶"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReplaceAllTable, ::testing::ValuesIn(ReplaceCases));
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceAllTable, ::testing::ValuesIn(ReplaceCases),
+                         scribane::testing::NamedBy<&ReplaceCase::name>());
 
 TEST(FindExecute, AHitAcrossProofingMarksKeepsTheFirstRunsFormatting)
 {
@@ -383,7 +386,8 @@ const ErrorCase ErrorCases[] = {
      "\"/d/a.docx\": the wildcard pattern \"\\1(a)\" is not valid: \"\\1\" does not refer to an earlier group."},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FindErrors, ::testing::ValuesIn(ErrorCases));
+INSTANTIATE_TEST_SUITE_P(Cases, FindErrors, ::testing::ValuesIn(ErrorCases),
+                         scribane::testing::NamedBy<&ErrorCase::name>());
 
 TEST(FindExecute, ASearchThatGivesUpRaisesRatherThanMissHits)
 {

@@ -7,6 +7,8 @@
 #include "platform/word/find_sounds_like.h"
 #include "platform/word/find_word_forms.h"
 
+#include "tests/support/case_names.h"
+
 #include <gtest/gtest.h>
 
 using namespace scribane::word;
@@ -151,7 +153,8 @@ const ScriptCase ScriptCases[] = {
     {"Latin accents are not diacritics here", "café cafe", "cafe", false, false, false, "café X¶"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScriptOptions, ::testing::ValuesIn(ScriptCases));
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptOptions, ::testing::ValuesIn(ScriptCases),
+                         scribane::testing::NamedBy<&ScriptCase::name>());
 
 TEST(ScriptOptions, WholeWordAndMatchCaseStillApply)
 {

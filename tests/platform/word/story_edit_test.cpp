@@ -5,6 +5,8 @@
 
 #include <QTimeZone>
 
+#include "tests/support/case_names.h"
+
 #include <gtest/gtest.h>
 
 using namespace scribane::word;
@@ -157,7 +159,8 @@ const RejectCase RejectCases[] = {
     {"across the cell into the body", 9, 12},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, StoryEditRejects, ::testing::ValuesIn(RejectCases));
+INSTANTIATE_TEST_SUITE_P(Cases, StoryEditRejects, ::testing::ValuesIn(RejectCases),
+                         scribane::testing::NamedBy<&RejectCase::name>());
 
 TEST(StoryEdit, LiveRangesFollowTheEdit)
 {

@@ -3,6 +3,8 @@
 
 #include "tests/platform/word/word_xml_fixture.h"
 
+#include "tests/support/case_names.h"
+
 #include <gtest/gtest.h>
 
 using namespace scribane::word;
@@ -69,7 +71,8 @@ const ViewCase ViewCases[] = {
      "Page 39¶"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, StoryViewTable, ::testing::ValuesIn(ViewCases));
+INSTANTIATE_TEST_SUITE_P(Cases, StoryViewTable, ::testing::ValuesIn(ViewCases),
+                         scribane::testing::NamedBy<&ViewCase::name>());
 
 TEST(StoryView, ShownFieldCodesReplaceResults)
 {

@@ -4,6 +4,8 @@
 #include "platform/word/find_pattern_cache.h"
 #include "platform/word/wildcards.h"
 
+#include "tests/support/case_names.h"
+
 #include <gtest/gtest.h>
 
 using namespace scribane::word;
@@ -88,7 +90,8 @@ const MatchCase MatchCases[] = {
     {"\\\U0001F600", "a\U0001F600", "\U0001F600"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, WildcardMatches, ::testing::ValuesIn(MatchCases));
+INSTANTIATE_TEST_SUITE_P(Cases, WildcardMatches, ::testing::ValuesIn(MatchCases),
+                         (scribane::testing::NamedBy<&MatchCase::wildcards, &MatchCase::subject>()));
 
 TEST(Wildcards, CountsGroups)
 {
@@ -136,7 +139,8 @@ const InvalidCase InvalidCases[] = {
     {"[\U0001F642-\U0001F600]", "the range \"\U0001F642-\U0001F600\" is in descending order"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, InvalidWildcards, ::testing::ValuesIn(InvalidCases));
+INSTANTIATE_TEST_SUITE_P(Cases, InvalidWildcards, ::testing::ValuesIn(InvalidCases),
+                         scribane::testing::NamedBy<&InvalidCase::wildcards>());
 
 TEST(Wildcards, NormalModeCodesRaise)
 {
