@@ -4,6 +4,7 @@
 // box waits for a click nobody can give.
 
 #include "foundation/context/registration.h"
+#include "foundation/crash_report.h"
 #include "foundation/environment.h"
 #include "foundation/logging.h"
 #include "foundation/messages.h"
@@ -29,6 +30,8 @@ bool noDisplay()
 void startLogging()
 {
     scribane::StartLoggingLayer();
+    // From here on a crash leaves bugreport.txt beside the log.
+    scribane::InstallCrashReport();
     const QStringList parameters = scribane::environment()->parameters();
     const bool doubleDash = std::any_of(parameters.begin(), parameters.end(), [](const QString& parameter) {
         return parameter.startsWith(QStringLiteral("--"));
