@@ -4,10 +4,10 @@
 // box waits for a click nobody can give.
 
 #include "foundation/context/registration.h"
-#include "foundation/crash_report.h"
-#include "foundation/environment.h"
-#include "foundation/logging.h"
-#include "foundation/messages.h"
+#include "foundation/files/environment.h"
+#include "foundation/logging/crash_report.h"
+#include "foundation/logging/logging.h"
+#include "foundation/threads/messages.h"
 #include "platform/rtl/exception.h"
 #include "platform/word/word_registration.h"
 #include "shell/main_form.h"

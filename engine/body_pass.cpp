@@ -1,8 +1,8 @@
 #include "engine/body_pass.h"
 
 #include "engine/job_status_window.h"
-#include "foundation/logger.h"
-#include "foundation/logging.h"
+#include "foundation/logging/logger.h"
+#include "foundation/logging/logging.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings_with_list.h"
 #include "officedialogs/office_dialog_arguments_ole.h"

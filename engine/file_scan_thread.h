@@ -16,7 +16,7 @@
 // walked into.
 
 #include "engine/scan_date_window.h"
-#include "foundation/gui_synchronizable_thread.h"
+#include "foundation/threads/gui_synchronizable_thread.h"
 
 #include <QSet>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "engine/folder_listing.h"
 
-#include "foundation/file_mask.h"
+#include "foundation/files/file_mask.h"
 #include "platform/system/last_error.h"
 
 #include <QFile>

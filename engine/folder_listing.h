@@ -1,6 +1,6 @@
 #pragma once
 // One listing of a local folder for the file scan: the entries whose names
-// match a file mask (Windows meaning, foundation/file_mask.h), each with what
+// match a file mask (Windows meaning, foundation/files/file_mask.h), each with what
 // the scan needs to judge it, or the failure as a Windows error code with the
 // system's message. Like a Windows listing, a folder that exists but holds no
 // match fails with error 2 (file not found) and a folder that does not exist

@@ -5,7 +5,7 @@
 // thread, and its stop check. TOfficeThread implements it; tests use a
 // recording host.
 
-#include "foundation/message_presenter.h"
+#include "foundation/threads/message_presenter.h"
 
 #include <QString>
 

@@ -17,7 +17,7 @@
 #include "engine/job_thread_host.h"
 #include "engine/office_connection.h"
 #include "engine/office_identity.h"
-#include "foundation/gui_synchronizable_thread.h"
+#include "foundation/threads/gui_synchronizable_thread.h"
 #include "platform/ole/ole_object.h"
 
 #include <QMutex>

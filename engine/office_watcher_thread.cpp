@@ -1,6 +1,6 @@
 #include "engine/office_watcher_thread.h"
 
-#include "foundation/logging.h"
+#include "foundation/logging/logging.h"
 #include "persistence/settings_class.h"
 #include "platform/system/top_level_window.h"
 

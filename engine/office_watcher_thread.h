@@ -5,8 +5,8 @@
 // window search is the platform's (top_level_window.h), which finds nothing
 // on Linux, where no Office program shows such a window.
 
-#include "foundation/gui_synchronizable_thread.h"
-#include "foundation/identity.h"
+#include "foundation/files/identity.h"
+#include "foundation/threads/gui_synchronizable_thread.h"
 
 namespace scribane {
 

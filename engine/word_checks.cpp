@@ -2,10 +2,10 @@
 
 #include "engine/job_thread_host.h"
 #include "foundation/context/registration.h"
-#include "foundation/format.h"
-#include "foundation/logging.h"
-#include "foundation/paths.h"
-#include "foundation/string_loader.h"
+#include "foundation/files/paths.h"
+#include "foundation/logging/logging.h"
+#include "foundation/text/format.h"
+#include "foundation/text/string_loader.h"
 #include "platform/rtl/exception.h"
 #include "platform/system/last_error.h"
 

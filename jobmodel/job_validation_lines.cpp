@@ -1,7 +1,7 @@
 // The second level of job validation: the search lines.
 
-#include "foundation/messages.h"
-#include "foundation/string_loader.h"
+#include "foundation/text/string_loader.h"
+#include "foundation/threads/messages.h"
 #include "jobmodel/look_in_names.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings_with_list.h"

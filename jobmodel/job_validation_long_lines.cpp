@@ -1,8 +1,8 @@
 // The third level of job validation: find texts too long for Word become
 // Word wildcard phrases.
 
-#include "foundation/messages.h"
-#include "foundation/string_loader.h"
+#include "foundation/text/string_loader.h"
+#include "foundation/threads/messages.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
 #include "jobmodel/validation_questions.h"

@@ -1,8 +1,8 @@
 // The first level of job validation: the options of the job.
 
-#include "foundation/common_utils.h"
-#include "foundation/messages.h"
-#include "foundation/string_loader.h"
+#include "foundation/files/common_utils.h"
+#include "foundation/text/string_loader.h"
+#include "foundation/threads/messages.h"
 #include "jobmodel/job_validation_error.h"
 #include "jobmodel/office_base.h"
 #include "jobmodel/validation_questions.h"

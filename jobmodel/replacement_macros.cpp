@@ -1,8 +1,8 @@
 #include "jobmodel/replacement_macros.h"
 
-#include "foundation/environment.h"
-#include "foundation/main_thread.h"
-#include "foundation/thread_sync.h"
+#include "foundation/files/environment.h"
+#include "foundation/threads/main_thread.h"
+#include "foundation/threads/thread_sync.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

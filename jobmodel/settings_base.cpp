@@ -1,8 +1,8 @@
 #include "jobmodel/settings_base.h"
 
 #include "foundation/context/registration.h"
-#include "foundation/logging.h"
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
+#include "foundation/logging/logging.h"
 #include "jobmodel/name_table.h"
 #include "persistence/object_loader.h"
 #include "persistence/rtti_xml_reader.h"

@@ -16,8 +16,8 @@
 // names the file, and the object keeps the values it had. Saving writes a
 // temporary file beside the target and renames it into place.
 
-#include "foundation/identity.h"
-#include "foundation/logger.h"
+#include "foundation/files/identity.h"
+#include "foundation/logging/logger.h"
 #include "persistence/serializable_object.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "jobmodel/settings_cipher.h"
 
-#include "foundation/text_encoding.h"
+#include "foundation/text/text_encoding.h"
 #include "persistence/obscuring.h"
 
 #include <mutex>

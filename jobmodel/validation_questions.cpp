@@ -1,7 +1,7 @@
 #include "jobmodel/validation_questions.h"
 
-#include "foundation/logging.h"
-#include "foundation/messages.h"
+#include "foundation/logging/logging.h"
+#include "foundation/threads/messages.h"
 
 #include <mutex>
 

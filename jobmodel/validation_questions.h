@@ -6,7 +6,7 @@
 // service mode log the text instead of showing it; tests install their own.
 // Main thread only, like validation itself.
 
-#include "foundation/message_presenter.h"
+#include "foundation/threads/message_presenter.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // back the fields the user changed, and quits the application when its last
 // reference goes.
 
-#include "foundation/message_presenter.h"
+#include "foundation/threads/message_presenter.h"
 #include "officedialogs/office_dialog_arguments.h"
 #include "platform/ole/ole_object.h"
 
@@ -16,7 +16,7 @@
 namespace scribane::officedialogs {
 
 // ShowModal answers with the modal results mrOk, mrCancel and mrClose
-// (foundation/message_presenter.h).
+// (foundation/threads/message_presenter.h).
 
 class IOfficeDialog {
 public:

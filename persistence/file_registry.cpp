@@ -3,12 +3,12 @@
 #include "persistence/object_saver.h"
 #include "persistence/settings_class.h"
 
-#include "foundation/common_utils.h"
-#include "foundation/damaged_store.h"
-#include "foundation/environment.h"
-#include "foundation/format.h"
-#include "foundation/logging.h"
-#include "foundation/paths.h"
+#include "foundation/files/common_utils.h"
+#include "foundation/files/damaged_store.h"
+#include "foundation/files/environment.h"
+#include "foundation/files/paths.h"
+#include "foundation/logging/logging.h"
+#include "foundation/text/format.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -19,7 +19,7 @@
 #include "persistence/object_loader.h"
 #include "persistence/serializable_object.h"
 
-#include "foundation/identity.h"
+#include "foundation/files/identity.h"
 
 #include <QRecursiveMutex>
 

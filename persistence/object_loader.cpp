@@ -9,7 +9,7 @@
 #include "persistence/serializer_xml.h"
 #include "persistence/xml_document.h"
 
-#include "foundation/file_stream_retry.h"
+#include "foundation/files/file_stream_retry.h"
 #include "platform/rtl/float_text.h"
 
 #include <QBuffer>

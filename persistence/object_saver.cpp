@@ -7,10 +7,10 @@
 #include "persistence/serializer_binary.h"
 #include "persistence/serializer_xml.h"
 
-#include "foundation/common_utils.h"
-#include "foundation/file_stream_retry.h"
-#include "foundation/logging.h"
-#include "foundation/paths.h"
+#include "foundation/files/common_utils.h"
+#include "foundation/files/file_stream_retry.h"
+#include "foundation/files/paths.h"
+#include "foundation/logging/logging.h"
 #include "platform/rtl/float_text.h"
 
 #include <QBuffer>

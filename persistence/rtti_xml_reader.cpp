@@ -4,7 +4,7 @@
 #include "persistence/serializable_object.h"
 #include "persistence/xml_document.h"
 
-#include "foundation/logging.h"
+#include "foundation/logging/logging.h"
 #include "platform/rtl/float_text.h"
 
 namespace scribane {

@@ -4,7 +4,7 @@
 #include "persistence/serializable_object.h"
 #include "persistence/xml_document.h"
 
-#include "foundation/logging.h"
+#include "foundation/logging/logging.h"
 
 namespace scribane {
 

@@ -4,7 +4,7 @@
 #include "persistence/object_creation.h"
 #include "persistence/serializable_object.h"
 
-#include "foundation/logging.h"
+#include "foundation/logging/logging.h"
 
 namespace scribane {
 

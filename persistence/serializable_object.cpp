@@ -2,7 +2,7 @@
 
 #include "persistence/object_creation.h"
 
-#include "foundation/logging.h"
+#include "foundation/logging/logging.h"
 
 #include <QFile>
 

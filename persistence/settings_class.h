@@ -9,7 +9,7 @@
 
 #include "persistence/class_registry.h"
 
-#include "foundation/identity.h"
+#include "foundation/files/identity.h"
 
 namespace scribane {
 

@@ -1,6 +1,6 @@
 #include "shell/backup_copies.h"
 
-#include "foundation/logging.h"
+#include "foundation/logging/logging.h"
 
 #include <QFile>
 #include <QFileInfo>

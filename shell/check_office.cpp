@@ -2,7 +2,7 @@
 
 #include "engine/job_status_window.h"
 #include "foundation/context/registration.h"
-#include "foundation/format.h"
+#include "foundation/text/format.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

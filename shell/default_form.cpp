@@ -5,10 +5,10 @@
 #include "shell/default_form.h"
 
 #include "foundation/context/form_info.h"
-#include "foundation/format.h"
-#include "foundation/logging.h"
-#include "foundation/messages.h"
-#include "foundation/shell_open.h"
+#include "foundation/files/shell_open.h"
+#include "foundation/logging/logging.h"
+#include "foundation/text/format.h"
+#include "foundation/threads/messages.h"
 #include "jobmodel/settings_base.h"
 
 #include <QAbstractSpinBox>

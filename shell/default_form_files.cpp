@@ -3,9 +3,9 @@
 #include "shell/default_form.h"
 
 #include "foundation/context/form_info.h"
-#include "foundation/logging.h"
-#include "foundation/messages.h"
-#include "foundation/string_loader.h"
+#include "foundation/logging/logging.h"
+#include "foundation/text/string_loader.h"
+#include "foundation/threads/messages.h"
 #include "jobmodel/settings_base.h"
 
 #include <QCloseEvent>

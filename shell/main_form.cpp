@@ -5,8 +5,8 @@
 #include "shell/page_controls.h"
 
 #include "foundation/context/registration.h"
-#include "foundation/instance_locks.h"
-#include "foundation/shell_open.h"
+#include "foundation/files/instance_locks.h"
+#include "foundation/files/shell_open.h"
 #include "jobmodel/look_in_names.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/search_type.h"

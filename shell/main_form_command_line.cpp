@@ -5,9 +5,9 @@
 // it starts no job the exit code is 1, and with /Q the program ends.
 #include "shell/main_form.h"
 
-#include "foundation/environment.h"
-#include "foundation/logging.h"
-#include "foundation/messages.h"
+#include "foundation/files/environment.h"
+#include "foundation/logging/logging.h"
+#include "foundation/threads/messages.h"
 #include "jobmodel/settings_base.h"
 #include "platform/rtl/exception.h"
 

@@ -1,6 +1,6 @@
 #include "shell/office_dialog_closer.h"
 
-#include "foundation/logging.h"
+#include "foundation/logging/logging.h"
 
 #include <exception>
 

@@ -4,8 +4,8 @@
 #include "shell/default_office_form.h"
 
 #include "foundation/context/registration.h"
-#include "foundation/messages.h"
-#include "foundation/string_loader.h"
+#include "foundation/text/string_loader.h"
+#include "foundation/threads/messages.h"
 #include "jobmodel/settings_with_list.h"
 #include "persistence/object_creation.h"
 #include "persistence/settings_class.h"

@@ -4,9 +4,9 @@
 #include "shell/default_office_form.h"
 
 #include "foundation/context/registration.h"
-#include "foundation/messages.h"
-#include "foundation/shell_open.h"
-#include "foundation/string_loader.h"
+#include "foundation/files/shell_open.h"
+#include "foundation/text/string_loader.h"
+#include "foundation/threads/messages.h"
 #include "jobmodel/search_line.h"
 #include "persistence/class_registry.h"
 #include "persistence/object_creation.h"

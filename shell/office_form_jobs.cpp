@@ -6,9 +6,9 @@
 
 #include "engine/job_host.h"
 #include "engine/job_status_window.h"
-#include "foundation/logging.h"
-#include "foundation/main_thread.h"
-#include "foundation/messages.h"
+#include "foundation/logging/logging.h"
+#include "foundation/threads/main_thread.h"
+#include "foundation/threads/messages.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings_with_list.h"
 #include "persistence/object_creation.h"

@@ -13,8 +13,8 @@
 #include "shell/page_controls.h"
 
 #include "foundation/context/registration.h"
-#include "foundation/messages.h"
-#include "foundation/string_loader.h"
+#include "foundation/text/string_loader.h"
+#include "foundation/threads/messages.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings_with_list.h"

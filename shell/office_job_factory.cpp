@@ -5,7 +5,7 @@
 
 #include "engine/email_thread.h"
 #include "engine/office_connection.h"
-#include "foundation/logging.h"
+#include "foundation/logging/logging.h"
 #include "jobmodel/settings_with_list.h"
 #include "platform/system/processes.h"
 

@@ -1,6 +1,6 @@
 #include "shell/search_line_grid.h"
 
-#include "foundation/messages.h"
+#include "foundation/threads/messages.h"
 #include "jobmodel/search_line.h"
 #include "persistence/object_creation.h"
 #include "persistence/object_loader.h"

@@ -13,7 +13,7 @@
 #include "engine/email_thread.h"
 #include "engine/job_host.h"
 #include "engine/job_status_window.h"
-#include "foundation/environment.h"
+#include "foundation/files/environment.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"

@@ -12,8 +12,8 @@
 //
 //   auto form = createForm<TMyForm>(owner);
 
-#include "foundation/logger.h"
-#include "foundation/previous_names.h"
+#include "foundation/logging/logger.h"
+#include "foundation/text/previous_names.h"
 
 #include <QDialog>
 #include <QList>

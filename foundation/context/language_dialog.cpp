@@ -2,11 +2,11 @@
 
 #include "foundation/context/form_info.h"
 #include "foundation/context/registration.h"
-#include "foundation/file_mask.h"
-#include "foundation/format.h"
-#include "foundation/language_files.h"
-#include "foundation/logging.h"
-#include "foundation/paths.h"
+#include "foundation/files/file_mask.h"
+#include "foundation/files/paths.h"
+#include "foundation/logging/logging.h"
+#include "foundation/text/format.h"
+#include "foundation/text/language_files.h"
 
 #include <QDir>
 #include <QEvent>

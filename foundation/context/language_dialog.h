@@ -9,7 +9,7 @@
 // file with a double extension "Name.de-DE.ini" as that culture's name.
 
 #include "foundation/context/base_form.h"
-#include "foundation/cultures.h"
+#include "foundation/text/cultures.h"
 
 #include <vector>
 

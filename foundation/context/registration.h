@@ -20,7 +20,7 @@
 //                         user (mode 0700); removed with its content when the
 //                         program ends
 
-#include "foundation/identity.h"
+#include "foundation/files/identity.h"
 #include "persistence/serializable_object.h"
 
 #include <QDateTime>

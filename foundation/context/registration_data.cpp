@@ -5,12 +5,12 @@
 // the registry stand-in once; they leave the registry only after the new
 // file has been saved, so a failing save loses nothing.
 
-#include "foundation/damaged_store.h"
+#include "foundation/files/damaged_store.h"
 #include "foundation/context/registration.h"
 
-#include "foundation/environment.h"
-#include "foundation/logging.h"
-#include "foundation/registry_helpers.h"
+#include "foundation/files/environment.h"
+#include "foundation/files/registry_helpers.h"
+#include "foundation/logging/logging.h"
 #include "persistence/file_registry.h"
 #include "persistence/object_loader.h"
 #include "persistence/object_saver.h"

@@ -1,7 +1,7 @@
 #include "tests/engine/job_fixture.h"
 
 #include "engine/email_thread.h"
-#include "foundation/thread_sync.h"
+#include "foundation/threads/thread_sync.h"
 #include "jobmodel/search_line.h"
 #include "persistence/object_creation.h"
 #include "platform/ole/progid.h"

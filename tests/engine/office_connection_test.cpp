@@ -2,7 +2,7 @@
 
 #include "fake_office.h"
 #include "foundation/context/registration.h"
-#include "foundation/shell_open.h"
+#include "foundation/files/shell_open.h"
 #include "platform/rtl/exception.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/engine/recording_status_window.h"
 
-#include "foundation/main_thread.h"
+#include "foundation/threads/main_thread.h"
 
 #include <QFile>
 

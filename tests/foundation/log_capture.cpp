@@ -1,6 +1,6 @@
 #include "tests/foundation/log_capture.h"
 
-#include "foundation/logging.h"
+#include "foundation/logging/logging.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 // entries afterwards as "<Level> <text>" (the level name, a blank, the
 // message; continuation lines of an entry are left out).
 
-#include "foundation/logger.h"
+#include "foundation/logging/logger.h"
 
 #include <QStringList>
 

@@ -5,7 +5,7 @@
 #include "persistence/object_creation.h"
 #include "persistence/serializable_object.h"
 
-#include "foundation/environment.h"
+#include "foundation/files/environment.h"
 
 namespace scribane::fuzz {
 

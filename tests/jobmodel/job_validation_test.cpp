@@ -6,7 +6,7 @@
 #include "scripted_questions.h"
 #include "settings_fixture.h"
 
-#include "foundation/messages.h"
+#include "foundation/threads/messages.h"
 #include "tests/support/scripted_messages.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // closing with them, and the default settings file written at close.
 #include "tests/shell/default_form_fixture.h"
 
-#include "foundation/messages.h"
+#include "foundation/threads/messages.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,8 +8,8 @@
 #include "tests/support/test_environment.h"
 
 #include "foundation/context/registration.h"
-#include "foundation/messages.h"
-#include "foundation/shell_open.h"
+#include "foundation/files/shell_open.h"
+#include "foundation/threads/messages.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
 #include "shell/default_form.h"

@@ -3,8 +3,8 @@
 #include "tests/shell/default_form_fixture.h"
 
 #include "foundation/context/language_dialog.h"
-#include "foundation/log_level_dialog.h"
-#include "foundation/modal_run.h"
+#include "foundation/windows/log_level_dialog.h"
+#include "foundation/windows/modal_run.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,7 +12,7 @@
 
 #include "engine/job_host.h"
 #include "engine/job_status_window.h"
-#include "foundation/messages.h"
+#include "foundation/threads/messages.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings_with_list.h"
 #include "platform/rtl/exception.h"

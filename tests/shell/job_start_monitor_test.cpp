@@ -2,7 +2,7 @@
 // two commands ask before they act.
 #include "tests/shell/job_start_fixture.h"
 
-#include "foundation/message_presenter.h"
+#include "foundation/threads/message_presenter.h"
 #include "platform/ole/progid.h"
 #include "platform/word/word_registration.h"
 

@@ -3,7 +3,7 @@
 // window while a job runs.
 #include "tests/shell/job_start_fixture.h"
 
-#include "foundation/message_presenter.h"
+#include "foundation/threads/message_presenter.h"
 #include "shell/file_edit.h"
 
 #include <QAction>

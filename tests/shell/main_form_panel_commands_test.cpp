@@ -3,8 +3,8 @@
 #include "tests/shell/option_panel_fixture.h"
 
 #include "foundation/context/registration.h"
-#include "foundation/instance_locks.h"
-#include "foundation/shell_open.h"
+#include "foundation/files/instance_locks.h"
+#include "foundation/files/shell_open.h"
 #include "jobmodel/look_in_names.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "tests/shell/office_form_pages_fixture.h"
 
 #include "shell/date_time_picker.h"
-#include "foundation/messages.h"
+#include "foundation/threads/messages.h"
 #include "shell/file_edit.h"
 
 #include <QAction>

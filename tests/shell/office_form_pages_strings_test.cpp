@@ -4,8 +4,8 @@
 
 #include "tests/shell/office_form_pages_fixture.h"
 
-#include "foundation/string_escape.h"
-#include "foundation/string_loader.h"
+#include "foundation/text/string_escape.h"
+#include "foundation/text/string_loader.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 #include "tests/shell/option_panel_fixture.h"
 
 #include "foundation/context/registration.h"
-#include "foundation/messages.h"
+#include "foundation/threads/messages.h"
 
 #include <QPushButton>
 #include <QTabWidget>

@@ -4,7 +4,7 @@
 // row is selected.
 #include "tests/shell/option_panel_fixture.h"
 
-#include "foundation/messages.h"
+#include "foundation/threads/messages.h"
 
 #include <optional>
 

@@ -4,7 +4,7 @@
 // between the grid and the settings' list.
 #include "tests/shell/search_line_grid_form_fixture.h"
 
-#include "foundation/shell_open.h"
+#include "foundation/files/shell_open.h"
 #include "shell/file_edit.h"
 
 #include <QAction>

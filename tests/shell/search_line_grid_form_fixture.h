@@ -2,7 +2,7 @@
 // The product's window with its grid filled from given Find and Replace
 // texts, the grid being the source of lines; message boxes scripted.
 
-#include "foundation/messages.h"
+#include "foundation/threads/messages.h"
 #include "persistence/object_lists.h"
 #include "shell/main_form.h"
 #include "tests/shell/search_line_grid_fixture.h"

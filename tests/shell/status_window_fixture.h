@@ -6,7 +6,7 @@
 #include "tests/support/scripted_messages.h"
 
 #include "engine/job_status_window.h"
-#include "foundation/shell_open.h"
+#include "foundation/files/shell_open.h"
 #include "shell/check_office.h"
 #include "shell/status_window.h"
 

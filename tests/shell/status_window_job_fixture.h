@@ -8,7 +8,7 @@
 
 #include "engine/email_thread.h"
 #include "engine/job_host.h"
-#include "foundation/thread_sync.h"
+#include "foundation/threads/thread_sync.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"

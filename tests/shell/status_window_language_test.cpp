@@ -3,7 +3,7 @@
 
 #include "tests/shell/status_window_fixture.h"
 
-#include "foundation/string_loader.h"
+#include "foundation/text/string_loader.h"
 
 #include <QFile>
 #include <QMenu>

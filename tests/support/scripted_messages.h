@@ -4,7 +4,7 @@
 // waits on a box. The test main installs one; a ScopedMessageScript installs
 // a fresh one for a test and gives it back afterwards.
 
-#include "foundation/message_presenter.h"
+#include "foundation/threads/message_presenter.h"
 
 #include <QString>
 

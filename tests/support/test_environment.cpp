@@ -1,6 +1,6 @@
 #include "tests/support/test_environment.h"
 
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 // A replaceable environment for tests: a program named "scribane", a private
 // home with its own XDG folders, and a clock that can be set.
 
-#include "foundation/environment.h"
+#include "foundation/files/environment.h"
 
 #include <QHash>
 #include <QTemporaryDir>

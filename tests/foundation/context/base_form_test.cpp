@@ -7,9 +7,9 @@
 #include "tests/foundation/log_capture.h"
 #include "tests/support/scripted_messages.h"
 
-#include "foundation/cultures.h"
-#include "foundation/pushed_messages.h"
-#include "foundation/string_loader.h"
+#include "foundation/text/cultures.h"
+#include "foundation/text/string_loader.h"
+#include "foundation/threads/pushed_messages.h"
 
 #include <QElapsedTimer>
 #include <QTest>

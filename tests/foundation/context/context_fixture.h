@@ -5,12 +5,12 @@
 // installed before or after the test.
 
 #include "foundation/context/registration.h"
-#include "foundation/logger.h"
-#include "foundation/logging.h"
-#include "foundation/language_files.h"
+#include "foundation/logging/logger.h"
+#include "foundation/logging/logging.h"
+#include "foundation/text/language_files.h"
 #include "foundation/context/form_info.h"
 #include "persistence/object_creation.h"
-#include "foundation/registry_helpers.h"
+#include "foundation/files/registry_helpers.h"
 #include "platform/registry/registry.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_environment.h"

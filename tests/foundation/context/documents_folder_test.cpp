@@ -2,7 +2,7 @@
 // from an environment variable that desktops do not set.
 
 #include "foundation/context/registration.h"
-#include "foundation/language_files.h"
+#include "foundation/text/language_files.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_environment.h"
 

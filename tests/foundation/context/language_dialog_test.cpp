@@ -7,9 +7,9 @@
 #include "tests/support/scripted_messages.h"
 
 #include "foundation/context/language_dialog.h"
-#include "foundation/cultures.h"
-#include "foundation/modal_run.h"
-#include "foundation/string_loader.h"
+#include "foundation/text/cultures.h"
+#include "foundation/text/string_loader.h"
+#include "foundation/windows/modal_run.h"
 
 #include <QListWidget>
 

@@ -1,8 +1,8 @@
 // The log-level dialog: its result and the level labels under the ticks.
 
-#include "foundation/log_level_dialog.h"
-#include "foundation/log_level_panel.h"
-#include "foundation/modal_run.h"
+#include "foundation/windows/log_level_dialog.h"
+#include "foundation/windows/log_level_panel.h"
+#include "foundation/windows/modal_run.h"
 
 #include <QLabel>
 #include <QSlider>

@@ -4,7 +4,7 @@
 #include "tests/foundation/context/context_fixture.h"
 #include "tests/foundation/log_capture.h"
 
-#include "foundation/damaged_store.h"
+#include "foundation/files/damaged_store.h"
 #include "persistence/type_info.h"
 #include "platform/registry/registry.h"
 

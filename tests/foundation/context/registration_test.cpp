@@ -6,10 +6,10 @@
 #include "tests/foundation/raised.h"
 #include "tests/support/scripted_messages.h"
 
-#include "foundation/shell_open.h"
+#include "foundation/files/shell_open.h"
 
-#include "foundation/file_dates.h"
-#include "foundation/logging.h"
+#include "foundation/files/file_dates.h"
+#include "foundation/logging/logging.h"
 
 #include <QFileInfo>
 

@@ -8,7 +8,7 @@
 #include "foundation/context/base_form.h"
 #include "foundation/context/form_info.h"
 #include "foundation/context/registration.h"
-#include "foundation/shell_open.h"
+#include "foundation/files/shell_open.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,0 +1,234 @@
+#include "foundation/files/shell_open.h"
+
+#include "foundation/files/environment.h"
+#include "foundation/text/format.h"
+#include "foundation/threads/main_thread.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTextStream>
+#include <QUrl>
+
+namespace scribane {
+
+namespace {
+
+ShellOpener& desktopStep()
+{
+    static ShellOpener opener;
+    return opener;
+}
+
+ShellOpener& editorStep()
+{
+    static ShellOpener opener;
+    return opener;
+}
+
+bool openWithDesktop(const QString& target)
+{
+    const QUrl url = target.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(target) : QUrl(target);
+    return QDesktopServices::openUrl(url);
+}
+
+bool openWithTextEditor(const QString& target)
+{
+    const QStringList command = DesktopTextEditorCommand(target);
+    if (command.isEmpty())
+        return false;
+    return QProcess::startDetached(command.front(), command.mid(1));
+}
+
+QString variableOr(const QString& name, const QString& fallback)
+{
+    const QString value = environment()->variable(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+// Folders in order of precedence, each without a trailing "/".
+QStringList pathList(const QString& first, const QString& rest)
+{
+    QStringList folders{first};
+    for (const QString& folder : rest.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        folders << folder;
+    for (QString& folder : folders)
+        while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+    return folders;
+}
+
+QString homeFolder()
+{
+    return variableOr(QStringLiteral("HOME"), QDir::homePath());
+}
+
+QStringList configFolders()
+{
+    return pathList(variableOr(QStringLiteral("XDG_CONFIG_HOME"), homeFolder() + QStringLiteral("/.config")),
+                    variableOr(QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("/etc/xdg")));
+}
+
+QStringList applicationFolders()
+{
+    QStringList folders =
+        pathList(variableOr(QStringLiteral("XDG_DATA_HOME"), homeFolder() + QStringLiteral("/.local/share")),
+                 variableOr(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share")));
+    for (QString& folder : folders)
+        folder += QStringLiteral("/applications");
+    return folders;
+}
+
+// The value of `key` in `section` of an ini-like desktop file; null when
+// absent.
+QString desktopFileValue(const QString& path, const QString& section, const QString& key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QTextStream in(&file);
+    bool inSection = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inSection = line == QLatin1Char('[') + section + QLatin1Char(']');
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && line.left(equals).trimmed() == key)
+            return line.mid(equals + 1).trimmed();
+    }
+    return {};
+}
+
+// The desktop entries named default for text/plain, in order of precedence.
+QStringList defaultTextEntries()
+{
+    QStringList lists;
+    const QString desktops = environment()->variable(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    QStringList folders = configFolders();
+    folders << applicationFolders();
+    for (const QString& folder : std::as_const(folders)) {
+        for (const QString& desktop : desktops.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+            lists << folder + QLatin1Char('/') + desktop.toLower() + QStringLiteral("-mimeapps.list");
+        lists << folder + QStringLiteral("/mimeapps.list");
+    }
+    QStringList entries;
+    for (const QString& list : std::as_const(lists)) {
+        const QString value =
+            desktopFileValue(list, QStringLiteral("Default Applications"), QStringLiteral("text/plain"));
+        for (const QString& entry : value.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            entries << entry.trimmed();
+    }
+    return entries;
+}
+
+// The file of a desktop entry id ("org.gnome.TextEditor.desktop"); a "-" in
+// the id may stand for a sub-folder.
+QString desktopEntryFile(const QString& id)
+{
+    for (const QString& folder : applicationFolders()) {
+        const QString direct = folder + QLatin1Char('/') + id;
+        if (QFile::exists(direct))
+            return direct;
+        QString nested = id;
+        nested.replace(QLatin1Char('-'), QLatin1Char('/'));
+        if (QFile::exists(folder + QLatin1Char('/') + nested))
+            return folder + QLatin1Char('/') + nested;
+    }
+    return {};
+}
+
+// The Exec line with the target in place of its file or address field code
+// (appended when it has none) and the other field codes dropped.
+QStringList commandOf(const QString& exec, const QString& target)
+{
+    const QStringList words = QProcess::splitCommand(exec);
+    QStringList command;
+    bool placed = false;
+    for (const QString& word : words) {
+        if (word == QStringLiteral("%f") || word == QStringLiteral("%F") || word == QStringLiteral("%u") ||
+            word == QStringLiteral("%U")) {
+            if (!placed)
+                command << target;
+            placed = true;
+        } else if (word.size() == 2 && word.startsWith(QLatin1Char('%'))) {
+            if (word == QStringLiteral("%%"))
+                command << QStringLiteral("%");
+        } else {
+            command << word;
+        }
+    }
+    if (command.isEmpty())
+        return {};
+    if (!placed)
+        command << target;
+    return command;
+}
+
+// The clipboard belongs to the main thread; a worker leaves the text there
+// without waiting.
+void putOnClipboard(const QString& text)
+{
+    if (!qApp)
+        return;
+    if (isMainThread()) {
+        QGuiApplication::clipboard()->setText(text);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        qApp, [text] { QGuiApplication::clipboard()->setText(text); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+QStringList DesktopTextEditorCommand(const QString& target)
+{
+    for (const QString& id : defaultTextEntries()) {
+        const QString file = desktopEntryFile(id);
+        if (file.isEmpty())
+            continue;
+        const QString section = QStringLiteral("Desktop Entry");
+        if (desktopFileValue(file, section, QStringLiteral("Terminal")).compare(QStringLiteral("true"),
+                                                                               Qt::CaseInsensitive) == 0)
+            continue;
+        const QString exec = desktopFileValue(file, section, QStringLiteral("Exec"));
+        const QStringList command = commandOf(exec, target);
+        if (!command.isEmpty())
+            return command;
+    }
+    return {};
+}
+
+bool ShellOpen(const QString& target)
+{
+    const ShellOpener desktop = desktopStep() ? desktopStep() : ShellOpener(openWithDesktop);
+    if (desktop(target))
+        return true;
+    const ShellOpener editor = editorStep() ? editorStep() : ShellOpener(openWithTextEditor);
+    if (editor(target))
+        return false;
+    putOnClipboard(target);
+    throw Exception(Format(QStringLiteral("Shell command failed. It has been copied to the clipboard.\r\n%s"), {target}));
+}
+
+ShellOpener SetShellOpener(ShellOpener opener)
+{
+    ShellOpener previous = std::move(desktopStep());
+    desktopStep() = std::move(opener);
+    return previous;
+}
+
+ShellOpener SetTextEditorOpener(ShellOpener opener)
+{
+    ShellOpener previous = std::move(editorStep());
+    editorStep() = std::move(opener);
+    return previous;
+}
+
+} // namespace scribane

@@ -1,0 +1,177 @@
+#include "foundation/threads/messages.h"
+
+#include "foundation/files/environment.h"
+#include "foundation/files/file_version.h"
+#include "foundation/files/paths.h"
+#include "foundation/logging/message_log.h"
+
+#include <QGuiApplication>
+
+#include <atomic>
+#include <mutex>
+
+namespace scribane {
+
+namespace {
+std::atomic<bool>& serviceModeForced()
+{
+    static std::atomic<bool> forced{false};
+    return forced;
+}
+} // namespace
+
+void SetServiceModeForced(bool forced)
+{
+    serviceModeForced() = forced;
+}
+
+bool IsServiceMode()
+{
+    if (serviceModeForced())
+        return true;
+    for (const QString& parameter : environment()->parameters()) {
+        // "/svc", "-svc" or "--svc".
+        const int prefix = parameter.startsWith(QLatin1String("--")) ? 2
+                           : (parameter.startsWith(QLatin1Char('/')) || parameter.startsWith(QLatin1Char('-'))) ? 1
+                                                                                                               : 0;
+        if (prefix > 0 && parameter.mid(prefix).compare(QLatin1String("svc"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString GetAppTitleVersion()
+{
+    // Kept per program file, so a replaced environment gets its own caption.
+    static std::mutex cacheLock;
+    static QString cachedFor, cached;
+    const QString program = GetModuleFileNameLong();
+    std::lock_guard guard(cacheLock);
+    if (cached.isEmpty() || cachedFor != program) {
+        const QString version = GetFileVersionText(program, nullptr, nullptr, nullptr, nullptr, true);
+        cached = Format(QStringLiteral("%s - v%s : %s"), {extractFileName(program), version, QStringLiteral("x64")});
+        cachedFor = program;
+    }
+    return cached;
+}
+
+QString ApplicationTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+void SetApplicationTitle(const QString& title)
+{
+    QGuiApplication::setApplicationDisplayName(title);
+}
+
+namespace {
+
+QString boxCaption()
+{
+    return ApplicationTitle() + QLatin1Char(' ') + GetAppTitleVersion();
+}
+
+// Shows `request` with the application title carrying the version caption,
+// and puts the title back afterwards, also when showing fails.
+int presentWithVersionTitle(MessageRequest request)
+{
+    const QString remembered = ApplicationTitle();
+    request.caption = boxCaption();
+    SetApplicationTitle(request.caption);
+    struct Restore {
+        QString title;
+        ~Restore() { SetApplicationTitle(title); }
+    } restore {remembered};
+    return messagePresenter()->present(request);
+}
+
+MessageLogLevel logLevelOf(TMsgDlgType type)
+{
+    return type == TMsgDlgType::mtError ? MessageLogLevel::Error
+        : type == TMsgDlgType::mtWarning ? MessageLogLevel::Warning
+                                         : MessageLogLevel::Info;
+}
+
+int showBox(TMsgDlgType type, MessageLogLevel level, const QString& text, bool doAbort)
+{
+    int result = 0;
+    if (IsServiceMode())
+        writeMessageLog(level, text);
+    else
+        result = presentWithVersionTitle({type, QString(), text, {TMsgDlgBtn::mbOK}, 0});
+    if (doAbort)
+        AbortWithMessage(text);
+    return result;
+}
+
+} // namespace
+
+void ShowInfo(const QString& text)
+{
+    if (IsServiceMode()) {
+        writeMessageLog(MessageLogLevel::Info, text);
+        return;
+    }
+    messagePresenter()->present({TMsgDlgType::mtCustom, boxCaption(), text, {TMsgDlgBtn::mbOK}, 0});
+}
+
+int ShowWarning(const QString& text, bool doAbort)
+{
+    return showBox(TMsgDlgType::mtWarning, MessageLogLevel::Warning, text, doAbort);
+}
+
+int ShowWarningFmt(const QString& format, const FormatArgs& args, bool doAbort)
+{
+    return ShowWarning(Format(format, args), doAbort);
+}
+
+int ShowError(const QString& text, bool doAbort)
+{
+    return showBox(TMsgDlgType::mtError, MessageLogLevel::Error, text, doAbort);
+}
+
+int ShowInformation(const QString& text, bool doAbort)
+{
+    return showBox(TMsgDlgType::mtInformation, MessageLogLevel::Info, text, doAbort);
+}
+
+int MessageDlg(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons, int helpContext)
+{
+    if (IsServiceMode()) {
+        writeMessageLog(logLevelOf(type), text);
+        return modalResultOf(defaultButtonOf(buttons));
+    }
+    return presentWithVersionTitle({type, QString(), text, buttons, helpContext});
+}
+
+int AppMessageBox(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons)
+{
+    if (IsServiceMode()) {
+        writeMessageLog(logLevelOf(type), text);
+        return modalResultOf(defaultButtonOf(buttons));
+    }
+    return messagePresenter()->present({type, boxCaption(), text, buttons, 0});
+}
+
+void AppShowMessage(const QString& text)
+{
+    AppMessageBox(text);
+}
+
+QString AbortedText()
+{
+    return QStringLiteral("Operation aborted");
+}
+
+void AbortWithMessage(const QString& text)
+{
+    throw EAbort(AbortedText() + QLatin1Char(' ') + text);
+}
+
+void AbortOperation()
+{
+    throw EAbort(AbortedText());
+}
+
+} // namespace scribane

@@ -1,0 +1,120 @@
+// ShellOpen: the desktop, then the text editor, then the clipboard; and the
+// desktop's text editor found through the XDG mime-application lists.
+
+#include "foundation/files/shell_open.h"
+
+#include "platform/rtl/exception.h"
+#include "tests/support/test_environment.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace scribane::testing {
+namespace {
+
+class ShellOpenTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        SetShellOpener({});
+        SetTextEditorOpener({});
+    }
+    static ShellOpener recording(QStringList& log, const QString& name, bool result)
+    {
+        return [&log, name, result](const QString& target) {
+            log << name + " " + target;
+            return result;
+        };
+    }
+    QStringList steps;
+};
+
+TEST_F(ShellOpenTest, TheDesktopOpensFirst)
+{
+    SetShellOpener(recording(steps, "desktop", true));
+    SetTextEditorOpener(recording(steps, "editor", true));
+    EXPECT_TRUE(ShellOpen("/docs/a.docx"));
+    EXPECT_EQ(steps, QStringList({"desktop /docs/a.docx"}));
+}
+
+TEST_F(ShellOpenTest, TheTextEditorIsTheFallback)
+{
+    SetShellOpener(recording(steps, "desktop", false));
+    SetTextEditorOpener(recording(steps, "editor", true));
+    EXPECT_FALSE(ShellOpen("/docs/a.log"));
+    EXPECT_EQ(steps, QStringList({"desktop /docs/a.log", "editor /docs/a.log"}));
+}
+
+TEST_F(ShellOpenTest, WhenNothingOpensTheTargetGoesToTheClipboard)
+{
+    SetShellOpener(recording(steps, "desktop", false));
+    SetTextEditorOpener(recording(steps, "editor", false));
+    QString message;
+    try {
+        ShellOpen("https://www.example.invalid/page");
+    } catch (const Exception& e) {
+        message = e.message();
+    }
+    EXPECT_EQ(message, "Shell command failed. It has been copied to the clipboard.\r\nhttps://www.example.invalid/page");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://www.example.invalid/page");
+    EXPECT_EQ(steps.size(), 2);
+}
+
+class TextEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        env->setVariable("HOME", root.path());
+        env->setVariable("XDG_CONFIG_HOME", root.path() + "/config");
+        env->setVariable("XDG_CONFIG_DIRS", root.path() + "/etc");
+        env->setVariable("XDG_DATA_HOME", root.path() + "/data");
+        env->setVariable("XDG_DATA_DIRS", root.path() + "/share");
+        env->setVariable("XDG_CURRENT_DESKTOP", "");
+    }
+    void write(const QString& relative, const QByteArray& content)
+    {
+        const QString path = root.path() + "/" + relative;
+        QDir().mkpath(path.left(path.lastIndexOf('/')));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QTemporaryDir root;
+    ScopedEnvironment env;
+};
+
+TEST_F(TextEditorTest, TheDefaultForPlainTextFromItsDesktopEntry)
+{
+    write("config/mimeapps.list", "[Added Associations]\ntext/plain=other.desktop\n"
+                                  "[Default Applications]\ntext/html=browser.desktop\ntext/plain=editor.desktop;\n");
+    write("share/applications/editor.desktop",
+          "[Desktop Entry]\nName=Editor\nExec=text-editor --new-window %U\n[Desktop Action new]\nExec=wrong\n");
+    EXPECT_EQ(DesktopTextEditorCommand("/docs/a b.txt"),
+              QStringList({"text-editor", "--new-window", "/docs/a b.txt"}));
+}
+
+TEST_F(TextEditorTest, UserListsWinAndTerminalEditorsAreSkipped)
+{
+    write("config/mimeapps.list", "[Default Applications]\ntext/plain=vim.desktop;kwrite.desktop\n");
+    write("etc/mimeapps.list", "[Default Applications]\ntext/plain=gedit.desktop\n");
+    write("data/applications/vim.desktop", "[Desktop Entry]\nExec=vim %F\nTerminal=true\n");
+    write("share/applications/kwrite.desktop", "[Desktop Entry]\nExec=kwrite\n");
+    write("share/applications/gedit.desktop", "[Desktop Entry]\nExec=gedit %U\n");
+    EXPECT_EQ(DesktopTextEditorCommand("/x.txt"), QStringList({"kwrite", "/x.txt"})) << "the target is appended";
+}
+
+TEST_F(TextEditorTest, NoneConfiguredGivesNoCommand)
+{
+    EXPECT_TRUE(DesktopTextEditorCommand("/x.txt").isEmpty());
+    write("config/mimeapps.list", "[Default Applications]\ntext/plain=gone.desktop\n");
+    EXPECT_TRUE(DesktopTextEditorCommand("/x.txt").isEmpty()) << "an entry without a desktop file";
+}
+
+} // namespace
+} // namespace scribane::testing
