@@ -9,6 +9,7 @@
 #include "foundation/logging/logging.h"
 #include "foundation/threads/messages.h"
 #include "platform/rtl/exception.h"
+#include "platform/word/dialogs/word_dialogs.h"
 #include "platform/word/word_registration.h"
 #include "shell/main_form.h"
 
@@ -49,6 +50,7 @@ int run()
     startLogging();
     scribane::StartApplicationContextUnit();
     scribane::word::registerWordStandIn();
+    scribane::word::dialogs::registerWordDialogs();
     scribane::SetApplicationTitle(QStringLiteral("Scribane"));
 
     auto form = scribane::createForm<scribane::TForm1>();
