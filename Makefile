@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build test bench clean
+.PHONY: setup configure build test demo bench clean
 
 setup:
 	./scripts/setup
@@ -17,6 +17,10 @@ build: configure
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The demo job over copies of the bundled samples, unattended; prints its report.
+demo: build
+	./scripts/demo $(BUILD)
 
 CORPUS ?= ../shared/corpus/docx
 

@@ -338,7 +338,18 @@ void TOfficeThread::HandleException(const Exception& e)
 void TOfficeThread::saveReport(const QString& fileName)
 {
     // Through the main thread: a window closed meanwhile is never reached.
-    toWindow([fileName](IJobStatusWindow& window) { window.saveReport(fileName); });
+    // An error cannot travel back through the hand-off, so it is carried
+    // back and becomes the job's error row.
+    QString failure;
+    toWindow([fileName, &failure](IJobStatusWindow& window) {
+        try {
+            window.saveReport(fileName);
+        } catch (const Exception& e) {
+            failure = e.message();
+        }
+    });
+    if (!failure.isEmpty())
+        addError(failure);
 }
 
 QString TOfficeThread::backupFile(const QString& fileName, const QString& sharePointUrl)

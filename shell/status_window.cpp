@@ -155,9 +155,6 @@ TTstatusForm::TTstatusForm(QWidget* AOwner) : TBaseForm(AOwner)
     copyFilenames = button(QStringLiteral("copyFilenames"), QStringLiteral("Copy filenames to clipboard"));
     saveButton = button(QStringLiteral("saveButton"), QStringLiteral("Save..."));
     saveButton->setToolTip(QStringLiteral("Save report to web page, CSV or Tab format"));
-    // The report commands come with the reports.
-    for (QPushButton* report : {copyToClipboard, copyFilenames, saveButton})
-        report->setEnabled(false);
 
     auto* backupRow = new QHBoxLayout;
     backupRow->addWidget(removeBakButton);
@@ -180,6 +177,16 @@ TTstatusForm::TTstatusForm(QWidget* AOwner) : TBaseForm(AOwner)
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
     connect(removeBakButton, &QPushButton::clicked, this, [this] { removeBakButtonClick(); });
     connect(restoreBakButton, &QPushButton::clicked, this, [this] { restoreBakButtonClick(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] {
+        // A report that cannot be written ends in the error box.
+        try {
+            saveButtonClick();
+        } catch (const Exception& e) {
+            ShowError(e.message());
+        }
+    });
+    connect(copyToClipboard, &QPushButton::clicked, this, [this] { copyToClipboardClick(); });
+    connect(copyFilenames, &QPushButton::clicked, this, [this] { copyFilenamesClick(); });
 
     TimeoutTimer = new QTimer(this);
     TimeoutTimer->setObjectName(QStringLiteral("TimeoutTimer"));
@@ -561,9 +568,9 @@ QString TTstatusForm::backupFile(const QString& fileName, const QString& sharePo
     return FBackupList.backupFile(fileName, sharePointUrl);
 }
 
-void TTstatusForm::saveReport(const QString&)
+void TTstatusForm::saveReport(const QString& fileName)
 {
-    throw Exception(QStringLiteral("Not implemented: saveReport"));
+    formattedResult(4, fileName);
 }
 
 // ---- cancel and close

@@ -16,9 +16,11 @@
 #include "foundation/context/base_form.h"
 #include "shell/backup_copies.h"
 #include "shell/result_node.h"
+#include "shell/result_report.h"
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -102,6 +104,25 @@ public:
     // Replaces the finder of the Office dialog closer (null: the desktop's).
     void setOfficeDialogWindows(IOfficeDialogWindows* windows);
 
+    // ---- reports (shell/status_window_reports.cpp)
+    // The five lists as they are now, for a report.
+    TReportSnapshot reportSnapshot() const;
+    // The report in `format` (1 HTML, 2 CSV, 3 tab-separated, 4 XML); written
+    // to `filename` too when that is not empty.
+    QString formattedResult(int format, const QString& filename);
+    QString GetTabResults(TTabResultType TextType, int index, bool IncludeCaption) const;
+    // File names (trtFiles) or log text (trtLog) of one tab, or of every
+    // result tab for index 0.
+    QString getResults(int index) const;
+    QString LogTypeResult(int index) const;
+    // Asks for the report file: the chosen name, or empty when cancelled.
+    using TReportFileChooser = std::function<QString(QWidget* parent)>;
+    // Replaces the save dialog (empty: the real one).
+    void setReportFileChooser(TReportFileChooser chooser) { FReportFileChooser = std::move(chooser); }
+    void saveButtonClick();
+    void copyToClipboardClick();
+    void copyFilenamesClick();
+
     // ---- handlers
     void cancelButtonClick();
     // One tick of the stall watch.
@@ -181,6 +202,9 @@ private:
     bool FCloseAfterQuestion = false;
     bool FReleaseAfterQuestion = false;
     bool FInCloseEvent = false;
+    // ---- reports
+    QString tabsText(TTabResultType type, int index, bool includeCaption) const;
+    TReportFileChooser FReportFileChooser;
 };
 
 } // namespace scribane

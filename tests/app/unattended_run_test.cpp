@@ -156,4 +156,36 @@ TEST_F(UnattendedRun, AnUnreadableJobFileEndsWithOne)
     expectBundledFilesUnchanged();
 }
 
+TEST_F(UnattendedRun, TheReportHasOneRowPerSample)
+{
+    const QString report = root.filePath(QStringLiteral("report.xml"));
+    EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, QStringLiteral("/REPORT=") + report, copies, QStringLiteral("/G"),
+                   QStringLiteral("/Q")}),
+              0)
+        << output.toStdString();
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << output.toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<Results>\r\n"))) << text.toStdString();
+    const QStringList samples =
+        QDir(kShare + QStringLiteral("/Samples")).entryList({QStringLiteral("*.docx")}, QDir::Files);
+    ASSERT_FALSE(samples.isEmpty());
+    for (const QString& sample : samples) {
+        const QString name = QStringLiteral(" name=\"") + copies + QLatin1Char('/') + sample + QLatin1Char('"');
+        EXPECT_EQ(text.count(name), 1) << sample.toStdString() << "\n" << text.toStdString();
+    }
+    expectBundledFilesUnchanged();
+}
+
+TEST_F(UnattendedRun, AnUnwritableReportIsTheJobsErrorAndLeavesNoFile)
+{
+    const QString report = root.filePath(QStringLiteral("no such folder/report.xml"));
+    EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, QStringLiteral("/REPORT=") + report, copies, QStringLiteral("/G"),
+                   QStringLiteral("/Q")}),
+              2)
+        << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(report));
+    expectBundledFilesUnchanged();
+}
+
 } // namespace

@@ -1,0 +1,289 @@
+#include "shell/result_report.h"
+
+#include "platform/rtl/exception.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTreeWidget>
+
+namespace scribane {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QString entityEscape(QString text)
+{
+    text.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    text.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    text.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return text;
+}
+
+QString attributeEscape(const QString& text)
+{
+    return entityEscape(text).replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+}
+
+QString csvQuote(QString text)
+{
+    text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString tabSafe(QString text)
+{
+    return text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+}
+
+bool hasOwnText(const TResultNodeData& row)
+{
+    return row.text != row.filename;
+}
+
+QString htmlRow(const TReportRow& row)
+{
+    const TResultNodeData& d = row.data;
+    const QString file = entityEscape(d.filename);
+    return QStringLiteral("  <tr><td>") + getRawFileNumber(d) + QStringLiteral("</td><td><a href=\"") + file +
+           QStringLiteral("\">") + file + QStringLiteral("</a></td><td>") +
+           (hasOwnText(d) ? entityEscape(d.text) : QString()) + QStringLiteral("</td></tr>") + CRLF;
+}
+
+QString csvRow(const TReportRow& row)
+{
+    const TResultNodeData& d = row.data;
+    return csvQuote(d.filename) + QLatin1Char(',') + getRawFileNumber(d) + QLatin1Char(',') +
+           (hasOwnText(d) ? csvQuote(d.text) : QString()) + CRLF;
+}
+
+QString tabRow(const TReportRow& row)
+{
+    const TResultNodeData& d = row.data;
+    return tabSafe(d.filename) + QLatin1Char('\t') + getRawFileNumber(d) + QLatin1Char('\t') +
+           (hasOwnText(d) ? tabSafe(d.text) : QString()) + CRLF;
+}
+
+QString xmlRow(const TReportRow& row)
+{
+    const TResultNodeData& d = row.data;
+    QString line = QStringLiteral("    <file number=\"") + getRawFileNumber(d) + QLatin1Char('"');
+    if (d.count > 0)
+        line += QStringLiteral(" count=\"") + QString::number(d.count) + QLatin1Char('"');
+    if (hasOwnText(d) && !d.text.isEmpty())
+        line += QStringLiteral(" message=\"") + attributeEscape(d.text) + QLatin1Char('"');
+    line += QStringLiteral(" name=\"") + attributeEscape(d.filename) + QLatin1Char('"');
+    if (row.children.isEmpty())
+        return line + QStringLiteral(" />") + CRLF;
+    line += QLatin1Char('>') + CRLF;
+    for (const TResultNodeData& child : row.children)
+        line += QStringLiteral("      <term count=\"") + QString::number(child.count) + QStringLiteral("\">") +
+                entityEscape(child.term) + QStringLiteral("</term>") + CRLF;
+    return line + QStringLiteral("    </file>") + CRLF;
+}
+
+// The rows of one list as one line; the window stays responsive meanwhile.
+QString rowsText(const TReportSection& section, QString (*rowText)(const TReportRow&))
+{
+    QString text;
+    for (const TReportRow& row : section.rows) {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        text += rowText(row);
+    }
+    return text;
+}
+
+QList<const TReportSection*> sectionsOf(const TReportSnapshot& s)
+{
+    QList<const TReportSection*> sections{&s.changed, &s.notChanged, &s.errors};
+    if (s.linksVisible)
+        sections << &s.links;
+    if (s.infosVisible)
+        sections << &s.infos;
+    return sections;
+}
+
+QStringList htmlLines(const TReportSnapshot& s)
+{
+    const QString title = s.programName + QLatin1Char(' ') + s.version;
+    QStringList lines{
+        QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">"),
+        QStringLiteral("<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\" >"),
+        QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"") + s.styleSheetAddress +
+            QStringLiteral("\" >"),
+        QStringLiteral("<title>") + title + QStringLiteral(" Results</title></head>"),
+        QStringLiteral("<body>"),
+        QStringLiteral("<h1>") + title + QStringLiteral(" Results </h1>"),
+    };
+    for (const TReportSection* section : sectionsOf(s)) {
+        lines << QStringLiteral("<h2>") + ReportCaption(section->caption) + QStringLiteral("</h2>")
+              << QStringLiteral("<table>")
+              << QStringLiteral("<th><td>Number</td><td>File</td><td>Message</td></th>")
+              << rowsText(*section, htmlRow) << QStringLiteral("</table>");
+    }
+    lines << QStringLiteral("</body></html>");
+    return lines;
+}
+
+QStringList csvLines(const TReportSnapshot& s)
+{
+    QStringList lines{QStringLiteral("\"##") + s.programName + QLatin1Char(' ') + s.version +
+                      QStringLiteral(" Results\"")};
+    for (const TReportSection* section : sectionsOf(s))
+        lines << QStringLiteral("\"##") + ReportCaption(section->caption) + QLatin1Char('"')
+              << rowsText(*section, csvRow);
+    return lines;
+}
+
+QStringList tabLines(const TReportSnapshot& s)
+{
+    QStringList lines{QStringLiteral("##") + s.programName + QLatin1Char(' ') + s.version +
+                      QStringLiteral(" Results")};
+    for (const TReportSection* section : sectionsOf(s))
+        lines << QStringLiteral("##") + ReportCaption(section->caption) << rowsText(*section, tabRow);
+    return lines;
+}
+
+QStringList xmlLines(const TReportSnapshot& s)
+{
+    QStringList lines{QStringLiteral("<Results>"),
+                      QStringLiteral("<!-- ") + s.programName + QLatin1Char(' ') + s.version +
+                          QStringLiteral(" from ") + s.homeAddress + QStringLiteral(" -->")};
+    const auto element = [&lines](const QString& name, const TReportSection& section) {
+        lines << QStringLiteral("  <") + name + QLatin1Char('>') + rowsText(section, xmlRow) + QStringLiteral("  </") +
+                     name + QLatin1Char('>') + CRLF;
+    };
+    element(QStringLiteral("Found"), s.changed);
+    element(QStringLiteral("NotFound"), s.notChanged);
+    element(QStringLiteral("Errors"), s.errors);
+    if (s.linksVisible)
+        element(QStringLiteral("Links"), s.links);
+    if (s.infosVisible)
+        element(QStringLiteral("Infos"), s.infos);
+    lines << QStringLiteral("</Results>");
+    return lines;
+}
+
+void appendLogRows(const QTreeWidgetItem* parent, int depth, QString& text)
+{
+    for (int i = 0; i < parent->childCount(); ++i) {
+        const QTreeWidgetItem* item = parent->child(i);
+        const TResultNodeData* data = TResultNodeItem::dataOf(item);
+        const QString shown = data ? data->shownText() : item->text(0);
+        text += QString(depth * 2, QLatin1Char(' ')) + shown + CRLF;
+        appendLogRows(item, depth + 1, text);
+    }
+}
+
+} // namespace
+
+QList<TReportRow> SnapshotRows(const QTreeWidget* list)
+{
+    QList<TReportRow> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        const TResultNodeData* data = TResultNodeItem::dataOf(item);
+        if (!data)
+            continue;
+        TReportRow row{*data, {}};
+        for (int c = 0; c < item->childCount(); ++c)
+            if (const TResultNodeData* child = TResultNodeItem::dataOf(item->child(c)))
+                row.children << *child;
+        rows << row;
+    }
+    return rows;
+}
+
+QString ReportCaption(const QString& caption)
+{
+    QString text = caption;
+    const qsizetype amp = text.indexOf(QLatin1Char('&'));
+    if (amp >= 0)
+        text = text.mid(amp + 2);
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) <= QLatin1Char(' '))
+        ++start;
+    while (end > start && text.at(end - 1) <= QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString getRawFileNumber(const TResultNodeData& row)
+{
+    return row.fileNumber == 0 ? QString() : QString::number(row.fileNumber);
+}
+
+QString FormattedReport(const TReportSnapshot& snapshot, int format)
+{
+    QStringList lines;
+    switch (format) {
+    case 1:
+        lines = htmlLines(snapshot);
+        break;
+    case 2:
+        lines = csvLines(snapshot);
+        break;
+    case 3:
+        lines = tabLines(snapshot);
+        break;
+    case 4:
+        lines = xmlLines(snapshot);
+        break;
+    default:
+        throw Exception(QStringLiteral("Invalid format ") + QString::number(format));
+    }
+    QString text;
+    for (const QString& line : lines)
+        text += line + CRLF;
+    return text;
+}
+
+void WriteReportFile(const QString& fileName, const QString& text)
+{
+    QSaveFile file(fileName);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
+                                .arg(QFileInfo(fileName).absoluteFilePath(), reason));
+    }
+}
+
+int ReportFormatForFileName(const QString& fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext == QLatin1String("HTM") || ext == QLatin1String("HTML"))
+        return 1;
+    if (ext == QLatin1String("TAB"))
+        return 3;
+    if (ext == QLatin1String("XML"))
+        return 4;
+    return 2;
+}
+
+QString TabResultText(TTabResultType type, const QTreeWidget* list, const QString* caption)
+{
+    QString text;
+    if (caption)
+        text = ReportCaption(*caption) + CRLF;
+    if (!list)
+        return text;
+    switch (type) {
+    case TTabResultType::trtFiles:
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const TResultNodeData* data = TResultNodeItem::dataOf(list->topLevelItem(i));
+            text += (data ? data->filename : list->topLevelItem(i)->text(0)) + CRLF;
+        }
+        return text;
+    case TTabResultType::trtLog:
+        appendLogRows(list->invisibleRootItem(), 0, text);
+        return text;
+    }
+    throw Exception(QStringLiteral("Not implemented: "));
+}
+
+} // namespace scribane
