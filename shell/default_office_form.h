@@ -58,6 +58,11 @@ class TSettingsBaseWithList;
 class TStringList;
 class TTstatusForm;
 
+// Whether a file is a settings file of the maker's products (".SBJ", ".TBV",
+// ".KVL", any letter case), which the open command loads as the window's
+// settings.
+bool IsSettingsFileName(const QString& fileName);
+
 class TdefaultOfficeForm : public TdefaultForm, public IJobHost {
     Q_OBJECT
 

@@ -149,9 +149,7 @@ void TForm1::importSwitch(const QString& parameter)
 void TForm1::settingsFileSwitch(const QString& parameter)
 {
     const QString fileName = NormalizedSwitch(parameter).mid(3).left(255);
-    const QString extension = QFileInfo(fileName).suffix().toUpper();
-    const bool settingsFile = extension == QLatin1String("SBJ") || extension == QLatin1String("TBV") ||
-                              extension == QLatin1String("KVL");
+    const bool settingsFile = IsSettingsFileName(fileName);
     if (settingsFile && !QFileInfo(fileName).isReadable()) {
         // Never made anew by the load: a job file that is not there is an
         // error, and the settings stay as they are.

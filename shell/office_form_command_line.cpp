@@ -19,15 +19,14 @@
 
 namespace scribane {
 
-namespace {
-
-// Settings files of the maker's products, by upper-cased extension.
-bool isSettingsFile(const QString& fileName)
+bool IsSettingsFileName(const QString& fileName)
 {
     const QString extension = QFileInfo(fileName).suffix().toUpper();
     return extension == QLatin1String("SBJ") || extension == QLatin1String("TBV") ||
            extension == QLatin1String("KVL");
 }
+
+namespace {
 
 // A folder becomes "<folder>/*.*"; anything else stays as it is.
 QString listEntry(const QString& name)
@@ -71,7 +70,7 @@ void TdefaultOfficeForm::eachCommandLineParam(const QString& parameter)
 
 void TdefaultOfficeForm::openFile(const QString& filename)
 {
-    if (isSettingsFile(filename)) {
+    if (IsSettingsFileName(filename)) {
         TdefaultForm::openFile(filename);
         return;
     }

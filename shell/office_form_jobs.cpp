@@ -215,8 +215,6 @@ void TdefaultOfficeForm::startUnattendedJob(bool justFind)
 
 IJobControl* TdefaultOfficeForm::startJobThread(std::unique_ptr<TSettingsBaseWithList> job, bool interactive)
 {
-    // The jobs this window starts report their end to it.
-    setJobHost(this);
     QPointer<TTstatusForm> status = createForm<TTstatusForm>().release();
     auto record = std::make_shared<TRunningJob>();
     record->status = status;
