@@ -169,6 +169,67 @@ public:
     // Ticks look-in item i exactly when bit i of `ranges` is set.
     void setLookInRanges(int ranges);
 
+    // ---- names from outside (office_form_command_line.cpp)
+    // Appends a name as a new line of ListOfFiles: a folder as
+    // "<folder>/*.*", anything else as it is.
+    void addToListOfFiles(const QString& name);
+    // ---- dropped files (office_form_drops.cpp): settings files open, the
+    // rest (names cut to 400 characters) join the list of files.
+    void handleDroppedFiles(const QStringList& files) override;
+    // ---- the Files page's helpers (office_form_files_page.cpp)
+    // The documents open in Word into the list of files (closed in Word).
+    void importFilesClick();
+    // Both SharePoint buttons (the sender tells which).
+    void btnAddSharepointURLClick(QObject* Sender);
+    // Opens the start folder (a SharePoint address after its log-on).
+    void startFolderDblClick();
+    // listFilename's and ExeLocation's change and double-click: both act on
+    // listFilename.
+    void listFilenameChange();
+    void listFilenameDblClick();
+    void lblSharePointClick();
+
+    // ---- search-line list files (office_form_list_files.cpp)
+    // Reads a list file: with `list` null each line becomes a new row at the
+    // end of the grid, otherwise each line is appended to `list` (text: the
+    // find text, object: the line; the list's owner owns the lines).
+    virtual void addStrings(const QString& filename, TStringList* list) = 0;
+    // Writes the grid's lines to a list file; `list` is refilled from the
+    // grid first.
+    virtual void saveStrings(TStringList* list, const QString& filename) = 0;
+    // addStrings(filename, nullptr) inside the grid's update bracket.
+    void addStringsToTree(const QString& filename);
+    // The header row's thirteen texts: the grid's "Find what" and "Replace
+    // with" captions as shown, then the fixed texts.
+    QStringList listFileHeaders() const;
+    // The text parser: splits one text line into fields; a quoted field
+    // that goes on past the line sets incompleteRecord, and the next call
+    // continues the record.
+    void parseCSVintoBuffer2(const QString& s, const QString& EOL, const QString& delimiter,
+                             bool& incompleteRecord, QStringList& buffer);
+    // Field cleaners; notLastField tells whether a delimiter was removed.
+    static QString retrieveTab(const QString& s, bool& notLastField);
+    static QString retrieveCSV(const QString& s, bool& notLastField);
+    // "TRUE", "YES", "1", "-1" / "FALSE", "NO", "0" (trimmed, any case);
+    // anything else gives `def`.
+    static bool StrtoBool(const QString& str, bool def);
+    static QString BooltoStr(bool bval);
+    // The trimmed text's integer value, 0 when empty; text that is no
+    // integer gives 0 after an error box (OK/Cancel) naming line i + 1;
+    // Cancel raises the conversion error.
+    int MyStrToInt(const QString& S, int i);
+    // The Import and Export buttons.
+    void Importsearchreplacelist2Click();
+    void Exportsearchreplacelist2Click();
+    // The import and export dialogs: the chosen file, empty when cancelled
+    // (tests replace them).
+    std::function<QString()> chooseImportFileName;
+    std::function<QString()> chooseExportFileName;
+    // The parser's state between text lines.
+    QString continuedFieldData;
+    int linestate = 0;
+    QChar textdelimiter;
+
     // ---- job start and monitoring (office_form_jobs.cpp)
     // The pages as a new settings object for one job; the caller owns it.
     std::unique_ptr<TSettingsBaseWithList> prepareToRun();

@@ -14,6 +14,7 @@
 //   main_form_command_line.cpp  "/G", "/GS", "/I="
 
 #include "shell/default_office_form.h"
+#include "shell/list_file_values.h"
 
 #include <memory>
 
@@ -48,6 +49,14 @@ public:
     void doLoadStrings() override;                         // main_form_settings.cpp
     void clearButtonClick() override;
 
+    // ---- search-line list files: tab and CSV files
+    // (main_form_list_files.cpp), Excel workbooks (main_form_list_workbook.cpp)
+    void addStrings(const QString& filename, TStringList* list) override;
+    void saveStrings(TStringList* list, const QString& filename) override;
+    // One imported line: a new row at the end of the grid (list null) or an
+    // entry of `list`.
+    void addImportedLine(const TListFileValues& values, TStringList* list);
+
     // ---- the command line's jobs (main_form_command_line.cpp)
     // The base's walk, then: a "/G" that started no job sets exit code 1
     // and, with /Q, ends the program.
@@ -78,6 +87,12 @@ private:
     void buildProductPanelControls();
 
     std::shared_ptr<IOfficeJobFactory> FJobFactory;
+
+    // ---- main_form_list_files.cpp, main_form_list_workbook.cpp
+    void addStringsFromText(const QString& filename, TStringList* list, TListFileKind kind);
+    void saveStringsToText(TStringList* list, const QString& filename, TListFileKind kind);
+    void addStringsFromWorkbook(const QString& filename, TStringList* list);
+    void saveStringsToWorkbook(TStringList* list, const QString& filename);
 
     // ---- main_form_command_line.cpp
     // "/G" and "/GS": starts the job unless it is refused.

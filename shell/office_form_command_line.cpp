@@ -49,6 +49,11 @@ void appendLine(QPlainTextEdit* edit, const QString& line)
 
 } // namespace
 
+void TdefaultOfficeForm::addToListOfFiles(const QString& name)
+{
+    appendLine(ListOfFiles, listEntry(name));
+}
+
 void TdefaultOfficeForm::eachCommandLineParam(const QString& parameter)
 {
     if (IsCommandLineSwitch(parameter)) {
@@ -62,7 +67,7 @@ void TdefaultOfficeForm::eachCommandLineParam(const QString& parameter)
         return;
     }
     // A document, a wildcard or a folder.
-    appendLine(ListOfFiles, listEntry(parameter));
+    addToListOfFiles(parameter);
     useListOfFiles->setChecked(true);
     scanForFilesClick();
     PageControl->setCurrentWidget(sheetReplacements);
@@ -76,7 +81,7 @@ void TdefaultOfficeForm::openFile(const QString& filename)
     }
     PageControl->setCurrentWidget(sheetFiles);
     useListOfFiles->setChecked(true);
-    appendLine(ListOfFiles, listEntry(filename));
+    addToListOfFiles(filename);
     const QString program = GetProgramName();
     MessageDlg(TranslateFormat(5070,
                                QStringLiteral("The Open command is ONLY to open %s settings files (%s)\r\nUse the "

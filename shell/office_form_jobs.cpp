@@ -169,13 +169,7 @@ std::unique_ptr<TSettingsBaseWithList> TdefaultOfficeForm::prepareToRun()
 
 void TdefaultOfficeForm::addStringsToList(const QString& fileName, TStringList* list)
 {
-    (void)list;
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(fileName, file.errorString().isEmpty() ? QStringLiteral("No such file")
-                                                                          : file.errorString()));
-    throw ENotImplemented(QStringLiteral("Not implemented: search-line list files"));
+    addStrings(fileName, list);
 }
 
 void TdefaultOfficeForm::buttonReplaceClick(bool justFind)
