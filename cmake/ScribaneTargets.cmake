@@ -43,3 +43,38 @@ function(scribane_test_suite folder)
     PROPERTIES LABELS "${label}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# scribane_test_label(<folder> <label> <file glob>)
+# Gives the tests of tests/<folder>'s files matching the glob (their suites)
+# the extra label <label>, so "ctest -L <label>" runs them; they stay in the
+# folder's suite and run once in the full run. The suites are read from the
+# files' TEST/TEST_F/TEST_P lines; the labels are set when CTest reads the
+# discovered tests.
+function(scribane_test_label folder label pattern)
+  string(REPLACE "/" "_" name "${folder}")
+  string(REGEX REPLACE "/.*" "" folder_label "${folder}")
+  set(exe "test_${name}")
+  file(GLOB files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${pattern}")
+  set(suites "")
+  foreach(f IN LISTS files)
+    file(STRINGS "${f}" lines REGEX "^TEST(_F|_P)?\\(")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+).*" "\\2" suite "${line}")
+      list(APPEND suites "${suite}")
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  if(NOT suites)
+    return()
+  endif()
+  list(JOIN suites "|" alternatives)
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${exe}_${label}_label.cmake")
+  file(WRITE "${script}"
+       "foreach(test IN LISTS ${exe}_TESTS)\n"
+       "  if(test MATCHES \"(^|/)(${alternatives})\\\\.\")\n"
+       "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${folder_label};${label}\")\n"
+       "  endif()\n"
+       "endforeach()\n")
+  # After the discovery's own include file, which defines ${exe}_TESTS.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()

@@ -1,9 +1,11 @@
 #include "shell/backup_copies.h"
 
 #include "foundation/logging/logging.h"
+#include "foundation/text/format.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -81,23 +83,31 @@ QString TBackupList::backupNameFor(const QString& fileName) const
     return name;
 }
 
-QString TBackupList::backupFile(const QString& fileName, const QString& sharePointUrl)
+TBackupEntry TBackupList::backupFile(const QString& fileName, const QString& sharePointUrl)
 {
     std::lock_guard guard(FLock);
     for (const TBackupEntry& entry : std::as_const(FEntries)) {
         if (samePath(entry.file, fileName)) {
             // The first copy holds the document as it was before the job.
-            FEntries.append({fileName, sharePointUrl, entry.backup});
-            return entry.backup;
+            TBackupEntry again = entry;
+            again.sharePointUrl = sharePointUrl;
+            again.namedApart = false;
+            FEntries.append(again);
+            return again;
         }
     }
-    const QString backup = backupNameFor(fileName);
-    if (!CopyFileReplacing(fileName, backup))
-        LogText(QStringLiteral("backup copy of ") + fileName + QStringLiteral(" to ") + backup +
+    TBackupEntry entry;
+    entry.file = fileName;
+    entry.sharePointUrl = sharePointUrl;
+    entry.backup = backupNameFor(fileName);
+    entry.namedApart = entry.backup != BackupFileName(fileName);
+    entry.copied = CopyFileReplacing(fileName, entry.backup);
+    if (!entry.copied)
+        LogText(QStringLiteral("backup copy of ") + fileName + QStringLiteral(" to ") + entry.backup +
                     QStringLiteral(" failed"),
                 lvDebug);
-    FEntries.append({fileName, sharePointUrl, backup});
-    return backup;
+    FEntries.append(entry);
+    return entry;
 }
 
 bool TBackupList::isEmpty() const
@@ -115,25 +125,48 @@ QList<TBackupEntry> TBackupList::entries() const
 void TBackupList::removeAll()
 {
     std::lock_guard guard(FLock);
+    // Only copies this job made: a file of that name it could not replace
+    // is not its to delete.
     for (const TBackupEntry& entry : std::as_const(FEntries))
-        QFile::remove(entry.backup);
+        if (entry.copied)
+            QFile::remove(entry.backup);
     FEntries.clear();
 }
 
-void TBackupList::restoreAll(const std::function<void(const TBackupEntry&)>& restoreSharePoint)
+void TBackupList::restoreAll(const std::function<void(const TBackupEntry&)>& restoreSharePoint,
+                             const TSkipped& skipped)
 {
     const QList<TBackupEntry> entries = this->entries();
+    QStringList handled;
+    const auto skip = [&](const TBackupEntry& entry, const QString& reason) {
+        LogText(QStringLiteral("restoring ") + entry.file + QStringLiteral(": ") + reason, lvDebug);
+        if (skipped)
+            skipped(entry, reason);
+    };
     for (const TBackupEntry& entry : entries) {
+        // A document listed twice shares its first copy: restored once.
+        if (handled.contains(entry.backup))
+            continue;
+        handled << entry.backup;
+        if (!entry.copied) {
+            skip(entry, QStringLiteral("Not restored: its backup copy could not be made"));
+            continue;
+        }
+        if (!QFileInfo::exists(entry.backup)) {
+            skip(entry, Format(QStringLiteral("Not restored: the backup copy %s no longer exists"), {entry.backup}));
+            continue;
+        }
         if (!entry.sharePointUrl.isEmpty()) {
             if (restoreSharePoint)
                 restoreSharePoint(entry);
             continue;
         }
-        // One rename replaces the document: without a copy it stays as it is.
-        if (!QFileInfo::exists(entry.backup) || !renameReplacing(entry.backup, entry.file))
-            LogText(QStringLiteral("restoring ") + entry.file + QStringLiteral(" from ") + entry.backup +
-                        QStringLiteral(" failed"),
-                    lvDebug);
+        // One rename replaces the document: it is never without content.
+        if (!renameReplacing(entry.backup, entry.file)) {
+            skip(entry, Format(QStringLiteral("Not restored: the backup copy %s could not be moved over the document"),
+                               {entry.backup}));
+            continue;
+        }
     }
     std::lock_guard guard(FLock);
     FEntries.clear();

@@ -6,7 +6,8 @@
 // Two documents of one job that would share a backup name (report.doc and
 // report.docx) are named apart: the later one keeps its whole name and adds
 // ".bak" (report.docx.bak), so no copy ever replaces another copy of the
-// same job. A document copied a second time in one job keeps its first copy,
+// same job. Each entry keeps the copy's real path and whether the copy was
+// made, so Remove and Restore never guess. A document copied a second time in one job keeps its first copy,
 // which is the document as it was before the job. Restoring replaces each
 // document by its copy in one rename, so a missing copy never costs the
 // document.
@@ -27,6 +28,11 @@ struct TBackupEntry {
     QString sharePointUrl;
     // The copy's path.
     QString backup;
+    // Whether the copy was made.
+    bool copied = false;
+    // Whether the copy was named apart (its usual name belongs to the copy
+    // of another document of the job).
+    bool namedApart = false;
 };
 
 // The ".bak" name of a document: its extension (from the last "." of the
@@ -36,9 +42,9 @@ QString BackupFileName(const QString& fileName);
 class TBackupList {
 public:
     // The job thread, before it saves `fileName`: copies it (replacing an
-    // older file of that name), lists the copy and returns its path. A failed
-    // copy is listed all the same and reported nowhere.
-    QString backupFile(const QString& fileName, const QString& sharePointUrl);
+    // older file of that name), lists the copy and returns its entry. A
+    // failed copy is listed all the same, marked as not made.
+    TBackupEntry backupFile(const QString& fileName, const QString& sharePointUrl);
 
     bool isEmpty() const;
     QList<TBackupEntry> entries() const;
@@ -46,9 +52,12 @@ public:
     // Deletes every copy (failures ignored) and empties the list.
     void removeAll();
     // Puts every local document back from its copy and empties the list.
-    // SharePoint entries go to `restoreSharePoint`, in order; an exception
-    // from it ends the restore with the list as it was.
-    void restoreAll(const std::function<void(const TBackupEntry&)>& restoreSharePoint);
+    // SharePoint entries whose copy exists go to `restoreSharePoint`, in
+    // order; an exception from it ends the restore with the list as it was.
+    // An entry whose copy was never made, is gone or cannot be moved keeps
+    // its document as it is and goes to `skipped` with the reason.
+    using TSkipped = std::function<void(const TBackupEntry& entry, const QString& reason)>;
+    void restoreAll(const std::function<void(const TBackupEntry&)>& restoreSharePoint, const TSkipped& skipped = {});
 
 private:
     // The copy's name for `fileName`, named apart from the copies of other

@@ -52,6 +52,13 @@ bool IsCommandLineSwitch(const QString& parameter);
 // anything else unchanged.
 QString NormalizedSwitch(const QString& parameter);
 
+// One file to attach to a support e-mail; a temporary one is deleted after
+// the mail.
+struct TSupportAttachment {
+    QString fileName;
+    bool temporary = false;
+};
+
 class TdefaultForm;
 // After the message loop has ended: keeps handling events (deferred deletes
 // included, which no running loop handles any more) until the window's job
@@ -87,9 +94,9 @@ public:
     // The window title: "<file> (modified) - <program>".
     virtual void setTitle();
     virtual void SethasChanged(bool Value);
-    // The support information (a list to fill, the Office program's name and
-    // version).
-    virtual void getSupportInfo(QStringList& info, QString& appName, QString& appVersion) = 0;
+    // The support information (the files to attach, the Office program's
+    // name and version).
+    virtual void getSupportInfo(QList<TSupportAttachment>& info, QString& appName, QString& appVersion) = 0;
     // Creates and installs the application context.
     virtual void createRegistration() = 0;
     // settings -> controls; the base clears hasChanged.
@@ -260,6 +267,8 @@ protected:
     // Whether another copy of the program held the instance lock when this
     // one started (tests replace it).
     virtual bool anotherCopyWasRunning() const;
+    // Runs a command; an error is shown (the silent abort is not).
+    void runGuarded(const std::function<void()>& command);
 
 private:
     void buildMenus();
@@ -267,8 +276,6 @@ private:
     void buildEditActions();
     // The help and web commands by the sender's "Tag".
     void handleHelpCommand(QObject* Sender);
-    // Runs a command; an error is shown (the silent abort is not).
-    void runGuarded(const std::function<void()>& command);
     // The pre-scan of the command line in FormCreate; false when the
     // program ends at once (/UNINSTALL).
     bool preScanCommandLine();

@@ -83,7 +83,7 @@ public:
     // office_form_jobs.cpp
     void openFile(const QString& filename) override;
     void eachCommandLineParam(const QString& parameter) override;
-    void getSupportInfo(QStringList& info, QString& appName, QString& appVersion) override;
+    void getSupportInfo(QList<TSupportAttachment>& info, QString& appName, QString& appVersion) override;
     void increaseThreadCount() override;
     void reduceThreadCount() override;
     bool jobsAlive() const override;
@@ -441,6 +441,10 @@ private:
     IJobControl* startJobThread(std::unique_ptr<TSettingsBaseWithList> job, bool interactive);
     // Shows or hides the red Word panel (the product's caption on first show).
     void showOfficePanel(bool shown);
+
+    // ---- the Files page's helpers (office_form_files_page.cpp)
+    // Set while listFilenameChange takes the quotes off the list file's name.
+    bool FListFilenameUnquoting = false;
 };
 
 } // namespace scribane

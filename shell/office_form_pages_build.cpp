@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +29,26 @@
 namespace scribane {
 
 namespace {
+
+// Runs an action when the left button is released over a label.
+class TLabelClick : public QObject {
+public:
+    TLabelClick(QObject* parent, std::function<void()> action) : QObject(parent), FAction(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            FAction();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FAction;
+};
 
 // The narrowest the Files and Actions pages' panels get; the pages scroll
 // below it instead of squeezing their controls.
@@ -482,8 +503,8 @@ void TdefaultOfficeForm::connectPageEvents()
     for (QCheckBox* box : {search_subdir, retainFileDates, retainLastAccess, LongestFirst, allowAlerts, readOnly,
                            keepVisible, acceptRevisions, disableAddins, preventOverlap, linkReport})
         connect(box, &QCheckBox::toggled, this, changed(box));
-    for (TFileEdit* edit : {startFolder, listFilename, ExeLocation})
-        connect(edit, &TFileEdit::textChanged, this, changed(edit));
+    // listFilename and ExeLocation mark the change in listFilenameChange.
+    connect(startFolder, &TFileEdit::textChanged, this, changed(startFolder));
     for (TDateTimePicker* picker : {dtStartDate, dtStartTime, dtEndDate, dtEndTime})
         connect(picker, &TDateTimePicker::changed, this, changed(picker));
     for (QLineEdit* edit : {password, unprotectPassword, isoName})
@@ -500,6 +521,18 @@ void TdefaultOfficeForm::connectPageEvents()
     for (QRadioButton* button : {scanForFiles, useTextFile, useListOfFiles})
         connect(button, &QRadioButton::clicked, this, [this] { scanForFilesClick(); });
     connect(backupMode, &QCheckBox::toggled, this, [this] { backupModeClick(); });
+
+    // The Files page's helpers (office_form_files_page.cpp).
+    auto guarded = [this](std::function<void()> command) { return [this, command] { runGuarded(command); }; };
+    connect(importFiles, &QPushButton::clicked, this, guarded([this] { importFilesClick(); }));
+    for (QPushButton* button : {btnAddSharepointURL, btnSelectSharePointURL})
+        connect(button, &QPushButton::clicked, this, guarded([this, button] { btnAddSharepointURLClick(button); }));
+    connect(startFolder, &TFileEdit::doubleClicked, this, guarded([this] { startFolderDblClick(); }));
+    for (TFileEdit* edit : {listFilename, ExeLocation}) {
+        connect(edit, &TFileEdit::textChanged, this, guarded([this] { listFilenameChange(); }));
+        connect(edit, &TFileEdit::doubleClicked, this, guarded([this] { listFilenameDblClick(); }));
+    }
+    lblSharePoint->installEventFilter(new TLabelClick(lblSharePoint, guarded([this] { lblSharePointClick(); })));
 }
 
 } // namespace scribane

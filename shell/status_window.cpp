@@ -8,13 +8,17 @@
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
 #include "foundation/text/string_loader.h"
+#include "foundation/threads/main_thread.h"
 #include "foundation/threads/messages.h"
+#include "sharepoint/easy_sharepoint.h"
 #include "sharepoint/sharepoint_path.h"
 #include "shell/check_office.h"
 #include "shell/elided_label.h"
 #include "shell/office_dialog_closer.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -565,7 +569,22 @@ void TTstatusForm::release()
 
 QString TTstatusForm::backupFile(const QString& fileName, const QString& sharePointUrl)
 {
-    return FBackupList.backupFile(fileName, sharePointUrl);
+    const TBackupEntry entry = FBackupList.backupFile(fileName, sharePointUrl);
+    if (entry.namedApart) {
+        const QString text =
+            Format(QStringLiteral("Backup copy named %s: %s is the backup copy of another document"),
+                   {QFileInfo(entry.backup).fileName(), BackupFileName(QFileInfo(fileName).fileName())});
+        const QPointer<TTstatusForm> window(this);
+        const auto addRow = [window, fileName, text] {
+            if (window)
+                window->addInfoFile(0, fileName, text, QString());
+        };
+        if (isMainThread())
+            addRow();
+        else
+            QMetaObject::invokeMethod(this, addRow, Qt::QueuedConnection);
+    }
+    return entry.copied ? entry.backup : QString();
 }
 
 void TTstatusForm::saveReport(const QString& fileName)
@@ -781,22 +800,54 @@ void TTstatusForm::removeBakButtonClick()
 
 void TTstatusForm::restoreSharePointEntry(const TBackupEntry& entry)
 {
-    // The local copy stays where it is, so nothing is lost.
-    addErrorFile(0, entry.sharePointUrl, sharePointUnavailable(entry.sharePointUrl), QString());
+    if (!FSharePoint) {
+        TEasySharePointOptions options;
+        options.errorBehavior = TErrorBehavior::ebShowMessage;
+        FSharePoint = SharePointFactory().createSharePoint(options);
+        FSharePoint->OnStartWork = [this](TEasySharePoint&, const QString& work) { sharePointStartWork(work); };
+        FSharePoint->OnProgressWork = [this](TEasySharePoint&, const QString& work) { sharePointProgressWork(work); };
+        FSharePoint->OnFinishWork = [this](TEasySharePoint&) { sharePointFinishWork(); };
+    }
+    const auto progress = [this](const char* step) {
+        lblRestoreProgress->setText(Format(QStringLiteral("SharePoint restore in progress with: %s. Please wait..."),
+                                           {QString::fromLatin1(step)}));
+        lblRestoreProgress->repaint();
+    };
+    FSharePoint->SetWorkingUrl(entry.sharePointUrl, true, TErrorBehavior::ebShowMessage);
+    // The copy replaces the remote document in one upload, so a failure
+    // never leaves the library without it; the copy is removed afterwards.
+    progress("Uploading");
+    if (!FSharePoint->Upload(entry.backup, false, TErrorBehavior::ebDefault)) {
+        addErrorFile(0, entry.sharePointUrl, entry.sharePointUrl + QStringLiteral(" - ") + FSharePoint->GetErrors(),
+                     QString());
+        return;
+    }
+    QFile::remove(entry.backup);
+    if (FSharePoint->RequiresCheckout())
+        FSharePoint->CheckInFile(TSharePointCheckingType::spctOverwriteCheckin, TErrorBehavior::ebShowMessage);
 }
 
 void TTstatusForm::restoreBakButtonClick()
 {
+    const QString caption = lblRestoreProgress->text();
     lblRestoreProgress->show();
     lblRestoreProgress->repaint();
-    try {
-        FBackupList.restoreAll([this](const TBackupEntry& entry) { restoreSharePointEntry(entry); });
-    } catch (const Exception& e) {
+    const auto done = [this, caption] {
         lblRestoreProgress->hide();
+        lblRestoreProgress->setText(caption);
+    };
+    try {
+        FBackupList.restoreAll([this](const TBackupEntry& entry) { restoreSharePointEntry(entry); },
+                               [this](const TBackupEntry& entry, const QString& reason) {
+                                   addInfoFile(0, entry.sharePointUrl.isEmpty() ? entry.file : entry.sharePointUrl,
+                                               reason, QString());
+                               });
+    } catch (const Exception& e) {
+        done();
         ShowError(e.message());
         return;
     }
-    lblRestoreProgress->hide();
+    done();
     removeBakButton->setEnabled(false);
     restoreBakButton->setEnabled(false);
 }

@@ -37,6 +37,7 @@ namespace scribane {
 
 class IOfficeDialogWindows;
 class TcheckOffice;
+class TEasySharePoint;
 class TFormInfo;
 
 // The elapsed-time text: hours of the day (whole days dropped), minutes,
@@ -194,6 +195,9 @@ private:
     int FChangedCount = 0;
     int FPreviousScans = 0;
     TBackupList FBackupList;
+    // The window's own SharePoint access (restoring SharePoint copies),
+    // made on first use.
+    std::unique_ptr<TEasySharePoint> FSharePoint;
     QString FTroubleshootingPage;
     IOfficeDialogWindows* FDialogWindows = nullptr;
     // The job paused for the open cancel question (null: none open).

@@ -3,6 +3,7 @@
 
 #include "tests/shell/status_window_fixture.h"
 
+#include "sharepoint/easy_sharepoint.h"
 #include "shell/backup_copies.h"
 
 #include <QFile>
@@ -74,6 +75,8 @@ TEST_F(BackupListTest, RemoveDeletesOnlyTheCopies)
     backups.backupFile(path("a.docx"), "");
     backups.backupFile(path("missing.docx"), "");
     ASSERT_EQ(backups.entries().size(), 2) << "a failed copy is listed all the same";
+    EXPECT_TRUE(backups.entries()[0].copied);
+    EXPECT_FALSE(backups.entries()[1].copied);
     backups.removeAll();
     EXPECT_FALSE(QFile::exists(path("a.bak")));
     EXPECT_EQ(readText(path("a.docx")), "a");
@@ -86,8 +89,31 @@ TEST_F(BackupListTest, AMissingCopyNeverCostsTheDocument)
     backups.backupFile(path("a.docx"), "");
     writeText(path("a.docx"), "changed");
     QFile::remove(path("a.bak"));
-    backups.restoreAll({});
+    QStringList skipped;
+    backups.restoreAll({}, [&](const TBackupEntry& entry, const QString& reason) { skipped << entry.file + ": " + reason; });
     EXPECT_EQ(readText(path("a.docx")), "changed");
+    EXPECT_EQ(skipped, QStringList{path("a.docx") + ": Not restored: the backup copy " + path("a.bak") + " no longer exists"});
+}
+
+TEST_F(BackupListTest, ACopyThatFailedIsSkippedAndItsNameLeftAlone)
+{
+    // An older file of the backup name that the failed copy could not
+    // replace: Restore must not put it over the document, Remove must not
+    // delete it.
+    writeText(path("a.bak"), "someone else's file");
+    const TBackupEntry entry = backups.backupFile(path("a.docx"), "");
+    ASSERT_FALSE(entry.copied) << "there was no document to copy";
+    EXPECT_EQ(entry.backup, path("a.bak")) << "the entry keeps the copy's real path";
+    writeText(path("a.docx"), "changed by the job");
+    QStringList skipped;
+    backups.restoreAll({}, [&](const TBackupEntry&, const QString& reason) { skipped << reason; });
+    EXPECT_EQ(skipped, QStringList{"Not restored: its backup copy could not be made"});
+    EXPECT_EQ(readText(path("a.docx")), "changed by the job");
+    EXPECT_EQ(readText(path("a.bak")), "someone else's file");
+
+    backups.backupFile(path("missing.docx"), "");
+    backups.removeAll();
+    EXPECT_EQ(readText(path("a.bak")), "someone else's file");
 }
 
 TEST_F(BackupListTest, DocumentsSharingABackupNameAreNamedApart)
@@ -99,7 +125,9 @@ TEST_F(BackupListTest, DocumentsSharingABackupNameAreNamedApart)
     const QList<TBackupEntry> entries = backups.entries();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].backup, path("report.bak"));
+    EXPECT_FALSE(entries[0].namedApart);
     EXPECT_EQ(entries[1].backup, path("report.docx.bak"));
+    EXPECT_TRUE(entries[1].namedApart);
 
     writeText(path("report.doc"), "doc changed");
     writeText(path("report.docx"), "docx changed");
@@ -186,6 +214,38 @@ TEST_F(BackupButtonsTest, RestoreButtonRestoresAndHidesItsLabel)
     EXPECT_FALSE(window->restoreBakButton->isEnabled());
 }
 
+TEST_F(BackupButtonsTest, RestoreReportsWhatItLeftAndAsksNothingAfterwards)
+{
+    writeText(path("kept.docx"), "original");
+    writeText(path("gone.docx"), "original");
+    EXPECT_EQ(window->backupFile(path("kept.docx"), ""), path("kept.bak"));
+    window->backupFile(path("gone.docx"), "");
+    EXPECT_EQ(window->backupFile(path("never.docx"), ""), "") << "no copy, no path";
+    writeText(path("kept.docx"), "changed");
+    writeText(path("gone.docx"), "changed");
+    QFile::remove(path("gone.bak"));
+    window->complete();
+    window->restoreBakButton->click();
+    EXPECT_EQ(readText(path("kept.docx")), "original");
+    EXPECT_EQ(readText(path("gone.docx")), "changed");
+    EXPECT_EQ(shownTexts(window->infos),
+              (QStringList{"Not restored: the backup copy " + path("gone.bak") + " no longer exists",
+                           "Not restored: its backup copy could not be made"}));
+    window->close();
+    EXPECT_TRUE(messages->shown().empty()) << "message 10410 only before Remove or Restore";
+}
+
+TEST_F(BackupButtonsTest, ASharedBackupNameIsReportedAsAnInfoRow)
+{
+    writeText(path("report.doc"), "doc");
+    writeText(path("report.docx"), "docx");
+    window->backupFile(path("report.doc"), "");
+    EXPECT_EQ(window->infos->topLevelItemCount(), 0);
+    EXPECT_EQ(window->backupFile(path("report.docx"), ""), path("report.docx.bak"));
+    EXPECT_EQ(shownTexts(window->infos),
+              QStringList{"Backup copy named report.docx.bak: report.bak is the backup copy of another document"});
+}
+
 TEST_F(BackupButtonsTest, ClosingWithUndecidedCopiesAsks)
 {
     writeText(path("a.docx"), "a");
@@ -223,6 +283,89 @@ TEST_F(BackupButtonsTest, SharePointCopiesStayLocalAndAreReported)
     list.removeAll();
     EXPECT_FALSE(QFile::exists(path("work.bak"))) << "Remove deletes the local copy";
     EXPECT_EQ(readText(path("work.docx")), "original");
+}
+
+// A library that takes uploads (or refuses them) and asks for check-in.
+class RecordingLibrary : public TEasySharePoint {
+public:
+    explicit RecordingLibrary(QStringList& calls, bool uploads) : FCalls(calls), FUploads(uploads) {}
+    bool Auth(TErrorBehavior, bool) override { return true; }
+    bool Upload(const QString& localFile, bool failIfExists, TErrorBehavior) override
+    {
+        FCalls << "Upload " + QFileInfo(localFile).fileName() + " to " + UrlWithCredentials() +
+                      (failIfExists ? " failIfExists" : "") + " content " + readText(localFile);
+        return FUploads;
+    }
+    bool DeleteFile(TErrorBehavior) override
+    {
+        FCalls << "DeleteFile";
+        return true;
+    }
+    bool RenameFile(const QString&, TErrorBehavior) override
+    {
+        FCalls << "RenameFile";
+        return true;
+    }
+    bool CheckInFile(TSharePointCheckingType type, TErrorBehavior behavior) override
+    {
+        FCalls << QString("CheckInFile %1 %2").arg(int(type)).arg(int(behavior));
+        return true;
+    }
+    bool RequiresCheckout() override { return true; }
+    QString GetErrors() const override { return "the library refused it"; }
+
+private:
+    QStringList& FCalls;
+    bool FUploads;
+};
+
+class LibraryFactory : public ISharePointFactory {
+public:
+    explicit LibraryFactory(QStringList& calls, bool uploads) : FCalls(calls), FUploads(uploads) {}
+    std::unique_ptr<TEasySharePoint> createSharePoint(const TEasySharePointOptions&) override
+    {
+        return std::make_unique<RecordingLibrary>(FCalls, FUploads);
+    }
+    std::unique_ptr<TEasySharePointUI> createSharePointUI(const TEasySharePointOptions&) override { return nullptr; }
+
+private:
+    QStringList& FCalls;
+    bool FUploads;
+};
+
+class SharePointRestoreTest : public BackupButtonsTest {
+protected:
+    // A SharePoint document's copy made, the job done, Restore pressed.
+    void restoreWith(bool uploads)
+    {
+        const auto previous = SetSharePointFactory(std::make_shared<LibraryFactory>(calls, uploads));
+        writeText(path("work.docx"), "original");
+        window->backupFile(path("work.docx"), "https://ann@sp.example.invalid/lib/work.docx");
+        writeText(path("work.docx"), "changed");
+        window->complete();
+        window->restoreBakButton->click();
+        SetSharePointFactory(previous);
+    }
+    QStringList calls;
+};
+
+TEST_F(SharePointRestoreTest, TheCopyReplacesTheRemoteDocumentInOneUpload)
+{
+    restoreWith(true);
+    EXPECT_EQ(calls, (QStringList{"Upload work.bak to https://ann@sp.example.invalid/lib/work.docx content original",
+                                  "CheckInFile 2 1"}));
+    EXPECT_FALSE(QFile::exists(path("work.bak"))) << "the copy went up";
+    EXPECT_EQ(window->errors->topLevelItemCount(), 0);
+}
+
+TEST_F(SharePointRestoreTest, AFailedUploadKeepsTheCopyAndIsReported)
+{
+    restoreWith(false);
+    EXPECT_EQ(calls.size(), 1) << "no delete first, no check-in after a failed upload";
+    EXPECT_TRUE(QFile::exists(path("work.bak"))) << "the local copy is not lost";
+    EXPECT_EQ(shownTexts(window->errors),
+              QStringList{"https://ann@sp.example.invalid/lib/work.docx - the library refused it"});
+    EXPECT_TRUE(window->lblRestoreProgress->isHidden());
 }
 
 } // namespace

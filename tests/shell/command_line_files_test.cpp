@@ -75,13 +75,14 @@ TEST_F(CommandLineFiles, SupportInfoSendsTheCurrentPagesAndSaysWhenTheVersionIsU
 {
     form->setJobFactory(std::make_shared<NoOffice>());
     form->SethasChanged(true);
-    QStringList files;
+    QList<TSupportAttachment> files;
     QString name;
     QString version;
     form->getSupportInfo(files, name, version);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(QFileInfo(files[0]).fileName(), QStringLiteral("send_to_settings.SBJ"));
-    EXPECT_TRUE(QFileInfo::exists(files[0]));
+    EXPECT_EQ(QFileInfo(files[0].fileName).fileName(), QStringLiteral("send_to_settings.SBJ"));
+    EXPECT_TRUE(files[0].temporary);
+    EXPECT_TRUE(QFileInfo::exists(files[0].fileName));
     EXPECT_EQ(name, QStringLiteral("Microsoft Word"));
     EXPECT_EQ(version, QStringLiteral("(Unknown - couldn't create Nowhere.Application object)"));
 }

@@ -38,7 +38,7 @@ public:
         };
     }
 
-    void getSupportInfo(QStringList&, QString&, QString&) override {}
+    void getSupportInfo(QList<TSupportAttachment>&, QString&, QString&) override {}
     void createRegistration() override
     {
         ++registrations;
