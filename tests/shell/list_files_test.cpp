@@ -274,7 +274,9 @@ TEST_F(ListFiles, TheStatusBarCountsAndImportGoAndCloseWaitForTheEnd)
     bool importOn = true;
     bool goOn = true;
     bool closed = true;
+    bool painting = true;
     messages->onPresent([&](const MessageRequest&) {
+        painting = form->myTree->updatesEnabled();
         statusDuring = form->statusText();
         importOn = form->Importsearchreplacelist2->isEnabled();
         goOn = form->buttonFind->isEnabled() || form->buttonReplace->isEnabled() || form->Replace->isEnabled();
@@ -289,6 +291,8 @@ TEST_F(ListFiles, TheStatusBarCountsAndImportGoAndCloseWaitForTheEnd)
     EXPECT_FALSE(importOn);
     EXPECT_FALSE(goOn);
     EXPECT_FALSE(closed);
+    EXPECT_FALSE(painting);
+    EXPECT_TRUE(form->myTree->updatesEnabled());
     EXPECT_EQ(form->statusText(), QStringLiteral("Done. Imported rows: 1002"));
     EXPECT_TRUE(form->Importsearchreplacelist2->isEnabled());
     EXPECT_TRUE(form->buttonFind->isEnabled());
