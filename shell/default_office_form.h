@@ -229,6 +229,21 @@ public:
     QString continuedFieldData;
     int linestate = 0;
     QChar textdelimiter;
+    // While a list file is read (the reader handles pending events after
+    // each line) Import, the Go buttons and actions and closing the window
+    // are off; the scope's end gives them back as they were.
+    class TListFileReadScope {
+    public:
+        explicit TListFileReadScope(TdefaultOfficeForm& form);
+        ~TListFileReadScope();
+        TListFileReadScope(const TListFileReadScope&) = delete;
+        TListFileReadScope& operator=(const TListFileReadScope&) = delete;
+
+    private:
+        std::vector<std::pair<QPointer<QWidget>, bool>> FWidgets;
+        std::vector<std::pair<QPointer<QAction>, bool>> FActions;
+        std::unique_ptr<QObject> FCloseBlocker;
+    };
 
     // ---- job start and monitoring (office_form_jobs.cpp)
     // The pages as a new settings object for one job; the caller owns it.

@@ -134,7 +134,7 @@ void TForm1::importSwitch(const QString& parameter)
 {
     const QString fileName = parameter.mid(3).left(255);
     try {
-        addStringsToList(fileName, nullptr);
+        addStringsToTree(fileName);
         checkFromGrid->setChecked(true);
     } catch (const EAbort&) {
         if (FFailedParameter.isEmpty())

@@ -2,12 +2,33 @@
 // from imported values, and the tab-separated and CSV files.
 #include "shell/main_form.h"
 
+#include "foundation/text/ansi_text_file.h"
+#include "foundation/text/format.h"
 #include "jobmodel/search_line.h"
 #include "persistence/object_lists.h"
 #include "platform/rtl/exception.h"
 #include "shell/search_line_grid.h"
 
+#include <QCoreApplication>
+#include <QSaveFile>
+
 namespace scribane {
+
+namespace {
+
+// The line break between the text lines of a quoted field.
+const QString kFieldLineBreak = QStringLiteral("\r\n");
+
+// The line number (from 1) of the line that holds the opening quote of the
+// field still open after the line at position `lastLine` (from 0): each line
+// the field took in left one line break in the parser's carried text.
+int openFieldLineNumber(int lastLine, const QString& continuedFieldData)
+{
+    const int linesTaken = static_cast<int>(continuedFieldData.count(kFieldLineBreak));
+    return lastLine - linesTaken + 2;
+}
+
+} // namespace
 
 void TForm1::addStrings(const QString& filename, TStringList* list)
 {
@@ -41,18 +62,104 @@ void TForm1::addImportedLine(const TListFileValues& values, TStringList* list)
 
 void TForm1::addStringsFromText(const QString& filename, TStringList* list, TListFileKind kind)
 {
-    (void)filename;
-    (void)list;
-    (void)kind;
-    throw ENotImplemented(QStringLiteral("Not implemented: search-line list files"));
+    const bool tab = kind == TListFileKind::tab;
+    const QString delimiter = tab ? QStringLiteral("\t") : QStringLiteral(",");
+    const auto clean = [tab](const QString& field) {
+        bool notLastField = false;
+        return tab ? retrieveTab(field, notLastField) : retrieveCSV(field, notLastField);
+    };
+    const QStringList headers = listFileHeaders();
+    const QStringList lines = ReadAnsiTextFileLines(filename);
+
+    bool incompleteRecord = false;
+    QStringList buffer;
+    int imported = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i % 1000 == 0)
+            setStatusText(Format(QStringLiteral("Importing row %d"), {i + 1}));
+        parseCSVintoBuffer2(lines.at(i), kFieldLineBreak, delimiter, incompleteRecord, buffer);
+        const bool header = i == 0 && buffer.size() >= 3 && clean(buffer.at(0)) == headers.at(0) &&
+                            clean(buffer.at(1)) == headers.at(1) && clean(buffer.at(2)) == headers.at(2);
+        if (!incompleteRecord && !header && !buffer.isEmpty()) {
+            // Every record starts from the columns' defaults.
+            TListFileValues values;
+            const auto has = [&buffer](int column) { return buffer.size() > column; };
+            const auto text = [&](int column) { return clean(buffer.at(column)); };
+            const auto integer = [&](int column, int& value) {
+                if (has(column))
+                    value = MyStrToInt(text(column), i);
+            };
+            const auto boolean = [&](int column, bool& value) {
+                if (has(column))
+                    value = StrtoBool(text(column), value);
+            };
+            values.find = text(0);
+            values.replace = has(1) ? text(1) : QString();
+            integer(2, values.searchType);
+            integer(3, values.ranges);
+            boolean(4, values.matchCase);
+            boolean(5, values.wholeWord);
+            boolean(6, values.matchByte);
+            boolean(7, values.prompt);
+            boolean(8, values.insideFieldCodes);
+            boolean(9, values.firstOnly);
+            integer(10, values.highlight);
+            boolean(11, values.skipIfIdentical);
+            integer(12, values.replaceHighlightColor);
+            if (!values.find.isEmpty()) {
+                addImportedLine(values, list);
+                ++imported;
+            }
+        }
+        // The window stays painted and answers during a long import.
+        QCoreApplication::processEvents();
+    }
+    if (incompleteRecord) {
+        // The file ended inside a quoted field: the record it belongs to
+        // was never complete, and reading on would only guess.
+        throw EReadError(Format(QStringLiteral("The quoted field that begins on line %d of \"%s\" has no closing "
+                                               "quote: the file ends inside it"),
+                                {openFieldLineNumber(static_cast<int>(lines.size()) - 1, continuedFieldData),
+                                 filename}));
+    }
+    setStatusText(Format(QStringLiteral("Done. Imported rows: %d"), {imported}));
 }
 
 void TForm1::saveStringsToText(TStringList* list, const QString& filename, TListFileKind kind)
 {
-    (void)filename;
-    (void)list;
-    (void)kind;
-    throw ENotImplemented(QStringLiteral("Not implemented: search-line list files"));
+    const bool csv = kind == TListFileKind::csv;
+    const QString delimiter = csv ? QStringLiteral(",") : QStringLiteral("\t");
+    const auto textLine = [csv, &delimiter](QStringList fields) {
+        if (csv)
+            for (QString& field : fields) {
+                field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                field = QLatin1Char('"') + field + QLatin1Char('"');
+            }
+        return fields.join(delimiter) + QStringLiteral("\r\n");
+    };
+    const auto number = [](int value) { return QString::number(value); };
+
+    QString text = textLine(listFileHeaders());
+    for (int k = 0; list && k < list->Count(); ++k) {
+        setStatusText(Format(QStringLiteral("Exporting row %d"), {k + 1}));
+        const auto* line = qobject_cast<TSearchLine*>(list->Objects(k));
+        if (!line)
+            continue;
+        const TListFileValues v = TListFileValues::fromLine(*line);
+        text += textLine({v.find, v.replace, number(v.searchType), number(v.ranges), BooltoStr(v.matchCase),
+                          BooltoStr(v.wholeWord), BooltoStr(v.matchByte), BooltoStr(v.prompt),
+                          BooltoStr(v.insideFieldCodes), BooltoStr(v.firstOnly), number(v.highlight),
+                          BooltoStr(v.skipIfIdentical), number(v.replaceHighlightColor)});
+    }
+
+    // Written beside the file and renamed into place: a failed write leaves
+    // the old file as it was.
+    QSaveFile file(filename);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(Format(QStringLiteral("Cannot create file \"%s\". %s"), {filename, file.errorString()}));
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw EWriteError(Format(QStringLiteral("Cannot write file \"%s\". %s"), {filename, file.errorString()}));
 }
 
 } // namespace scribane

@@ -169,6 +169,7 @@ std::unique_ptr<TSettingsBaseWithList> TdefaultOfficeForm::prepareToRun()
 
 void TdefaultOfficeForm::addStringsToList(const QString& fileName, TStringList* list)
 {
+    TListFileReadScope reading(*this);
     addStrings(fileName, list);
 }
 
