@@ -6,8 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -169,19 +167,12 @@ TEST_F(AutomationTest, CloseSavesChangesWhenAsked)
 // LibreOffice Calc, an independent reader, opens what SaveAs writes.
 TEST_F(AutomationTest, LibreOfficeReadsTheSavedWorkbook)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (sofficePath().isEmpty())
         GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: the saved workbook is not checked by LibreOffice";
     const QString path = saveTypedWorkbook(QStringLiteral("calc.xlsx"));
-    const QString out = dir.filePath(QStringLiteral("out"));
-    QProcess process;
-    process.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
-                            QStringLiteral("--outdir"), out, path});
-    ASSERT_TRUE(process.waitForFinished(180000)) << "soffice did not finish";
-    QFile csv(out + QStringLiteral("/calc.csv"));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << process.readAllStandardError().toStdString();
-    const QString text = QString::fromUtf8(csv.readAll());
+    QString error;
+    const QString text = convertToCsvWithLibreOffice(path, dir.path(), &error);
+    ASSERT_FALSE(text.isEmpty()) << error.toStdString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("text,3,2.5,TRUE,FALSE, spaced ,\"two\r\nlines\",_x0041_,-7")) ||
                 text.startsWith(QStringLiteral("text,3,2.5,TRUE,FALSE, spaced ,\"two\nlines\",_x0041_,-7")))
         << text.toStdString();

@@ -4,7 +4,11 @@
 // Header-only, so the shell's tests build their workbooks the same way.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 
 #include <zip.h>
@@ -131,6 +135,32 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write the test file");
+}
+
+// The LibreOffice program, "" when it is not installed.
+inline QString sofficePath() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
+
+// The workbook at `path` as LibreOffice Calc converts it to CSV (with a
+// private profile under `workDir`); "" when the conversion fails, with the
+// reason in `error`.
+inline QString convertToCsvWithLibreOffice(const QString& path, const QString& workDir, QString* error)
+{
+    const QString out = workDir + QStringLiteral("/csv");
+    QProcess process;
+    process.start(sofficePath(), {QStringLiteral("-env:UserInstallation=file://") + workDir + QStringLiteral("/profile"),
+                                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                                  QStringLiteral("--outdir"), out, path});
+    if (!process.waitForFinished(180000)) {
+        process.kill();
+        *error = QStringLiteral("soffice did not finish");
+        return QString();
+    }
+    QFile csv(out + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".csv"));
+    if (!csv.open(QIODevice::ReadOnly)) {
+        *error = QString::fromUtf8(process.readAllStandardError());
+        return QString();
+    }
+    return QString::fromUtf8(csv.readAll());
 }
 
 } // namespace scribane::excel::testing
