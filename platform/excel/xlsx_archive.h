@@ -26,6 +26,9 @@ public:
         // deflate cannot pass about 1030 to one, where bombs sit.
         quint64 ratio = 500;
         quint64 ratioFloor = quint64(1) << 20;
+        // Filled cells of all the sheets read (each kept takes about a
+        // hundred bytes); lists hold a few thousand.
+        quint64 cells = 4000000;
     };
     static Limits limits();
     // Applies to archives opened afterwards.
@@ -40,6 +43,8 @@ public:
     XlsxArchive& operator=(const XlsxArchive&) = delete;
 
     const QString& path() const { return FPath; }
+    // The bounds this archive was opened with.
+    const Limits& openedLimits() const { return FLimits; }
     // The inflated bytes of an entry (names match ignoring case and a
     // leading "/"); nullopt when there is no such entry. Raises when the
     // entry is damaged or would pass a bound.

@@ -237,7 +237,13 @@ private:
                 column = cellColumn;
                 if (cellColumn > kMaxColumns)
                     break;
-                sheet.setValue(cellRow, cellColumn, cellValue(cell));
+                const ole::OleVariant value = cellValue(cell);
+                if (value.isEmpty())
+                    continue;
+                if (++FCells > FArchive->openedLimits().cells)
+                    raiseCannotOpen(FPath, QStringLiteral("it holds more than %1 filled cells, the most one workbook may hold")
+                                               .arg(FArchive->openedLimits().cells));
+                sheet.setValue(cellRow, cellColumn, value);
             }
         }
     }
@@ -245,6 +251,7 @@ private:
     std::unique_ptr<XlsxArchive> FArchive;
     QString FPath;
     QStringList FShared;
+    quint64 FCells = 0;
 };
 
 } // namespace

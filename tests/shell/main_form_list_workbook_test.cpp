@@ -323,5 +323,31 @@ TEST_F(ListWorkbookTest, AnExportOpensInLibreOffice)
     EXPECT_EQ(rows[1].trimmed(), QStringLiteral("find me,with this,1,5,TRUE,FALSE,TRUE,FALSE,TRUE,FALSE,1,FALSE,255"));
 }
 
+// A list LibreOffice Calc wrote (from a CSV file, so every cell but the
+// numbers is text) imports as Excel's would.
+TEST_F(ListWorkbookTest, AWorkbookLibreOfficeWroteImports)
+{
+    if (excel::testing::sofficePath().isEmpty())
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: no workbook of LibreOffice's to import";
+    const QString csv = dir.filePath(QStringLiteral("calc.csv"));
+    writeFile(csv, (form->listFileHeaders().join(QLatin1Char(',')) +
+                    QStringLiteral("\r\nfirst,one,1,5,TRUE,false,yes,no,1,0,1,FALSE,255\r\nsecond,,,,,,,,,,0,,12\r\n,stops\r\nnever\r\n"))
+                       .toUtf8());
+    QString error;
+    const QString path = excel::testing::convertWithLibreOffice(csv, QStringLiteral("xlsx"), dir.path(), &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+
+    form->addStringsToTree(path);
+
+    const QStringList lines = gridLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    if (convertersRead())
+        EXPECT_EQ(lines[0], QStringLiteral("first|one|1|5|True|False|True|False|True|False|1|False|255"));
+    else
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("first|one|1|5|"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("second||0|1|False|False|False|False|False|False|0|True|65535"));
+    EXPECT_EQ(errorBoxText(), QString());
+}
+
 } // namespace
 } // namespace scribane::testing

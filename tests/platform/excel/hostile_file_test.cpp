@@ -123,6 +123,7 @@ TEST_F(HostileFileTest, BoundsOnEntriesAndSizesHold)
         {[](XlsxArchive::Limits& l) { l.entries = 3; }, "zip entries, more than the 3 a workbook may hold"},
         {[](XlsxArchive::Limits& l) { l.entryBytes = 200; }, "more than the 200 bytes one entry may take"},
         {[](XlsxArchive::Limits& l) { l.totalBytes = 600; }, "the most one workbook may take"},
+        {[](XlsxArchive::Limits& l) { l.cells = 0; }, "it holds more than 0 filled cells, the most one workbook may hold"},
     };
     for (const auto& c : cases) {
         XlsxArchive::Limits limits;

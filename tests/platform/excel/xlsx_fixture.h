@@ -140,26 +140,36 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
 // The LibreOffice program, "" when it is not installed.
 inline QString sofficePath() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
 
-// The workbook at `path` as LibreOffice Calc converts it to CSV (with a
-// private profile under `workDir`); "" when the conversion fails, with the
-// reason in `error`.
-inline QString convertToCsvWithLibreOffice(const QString& path, const QString& workDir, QString* error)
+// Converts `path` with LibreOffice Calc to `format` ("csv", "xlsx") in a
+// folder under `workDir` (with a private profile there); the new file's
+// path, or "" with the reason in `error`.
+inline QString convertWithLibreOffice(const QString& path, const QString& format, const QString& workDir, QString* error)
 {
-    const QString out = workDir + QStringLiteral("/csv");
+    const QString out = workDir + QStringLiteral("/converted");
     QProcess process;
     process.start(sofficePath(), {QStringLiteral("-env:UserInstallation=file://") + workDir + QStringLiteral("/profile"),
-                                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
                                   QStringLiteral("--outdir"), out, path});
     if (!process.waitForFinished(180000)) {
         process.kill();
         *error = QStringLiteral("soffice did not finish");
         return QString();
     }
-    QFile csv(out + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".csv"));
-    if (!csv.open(QIODevice::ReadOnly)) {
+    const QString converted = out + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QLatin1Char('.') + format;
+    if (!QFileInfo::exists(converted)) {
         *error = QString::fromUtf8(process.readAllStandardError());
         return QString();
     }
+    return converted;
+}
+
+// The workbook at `path` as LibreOffice Calc converts it to CSV; "" when
+// the conversion fails, with the reason in `error`.
+inline QString convertToCsvWithLibreOffice(const QString& path, const QString& workDir, QString* error)
+{
+    QFile csv(convertWithLibreOffice(path, QStringLiteral("csv"), workDir, error));
+    if (!csv.open(QIODevice::ReadOnly))
+        return QString();
     return QString::fromUtf8(csv.readAll());
 }
 
