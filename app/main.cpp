@@ -10,6 +10,7 @@
 #include "foundation/threads/messages.h"
 #include "platform/rtl/exception.h"
 #include "platform/word/dialogs/word_dialogs.h"
+#include "platform/excel/excel_registration.h"
 #include "platform/word/word_registration.h"
 #include "shell/main_form.h"
 
@@ -50,6 +51,7 @@ int run()
     startLogging();
     scribane::StartApplicationContextUnit();
     scribane::word::registerWordStandIn();
+    scribane::excel::registerExcelStandIn();
     scribane::word::dialogs::registerWordDialogs();
     scribane::SetApplicationTitle(QStringLiteral("Scribane"));
 

@@ -1,0 +1,172 @@
+#include "platform/excel/xlsx_archive.h"
+
+#include "platform/excel/excel_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace scribane::excel {
+
+namespace {
+
+std::mutex limitsMutex;
+XlsxArchive::Limits currentLimits;
+
+QString zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// A size as people read it: "57 KB", "900 MiB".
+QString sizeText(quint64 bytes)
+{
+    if (bytes >= (quint64(1) << 20))
+        return QStringLiteral("%1 MiB").arg(QString::number(static_cast<double>(bytes) / (1 << 20), 'f', bytes % (1 << 20) ? 1 : 0));
+    if (bytes >= 1024)
+        return QStringLiteral("%1 KB").arg((bytes + 512) / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+} // namespace
+
+XlsxArchive::Limits XlsxArchive::limits()
+{
+    std::lock_guard<std::mutex> lock(limitsMutex);
+    return currentLimits;
+}
+
+void XlsxArchive::setLimits(const Limits& limits)
+{
+    std::lock_guard<std::mutex> lock(limitsMutex);
+    currentLimits = limits;
+}
+
+XlsxArchive::~XlsxArchive()
+{
+    if (FZip)
+        zip_discard(FZip);
+}
+
+std::unique_ptr<XlsxArchive> XlsxArchive::open(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        raiseCannotOpen(path, QStringLiteral("the file does not exist"));
+    if (!info.isFile())
+        raiseCannotOpen(path, QStringLiteral("it is not a regular file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        raiseCannotOpen(path, file.errorString());
+    const QByteArray head = file.read(4);
+    file.close();
+    if (!head.startsWith("PK\x03\x04") && !head.startsWith("PK\x05\x06"))
+        raiseNotWorkbook(path);
+
+    std::unique_ptr<XlsxArchive> archive(new XlsxArchive);
+    archive->FPath = path;
+    archive->FLimits = limits();
+    const QByteArray native = QFile::encodeName(info.absoluteFilePath());
+    int code = 0;
+    archive->FZip = zip_open(native.constData(), ZIP_CHECKCONS | ZIP_RDONLY, &code);
+    if (!archive->FZip && code == ZIP_ER_INCONS) {
+        // Writers differ in what they put in local headers; such archives are
+        // read by their central directory, every entry still checked against its CRC.
+        archive->FZip = zip_open(native.constData(), ZIP_RDONLY, &code);
+    }
+    if (!archive->FZip)
+        raiseCannotOpen(path, QStringLiteral("the zip archive is damaged (%1)").arg(zipErrorText(code)));
+    const zip_int64_t count = zip_get_num_entries(archive->FZip, 0);
+    if (count < 0 || static_cast<quint64>(count) > archive->FLimits.entries)
+        raiseCannotOpen(path, QStringLiteral("it holds %1 zip entries, more than the %2 a workbook may hold")
+                                  .arg(count)
+                                  .arg(archive->FLimits.entries));
+    return archive;
+}
+
+void XlsxArchive::raiseDamaged(const QString& cause) const
+{
+    raiseCannotOpen(FPath, cause);
+}
+
+std::optional<QByteArray> XlsxArchive::read(const QString& requested)
+{
+    QString name = requested;
+    while (name.startsWith(QLatin1Char('/')))
+        name.remove(0, 1);
+    const QByteArray raw = name.toUtf8();
+    const zip_int64_t index = zip_name_locate(FZip, raw.constData(), ZIP_FL_NOCASE);
+    if (index < 0)
+        return std::nullopt;
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (zip_stat_index(FZip, static_cast<zip_uint64_t>(index), 0, &status) != 0 ||
+        (status.valid & (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) != (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE))
+        raiseDamaged(QStringLiteral("the zip entry \"%1\" cannot be read").arg(name));
+    if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE)
+        raiseDamaged(QStringLiteral("the zip entry \"%1\" is encrypted").arg(name));
+    if (status.size > FLimits.entryBytes)
+        raiseDamaged(QStringLiteral("the zip entry \"%1\" would inflate to %2, more than the %3 one entry may take")
+                         .arg(name, sizeText(status.size), sizeText(FLimits.entryBytes)));
+    if (status.comp_method != ZIP_CM_STORE && status.size > FLimits.ratioFloor &&
+        static_cast<double>(status.size) > static_cast<double>(FLimits.ratio) * static_cast<double>(status.comp_size))
+        raiseDamaged(QStringLiteral("the zip entry \"%1\" would inflate from %2 to %3, more than %4 times its stored "
+                                    "size, as compression bombs do")
+                         .arg(name, sizeText(status.comp_size), sizeText(status.size), QString::number(FLimits.ratio)));
+    if (FInflated + status.size > FLimits.totalBytes || FInflated + status.size < FInflated)
+        raiseDamaged(QStringLiteral("its entries would inflate to more than %1 with \"%2\" (%3), the most one "
+                                    "workbook may take")
+                         .arg(sizeText(FLimits.totalBytes), name, sizeText(status.size)));
+
+    zip_file_t* file = zip_fopen_index(FZip, static_cast<zip_uint64_t>(index), 0);
+    if (!file)
+        raiseDamaged(QStringLiteral("the zip entry \"%1\" cannot be read (%2)").arg(name, QString::fromUtf8(zip_strerror(FZip))));
+    QByteArray bytes;
+    try {
+        bytes = QByteArray(static_cast<qsizetype>(status.size), Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
+        zip_fclose(file);
+        raiseDamaged(QStringLiteral("there is not enough memory to read the zip entry \"%1\" (%2)").arg(name, sizeText(status.size)));
+    }
+    zip_uint64_t done = 0;
+    QString failure;
+    bool longer = false;
+    while (done < status.size) {
+        const zip_int64_t n = zip_fread(file, bytes.data() + done, status.size - done);
+        if (n < 0) {
+            failure = QString::fromUtf8(zip_file_strerror(file));
+            break;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<zip_uint64_t>(n);
+    }
+    if (failure.isEmpty() && done == status.size) {
+        // Reading on to the end lets libzip check the CRC; an entry that
+        // gives more than its recorded size is read no further.
+        char probe;
+        const zip_int64_t n = zip_fread(file, &probe, 1);
+        if (n < 0)
+            failure = QString::fromUtf8(zip_file_strerror(file));
+        longer = n > 0;
+    }
+    zip_fclose(file);
+    if (!failure.isEmpty())
+        raiseDamaged(QStringLiteral("the zip entry \"%1\" is damaged (%2)").arg(name, failure));
+    if (longer || done != status.size)
+        raiseDamaged(QStringLiteral("the zip entry \"%1\" is damaged: it does not inflate to its recorded size").arg(name));
+    FInflated += status.size;
+    return bytes;
+}
+
+} // namespace scribane::excel

@@ -1,0 +1,183 @@
+// The stand-in driven as Excel is: late-bound through "Excel.Application".
+#include "platform/excel/excel_registration.h"
+#include "platform/ole/ole_errors.h"
+#include "platform/ole/progid.h"
+#include "tests/platform/excel/xlsx_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace scribane::excel {
+namespace {
+
+using namespace testing;
+using ole::OleObject;
+using ole::OleVariant;
+
+class AutomationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerExcelStandIn();
+        excel = ole::createOleObject(QStringLiteral("Excel.Application"));
+    }
+    OleObject cell(const OleObject& sheet, int row, int column) const
+    {
+        return sheet.getObject(QStringLiteral("Cells"), {row, column});
+    }
+    // A new workbook with typed values in row 1, saved as `name`.
+    QString saveTypedWorkbook(const QString& name)
+    {
+        const OleObject book = excel.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Add")).toObject();
+        const OleObject sheet = excel.getObject(QStringLiteral("ActiveSheet"));
+        const QList<OleVariant> values{QStringLiteral("text"), 3, 2.5, true, false, QStringLiteral(" spaced "),
+                                       QStringLiteral("two\r\nlines"), QStringLiteral("_x0041_"), std::int32_t(-7)};
+        for (int c = 0; c < values.size(); ++c)
+            cell(sheet, 1, c + 1).put(QStringLiteral("Value"), values[c]);
+        cell(sheet, 3, 2).put(QStringLiteral("Value"), QStringLiteral("text"));
+        const QString path = dir.filePath(name);
+        book.call(QStringLiteral("SaveAs"), {path});
+        return path;
+    }
+
+    QTemporaryDir dir;
+    OleObject excel;
+};
+
+TEST_F(AutomationTest, TheApplicationAnswersItsProperties)
+{
+    EXPECT_EQ(excel.get(QStringLiteral("Version")).toString(), QStringLiteral("16.0"));
+    EXPECT_FALSE(excel.get(QStringLiteral("Visible")).toBool());
+    excel.put(QStringLiteral("Visible"), true);
+    excel.put(QStringLiteral("DisplayAlerts"), false);
+    EXPECT_TRUE(excel.get(QStringLiteral("Visible")).toBool());
+    EXPECT_FALSE(excel.get(QStringLiteral("DisplayAlerts")).toBool());
+    EXPECT_TRUE(excel.getObject(QStringLiteral("ActiveWorkbook")).isNull());
+    EXPECT_TRUE(excel.getObject(QStringLiteral("ActiveSheet")).isNull());
+    EXPECT_TRUE(ole::isProgIdRegistered(QStringLiteral("Excel.Application.16")));
+}
+
+TEST_F(AutomationTest, SavedValuesOpenAgainWithTheirTypes)
+{
+    const QString path = saveTypedWorkbook(QStringLiteral("typed.xlsx"));
+    excel.call(QStringLiteral("Quit"));
+
+    const OleObject other = ole::createOleObject(QStringLiteral("Excel.Application"));
+    const OleObject book = other.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Open"), {path}).toObject();
+    EXPECT_EQ(book.get(QStringLiteral("Name")).toString(), QStringLiteral("typed.xlsx"));
+    const OleObject sheet = other.getObject(QStringLiteral("ActiveSheet"));
+    const struct {
+        int column;
+        OleVariant value;
+        QString text;
+    } cases[] = {
+        {1, OleVariant(QStringLiteral("text")), QStringLiteral("text")},
+        {2, OleVariant(3.0), QStringLiteral("3")},
+        {3, OleVariant(2.5), QStringLiteral("2.5")},
+        {4, OleVariant(true), QStringLiteral("TRUE")},
+        {5, OleVariant(false), QStringLiteral("FALSE")},
+        {6, OleVariant(QStringLiteral(" spaced ")), QStringLiteral(" spaced ")},
+        {7, OleVariant(QStringLiteral("two\r\nlines")), QStringLiteral("two\r\nlines")},
+        {8, OleVariant(QStringLiteral("_x0041_")), QStringLiteral("_x0041_")},
+        {9, OleVariant(-7.0), QStringLiteral("-7")},
+        {10, OleVariant(), QString()},
+    };
+    for (const auto& c : cases) {
+        const OleObject range = cell(sheet, 1, c.column);
+        EXPECT_EQ(range.get(QStringLiteral("Value")), c.value) << c.column;
+        EXPECT_EQ(range.get(QStringLiteral("Text")).toString(), c.text) << c.column;
+    }
+    EXPECT_EQ(cell(sheet, 2, 1).get(QStringLiteral("Value")), OleVariant());
+    EXPECT_EQ(cell(sheet, 3, 2).get(QStringLiteral("Value")).toString(), QStringLiteral("text"));
+    other.call(QStringLiteral("Quit"));
+}
+
+TEST_F(AutomationTest, SaveAsWritesAnXlsxWorkbookWhateverTheExtension)
+{
+    const QString path = saveTypedWorkbook(QStringLiteral("list.xls"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(4).startsWith("PK\x03\x04"));
+    const OleObject sheet = excel.getObject(QStringLiteral("Workbooks"))
+                                .call(QStringLiteral("Open"), {path})
+                                .toObject()
+                                .getObject(QStringLiteral("ActiveSheet"));
+    EXPECT_EQ(cell(sheet, 1, 1).get(QStringLiteral("Value")).toString(), QStringLiteral("text"));
+}
+
+TEST_F(AutomationTest, WrongCallsRaise)
+{
+    const OleObject sheet = excel.getObject(QStringLiteral("Workbooks"))
+                                .call(QStringLiteral("Add"))
+                                .toObject()
+                                .getObject(QStringLiteral("ActiveSheet"));
+    const QString missing = dir.filePath(QStringLiteral("none.xlsx"));
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        QString message;
+    } cases[] = {
+        {"row 0", [&] { cell(sheet, 0, 1); }, QStringLiteral("Cells(0, 1) lies outside the worksheet.")},
+        {"column past the last", [&] { cell(sheet, 1, 16385); }, QStringLiteral("Cells(1, 16385) lies outside the worksheet.")},
+        {"open a missing file",
+         [&] { excel.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Open"), {missing}); },
+         missing + QStringLiteral(" cannot be opened: the file does not exist.")},
+        {"an object as value", [&] { cell(sheet, 1, 1).put(QStringLiteral("Value"), OleVariant(excel)); }, QString()},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << " did not raise";
+        } catch (const ole::EOleSysError& error) {
+            if (!c.message.isEmpty()) {
+                EXPECT_EQ(error.message(), c.message) << c.what;
+            }
+        }
+    }
+}
+
+TEST_F(AutomationTest, QuitClosesTheWorkbooks)
+{
+    const OleObject book = excel.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Add")).toObject();
+    const OleObject sheet = book.getObject(QStringLiteral("ActiveSheet"));
+    EXPECT_EQ(excel.getObject(QStringLiteral("Workbooks")).get(QStringLiteral("Count")).toInt(), 1);
+    excel.call(QStringLiteral("Quit"));
+    EXPECT_EQ(excel.getObject(QStringLiteral("Workbooks")).get(QStringLiteral("Count")).toInt(), 0);
+    EXPECT_THROW(cell(sheet, 1, 1).get(QStringLiteral("Value")), ole::EOleException);
+}
+
+TEST_F(AutomationTest, CloseSavesChangesWhenAsked)
+{
+    const QString path = saveTypedWorkbook(QStringLiteral("close.xlsx"));
+    OleObject book = excel.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Open"), {path}).toObject();
+    cell(book.getObject(QStringLiteral("ActiveSheet")), 5, 5).put(QStringLiteral("Value"), QStringLiteral("kept"));
+    book.call(QStringLiteral("Close"), {true});
+    book = excel.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Open"), {path}).toObject();
+    EXPECT_EQ(cell(book.getObject(QStringLiteral("ActiveSheet")), 5, 5).get(QStringLiteral("Value")).toString(),
+              QStringLiteral("kept"));
+    cell(book.getObject(QStringLiteral("ActiveSheet")), 5, 5).put(QStringLiteral("Value"), QStringLiteral("dropped"));
+    book.call(QStringLiteral("Close"), {false});
+    book = excel.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Open"), {path}).toObject();
+    EXPECT_EQ(cell(book.getObject(QStringLiteral("ActiveSheet")), 5, 5).get(QStringLiteral("Value")).toString(),
+              QStringLiteral("kept"));
+}
+
+// LibreOffice Calc, an independent reader, opens what SaveAs writes.
+TEST_F(AutomationTest, LibreOfficeReadsTheSavedWorkbook)
+{
+    if (sofficePath().isEmpty())
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: the saved workbook is not checked by LibreOffice";
+    const QString path = saveTypedWorkbook(QStringLiteral("calc.xlsx"));
+    QString error;
+    const QString text = convertToCsvWithLibreOffice(path, dir.path(), &error);
+    ASSERT_FALSE(text.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("text,3,2.5,TRUE,FALSE, spaced ,\"two\r\nlines\",_x0041_,-7")) ||
+                text.startsWith(QStringLiteral("text,3,2.5,TRUE,FALSE, spaced ,\"two\nlines\",_x0041_,-7")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n,text"))) << text.toStdString();
+}
+
+} // namespace
+} // namespace scribane::excel

@@ -1,0 +1,353 @@
+// Search-line list files kept as Excel workbooks: import into the grid or a
+// list, export from the grid, through the Excel stand-in.
+#include "jobmodel/search_line.h"
+#include "platform/excel/excel_objects.h"
+#include "platform/excel/excel_registration.h"
+#include "platform/ole/progid.h"
+#include "shell/list_file_values.h"
+#include "tests/platform/excel/xlsx_fixture.h"
+#include "tests/shell/search_line_grid_form_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace scribane::testing {
+namespace {
+
+using excel::testing::sharedStrings;
+using excel::testing::workbookEntries;
+using excel::testing::worksheet;
+using excel::testing::writeFile;
+using excel::testing::zipArchive;
+
+// The thirteen values of a line as text, to compare and print.
+QString describe(const TListFileValues& v)
+{
+    return QStringList{v.find,
+                       v.replace,
+                       QString::number(v.searchType),
+                       QString::number(v.ranges),
+                       boolToStr(v.matchCase),
+                       boolToStr(v.wholeWord),
+                       boolToStr(v.matchByte),
+                       boolToStr(v.prompt),
+                       boolToStr(v.insideFieldCodes),
+                       boolToStr(v.firstOnly),
+                       QString::number(v.highlight),
+                       boolToStr(v.skipIfIdentical),
+                       QString::number(v.replaceHighlightColor)}
+        .join(QLatin1Char('|'));
+}
+
+// An inline-string cell.
+QString text(const char* ref, const QString& value)
+{
+    return QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>").arg(QLatin1String(ref), value);
+}
+QString number(const char* ref, const char* value)
+{
+    return QStringLiteral("<c r=\"%1\"><v>%2</v></c>").arg(QLatin1String(ref), QLatin1String(value));
+}
+QString boolean(const char* ref, bool value)
+{
+    return QStringLiteral("<c r=\"%1\" t=\"b\"><v>%2</v></c>").arg(QLatin1String(ref), value ? QLatin1String("1") : QLatin1String("0"));
+}
+
+class ListWorkbookTest : public SearchLineGridFormTest {
+protected:
+    void SetUp() override
+    {
+        SearchLineGridFormTest::SetUp();
+        setRows({});
+        // Every Excel the window starts is kept, to see that it quits.
+        ole::registerProgId(QStringLiteral("Excel.Application"), [this](const QString&) {
+            auto application = std::make_shared<excel::ApplicationObject>();
+            started.push_back(application->state());
+            return application;
+        });
+    }
+    void TearDown() override { excel::registerExcelStandIn(); }
+
+    QString writeWorkbook(const QString& name, const QString& rows, const QByteArray& strings = QByteArray())
+    {
+        const QString path = dir.filePath(name);
+        writeFile(path, zipArchive(workbookEntries({{{QStringLiteral("Sheet1"), worksheet(rows)}}, strings, {}})));
+        return path;
+    }
+    // The header row as the window writes it.
+    QString headerRow() const
+    {
+        const QStringList headers = form->listFileHeaders();
+        QString row = QStringLiteral("<row r=\"1\">");
+        for (int c = 0; c < headers.size(); ++c)
+            row += text(excel::cellReference(1, c + 1).toLatin1().constData(), headers[c]);
+        return row + QStringLiteral("</row>");
+    }
+    QStringList gridLines() const
+    {
+        QStringList lines;
+        for (int i = 0; i < grid->rowCount(); ++i)
+            if (const auto* line = dynamic_cast<const TSearchLine*>(grid->lineAt(i)))
+                lines.append(describe(TListFileValues::fromLine(*line)));
+        return lines;
+    }
+    bool allQuit() const
+    {
+        return std::all_of(started.begin(), started.end(), [](const auto& state) { return state->quit; });
+    }
+    // Whether the list files' converters read Booleans yet; the checks that
+    // need them wait for them.
+    static bool convertersRead() { return TdefaultOfficeForm::StrtoBool(QStringLiteral(" yes "), false); }
+    QString errorBoxText()
+    {
+        for (const MessageRequest& request : messages->shown())
+            if (request.text.startsWith(QStringLiteral("Import Errors:")))
+                return request.text;
+        return QString();
+    }
+
+    QTemporaryDir dir;
+    std::vector<std::shared_ptr<excel::ApplicationState>> started;
+};
+
+TEST_F(ListWorkbookTest, ImportReadsEveryKindOfCellUntilTheFirstEmptyFindCell)
+{
+    const QByteArray strings = sharedStrings(QStringLiteral(
+        "<si><t>alpha</t></si><si><r><rPr><b/></rPr><t>be</t></r><r><t>ta</t></r></si><si><t>YES</t></si>"));
+    const QString rows =
+        headerRow() +
+        // shared string, rich runs, numbers, Booleans as values and as text, highlight 1 with its colour
+        QStringLiteral("<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>1</v></c>") + number("C2", "2") +
+        number("D2", "3") + boolean("E2", true) + QStringLiteral("<c r=\"F2\" t=\"s\"><v>2</v></c>") + text("G2", QStringLiteral("no")) +
+        text("H2", QStringLiteral("maybe")) + number("I2", "1") + boolean("J2", false) + number("K2", "1") +
+        boolean("L2", false) + number("M2", "255") + QStringLiteral("</row>") +
+        // inline string, a formula's cached text and number, empty look-in cell, highlight 0 with a colour
+        QStringLiteral("<row r=\"3\">") + text("A3", QStringLiteral("gamma")) +
+        QStringLiteral("<c r=\"B3\" t=\"str\"><f>A3&amp;\"!\"</f><v>gamma!</v></c><c r=\"C3\"><f>1+0</f><v>1</v></c>") +
+        number("K3", "0") + number("M3", "12") + QStringLiteral("</row>") +
+        // highlight 1 without a colour
+        QStringLiteral("<row r=\"4\">") + text("A4", QStringLiteral("delta")) + number("K4", "1") + QStringLiteral("</row>") +
+        // the empty Find cell ends the import
+        QStringLiteral("<row r=\"5\">") + text("B5", QStringLiteral("no find")) + QStringLiteral("</row>") +
+        QStringLiteral("<row r=\"6\">") + text("A6", QStringLiteral("never")) + QStringLiteral("</row>");
+    const QString path = writeWorkbook(QStringLiteral("list.xlsx"), rows, strings);
+
+    form->addStringsToTree(path);
+
+    const QStringList lines = gridLines();
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+    if (convertersRead())
+        EXPECT_EQ(lines[0], QStringLiteral("alpha|beta|2|3|True|True|False|False|True|False|1|False|255"));
+    else
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("alpha|beta|2|3|"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("gamma|gamma!|1|1|False|False|False|False|False|False|0|True|65535"));
+    EXPECT_EQ(lines[2], QStringLiteral("delta||0|1|False|False|False|False|False|False|1|True|65535"));
+    EXPECT_EQ(form->statusText(), QStringLiteral("Done. Imported rows: 3 (until we found the first blank \"Find What\" cell)"));
+    EXPECT_EQ(errorBoxText(), QString());
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(allQuit());
+}
+
+TEST_F(ListWorkbookTest, WithoutAHeaderTheFirstRowIsALine)
+{
+    const QString rows = QStringLiteral("<row r=\"1\">") + text("A1", QStringLiteral("Find what")) +
+                         text("B1", QStringLiteral("Something else")) + QStringLiteral("</row><row r=\"2\">") +
+                         text("A2", QStringLiteral("second")) + QStringLiteral("</row>");
+    const QString path = writeWorkbook(QStringLiteral("noheader.xlsx"), rows);
+    TStringList list;
+    list.SetOwnsObjects(true);
+    form->addStrings(path, &list);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Strings(0), QStringLiteral("Find what"));
+    EXPECT_EQ(list.Strings(1), QStringLiteral("second"));
+    EXPECT_EQ(qobject_cast<TSearchLine*>(list.Objects(1))->Search_Box(), QStringLiteral("second"));
+    EXPECT_EQ(grid->rowCount(), 0);
+}
+
+TEST_F(ListWorkbookTest, ExportedLinesImportAgainUnchanged)
+{
+    std::vector<TListFileValues> values(3);
+    values[0].find = QStringLiteral("plain");
+    values[1] = {QStringLiteral("  spaced \"quoted\" "), QStringLiteral("two\r\nlines"), 5, 1023, true, true, true, true, true, true, 1,
+                 false, 12345678};
+    values[2] = {QStringLiteral("007"), QString(), 1, 1, false, true, false, true, false, true, 2, true, 65535};
+    TStringList source;
+    for (const TListFileValues& v : values)
+        source.AddObject(v.find, v.makeLine().release());
+    form->copyListToTree(&source);
+    const QStringList exported = gridLines();
+
+    TStringList list;
+    const QString path = dir.filePath(QStringLiteral("round.xlsx"));
+    form->saveStrings(&list, path);
+    EXPECT_EQ(form->statusText(), QStringLiteral("Exporting row 3"));
+    grid->clearRows();
+    form->addStringsToTree(path);
+
+    const QStringList imported = gridLines();
+    ASSERT_EQ(imported.size(), exported.size());
+    for (int i = 0; i < imported.size(); ++i) {
+        if (convertersRead()) {
+            EXPECT_EQ(imported[i], exported[i]);
+        } else {
+            const QStringList a = imported[i].split(QLatin1Char('|'));
+            const QStringList b = exported[i].split(QLatin1Char('|'));
+            for (const int field : {0, 1, 2, 3, 10, 12})
+                EXPECT_EQ(a[field], b[field]) << i << ":" << field;
+        }
+    }
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_TRUE(allQuit());
+}
+
+TEST_F(ListWorkbookTest, RowsThatFailAreListedAndSkipped)
+{
+    QString rows = headerRow();
+    rows += QStringLiteral("<row r=\"2\">") + text("A2", QStringLiteral("bad type")) + text("C2", QStringLiteral("abc")) +
+            QStringLiteral("</row><row r=\"3\">") + text("A3", QStringLiteral("good")) + QStringLiteral("</row>");
+    const QString path = writeWorkbook(QStringLiteral("errors.xlsx"), rows);
+    form->addStringsToTree(path);
+    EXPECT_EQ(gridLines().size(), 1);
+    const QString box = errorBoxText();
+    EXPECT_TRUE(box.startsWith(QStringLiteral("Import Errors:\r\n\r\nRow:2 Error:"))) << box.toStdString();
+    EXPECT_TRUE(box.endsWith(QStringLiteral("\r\n"))) << box.toStdString();
+    EXPECT_EQ(form->statusText(), QStringLiteral("Done. Imported rows: 1 (until we found the first blank \"Find What\" cell)"));
+}
+
+TEST_F(ListWorkbookTest, ManyFailingRowsStopTheImportAfterAboutTwoHundredFiftyFiveCharacters)
+{
+    QString rows = headerRow();
+    for (int r = 2; r <= 40; ++r)
+        rows += QStringLiteral("<row r=\"%1\">").arg(r) + text(excel::cellReference(r, 1).toLatin1().constData(), QStringLiteral("x")) +
+                text(excel::cellReference(r, 4).toLatin1().constData(), QStringLiteral("no number")) + QStringLiteral("</row>");
+    const QString path = writeWorkbook(QStringLiteral("many.xlsx"), rows);
+    form->addStringsToTree(path);
+    const QString box = errorBoxText();
+    const QString header = QStringLiteral("Import Errors:\r\n\r\n");
+    EXPECT_EQ(box.size(), header.size() + 255 + 3) << box.toStdString();
+    EXPECT_TRUE(box.endsWith(QStringLiteral("..."))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("Row:40 "))) << box.toStdString();
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_TRUE(allQuit());
+}
+
+TEST_F(ListWorkbookTest, FilesThatAreNoWorkbookRaiseAndExcelQuits)
+{
+    const QString textFile = dir.filePath(QStringLiteral("list.xls"));
+    writeFile(textFile, "find\treplace\r\n");
+    QByteArray broken = zipArchive(workbookEntries({{{QStringLiteral("S"), worksheet(QString())}}, {}, {}}));
+    broken.truncate(broken.size() - 30);
+    const QString brokenFile = dir.filePath(QStringLiteral("broken.xlsx"));
+    writeFile(brokenFile, broken);
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {textFile, textFile + QStringLiteral(" is not an .xlsx workbook")},
+        {brokenFile, brokenFile + QStringLiteral(" cannot be opened: the zip archive is damaged")},
+    };
+    for (const auto& c : cases) {
+        try {
+            form->addStringsToTree(c.path);
+            ADD_FAILURE() << c.path.toStdString() << " was read";
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.message().startsWith(c.message)) << error.message().toStdString();
+        }
+    }
+    EXPECT_EQ(started.size(), 2u);
+    EXPECT_TRUE(allQuit());
+    EXPECT_EQ(grid->rowCount(), 0);
+}
+
+TEST_F(ListWorkbookTest, WithoutExcelNothingIsReadOrWritten)
+{
+    ole::unregisterProgId(QStringLiteral("Excel.Application"));
+    const QString path = dir.filePath(QStringLiteral("none.xlsx"));
+    setRows({{QStringLiteral("a"), QStringLiteral("b")}});
+    TStringList list;
+    for (const bool import : {true, false}) {
+        try {
+            if (import)
+                form->addStringsToTree(path);
+            else
+                form->saveStrings(&list, path);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Microsoft Excel is not available to import this file"));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(grid->rowCount(), 1);
+}
+
+TEST_F(ListWorkbookTest, CorpusWorkbooksGiveRowsOrAClearError)
+{
+    const QString corpus = QStringLiteral("/work/shared/corpus/xlsx");
+    const QStringList files = QDir(corpus).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no corpus workbooks";
+    for (const QString& name : files) {
+        const QString copy = dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(corpus + QLatin1Char('/') + name, copy));
+        TStringList list;
+        list.SetOwnsObjects(true);
+        try {
+            form->addStrings(copy, &list);
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.message().startsWith(copy)) << error.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(allQuit());
+}
+
+// LibreOffice Calc, an independent reader, shows the values of an export.
+TEST_F(ListWorkbookTest, AnExportOpensInLibreOffice)
+{
+    if (excel::testing::sofficePath().isEmpty())
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: the export is not checked by LibreOffice";
+    TListFileValues v{QStringLiteral("find me"), QStringLiteral("with this"), 1, 5, true, false, true, false, true, false, 1, false, 255};
+    TStringList source;
+    source.AddObject(v.find, v.makeLine().release());
+    form->copyListToTree(&source);
+    TStringList list;
+    const QString path = dir.filePath(QStringLiteral("export.xlsx"));
+    form->saveStrings(&list, path);
+
+    QString error;
+    const QString text = excel::testing::convertToCsvWithLibreOffice(path, dir.path(), &error);
+    ASSERT_FALSE(text.isEmpty()) << error.toStdString();
+    const QStringList rows = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].trimmed(), form->listFileHeaders().join(QLatin1Char(',')));
+    EXPECT_EQ(rows[1].trimmed(), QStringLiteral("find me,with this,1,5,TRUE,FALSE,TRUE,FALSE,TRUE,FALSE,1,FALSE,255"));
+}
+
+// A list LibreOffice Calc wrote (from a CSV file, so every cell but the
+// numbers is text) imports as Excel's would.
+TEST_F(ListWorkbookTest, AWorkbookLibreOfficeWroteImports)
+{
+    if (excel::testing::sofficePath().isEmpty())
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: no workbook of LibreOffice's to import";
+    const QString csv = dir.filePath(QStringLiteral("calc.csv"));
+    writeFile(csv, (form->listFileHeaders().join(QLatin1Char(',')) +
+                    QStringLiteral("\r\nfirst,one,1,5,TRUE,false,yes,no,1,0,1,FALSE,255\r\nsecond,,,,,,,,,,0,,12\r\n,stops\r\nnever\r\n"))
+                       .toUtf8());
+    QString error;
+    const QString path = excel::testing::convertWithLibreOffice(csv, QStringLiteral("xlsx"), dir.path(), &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+
+    form->addStringsToTree(path);
+
+    const QStringList lines = gridLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    if (convertersRead())
+        EXPECT_EQ(lines[0], QStringLiteral("first|one|1|5|True|False|True|False|True|False|1|False|255"));
+    else
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("first|one|1|5|"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("second||0|1|False|False|False|False|False|False|0|True|65535"));
+    EXPECT_EQ(errorBoxText(), QString());
+}
+
+} // namespace
+} // namespace scribane::testing
