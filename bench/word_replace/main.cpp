@@ -14,7 +14,8 @@
 // Each side runs in a child process of its own, so each peak resident memory
 // (VmHWM) is its own; which side goes first alternates by document.
 // Prints per-document figures, documents per second for both, the ratio of
-// total times, the median and p90 of the per-document ratios, and peak
+// total times (and of processor times, steadier on a busy machine), the
+// median and p90 of the per-document ratios, and peak
 // memory against the unpacked size of the parts the stand-in changed.
 
 #include "bench/word_replace/changed_parts.h"
@@ -160,6 +161,8 @@ int main(int argc, char** argv)
     qint64 standInNs = 0;
     qint64 floorNs = 0;
     qint64 floorSyncNs = 0;
+    qint64 standInCpuNs = 0;
+    qint64 floorCpuNs = 0;
     int changedDocuments = 0;
     std::vector<double> ratios;
     std::vector<double> memoryRatios;
@@ -168,6 +171,8 @@ int main(int argc, char** argv)
         standInNs += row.standIn.ns;
         floorNs += row.floor.ns;
         floorSyncNs += row.floorSyncNs;
+        standInCpuNs += row.standIn.cpuNs;
+        floorCpuNs += row.floor.cpuNs;
         ratios.push_back(row.ratio());
         QString memoryRatio = QStringLiteral("-");
         if (row.changed.unpackedBytes > 0) {
@@ -192,6 +197,8 @@ int main(int argc, char** argv)
     std::printf("stand-in: %8.1f documents/s (%.1f ms in all)\n", n / (double(standInNs) / 1e9), double(standInNs) / 1e6);
     std::printf("floor:    %8.1f documents/s (%.1f ms in all)\n", n / (double(floorNs) / 1e9), double(floorNs) / 1e6);
     std::printf("ratio of total times stand-in/floor: %.2f\n", double(standInNs) / double(floorNs));
+    std::printf("processor time: stand-in %.1f ms, floor %.1f ms, ratio %.2f\n", double(standInCpuNs) / 1e6,
+                double(floorCpuNs) / 1e6, double(standInCpuNs) / double(std::max<qint64>(floorCpuNs, 1)));
     std::printf("per-document ratio: median %.2f, p90 %.2f\n", quantile(ratios, 0.5), quantile(ratios, 0.9));
     std::printf("(the floor does not sync; with the safe save's fsync of file and folder: %.1f ms in all, ratio %.2f)\n",
                 double(floorNs + floorSyncNs) / 1e6, double(standInNs) / double(floorNs + floorSyncNs));

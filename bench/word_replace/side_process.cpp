@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,13 @@ void resetPeak()
         std::fputs("5", f);
         std::fclose(f);
     }
+}
+
+qint64 processorNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 } // namespace
@@ -93,12 +102,15 @@ void SideProcess::serve(const std::function<Job()>& setUp, FILE* in, FILE* out)
         const long resident = statusKiB("VmRSS");
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = processorNs();
         try {
             const int changes = job(QString::fromStdString(line));
             const qint64 ns = timer.nsecsElapsed();
+            const qint64 cpuNs = processorNs() - cpuStart;
             const long hwm = statusKiB("VmHWM");
             peak = std::max(peak, hwm);
-            std::fprintf(out, "ok %lld %d %ld %ld\n", static_cast<long long>(ns), changes, resident, hwm);
+            std::fprintf(out, "ok %lld %d %ld %ld %lld\n", static_cast<long long>(ns), changes, resident, hwm,
+                         static_cast<long long>(cpuNs));
         } catch (const Exception& error) {
             peak = std::max(peak, statusKiB("VmHWM"));
             std::fprintf(out, "error %s\n", error.message().simplified().toUtf8().constData());
@@ -118,11 +130,12 @@ SideResult SideProcess::run(const QString& file)
     SideResult result;
     if (answer.startsWith(QLatin1String("ok "))) {
         const QStringList fields = answer.split(QLatin1Char(' '));
-        result.ok = fields.size() == 5;
+        result.ok = fields.size() == 6;
         result.ns = fields.value(1).toLongLong();
         result.changes = fields.value(2).toInt();
         result.residentKiB = fields.value(3).toLong();
         result.peakKiB = fields.value(4).toLong();
+        result.cpuNs = fields.value(5).toLongLong();
     } else {
         result.error = answer.isEmpty() ? QStringLiteral("the side process ended") : answer.mid(6);
     }

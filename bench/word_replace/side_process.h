@@ -16,6 +16,7 @@ struct SideResult {
     bool ok = false;
     QString error;
     qint64 ns = 0;         // the job's time on this document
+    qint64 cpuNs = 0;      // the processor time the child spent on it
     int changes = 0;       // what the job returned
     long residentKiB = 0;  // VmRSS before the document
     long peakKiB = 0;      // VmHWM during the document
