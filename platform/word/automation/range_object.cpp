@@ -270,9 +270,13 @@ OleVariant FindObject::execute(const Arguments& args)
     environment.cache = host().patternCache.get();
     environment.clipboardText = host().clipboardText;
     environment.defaultHighlightColorIndex = host().defaultHighlightColorIndex;
-    const QString stylesName = document.model().package().relatedPartOfType(document.model().package().mainPartName(), QStringLiteral("styles"));
-    if (XmlPart* styles = stylesName.isEmpty() ? nullptr : document.model().package().part(stylesName))
-        environment.styles = styles->root();
+    // The styles part is read only by a search that uses formatting.
+    if (request.format && (!request.findFormat.isEmpty() || !request.replaceFormat.isEmpty())) {
+        Package& package = document.model().package();
+        const QString stylesName = package.relatedPartOfType(package.mainPartName(), QStringLiteral("styles"));
+        if (XmlPart* styles = stylesName.isEmpty() ? nullptr : package.part(stylesName))
+            environment.styles = styles->root();
+    }
 
     StoryText& text = *FRange->text;
     RevisionSettings revisions = text.revisions();
