@@ -389,6 +389,7 @@ bool XmlPart::load(const QByteArray& bytes, QString* error)
             break;
         }
 
+    FMayHoldTextBoxes = layout.width != 1 || bytes.contains("txbxContent");
     const qsizetype size = (end - start) * layout.width;
     void* buffer = pugi::get_memory_allocation_function()(static_cast<size_t>(size) + 1);
     if (!buffer) {

@@ -36,6 +36,11 @@ public:
     // Reads the namespace declarations again (after adding one).
     void refreshNames() { FNames.read(root()); }
 
+    // False when the bytes the part was loaded from name no w:txbxContent
+    // (a byte scan before parsing; UTF-16 parts always answer true): the
+    // walk for text boxes can then be spared.
+    bool mayHoldTextBoxes() const { return FMayHoldTextBoxes; }
+
     // Marks the part as edited, so Save writes it.
     void markChanged() { FChanged = true; }
     bool isChanged() const { return FChanged; }
@@ -52,6 +57,7 @@ private:
     QByteArray FTrailer;
     pugi::xml_encoding FEncoding = pugi::encoding_utf8;
     bool FChanged = false;
+    bool FMayHoldTextBoxes = true;
 };
 
 } // namespace scribane::word

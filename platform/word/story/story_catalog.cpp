@@ -147,7 +147,8 @@ const std::vector<std::shared_ptr<StorySource>>& StoryCatalog::chain(int type)
     case StoryType::Comments: noteStory("comments", "comment"); break;
     case StoryType::TextFrame: {
         std::vector<pugi::xml_node> boxes;
-        collectTextBoxes(main->root(), names, boxes);
+        if (main->mayHoldTextBoxes())
+            collectTextBoxes(main->root(), names, boxes);
         for (const pugi::xml_node& box : boxes) {
             auto story = std::make_shared<StorySource>();
             story->type = type;
