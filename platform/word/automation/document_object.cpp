@@ -125,7 +125,7 @@ OleVariant DocumentObject::close(const Arguments& args)
         FDocument->syncChanges();
         if (FDocument->model().fullName().isEmpty())
             raiseDocumentError(FDocument->model().displayName(), QStringLiteral(" has never been saved; use SaveAs before closing it."));
-        FDocument->model().save();
+        FDocument->model().save(Package::AfterSave::Close);
     }
     host().closeDocument(FDocument);
     return OleVariant();

@@ -52,13 +52,13 @@ void DocumentModel::raiseReadOnly() const
     raise(QStringLiteral(" was opened read-only and cannot be saved; use SaveAs to save it under another name."));
 }
 
-void DocumentModel::save()
+void DocumentModel::save(Package::AfterSave then)
 {
     if (FPackage->path().isEmpty())
         raise(QStringLiteral(" has never been saved; use SaveAs to give it a file name."));
     if (FReadOnly)
         raiseReadOnly();
-    FPackage->save();
+    FPackage->save(QString(), then);
     FSaved = true;
 }
 

@@ -40,7 +40,8 @@ public:
     void noteChange() { FSaved = false; }
 
     // Writes the document to its file; raises for a read-only document.
-    void save();
+    // `then` Close when the document is closed right after (see Package::save).
+    void save(Package::AfterSave then = Package::AfterSave::ReadAgain);
     // Writes the document to a new file and moves there. `fileFormat` 0
     // keeps the document's own format.
     void saveAs(const QString& path, int fileFormat, const QString& password, const QString& writePassword,

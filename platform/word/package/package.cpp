@@ -736,7 +736,7 @@ QByteArray Package::buildArchive(bool* anyChange)
     return result;
 }
 
-void Package::save(const QString& requested)
+void Package::save(const QString& requested, AfterSave then)
 {
     const QString target = resolveTarget(requested.isEmpty() ? FPath : requested);
     if (requested.isEmpty() && FPath.isEmpty())
@@ -807,6 +807,10 @@ void Package::save(const QString& requested)
     if (folderFd >= 0) {
         ::fsync(folderFd);
         ::close(folderFd);
+    }
+    if (then == AfterSave::Close) {
+        ::close(fd);
+        return;
     }
     // A document saved through a symbolic link keeps the name it was opened by.
     reopen(fd, target, requested.isEmpty() ? FPath : QFileInfo(requested).absoluteFilePath());

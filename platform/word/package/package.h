@@ -98,7 +98,10 @@ public:
     // when another program changed the file since it was opened, when another
     // session holds the target for editing, and when the new file cannot get
     // the owner, group, mode and extended attributes of the one it replaces.
-    void save(const QString& path = QString());
+    // `then` Close: the package is about to be discarded (a Close that
+    // saves first), so it is not read again from the new file.
+    enum class AfterSave { ReadAgain, Close };
+    void save(const QString& path = QString(), AfterSave then = AfterSave::ReadAgain);
 
     // Whether the file had its owner-write bit when opened (a blank package: true).
     bool ownerMayWrite() const { return !FHold.isAttached() || FHold.ownerMayWrite(); }
