@@ -10,8 +10,8 @@
 //   paragraph:  one paragraph of n hits of "cat" (plain), with the match
 //               refused at "concat" (whole word) between them.
 
-#include "platform/word/find_execute.h"
-#include "platform/word/story_text.h"
+#include "platform/word/find/find_execute.h"
+#include "platform/word/story/story_text.h"
 
 #include <QElapsedTimer>
 

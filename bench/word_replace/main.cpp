@@ -1,15 +1,27 @@
-// bench_word_replace [corpus-folder] [word]
+// bench_word_replace [--all] [corpus-folder] [word] [replacement]
 //
-// For every readable document of the corpus (copied to a temporary folder):
-//   stand-in: Documents.Open, Find.Execute(Replace:=2) of the word in every
-//             story (StoryRanges 1-5 with NextStoryRange, every header and
-//             footer of its own), Close(SaveChanges:=-1);
-//   floor:    libzip alone reads the package, inflates the parts the
-//             stand-in changed, deflates them again at level 6, copies the
-//             other entries raw and writes the new package.
-// Prints per-document times, documents per second for both, the ratio, and
-// the peak resident memory after each phase.
+// The Word stand-in against the floor of a plain libzip rewrite, document by
+// document, interleaved in one run. For every document of the corpus (by
+// default ../shared/corpus/docx, "the" replaced by "THE"), two fresh copies:
+//   stand-in: Documents.Open, the word replaced (whole word, match case) in
+//             every story with the calls the engine makes, Save when
+//             something changed, Close (stand_in_side.h); with --all, one
+//             Execute with Replace:=wdReplaceAll per story instead of one
+//             per hit;
+//   floor:    libzip alone inflates word/document.xml, deflates it again at
+//             level 6, copies every other entry compressed, writes a
+//             temporary file and renames it over the copy (floor_side.h).
+// Each side runs in a child process of its own, so each peak resident memory
+// (VmHWM) is its own; which side goes first alternates by document.
+// Prints per-document figures, documents per second for both, the ratio of
+// total times (and of processor times, steadier on a busy machine), the
+// median and p90 of the per-document ratios, and peak
+// memory against the unpacked size of the parts the stand-in changed.
 
+#include "bench/word_replace/changed_parts.h"
+#include "bench/word_replace/floor_side.h"
+#include "bench/word_replace/side_process.h"
+#include "bench/word_replace/stand_in_side.h"
 #include "platform/ole/progid.h"
 #include "platform/rtl/exception.h"
 #include "platform/word/word_registration.h"
@@ -20,189 +32,191 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <zip.h>
-
-#include <sys/resource.h>
-
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <deque>
-#include <set>
+#include <memory>
 #include <vector>
 
 namespace {
 
-using scribane::ole::OleObject;
+using namespace scribane;
+using namespace scribane::bench;
 
-long peakKiB()
+struct Row {
+    QString name;
+    SideResult standIn;
+    SideResult floor;
+    qint64 floorSyncNs = 0;
+    ChangedParts changed;
+    double ratio() const { return double(standIn.ns) / double(std::max<qint64>(floor.ns, 1)); }
+    long growthKiB() const { return std::max(0L, standIn.peakKiB - standIn.residentKiB); }
+};
+
+// The value at fraction `q` of a sorted list (nearest rank).
+double quantile(std::vector<double> values, double q)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<size_t>(std::ceil(q * double(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
-void replaceIn(const OleObject& range, const QString& word)
+bool freshCopy(const QString& from, const QString& to)
 {
-    range.getObject(QStringLiteral("Find"))
-        .call(QStringLiteral("Execute"), {},
-              {{QStringLiteral("FindText"), word}, {QStringLiteral("MatchWholeWord"), true}, {QStringLiteral("ReplaceWith"), QStringLiteral("zqx")},
-               {QStringLiteral("Replace"), std::int32_t(2)}});
+    QFile::remove(to);
+    return QFile::copy(from, to) &&
+           QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
-void standIn(const OleObject& word, const QString& file, const QString& text)
+QString mib(long kib)
 {
-    OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
-    // As the engine does: unprotect (with its placeholder password) and protect again before saving.
-    const int protection = doc.get(QStringLiteral("ProtectionType")).toInt();
-    if (protection != -1)
-        doc.call(QStringLiteral("Unprotect"), {QStringLiteral("zorph")});
-    OleObject stories = doc.getObject(QStringLiteral("StoryRanges"));
-    for (int type = 1; type <= 5; ++type) {
-        OleObject range;
-        try {
-            range = stories.call(QStringLiteral("Item"), {std::int32_t(type)}).toObject();
-        } catch (const scribane::Exception&) {
-            continue;
-        }
-        for (; range; range = range.getObject(QStringLiteral("NextStoryRange")))
-            replaceIn(range, text);
-    }
-    OleObject sections = doc.getObject(QStringLiteral("Sections"));
-    for (int s = 1; s <= sections.get(QStringLiteral("Count")).toInt(); ++s) {
-        OleObject section = sections.call(QStringLiteral("Item"), {std::int32_t(s)}).toObject();
-        for (const QString& which : {QStringLiteral("Headers"), QStringLiteral("Footers")})
-            for (int k = 1; k <= 3; ++k) {
-                OleObject item = section.getObject(which).call(QStringLiteral("Item"), {std::int32_t(k)}).toObject();
-                if (!item.get(QStringLiteral("LinkToPrevious")).toBool())
-                    replaceIn(item.getObject(QStringLiteral("Range")), text);
-            }
-    }
-    if (protection != -1)
-        doc.call(QStringLiteral("Protect"), {}, {{QStringLiteral("Type"), std::int32_t(protection)}, {QStringLiteral("NoReset"), true}});
-    doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
-}
-
-// Entry names whose CRC differs between two packages.
-std::set<std::string> changedEntries(const QString& before, const QString& after)
-{
-    std::set<std::string> out;
-    int code = 0;
-    zip_t* a = zip_open(QFile::encodeName(before).constData(), ZIP_RDONLY, &code);
-    zip_t* b = zip_open(QFile::encodeName(after).constData(), ZIP_RDONLY, &code);
-    if (a && b) {
-        for (zip_int64_t i = 0; i < zip_get_num_entries(a, 0); ++i) {
-            zip_stat_t sa;
-            zip_stat_t sb;
-            zip_stat_index(a, static_cast<zip_uint64_t>(i), 0, &sa);
-            if (zip_stat(b, sa.name, 0, &sb) == 0 && sb.crc != sa.crc)
-                out.insert(sa.name);
-        }
-    }
-    if (a)
-        zip_discard(a);
-    if (b)
-        zip_discard(b);
-    return out;
-}
-
-// The floor: the same rewrite with libzip alone.
-bool floorRewrite(const QString& file, const std::set<std::string>& changed, const QString& target)
-{
-    int code = 0;
-    zip_t* source = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &code);
-    if (!source)
-        return false;
-    zip_t* out = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    std::deque<QByteArray> keep;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(source, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(source, static_cast<zip_uint64_t>(i), 0, &st);
-        zip_source_t* data = nullptr;
-        if (changed.count(st.name)) {
-            QByteArray bytes(static_cast<qsizetype>(st.size), '\0');
-            zip_file_t* f = zip_fopen_index(source, static_cast<zip_uint64_t>(i), 0);
-            zip_fread(f, bytes.data(), st.size);
-            zip_fclose(f);
-            keep.push_back(bytes);
-            data = zip_source_buffer(out, keep.back().constData(), static_cast<zip_uint64_t>(keep.back().size()), 0);
-        } else {
-            data = zip_source_zip(out, source, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED, 0, -1);
-        }
-        const zip_int64_t index = zip_file_add(out, st.name, data, 0);
-        zip_set_file_compression(out, static_cast<zip_uint64_t>(index), changed.count(st.name) ? ZIP_CM_DEFLATE : st.comp_method,
-                                 changed.count(st.name) ? 6 : 0);
-    }
-    const bool ok = zip_close(out) == 0;
-    zip_discard(source);
-    return ok;
+    return QString::number(double(kib) / 1024.0, 'f', 1) + QStringLiteral(" MiB");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // "--all": one Execute with Replace:=wdReplaceAll per story instead of the engine's one per hit.
+    const bool replaceAll = argc > 1 && qstrcmp(argv[1], "--all") == 0;
+    if (replaceAll) {
+        --argc;
+        ++argv;
+    }
+    const QString text = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("the");
+    const QString with = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("THE");
+
+    // Both children are forked before Qt starts a thread.
+    static int childArgc = 1;
+    static char* childArgv[] = {argv[0], nullptr};
+    SideProcess standInSide([&]() -> SideProcess::Job {
+        static QCoreApplication app(childArgc, childArgv);
+        word::registerWordStandIn();
+        auto word = std::make_shared<ole::OleObject>(ole::createOleObject(QStringLiteral("Word.Application")));
+        return [word, text, with, replaceAll](const QString& file) { return replaceInDocument(*word, file, text, with, replaceAll); };
+    });
+    SideProcess floorSide([]() -> SideProcess::Job {
+        return [](const QString& file) {
+            if (!rewriteWithLibzip(file))
+                throw Exception(QStringLiteral("libzip could not rewrite the package"));
+            return 1;
+        };
+    });
+
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const QString corpus = args.value(1, QStringLiteral("/work/shared/corpus/docx"));
-    const QString text = args.value(2, QStringLiteral("the"));
+    const QString corpus = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("../shared/corpus/docx");
+    const QStringList names = QDir(corpus).entryList(QDir::Files, QDir::Name);
+    if (names.isEmpty()) {
+        std::fprintf(stderr, "no documents in %s\n", qPrintable(corpus));
+        return 1;
+    }
     QTemporaryDir work;
     QDir(work.path()).mkdir(QStringLiteral("standin"));
     QDir(work.path()).mkdir(QStringLiteral("floor"));
-    QDir(work.path()).mkdir(QStringLiteral("original"));
 
-    scribane::word::registerWordStandIn();
-    OleObject word = scribane::ole::createOleObject(QStringLiteral("Word.Application"));
-    struct Row {
-        QString name;
-        qint64 standInNs = 0;
-        qint64 floorNs = 0;
-    };
     std::vector<Row> rows;
-    const long baseline = peakKiB();
-    for (const QString& name : QDir(corpus).entryList(QDir::Files, QDir::Name)) {
-        const QString original = work.filePath(QStringLiteral("original/") + name);
-        const QString edited = work.filePath(QStringLiteral("standin/") + name);
-        QFile::copy(QDir(corpus).filePath(name), original);
-        QFile::copy(original, edited);
-        QFile::setPermissions(edited, QFile::ReadOwner | QFile::WriteOwner);
-        Row row{name};
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            standIn(word, edited, text);
-        } catch (const scribane::Exception& error) {
-            std::printf("skipped %s: %s\n", qPrintable(name), qPrintable(error.message()));
+    QStringList skipped;
+    for (const QString& name : names) {
+        const QString original = QDir(corpus).filePath(name);
+        const QString standInCopy = work.filePath(QStringLiteral("standin/") + name);
+        const QString floorCopy = work.filePath(QStringLiteral("floor/") + name);
+        if (!freshCopy(original, standInCopy) || !freshCopy(original, floorCopy)) {
+            skipped << name + QStringLiteral(": could not be copied");
             continue;
         }
-        row.standInNs = timer.nsecsElapsed();
+        Row row;
+        row.name = name;
+        if (rows.size() % 2 == 0) {
+            row.standIn = standInSide.run(standInCopy);
+            row.floor = floorSide.run(floorCopy);
+        } else {
+            row.floor = floorSide.run(floorCopy);
+            row.standIn = standInSide.run(standInCopy);
+        }
+        if (!row.standIn.ok || !row.floor.ok) {
+            skipped << name + QStringLiteral(": ") + (row.standIn.ok ? QStringLiteral("floor: ") + row.floor.error : row.standIn.error);
+            continue;
+        }
+        QElapsedTimer sync;
+        sync.start();
+        syncFileAndFolder(floorCopy);
+        row.floorSyncNs = sync.nsecsElapsed();
+        row.changed = changedParts(original, standInCopy);
         rows.push_back(row);
+        QFile::remove(standInCopy);
+        QFile::remove(floorCopy);
     }
-    const long standInPeak = peakKiB();
-    for (Row& row : rows) {
-        const QString original = work.filePath(QStringLiteral("original/") + row.name);
-        const auto changed = changedEntries(original, work.filePath(QStringLiteral("standin/") + row.name));
-        QElapsedTimer timer;
-        timer.start();
-        floorRewrite(original, changed, work.filePath(QStringLiteral("floor/") + row.name));
-        row.floorNs = timer.nsecsElapsed();
+    const SideTotals standInTotals = standInSide.finish();
+    const SideTotals floorTotals = floorSide.finish();
+    if (rows.empty()) {
+        std::fprintf(stderr, "no document could be processed\n");
+        return 1;
     }
-    qint64 standInTotal = 0;
-    qint64 floorTotal = 0;
+
+    std::printf("%-50s %9s %9s %6s %6s %9s %9s %7s\n", "document", "stand-in", "floor", "ratio", "hits", "changed", "growth",
+                "growth/");
+    std::printf("%-50s %9s %9s %6s %6s %9s %9s %7s\n", "", "ms", "ms", "", "", "KiB", "KiB", "changed");
+    qint64 standInNs = 0;
+    qint64 floorNs = 0;
+    qint64 floorSyncNs = 0;
+    qint64 standInCpuNs = 0;
+    qint64 floorCpuNs = 0;
+    int changedDocuments = 0;
     std::vector<double> ratios;
-    std::printf("%-72s %12s %12s %8s\n", "document", "stand-in ms", "floor ms", "ratio");
+    std::vector<double> memoryRatios;
+    const Row* largest = nullptr;
     for (const Row& row : rows) {
-        standInTotal += row.standInNs;
-        floorTotal += row.floorNs;
-        const double ratio = row.floorNs > 0 ? double(row.standInNs) / double(row.floorNs) : 0;
-        ratios.push_back(ratio);
-        std::printf("%-72s %12.2f %12.2f %8.1f\n", qPrintable(row.name.left(72)), row.standInNs / 1e6, row.floorNs / 1e6, ratio);
+        standInNs += row.standIn.ns;
+        floorNs += row.floor.ns;
+        floorSyncNs += row.floorSyncNs;
+        standInCpuNs += row.standIn.cpuNs;
+        floorCpuNs += row.floor.cpuNs;
+        ratios.push_back(row.ratio());
+        QString memoryRatio = QStringLiteral("-");
+        if (row.changed.unpackedBytes > 0) {
+            ++changedDocuments;
+            const double r = double(row.growthKiB()) * 1024.0 / double(row.changed.unpackedBytes);
+            memoryRatios.push_back(r);
+            memoryRatio = QString::number(r, 'f', 1);
+            if (!largest || row.changed.unpackedBytes > largest->changed.unpackedBytes)
+                largest = &row;
+        }
+        std::printf("%-50s %9.2f %9.2f %6.2f %6d %9.0f %9ld %7s\n", qPrintable(row.name.left(50)), row.standIn.ns / 1e6,
+                    row.floor.ns / 1e6, row.ratio(), row.standIn.changes, double(row.changed.unpackedBytes) / 1024.0, row.growthKiB(),
+                    qPrintable(memoryRatio));
     }
-    std::sort(ratios.begin(), ratios.end());
+    for (const QString& line : skipped)
+        std::printf("skipped %s\n", qPrintable(line));
+
     const double n = double(rows.size());
-    std::printf("\nword \"%s\", %zu documents\n", qPrintable(text), rows.size());
-    std::printf("stand-in: %.1f documents/s (%.1f ms total)\n", n / (standInTotal / 1e9), standInTotal / 1e6);
-    std::printf("floor:    %.1f documents/s (%.1f ms total)\n", n / (floorTotal / 1e9), floorTotal / 1e6);
-    std::printf("median ratio stand-in/floor: %.1f\n", ratios.empty() ? 0.0 : ratios[ratios.size() / 2]);
-    std::printf("peak resident memory: %ld KiB at start, %ld KiB after the stand-in runs\n", baseline, standInPeak);
+    std::printf("\n\"%s\" -> \"%s\", whole word, match case, %s: %zu documents (%d changed, %lld skipped)\n", qPrintable(text),
+                qPrintable(with), replaceAll ? "one Execute per story (--all)" : "one Execute per hit, as the engine does", rows.size(),
+                changedDocuments, static_cast<long long>(skipped.size()));
+    std::printf("stand-in: %8.1f documents/s (%.1f ms in all)\n", n / (double(standInNs) / 1e9), double(standInNs) / 1e6);
+    std::printf("floor:    %8.1f documents/s (%.1f ms in all)\n", n / (double(floorNs) / 1e9), double(floorNs) / 1e6);
+    std::printf("ratio of total times stand-in/floor: %.2f\n", double(standInNs) / double(floorNs));
+    std::printf("processor time: stand-in %.1f ms, floor %.1f ms, ratio %.2f\n", double(standInCpuNs) / 1e6,
+                double(floorCpuNs) / 1e6, double(standInCpuNs) / double(std::max<qint64>(floorCpuNs, 1)));
+    std::printf("per-document ratio: median %.2f, p90 %.2f\n", quantile(ratios, 0.5), quantile(ratios, 0.9));
+    std::printf("(the floor does not sync; with the safe save's fsync of file and folder: %.1f ms in all, ratio %.2f)\n",
+                double(floorNs + floorSyncNs) / 1e6, double(standInNs) / double(floorNs + floorSyncNs));
+    std::printf("peak resident memory (VmHWM): stand-in %s (%s after start-up), floor %s (%s after start-up)\n",
+                qPrintable(mib(standInTotals.peakKiB)), qPrintable(mib(standInTotals.startKiB)), qPrintable(mib(floorTotals.peakKiB)),
+                qPrintable(mib(floorTotals.startKiB)));
+    if (largest) {
+        std::printf("per document, the stand-in's peak over its resident size before the document, to the unpacked size of the parts it "
+                    "changed: median %.1f, p90 %.1f, max %.1f\n",
+                    quantile(memoryRatios, 0.5), quantile(memoryRatios, 0.9), quantile(memoryRatios, 1.0));
+        std::printf("  largest change (%s, %.0f KiB in %d parts): peak %s, growth %ld KiB, ratio %.1f\n", qPrintable(largest->name),
+                    double(largest->changed.unpackedBytes) / 1024.0, largest->changed.count, qPrintable(mib(largest->standIn.peakKiB)),
+                    largest->growthKiB(), double(largest->growthKiB()) * 1024.0 / double(largest->changed.unpackedBytes));
+        const double changedKiB = double(largest->changed.unpackedBytes) / 1024.0;
+        std::printf("peak memory to the unpacked size of the largest change: %s / %.1f MiB = %.1f (%.1f over the resident size "
+                    "after start-up)\n",
+                    qPrintable(mib(standInTotals.peakKiB)), changedKiB / 1024.0, double(standInTotals.peakKiB) / changedKiB,
+                    double(standInTotals.peakKiB - standInTotals.startKiB) / changedKiB);
+    }
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "platform/word/word_registration.h"
 
 #include "platform/ole/progid.h"
-#include "platform/word/application_object.h"
+#include "platform/word/automation/application_object.h"
 
 namespace scribane::word {
 

@@ -2,7 +2,7 @@
 // a private home, the demo job over copies of the bundled samples, and the
 // exit code the run ends with. Nothing may wait for a click: every run has a
 // time limit.
-#include "platform/word/package.h"
+#include "platform/word/package/package.h"
 #include "shell/default_form.h"
 
 #include <QCryptographicHash>

@@ -5,7 +5,7 @@
 #include "officedialogs/word_dialogs.h"
 
 #include "platform/ole/progid.h"
-#include "platform/word/application_object.h"
+#include "platform/word/automation/application_object.h"
 #include "platform/word/dialogs/gui_runner.h"
 #include "platform/word/word_registration.h"
 #include "tests/support/scripted_messages.h"

@@ -6,8 +6,8 @@
 // returns -1 (OK), 0 (Cancel) or -2 (Close). It answers Word's Dialog
 // interface {000209B8-0000-0000-C000-000000000046}.
 
+#include "platform/word/automation/word_host.h"
 #include "platform/word/dialogs/dialog_fields.h"
-#include "platform/word/word_host.h"
 
 namespace scribane::word::dialogs {
 

@@ -1,7 +1,7 @@
 #include "platform/word/dialogs/word_dialogs.h"
 
+#include "platform/word/automation/dialogs_object.h"
 #include "platform/word/dialogs/built_in_dialog.h"
-#include "platform/word/dialogs_object.h"
 
 namespace scribane::word::dialogs {
 

@@ -4,7 +4,7 @@
 #include "tests/platform/word/word_xml_fixture.h"
 
 #include "platform/ole/ole_errors.h"
-#include "platform/word/find_execute.h"
+#include "platform/word/find/find_execute.h"
 
 #include "tests/support/case_names.h"
 

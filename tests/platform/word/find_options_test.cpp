@@ -3,9 +3,9 @@
 #include "tests/platform/word/word_xml_fixture.h"
 
 #include "platform/ole/ole_errors.h"
-#include "platform/word/find_execute.h"
-#include "platform/word/find_sounds_like.h"
-#include "platform/word/find_word_forms.h"
+#include "platform/word/find/find_execute.h"
+#include "platform/word/find/find_sounds_like.h"
+#include "platform/word/find/find_word_forms.h"
 
 #include "tests/support/case_names.h"
 

@@ -4,7 +4,7 @@
 
 #include "docx_fixture.h"
 
-#include "platform/word/story_text.h"
+#include "platform/word/story/story_text.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -9,10 +9,10 @@
 
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
-#include "platform/word/package.h"
-#include "platform/word/word_host.h"
+#include "platform/word/automation/word_host.h"
+#include "platform/word/package/package.h"
+#include "platform/word/package/xml_part.h"
 #include "platform/word/word_registration.h"
-#include "platform/word/xml_part.h"
 
 #include <QDir>
 #include <QFile>

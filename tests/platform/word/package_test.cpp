@@ -2,7 +2,7 @@
 #include "docx_fixture.h"
 
 #include "platform/ole/ole_errors.h"
-#include "platform/word/package.h"
+#include "platform/word/package/package.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
-#include "platform/word/file_hold.h"
-#include "platform/word/package.h"
+#include "platform/word/package/file_hold.h"
+#include "platform/word/package/package.h"
 #include "platform/word/word_registration.h"
 
 #include <QDir>

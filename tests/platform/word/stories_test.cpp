@@ -1,8 +1,8 @@
 #include "word_fixtures.h"
 
 #include "platform/ole/ole_errors.h"
-#include "platform/word/document_model.h"
-#include "platform/word/password_hash.h"
+#include "platform/word/model/document_model.h"
+#include "platform/word/model/password_hash.h"
 
 #include <QTemporaryDir>
 

@@ -6,7 +6,7 @@
 
 #include "tests/platform/word/word_xml_fixture.h"
 
-#include "platform/word/find_execute.h"
+#include "platform/word/find/find_execute.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 
 #include "docx_fixture.h"
 
-#include "platform/word/story_revisions.h"
-#include "platform/word/text_box_fallback.h"
+#include "platform/word/story/story_revisions.h"
+#include "platform/word/story/text_box_fallback.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -1,8 +1,8 @@
 // Word wildcard patterns as PCRE2 patterns, checked by what they match.
 
-#include "platform/word/find_errors.h"
-#include "platform/word/find_pattern_cache.h"
-#include "platform/word/wildcards.h"
+#include "platform/word/find/find_errors.h"
+#include "platform/word/find/find_pattern_cache.h"
+#include "platform/word/find/wildcards.h"
 
 #include "tests/support/case_names.h"
 

@@ -1,6 +1,6 @@
 #include "word_fixtures.h"
 
-#include "platform/word/password_hash.h"
+#include "platform/word/model/password_hash.h"
 
 namespace scribane::word::test {
 

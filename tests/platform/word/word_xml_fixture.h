@@ -3,7 +3,7 @@
 // fragment is the content of w:body, parsed as Word's packages are (white
 // space kept), with helpers to read the body back as XML.
 
-#include "platform/word/story_text.h"
+#include "platform/word/story/story_text.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/word/xml_names.h"
+#include "platform/word/package/xml_names.h"
 
 #include <gtest/gtest.h>
 

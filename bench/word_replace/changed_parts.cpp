@@ -1,0 +1,35 @@
+#include "bench/word_replace/changed_parts.h"
+
+#include <QFile>
+
+#include <zip.h>
+
+namespace scribane::bench {
+
+ChangedParts changedParts(const QString& before, const QString& after)
+{
+    ChangedParts result;
+    int code = 0;
+    zip_t* a = zip_open(QFile::encodeName(before).constData(), ZIP_RDONLY, &code);
+    zip_t* b = zip_open(QFile::encodeName(after).constData(), ZIP_RDONLY, &code);
+    if (a && b) {
+        for (zip_int64_t i = 0; i < zip_get_num_entries(b, 0); ++i) {
+            zip_stat_t now;
+            zip_stat_t then;
+            zip_stat_init(&now);
+            zip_stat_init(&then);
+            zip_stat_index(b, static_cast<zip_uint64_t>(i), 0, &now);
+            if (zip_stat(a, now.name, 0, &then) != 0 || then.crc != now.crc || then.size != now.size) {
+                ++result.count;
+                result.unpackedBytes += static_cast<qint64>(now.size);
+            }
+        }
+    }
+    if (a)
+        zip_discard(a);
+    if (b)
+        zip_discard(b);
+    return result;
+}
+
+} // namespace scribane::bench

@@ -1,0 +1,620 @@
+#include "platform/word/find/find_execute.h"
+
+#include "platform/word/find/find_codes.h"
+#include "platform/word/find/find_errors.h"
+#include "platform/word/find/find_sounds_like.h"
+#include "platform/word/find/find_word_forms.h"
+#include "platform/word/find/wildcards.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace scribane::word {
+
+namespace {
+
+// Combining marks belong to the word before them.
+const QString WordChar = wordCharacterClass();
+const QString WordRun = WordChar + u'+';
+const QString NotAfterWord = QStringLiteral("(?<!") + WordChar + u')';
+const QString NotBeforeWord = QStringLiteral("(?!") + WordChar + u')';
+
+// Every compiled search ends in this callout: it accepts a match only where
+// it can be a hit, so PCRE2 backtracks to the next candidate from the same
+// start (a shorter one for a greedy repeat) before it moves the start on.
+const QString AcceptCallout = QStringLiteral("(?C1)");
+const QString Blank = QStringLiteral("[\\x{20}\\x{a0}\\x{9}]+");
+
+QStringList wordsOf(const QString& text)
+{
+    return text.split(QRegularExpression(QStringLiteral("[\\s\\x{a0}]+")), Qt::SkipEmptyParts);
+}
+
+struct Hit {
+    int start = 0;
+    int end = 0;
+    std::vector<std::pair<int, int>> groups; // index 0 unused
+};
+
+enum class Mode { Pattern, SoundsLike, WordForms, FormattingOnly, Nothing };
+
+struct CompiledSearch {
+    Mode mode = Mode::Nothing;
+    CompiledPattern pattern;
+    int groupCount = 0;
+    bool wildcards = false;
+    bool adjustCase = false;
+    QStringList findWords; // sounds like and word forms
+    std::vector<ReplacementPart> replacement;
+    std::optional<FormatMatcher> findMatcher;
+};
+
+class Search {
+public:
+    Search(StoryText& story, const FindRequest& request, const FindEnvironment& environment)
+        : FStory(story), FRequest(request), FEnvironment(environment)
+    {
+    }
+    ~Search()
+    {
+        if (FMatchData)
+            pcre2_match_data_free_16(FMatchData);
+        if (FMatchContext)
+            pcre2_match_context_free_16(FMatchContext);
+        if (FJitStack)
+            pcre2_jit_stack_free_16(FJitStack);
+    }
+
+    void compile()
+    {
+        const FindRequest& r = FRequest;
+        CompiledSearch& c = FCompiled;
+        if (r.format && !r.findFormat.isEmpty()) {
+            c.findMatcher.emplace(r.findFormat, FEnvironment.styles, FStory.names());
+            c.findMatcher->validate();
+        }
+        if (r.format && !r.replaceFormat.isEmpty())
+            FormatMatcher(r.replaceFormat, FEnvironment.styles, FStory.names()).validate();
+        // Backtracking must reach the callout for every candidate end, and a
+        // leading "*" must not anchor the search at its start.
+        uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL | PCRE2_NO_AUTO_POSSESS | PCRE2_NO_DOTSTAR_ANCHOR;
+        bool foldWidth = FEnvironment.eastAsianSearch && !r.matchByte;
+        QString pattern;
+        if (r.findText.isEmpty()) {
+            c.mode = c.findMatcher ? Mode::FormattingOnly : Mode::Nothing;
+        } else if (r.matchWildcards) {
+            WildcardPattern translated = translateWildcards(r.findText);
+            pattern = translated.pattern;
+            c.groupCount = translated.groupCount;
+            c.wildcards = true;
+            c.mode = Mode::Pattern;
+        } else if (r.matchSoundsLike || r.matchAllWordForms) {
+            c.findWords = wordsOf(r.findText);
+            if (c.findWords.isEmpty()) {
+                c.mode = Mode::Nothing;
+            } else if (r.matchSoundsLike) {
+                c.mode = Mode::SoundsLike;
+                pattern = NotAfterWord + WordRun;
+                for (int k = 1; k < c.findWords.size(); ++k)
+                    pattern += Blank + WordRun;
+                pattern += NotBeforeWord;
+            } else {
+                c.mode = Mode::WordForms;
+                pattern = NotAfterWord;
+                for (int k = 0; k < c.findWords.size(); ++k) {
+                    if (k > 0)
+                        pattern += Blank;
+                    QStringList forms = englishWordForms().formsOf(c.findWords[k]);
+                    pattern += QStringLiteral("(?:");
+                    for (int f = 0; f < forms.size(); ++f) {
+                        if (f > 0)
+                            pattern += u'|';
+                        for (QChar ch : forms[f])
+                            appendLiteral(pattern, ch.unicode());
+                    }
+                    pattern += u')';
+                }
+                pattern += NotBeforeWord;
+                if (!r.matchCase)
+                    options |= PCRE2_CASELESS;
+            }
+        } else {
+            bool onlyWordCharacters = false;
+            RtlFolding rtl;
+            rtl.ignoreKashida = !r.matchKashida;
+            rtl.ignoreDiacritics = !r.matchDiacritics;
+            rtl.ignoreAlefHamza = !r.matchAlefHamza;
+            pattern = literalFindPattern(r.findText, onlyWordCharacters, foldWidth, rtl);
+            if (r.matchWholeWord && onlyWordCharacters)
+                pattern = NotAfterWord + QStringLiteral("(?:") + pattern + u')' + NotBeforeWord;
+            if (!r.matchCase)
+                options |= PCRE2_CASELESS;
+            c.mode = Mode::Pattern;
+        }
+        c.adjustCase = !r.matchCase && !c.wildcards;
+        if (c.mode == Mode::Pattern && pattern.isEmpty())
+            c.mode = Mode::Nothing;
+        if (!pattern.isEmpty()) {
+            pattern = QStringLiteral("(?:") + pattern + u')' + AcceptCallout;
+            c.pattern = FEnvironment.cache ? FEnvironment.cache->get(pattern, options, r.findText)
+                                           : FindPatternCache::compile(pattern, options, r.findText);
+            FMatchData = pcre2_match_data_create_from_pattern_16(c.pattern.get(), nullptr);
+            FMatchContext = pcre2_match_context_create_16(nullptr);
+            pcre2_set_callout_16(FMatchContext, &Search::callout, this);
+            // Backtracking over a long stretch needs more than the JIT's
+            // default 32 KiB stack; past this one the interpreter goes on.
+            FJitStack = pcre2_jit_stack_create_16(32 * 1024, 8 * 1024 * 1024, nullptr);
+            if (FJitStack)
+                pcre2_jit_stack_assign_16(FMatchContext, nullptr, FJitStack);
+        }
+        if (r.replace != 0)
+            c.replacement = parseReplacement(r.replaceWith, c.wildcards, c.groupCount);
+        if (r.format && !r.replaceFormat.isEmpty())
+            FReplaceFormatting = formattingEditFor(r.replaceFormat, FEnvironment.styles, FStory.names(),
+                                                   FEnvironment.defaultHighlightColorIndex);
+    }
+
+    FindResult run(LiveSpan& range)
+    {
+        FindResult result;
+        if (FCompiled.mode == Mode::Nothing)
+            return result;
+        int s = range.start;
+        int e = range.end;
+        int length = FStory.length();
+        bool collapsed = s == e;
+        std::vector<std::shared_ptr<LiveSpan>> regions;
+        if (FRequest.forward) {
+            if (FRequest.wrap == 1) {
+                regions.push_back(FStory.track(s, length));
+                regions.push_back(FStory.track(0, s));
+            } else {
+                regions.push_back(FStory.track(s, collapsed ? length : e));
+            }
+        } else {
+            if (FRequest.wrap == 1) {
+                regions.push_back(FStory.track(0, e));
+                regions.push_back(FStory.track(e, length));
+            } else {
+                regions.push_back(collapsed ? FStory.track(0, s) : FStory.track(s, e));
+            }
+        }
+
+        if (FRequest.replace == 2) {
+            for (const std::shared_ptr<LiveSpan>& region : regions) {
+                int pos = region->start;
+                while (std::optional<Hit> hit = firstHit(pos, region->end)) {
+                    result.found = true;
+                    int newLength = 0;
+                    if (replaceHit(*hit, newLength))
+                        ++result.replacements;
+                    pos = hit->start + newLength;
+                }
+            }
+            return result;
+        }
+
+        std::optional<Hit> hit;
+        for (const std::shared_ptr<LiveSpan>& region : regions) {
+            hit = FRequest.forward ? firstHit(region->start, region->end) : lastHit(region->start, region->end);
+            if (hit)
+                break;
+        }
+        if (!hit)
+            return result;
+        result.found = true;
+        if (FRequest.replace == 1) {
+            int newLength = 0;
+            if (replaceHit(*hit, newLength))
+                ++result.replacements;
+            range.start = hit->start;
+            range.end = hit->start + newLength;
+        } else {
+            range.start = hit->start;
+            range.end = hit->end;
+        }
+        return result;
+    }
+
+private:
+    // The first acceptable hit starting at or after `from` and ending by `limit`.
+    // The story is searched one stretch at a time: a stretch ends where no
+    // hit can reach past (a cell end, a mark that must stay, the limit), so
+    // a repeat never runs beyond it and a refused match is retried shorter
+    // from the same start (by the callout) before the start moves on.
+    std::optional<Hit> firstHit(int from, int limit)
+    {
+        if (FCompiled.mode == Mode::FormattingOnly)
+            return firstFormattingHit(from, limit);
+        const QString& view = FStory.view();
+        const int length = static_cast<int>(view.size());
+        if (!FUtfValid)
+            FUtfValid = pairedSurrogates(0, length);
+        while (from < limit) {
+            if (from > 0 && view[from].isLowSurrogate() && view[from - 1].isHighSurrogate()) {
+                ++from;
+                continue;
+            }
+            const StoryText::Extent& zone = zoneAt(from, limit);
+            FBound = std::min(zone.end, limit);
+            if (FBound > from) {
+                // One character past the stretch, for the look-ahead of word
+                // ends and whole words; never half a surrogate pair.
+                int subjectEnd = std::min(length, FBound + 2);
+                if (subjectEnd < length && view[subjectEnd].isLowSurrogate())
+                    ++subjectEnd;
+                // The view is checked as UTF-16 once; edits insert whole characters.
+                uint32_t options = *FUtfValid ? PCRE2_NO_UTF_CHECK : 0;
+                int rc = pcre2_match_16(FCompiled.pattern.get(), reinterpret_cast<PCRE2_SPTR16>(view.utf16()),
+                                        subjectEnd, from, options, FMatchData, FMatchContext);
+                if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+                    rc = pcre2_match_16(FCompiled.pattern.get(), reinterpret_cast<PCRE2_SPTR16>(view.utf16()),
+                                        subjectEnd, from, options | PCRE2_NO_JIT, FMatchData, FMatchContext);
+                if (FCalloutError)
+                    std::rethrow_exception(std::exchange(FCalloutError, nullptr));
+                if (rc >= 0)
+                    return hitFromMatch();
+                if (rc != PCRE2_ERROR_NOMATCH) {
+                    matchFailed(rc);
+                    return std::nullopt;
+                }
+            }
+            from = std::max(zone.next, from + 1);
+        }
+        return std::nullopt;
+    }
+
+    // A view that is not UTF-16 has no hits (as before any edit); a search
+    // that gives up (too much backtracking) raises rather than miss hits.
+    void matchFailed(int rc) const
+    {
+        if (!*FUtfValid)
+            return;
+        PCRE2_UCHAR16 buffer[256];
+        pcre2_get_error_message_16(rc, buffer, 256);
+        raiseWordError(FEnvironment.documentPath,
+                       QStringLiteral("the search \"%1\" could not be completed: %2.")
+                           .arg(FRequest.findText, QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer))));
+    }
+
+    Hit hitFromMatch() const
+    {
+        PCRE2_SIZE* vector = pcre2_get_ovector_pointer_16(FMatchData);
+        uint32_t pairs = pcre2_get_ovector_count_16(FMatchData);
+        Hit hit;
+        hit.start = static_cast<int>(vector[0]);
+        hit.end = static_cast<int>(vector[1]);
+        hit.groups.resize(FCompiled.groupCount + 1, {-1, -1});
+        for (int g = 1; g <= FCompiled.groupCount && static_cast<uint32_t>(g) < pairs; ++g) {
+            if (vector[2 * g] == PCRE2_UNSET)
+                continue;
+            hit.groups[g] = {static_cast<int>(vector[2 * g]), static_cast<int>(vector[2 * g + 1])};
+        }
+        return hit;
+    }
+
+    // The stretch holding `from` (cached: replace-all asks once per hit).
+    const StoryText::Extent& zoneAt(int from, int limit)
+    {
+        bool valid = FZoneFrom >= 0 && FZoneFrom <= from && from < FZone.end && (FZone.barrier || FZone.end == limit);
+        if (!valid) {
+            FZone = FStory.replaceableExtent(from, limit);
+            FZoneFrom = from;
+        }
+        return FZone;
+    }
+
+    // An edit of [start, end) into `newLength` characters: cached facts
+    // about the view follow it.
+    void noteEdit(int start, int end, int newLength)
+    {
+        int delta = newLength - (end - start);
+        if (FZoneFrom >= 0 && FZoneFrom <= start && end <= FZone.end) {
+            FZoneFrom = start + newLength;
+            FZone.end += delta;
+            FZone.next += delta;
+        } else {
+            FZoneFrom = -1;
+        }
+        FFormatFrom = FFormatTo = -1;
+        if (FUtfValid && *FUtfValid)
+            FUtfValid = pairedSurrogates(start - 1, start + newLength + 1);
+    }
+
+    bool pairedSurrogates(int from, int to) const
+    {
+        const QString& view = FStory.view();
+        from = std::max(from, 0);
+        to = std::min(to, static_cast<int>(view.size()));
+        for (int k = from; k < to; ++k) {
+            QChar c = view[k];
+            if (c.isHighSurrogate()) {
+                if (k + 1 >= view.size() || !view[k + 1].isLowSurrogate())
+                    return false;
+                ++k;
+            } else if (c.isLowSurrogate() && (k == 0 || !view[k - 1].isHighSurrogate())) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Nothing may unwind through PCRE2: an error in the test is kept and
+    // raised once the match has returned.
+    static int callout(pcre2_callout_block_16* block, void* data)
+    {
+        auto* search = static_cast<Search*>(data);
+        try {
+            return search->takes(static_cast<int>(block->start_match), static_cast<int>(block->current_position)) ? 0 : 1;
+        } catch (...) {
+            search->FCalloutError = std::current_exception();
+            return PCRE2_ERROR_CALLOUT;
+        }
+    }
+
+    // Whether the match [start, end) can be a hit; the cheap tests first.
+    bool takes(int start, int end)
+    {
+        if (end <= start || end > FBound)
+            return false;
+        if (!clusterBoundary(start) || !clusterBoundary(end))
+            return false;
+        const Piece* first = FStory.pieceAt(start);
+        const Piece* last = FStory.pieceAt(end - 1);
+        if (!first || !last || first->fieldKey != last->fieldKey)
+            return false;
+        return acceptable(start, end);
+    }
+
+    // True when a hit may start or end at `pos`: hits keep grapheme clusters
+    // (a letter with its combining marks, an emoji sequence) whole.
+    bool clusterBoundary(int pos) const
+    {
+        const QString& view = FStory.view();
+        const int length = static_cast<int>(view.size());
+        if (pos <= 0 || pos >= length)
+            return true;
+        if (view[pos].unicode() < 0x300 && view[pos - 1].unicode() < 0x300)
+            return true;
+        // A window around the position; the private view markers end
+        // paragraphs and cells, so they read as controls.
+        int from = std::max(0, pos - 32);
+        int to = std::min(length, pos + 8);
+        if (from > 0 && view[from].isLowSurrogate())
+            --from;
+        if (to < length && view[to].isLowSurrogate())
+            ++to;
+        QString window = view.mid(from, to - from);
+        for (QChar& c : window)
+            if (c.unicode() >= ViewChar::SectionMark && c.unicode() <= ViewChar::RowEnd)
+                c = QChar(ViewChar::Object);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+        finder.setPosition(pos - from);
+        return finder.isAtBoundary();
+    }
+
+    std::optional<Hit> lastHit(int from, int limit)
+    {
+        std::optional<Hit> last;
+        while (std::optional<Hit> hit = firstHit(from, limit)) {
+            from = hit->end;
+            last = std::move(hit);
+        }
+        return last;
+    }
+
+    bool acceptable(int start, int end)
+    {
+        if (!FStory.canReplace(start, end))
+            return false;
+        if (FCompiled.mode == Mode::SoundsLike) {
+            QStringList words = wordsOf(FStory.view().mid(start, end - start));
+            if (words.size() != FCompiled.findWords.size())
+                return false;
+            for (int k = 0; k < words.size(); ++k)
+                if (!soundsLike(FCompiled.findWords[k], words[k]))
+                    return false;
+        }
+        if (FCompiled.findMatcher && !formatMatches(start, end))
+            return false;
+        return true;
+    }
+
+    // The Find formatting of every character of [start, end). Characters
+    // already found to match are remembered, so the shorter retries from
+    // one start read each character once.
+    bool formatMatches(int start, int end)
+    {
+        if (start < FFormatFrom || start > FFormatTo)
+            FFormatFrom = FFormatTo = start;
+        while (FFormatTo < end) {
+            if (!FCompiled.findMatcher->characterMatches(FStory, FFormatTo))
+                return false;
+            ++FFormatTo;
+        }
+        return true;
+    }
+
+    // A maximal run of matching characters inside one paragraph.
+    std::optional<Hit> firstFormattingHit(int from, int limit)
+    {
+        const QString& view = FStory.view();
+        const FormatMatcher& matcher = *FCompiled.findMatcher;
+        int pos = from;
+        while (pos < limit) {
+            if (!matcher.characterMatches(FStory, pos)) {
+                ++pos;
+                continue;
+            }
+            int end = pos + 1;
+            while (end < limit && matcher.characterMatches(FStory, end) && view[end - 1] != QChar(ViewChar::ParagraphMark)
+                   && view[end - 1] != QChar(ViewChar::SectionMark))
+                ++end;
+            // Keep cell and row ends out of the hit.
+            while (end > pos && (view[end - 1] == QChar(ViewChar::CellEnd) || view[end - 1] == QChar(ViewChar::RowEnd)))
+                --end;
+            // A run ending with a mark that cannot go (the story's last) stops before it.
+            if (end - pos > 1 && !FStory.canReplace(pos, end) && FStory.canReplace(pos, end - 1))
+                --end;
+            // Clusters stay whole.
+            int start = pos;
+            while (start < end && !clusterBoundary(start))
+                ++start;
+            while (end > start && !clusterBoundary(end))
+                --end;
+            if (end > start && FStory.canReplace(start, end))
+                return Hit{start, end, {}};
+            pos = std::max(end, pos + 1);
+        }
+        return std::nullopt;
+    }
+
+    // The replacement for a hit: literal texts, and copies of the hit ("^&")
+    // or of its groups, which keep the objects, notes and fields inside them.
+    std::vector<InsertedItem> replacementFor(const Hit& hit)
+    {
+        const QString& view = FStory.view();
+        QString hitText = view.mid(hit.start, hit.end - hit.start);
+        int letters = 0;
+        int capitals = 0;
+        for (QChar ch : hitText) {
+            if (ch.isLetter()) {
+                ++letters;
+                if (ch.isUpper())
+                    ++capitals;
+            }
+        }
+        bool allCapitals = FCompiled.adjustCase && letters >= 2 && capitals == letters;
+        bool initialCapital = FCompiled.adjustCase && !allCapitals && !hitText.isEmpty() && hitText[0].isUpper();
+
+        if (FCompiled.mode == Mode::WordForms && FCompiled.replacement.size() == 1
+            && FCompiled.replacement[0].kind == ReplacementPart::Text && FCompiled.findWords.size() == 1) {
+            const QString& literal = FCompiled.replacement[0].text;
+            if (wordsOf(literal).size() == 1 && wordsOf(hitText).size() == 1) {
+                QString inflected = englishWordForms().inflectLike(literal, FCompiled.findWords[0], hitText);
+                return {InsertedItem::literal(adjustCase(inflected, allCapitals, initialCapital))};
+            }
+        }
+
+        std::vector<InsertedItem> out;
+        auto addText = [&out](const QString& text) {
+            if (!out.empty() && !out.back().isCopy())
+                out.back().text += text;
+            else
+                out.push_back(InsertedItem::literal(text));
+        };
+        bool first = true;
+        for (const ReplacementPart& part : FCompiled.replacement) {
+            switch (part.kind) {
+            case ReplacementPart::Text: {
+                QString text = part.text;
+                if (allCapitals)
+                    text = text.toUpper();
+                else if (initialCapital && first)
+                    text = adjustCase(text, false, true);
+                addText(text);
+                break;
+            }
+            case ReplacementPart::Hit: out.push_back(InsertedItem::copyOf(hit.start, hit.end)); break;
+            case ReplacementPart::Clipboard: {
+                QString clip = FEnvironment.clipboardText ? FEnvironment.clipboardText() : QString();
+                clip.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+                clip.replace(u'\n', u'\r');
+                addText(clip);
+                break;
+            }
+            case ReplacementPart::Group: {
+                // A group lies in the hit (a look-around may reach outside).
+                const std::pair<int, int>& g = hit.groups[part.group];
+                int from = std::max(g.first, hit.start);
+                int to = std::min(g.second, hit.end);
+                if (g.first >= 0 && from < to)
+                    out.push_back(InsertedItem::copyOf(from, to));
+                break;
+            }
+            }
+            first = false;
+        }
+        return out;
+    }
+
+    static QString adjustCase(QString text, bool allCapitals, bool initialCapital)
+    {
+        if (allCapitals)
+            return text.toUpper();
+        if (initialCapital) {
+            for (int k = 0; k < text.size(); ++k) {
+                if (text[k].isLetter()) {
+                    text[k] = text[k].toUpper();
+                    break;
+                }
+            }
+        }
+        return text;
+    }
+
+    bool replaceHit(const Hit& hit, int& newLength)
+    {
+        if (FRequest.replaceWith.isEmpty() && !FReplaceFormatting.isEmpty()) {
+            newLength = hit.end - hit.start;
+            bool changed = FStory.reformat(hit.start, hit.end, FReplaceFormatting);
+            noteEdit(hit.start, hit.end, newLength);
+            return changed;
+        }
+        int before = FStory.length();
+        if (!FStory.replace(hit.start, hit.end, replacementFor(hit), FReplaceFormatting)) {
+            newLength = hit.end - hit.start;
+            return false;
+        }
+        newLength = hit.end - hit.start + FStory.length() - before;
+        noteEdit(hit.start, hit.end, newLength);
+        return true;
+    }
+
+    StoryText& FStory;
+    const FindRequest& FRequest;
+    const FindEnvironment& FEnvironment;
+    CompiledSearch FCompiled;
+    FormattingEdit FReplaceFormatting;
+    pcre2_match_data_16* FMatchData = nullptr;
+    pcre2_match_context_16* FMatchContext = nullptr;
+    pcre2_jit_stack_16* FJitStack = nullptr;
+    std::exception_ptr FCalloutError;
+    std::optional<bool> FUtfValid;          // the view has no lone surrogate
+    int FBound = 0;                         // hits of the current match end by this
+    StoryText::Extent FZone;                // the stretch from FZoneFrom (none when -1)
+    int FZoneFrom = -1;
+    int FFormatFrom = -1;                   // [FFormatFrom, FFormatTo) meets the Find formatting
+    int FFormatTo = -1;
+};
+
+} // namespace
+
+void checkFindTextLength(const QString& text, bool replacement, const QString& documentPath)
+{
+    if (text.size() <= MaxFindTextLength)
+        return;
+    raiseWordError(documentPath, QStringLiteral("the %1 text has %2 characters; Word takes at most 255.")
+                                     .arg(replacement ? QStringLiteral("replacement") : QStringLiteral("find"))
+                                     .arg(text.size()));
+}
+
+FindResult executeFind(StoryText& story, LiveSpan& range, const FindRequest& request, const FindEnvironment& environment)
+{
+    checkFindTextLength(request.findText, false, environment.documentPath);
+    checkFindTextLength(request.replaceWith, true, environment.documentPath);
+    Search search(story, request, environment);
+    try {
+        search.compile();
+    } catch (const EFindError& error) {
+        raiseWordError(environment.documentPath, error.message());
+    }
+    return search.run(range);
+}
+
+} // namespace scribane::word

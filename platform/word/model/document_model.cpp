@@ -1,0 +1,165 @@
+#include "platform/word/model/document_model.h"
+
+#include "platform/word/story/revisions.h"
+#include "platform/word/word_error.h"
+
+namespace scribane::word {
+
+std::unique_ptr<DocumentModel> DocumentModel::open(const QString& path, const OpenOptions& options)
+{
+    std::unique_ptr<DocumentModel> model(new DocumentModel);
+    model->FPackage = Package::open(path);
+    model->FStories = std::make_unique<StoryCatalog>(*model->FPackage);
+    // Read-only: as asked, for a file without its owner-write bit, for a write
+    // password that fails, and for a file another session holds for editing.
+    model->FReadOnly = options.readOnly || !model->FPackage->ownerMayWrite() ||
+                       model->settings().writePasswordFails(options.writePassword) || !model->FPackage->holdForEditing();
+    return model;
+}
+
+std::unique_ptr<DocumentModel> DocumentModel::createBlank()
+{
+    std::unique_ptr<DocumentModel> model(new DocumentModel);
+    model->FPackage = Package::createBlank();
+    model->FStories = std::make_unique<StoryCatalog>(*model->FPackage);
+    return model;
+}
+
+DocumentSettings DocumentModel::settings()
+{
+    const QString name = FPackage->relatedPartOfType(FPackage->mainPartName(), QStringLiteral("settings"));
+    return DocumentSettings(name.isEmpty() ? nullptr : FPackage->part(name));
+}
+
+CustomProperties DocumentModel::customProperties()
+{
+    const QString name = FPackage->relatedPartOfType(QString(), QStringLiteral("custom-properties"));
+    return CustomProperties(name.isEmpty() ? nullptr : FPackage->part(name));
+}
+
+QString DocumentModel::displayName() const
+{
+    return FPackage->path().isEmpty() ? QStringLiteral("Document") : FPackage->path();
+}
+
+void DocumentModel::raise(const QString& tail) const
+{
+    raiseDocumentError(displayName(), tail);
+}
+
+void DocumentModel::raiseReadOnly() const
+{
+    raise(QStringLiteral(" was opened read-only and cannot be saved; use SaveAs to save it under another name."));
+}
+
+void DocumentModel::save(Package::AfterSave then)
+{
+    if (FPackage->path().isEmpty())
+        raise(QStringLiteral(" has never been saved; use SaveAs to give it a file name."));
+    if (FReadOnly)
+        raiseReadOnly();
+    FPackage->save(QString(), then);
+    FSaved = true;
+}
+
+void DocumentModel::saveAs(const QString& path, int fileFormat, const QString& password, const QString& writePassword,
+                           bool readOnlyRecommended)
+{
+    if (!password.isEmpty())
+        raise(QStringLiteral(" cannot be saved with a password to open: encrypting documents is not supported."));
+    if (FReadOnly && FPackage->isOwnFile(path))
+        raiseReadOnly();
+    static const char* const kTypes[] = {
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+        "application/vnd.ms-word.document.macroEnabled.main+xml",
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+        "application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+    };
+    if (fileFormat != 0) {
+        if (fileFormat < 12 || fileFormat > 16)
+            raise(QStringLiteral(" cannot be saved in file format %1: only the Word XML formats (0, 12 to 16) can be written.").arg(fileFormat));
+        const QString type = QString::fromLatin1(kTypes[fileFormat - 12]);
+        if (FPackage->mainContentType() != type) {
+            const QString main = FPackage->mainPartName();
+            if (!type.contains(QLatin1String("macroEnabled"))) {
+                // A macro-free type keeps no code: the VBA project and what hangs on it go.
+                for (const QString& relation : {QStringLiteral("vbaProject"), QStringLiteral("keyMapCustomizations")}) {
+                    const QString part = FPackage->relatedPartOfType(main, relation);
+                    if (part.isEmpty())
+                        continue;
+                    const QString data = FPackage->relatedPartOfType(part, QStringLiteral("wordVbaData"));
+                    if (!data.isEmpty())
+                        FPackage->removePart(data, part);
+                    FPackage->removePart(part, main);
+                }
+            }
+            FPackage->setContentType(main, type);
+        }
+    }
+    DocumentSettings own = settings();
+    own.setWritePassword(writePassword);
+    own.setReadOnlyRecommended(readOnlyRecommended);
+    FPackage->save(path);
+    FReadOnly = false;
+    FSaved = true;
+}
+
+int DocumentModel::protectionType()
+{
+    return settings().protectionType();
+}
+
+void DocumentModel::unprotect(const QString& password)
+{
+    DocumentSettings own = settings();
+    if (own.protectionType() == -1)
+        return;
+    if (!own.unprotect(password))
+        raise(QStringLiteral(": The password is incorrect."));
+    noteChange();
+}
+
+void DocumentModel::protect(int type, const QString& password)
+{
+    DocumentSettings own = settings();
+    if (own.protectionType() != -1)
+        raise(QStringLiteral(" is protected already; unprotect it before protecting it again."));
+    if (type < 0 || type > 3)
+        raise(QStringLiteral(": %1 is not a protection type (0 to 3).").arg(type));
+    if (FPackage->relatedPartOfType(FPackage->mainPartName(), QStringLiteral("settings")).isEmpty())
+        raise(QStringLiteral(" has no settings part to hold its protection."));
+    own.protect(type, password);
+    noteChange();
+}
+
+bool DocumentModel::readOnlyRecommended()
+{
+    return settings().readOnlyRecommended();
+}
+
+void DocumentModel::setReadOnlyRecommended(bool value)
+{
+    if (FPackage->relatedPartOfType(FPackage->mainPartName(), QStringLiteral("settings")).isEmpty()) {
+        if (value)
+            raise(QStringLiteral(" has no settings part to hold the read-only recommendation."));
+        return;
+    }
+    if (settings().setReadOnlyRecommended(value))
+        noteChange();
+}
+
+int DocumentModel::revisionsCount()
+{
+    return countRevisions(*FPackage);
+}
+
+void DocumentModel::acceptAllRevisions()
+{
+    if (scribane::word::acceptAllRevisions(*FPackage)) {
+        FStories->reset();
+        noteChange();
+    }
+}
+
+} // namespace scribane::word

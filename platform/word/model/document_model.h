@@ -1,0 +1,75 @@
+#pragma once
+// One open document: its package, stories, settings and the state Word keeps
+// for it (read-only, Saved). The automation objects are views on this.
+
+#include "platform/word/model/custom_properties.h"
+#include "platform/word/model/document_settings.h"
+#include "platform/word/package/package.h"
+#include "platform/word/story/story_catalog.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace scribane::word {
+
+class DocumentModel {
+public:
+    struct OpenOptions {
+        bool readOnly = false;
+        QString writePassword;
+    };
+    static std::unique_ptr<DocumentModel> open(const QString& path, const OpenOptions& options);
+    static std::unique_ptr<DocumentModel> createBlank();
+
+    Package& package() { return *FPackage; }
+    StoryCatalog& stories() { return *FStories; }
+    DocumentSettings settings();
+    // The custom document properties (none without docProps/custom.xml).
+    CustomProperties customProperties();
+
+    // The full path ("" for a new document never saved).
+    QString fullName() const { return FPackage->path(); }
+    // What messages call the document: its full path, or "Document".
+    QString displayName() const;
+    bool isReadOnly() const { return FReadOnly; }
+
+    // Word's dirty flag: False only after a real change.
+    bool saved() const { return FSaved; }
+    void setSaved(bool saved) { FSaved = saved; }
+    void noteChange() { FSaved = false; }
+
+    // Writes the document to its file; raises for a read-only document.
+    // `then` Close when the document is closed right after (see Package::save).
+    void save(Package::AfterSave then = Package::AfterSave::ReadAgain);
+    // Writes the document to a new file and moves there. `fileFormat` 0
+    // keeps the document's own format.
+    void saveAs(const QString& path, int fileFormat, const QString& password, const QString& writePassword,
+                bool readOnlyRecommended);
+
+    int protectionType();
+    // Raises "The password is incorrect." (naming the document) on a wrong password.
+    void unprotect(const QString& password);
+    // Raises when the document is protected already or the type is invalid.
+    void protect(int type, const QString& password);
+
+    bool readOnlyRecommended();
+    void setReadOnlyRecommended(bool value);
+
+    // Tracked changes in every story part.
+    int revisionsCount();
+    // Accepts every tracked change in every story part.
+    void acceptAllRevisions();
+
+private:
+    DocumentModel() = default;
+    [[noreturn]] void raise(const QString& tail) const;
+    [[noreturn]] void raiseReadOnly() const;
+
+    std::unique_ptr<Package> FPackage;
+    std::unique_ptr<StoryCatalog> FStories;
+    bool FReadOnly = false;
+    bool FSaved = true;
+};
+
+} // namespace scribane::word

@@ -1,0 +1,894 @@
+#include "platform/word/package/package.h"
+
+#include "platform/word/package/blank_document.h"
+#include "platform/word/package/compound_file.h"
+#include "platform/word/package/zip_records.h"
+#include "platform/word/word_error.h"
+
+#include "platform/rtl/exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace scribane::word {
+
+namespace {
+
+const QString kOnlyOoxml = QStringLiteral("only .docx, .docm, .dotx and .dotm can be opened.");
+constexpr zip_uint64_t kLargestPart = zip_uint64_t(1) << 30;
+
+const char* const kMainContentTypes[] = {
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+    "application/vnd.ms-word.document.macroEnabled.main+xml",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+    "application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
+};
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
+
+// Reads up to `size` bytes at `offset`; -1 with errno on failure.
+qsizetype readAt(int fd, char* data, qsizetype size, off_t offset)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, data + done, static_cast<size_t>(size - done), offset + done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// A size as people read it: "57 KB", "900 MiB".
+QString sizeText(quint64 bytes)
+{
+    if (bytes >= (quint64(1) << 30) && bytes % (quint64(1) << 30) == 0)
+        return QStringLiteral("%1 GiB").arg(bytes >> 30);
+    if (bytes >= (quint64(1) << 20))
+        return QStringLiteral("%1 MiB").arg(QString::number(static_cast<double>(bytes) / (1 << 20), 'f', bytes % (1 << 20) ? 1 : 0));
+    if (bytes >= 1024)
+        return QStringLiteral("%1 KB").arg((bytes + 512) / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+bool startsWith(const QByteArray& bytes, const char* magic, qsizetype size)
+{
+    return bytes.size() >= size && std::memcmp(bytes.constData(), magic, static_cast<size_t>(size)) == 0;
+}
+
+// The file a save replaces: symbolic links resolved, the folder made absolute.
+QString resolveTarget(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists()) {
+        const QString canonical = info.canonicalFilePath();
+        if (!canonical.isEmpty())
+            return canonical;
+    }
+    if (info.isSymLink()) {
+        // A dangling link: write where it points.
+        const QFileInfo target(info.symLinkTarget());
+        return QFileInfo(target.absolutePath()).canonicalFilePath() + QLatin1Char('/') + target.fileName();
+    }
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+} // namespace
+
+struct Package::Entry {
+    QString name;
+    zip_int64_t index = -1; // -1 for a part added since the package was opened
+    std::unique_ptr<XmlPart> xml;
+    QByteArray bytes;
+    bool bytesChanged = false;
+    bool removed = false;
+    bool counted = false; // its inflated size counts against the document's bound
+
+    bool isChanged() const { return removed || index < 0 || bytesChanged || (xml && xml->isChanged()); }
+};
+
+namespace {
+
+std::mutex limitsMutex;
+Package::InflationLimits currentLimits;
+
+} // namespace
+
+Package::InflationLimits Package::inflationLimits()
+{
+    std::lock_guard<std::mutex> lock(limitsMutex);
+    return currentLimits;
+}
+
+void Package::setInflationLimits(const InflationLimits& limits)
+{
+    std::lock_guard<std::mutex> lock(limitsMutex);
+    currentLimits = limits;
+}
+
+Package::Package() : FLimits(inflationLimits()) {}
+
+Package::~Package()
+{
+    if (FZip)
+        zip_discard(FZip);
+}
+
+std::unique_ptr<Package> Package::open(const QString& path)
+{
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    const QByteArray native = QFile::encodeName(fullPath);
+    // Opened without blocking, so a FIFO or a device never holds Open up;
+    // only a regular file is read.
+    int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        raiseUnableToRead(fullPath, systemReason(errno));
+    struct FdCloser {
+        int fd;
+        ~FdCloser()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closer{fd};
+
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        raiseUnableToRead(fullPath, systemReason(errno));
+    if (!S_ISREG(status.st_mode))
+        raiseUnableToRead(fullPath, QStringLiteral("not a regular file"));
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    QByteArray head(8, '\0');
+    const qsizetype got = readAt(fd, head.data(), head.size(), 0);
+    if (got < 0)
+        raiseUnableToRead(fullPath, systemReason(errno));
+    head.truncate(got);
+
+    if (startsWith(head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        QByteArray whole(static_cast<qsizetype>(status.st_size), '\0');
+        const qsizetype n = readAt(fd, whole.data(), whole.size(), 0);
+        if (n < 0)
+            raiseUnableToRead(fullPath, systemReason(errno));
+        whole.truncate(n);
+        switch (classifyCompoundFile(whole)) {
+        case CompoundKind::LegacyWord:
+            raiseDocumentError(fullPath, QStringLiteral(" is a Word 97–2003 binary document; ") + kOnlyOoxml);
+        case CompoundKind::EncryptedPackage:
+            raiseDocumentError(fullPath, QStringLiteral(" is encrypted with a password to open, which this Word cannot "
+                                                        "decrypt; the password is incorrect or not supported."));
+        case CompoundKind::Other:
+            break;
+        }
+        raiseDocumentError(fullPath, QStringLiteral(" is a compound file that is not a Word document; ") + kOnlyOoxml);
+    }
+    if (startsWith(head, "{\\rtf", 5))
+        raiseDocumentError(fullPath, QStringLiteral(" is an RTF document; ") + kOnlyOoxml);
+    if (!startsWith(head, "PK\x03\x04", 4) && !startsWith(head, "PK\x05\x06", 4))
+        raiseDocumentError(fullPath, QStringLiteral(" is not a Word document; ") + kOnlyOoxml);
+
+    std::unique_ptr<Package> package(new Package);
+    package->FPath = fullPath;
+    if (!package->FHold.attach(fd, fullPath))
+        raiseUnableToRead(fullPath, systemReason(errno));
+    package->FDescriptorEntries = encryptedEntriesWithDescriptor(fd);
+    package->openZip(fd, false);
+    closer.fd = -1; // owned by the archive now
+    package->readIndex();
+    package->readMainPart();
+    return package;
+}
+
+std::unique_ptr<Package> Package::createBlank()
+{
+    std::unique_ptr<Package> package(new Package);
+    package->FMemory = blankDocumentPackage();
+    package->openZip(-1, true);
+    package->readIndex();
+    package->readMainPart();
+    return package;
+}
+
+void Package::openZip(int fd, bool fromMemory)
+{
+    int code = 0;
+    if (fromMemory) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(FMemory.constData(), static_cast<zip_uint64_t>(FMemory.size()), 0, &error);
+        FZip = source ? zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, &error) : nullptr;
+        if (!FZip) {
+            if (source)
+                zip_source_free(source);
+            const QString text = zipErrorText(&error);
+            zip_error_fini(&error);
+            raiseDamaged(text);
+        }
+        return;
+    }
+    FZip = zip_fdopen(fd, ZIP_CHECKCONS | ZIP_RDONLY, &code);
+    if (!FZip && code == ZIP_ER_INCONS) {
+        // Writers differ in what they put in local headers (Java's zips leave
+        // sizes to data descriptors); such packages are read with the central
+        // directory alone, every entry still checked against its CRC.
+        ::lseek(fd, 0, SEEK_SET);
+        FZip = zip_fdopen(fd, ZIP_RDONLY, &code);
+    }
+    if (!FZip) {
+        ::close(fd);
+        raiseDamaged(QStringLiteral("the zip package is damaged (%1)").arg(zipErrorText(code)));
+    }
+}
+
+void Package::raiseDamaged(const QString& cause) const
+{
+    const QString name = FPath.isEmpty() ? QStringLiteral("Document") : FPath;
+    raiseDocumentError(name, QStringLiteral(" cannot be opened: ") + cause + QLatin1Char('.'));
+}
+
+void Package::readIndex()
+{
+    const zip_int64_t count = zip_get_num_entries(FZip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(FZip, static_cast<zip_uint64_t>(i), 0);
+        if (!raw)
+            raiseDamaged(QStringLiteral("the zip package is damaged (%1)").arg(QString::fromUtf8(zip_strerror(FZip))));
+        auto entry = std::make_unique<Entry>();
+        entry->name = QString::fromUtf8(raw);
+        entry->index = i;
+        const QString key = entry->name.toLower();
+        if (FIndex.contains(key))
+            raiseDamaged(QStringLiteral("the zip package holds the entry \"%1\" twice").arg(entry->name));
+        FIndex.insert(key, static_cast<qsizetype>(FEntries.size()));
+        FEntries.push_back(std::move(entry));
+    }
+
+    const qsizetype mimetype = findEntry(QStringLiteral("mimetype"));
+    if (mimetype >= 0 && readEntry(mimetype).startsWith("application/vnd.oasis.opendocument"))
+        raiseDocumentError(FPath, QStringLiteral(" is an OpenDocument file; ") + kOnlyOoxml);
+
+    const qsizetype types = findEntry(QStringLiteral("[Content_Types].xml"));
+    if (types < 0)
+        raiseDocumentError(FPath, QStringLiteral(" is not a Word document: the package has no [Content_Types].xml."));
+    pugi::xml_document document;
+    const QByteArray bytes = readEntry(types);
+    if (!document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())))
+        raiseDamaged(QStringLiteral("[Content_Types].xml is not well-formed XML"));
+    for (const pugi::xml_node& node : document.document_element().children()) {
+        const char* name = localName(node.name());
+        const QString type = QString::fromUtf8(node.attribute("ContentType").value());
+        if (std::strcmp(name, "Default") == 0)
+            FDefaults.insert(QString::fromUtf8(node.attribute("Extension").value()).toLower(), type);
+        else if (std::strcmp(name, "Override") == 0) {
+            QString part = QString::fromUtf8(node.attribute("PartName").value());
+            if (part.startsWith(QLatin1Char('/')))
+                part.remove(0, 1);
+            FOverrides.insert(resolvePartName(QString(), part).toLower(), type);
+        }
+    }
+}
+
+void Package::readMainPart()
+{
+    const Relationships& rels = relationships(QString());
+    const Relationship* main = rels.firstOfType(QStringLiteral("officeDocument"));
+    if (!main || main->external)
+        raiseDocumentError(FPath, QStringLiteral(" is not a Word document: the package names no main document part."));
+    const QString name = resolvePartName(QString(), main->target);
+    const qsizetype entry = findEntry(name);
+    if (entry < 0)
+        raiseDamaged(QStringLiteral("its main part \"%1\" is missing").arg(name));
+    FMainPart = FEntries[static_cast<size_t>(entry)]->name;
+    const QString type = contentType(FMainPart);
+    bool known = false;
+    for (const char* candidate : kMainContentTypes)
+        known = known || type == QLatin1String(candidate);
+    if (!known)
+        raiseDocumentError(FPath, QStringLiteral(" is not a Word document: its main part has the content type \"%1\".").arg(type));
+    relationships(FMainPart);
+    const QString settings = relatedPartOfType(FMainPart, QStringLiteral("settings"));
+    if (!settings.isEmpty())
+        part(settings);
+}
+
+QStringList Package::entryNames() const
+{
+    QStringList names;
+    for (const auto& entry : FEntries)
+        names.append(entry->name);
+    return names;
+}
+
+qsizetype Package::findEntry(const QString& name) const
+{
+    return FIndex.value(name.toLower(), -1);
+}
+
+QString Package::contentType(const QString& partName) const
+{
+    const auto over = FOverrides.constFind(partName.toLower());
+    if (over != FOverrides.constEnd())
+        return *over;
+    const qsizetype dot = partName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || partName.indexOf(QLatin1Char('/'), dot) >= 0)
+        return QString();
+    return FDefaults.value(partName.mid(dot + 1).toLower());
+}
+
+QByteArray Package::readEntry(qsizetype entryIndex)
+{
+    checkUnchangedElsewhere();
+    Entry& entry = *FEntries[static_cast<size_t>(entryIndex)];
+    if (entry.index < 0 || entry.bytesChanged)
+        return entry.bytes;
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (zip_stat_index(FZip, static_cast<zip_uint64_t>(entry.index), 0, &status) != 0 ||
+        (status.valid & (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) != (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE))
+        raiseDamaged(QStringLiteral("the part \"%1\" cannot be read").arg(entry.name));
+    if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE)
+        raiseDamaged(QStringLiteral("the part \"%1\" is encrypted with a zip password, which Word documents do not use")
+                         .arg(entry.name));
+    checkInflation(entry, status);
+    zip_file_t* file = zip_fopen_index(FZip, static_cast<zip_uint64_t>(entry.index), 0);
+    if (!file)
+        raiseDamaged(QStringLiteral("the part \"%1\" cannot be read (%2)").arg(entry.name, QString::fromUtf8(zip_strerror(FZip))));
+    QByteArray bytes;
+    try {
+        bytes = QByteArray(static_cast<qsizetype>(status.size), Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
+        zip_fclose(file);
+        raiseDamaged(QStringLiteral("there is not enough memory to read the part \"%1\" (%2)")
+                         .arg(entry.name, sizeText(status.size)));
+    }
+    zip_uint64_t done = 0;
+    QString failure;
+    bool longer = false;
+    while (done < status.size) {
+        const zip_int64_t n = zip_fread(file, bytes.data() + done, status.size - done);
+        if (n < 0) {
+            failure = QString::fromUtf8(zip_file_strerror(file));
+            break;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<zip_uint64_t>(n);
+    }
+    if (failure.isEmpty() && done == status.size) {
+        // Reading on to the end lets libzip check the CRC; an entry that
+        // gives more than its recorded size is damaged, and is read no further.
+        char probe;
+        const zip_int64_t n = zip_fread(file, &probe, 1);
+        if (n < 0)
+            failure = QString::fromUtf8(zip_file_strerror(file));
+        longer = n > 0;
+    }
+    zip_fclose(file);
+    if (!failure.isEmpty())
+        raiseDamaged(QStringLiteral("the zip entry \"%1\" is damaged (%2)").arg(entry.name, failure));
+    if (longer)
+        raiseDamaged(QStringLiteral("the zip entry \"%1\" is damaged: it inflates to more than its recorded size").arg(entry.name));
+    if (done != status.size)
+        raiseDamaged(QStringLiteral("the zip entry \"%1\" is damaged: it inflates to less than its recorded size").arg(entry.name));
+    if (!entry.counted) {
+        FInflated += status.size;
+        entry.counted = true;
+    }
+    return bytes;
+}
+
+void Package::checkInflation(const Entry& entry, const struct zip_stat& status) const
+{
+    if (status.size > kLargestPart)
+        raiseDamaged(QStringLiteral("the part \"%1\" is larger than 1 GiB").arg(entry.name));
+    if (status.comp_method != ZIP_CM_STORE && status.size > FLimits.ratioFloor &&
+        static_cast<double>(status.size) > static_cast<double>(FLimits.ratio) * static_cast<double>(status.comp_size))
+        raiseDamaged(QStringLiteral("the part \"%1\" would inflate from %2 to %3, more than %4 times its stored size, "
+                                    "as compression bombs do")
+                         .arg(entry.name, sizeText(status.comp_size), sizeText(status.size), QString::number(FLimits.ratio)));
+    if (!entry.counted && (FInflated + status.size > FLimits.totalBytes || FInflated + status.size < FInflated))
+        raiseDamaged(QStringLiteral("its parts would inflate to more than %1 with \"%2\" (%3), "
+                                    "the most one document may take")
+                         .arg(sizeText(FLimits.totalBytes), entry.name, sizeText(status.size)));
+}
+
+QByteArray Package::partBytes(const QString& name)
+{
+    const qsizetype entry = findEntry(name);
+    if (entry < 0)
+        return QByteArray();
+    const Entry& e = *FEntries[static_cast<size_t>(entry)];
+    if (e.xml && e.xml->isChanged())
+        return e.xml->serialize();
+    return readEntry(entry);
+}
+
+XmlPart* Package::part(const QString& name)
+{
+    const qsizetype index = findEntry(name);
+    if (index < 0)
+        return nullptr;
+    Entry& entry = *FEntries[static_cast<size_t>(index)];
+    if (!entry.xml) {
+        auto xml = std::make_unique<XmlPart>();
+        xml->setName(entry.name);
+        QString error;
+        if (!xml->load(readEntry(index), &error))
+            raiseDamaged(QStringLiteral("the part \"%1\" %2").arg(entry.name, error));
+        entry.xml = std::move(xml);
+        ++FParsedCount;
+    }
+    return entry.xml.get();
+}
+
+const Relationships& Package::relationships(const QString& partName)
+{
+    auto found = FRelationships.constFind(partName);
+    if (found != FRelationships.constEnd())
+        return **found;
+    auto rels = std::make_shared<Relationships>();
+    const qsizetype entry = findEntry(relationshipsPartName(partName));
+    if (entry >= 0 && !rels->parse(readEntry(entry)))
+        raiseDamaged(QStringLiteral("the part \"%1\" is not well-formed XML").arg(relationshipsPartName(partName)));
+    FRelationships.insert(partName, rels);
+    return *rels;
+}
+
+QString Package::relatedPart(const QString& sourcePart, const Relationship& relationship) const
+{
+    if (relationship.external)
+        return QString();
+    const qsizetype entry = findEntry(resolvePartName(sourcePart, relationship.target));
+    return entry < 0 ? QString() : FEntries[static_cast<size_t>(entry)]->name;
+}
+
+QString Package::relatedPartOfType(const QString& sourcePart, const QString& typeName)
+{
+    for (const Relationship& relationship : relationships(sourcePart).items())
+        if (relationship.hasType(typeName)) {
+            const QString name = relatedPart(sourcePart, relationship);
+            if (!name.isEmpty())
+                return name;
+        }
+    return QString();
+}
+
+void Package::setPartBytes(const QString& name, const QByteArray& bytes)
+{
+    qsizetype index = findEntry(name);
+    if (index < 0) {
+        auto entry = std::make_unique<Entry>();
+        entry->name = name;
+        index = static_cast<qsizetype>(FEntries.size());
+        FIndex.insert(name.toLower(), index);
+        FEntries.push_back(std::move(entry));
+    }
+    Entry& entry = *FEntries[static_cast<size_t>(index)];
+    if (entry.xml) {
+        entry.xml.reset();
+        --FParsedCount;
+    }
+    entry.bytes = bytes;
+    entry.bytesChanged = true;
+    if (name.endsWith(QLatin1String(".rels")))
+        FRelationships.clear();
+}
+
+void Package::removePart(const QString& name, const QString& sourcePart)
+{
+    const qsizetype index = findEntry(name);
+    if (index < 0)
+        return;
+    Entry& entry = *FEntries[static_cast<size_t>(index)];
+    const QString partName = entry.name;
+    entry.removed = true;
+    FIndex.remove(partName.toLower());
+    const qsizetype rels = findEntry(relationshipsPartName(partName));
+    if (rels >= 0) {
+        FEntries[static_cast<size_t>(rels)]->removed = true;
+        FIndex.remove(relationshipsPartName(partName).toLower());
+    }
+    // The relationships that pointed to it.
+    if (XmlPart* sourceRels = part(relationshipsPartName(sourcePart))) {
+        std::vector<pugi::xml_node> doomed;
+        for (const pugi::xml_node& node : sourceRels->root().children()) {
+            const QString target = QString::fromUtf8(node.attribute("Target").value());
+            if (!target.isEmpty() && resolvePartName(sourcePart, target).compare(partName, Qt::CaseInsensitive) == 0 &&
+                QString::fromUtf8(node.attribute("TargetMode").value()) != QLatin1String("External"))
+                doomed.push_back(node);
+        }
+        for (const pugi::xml_node& node : doomed)
+            sourceRels->root().remove_child(node);
+        if (!doomed.empty())
+            sourceRels->markChanged();
+    }
+    FRelationships.clear();
+    // Its content-type override.
+    if (XmlPart* types = part(QStringLiteral("[Content_Types].xml"))) {
+        for (pugi::xml_node node = types->root().first_child(); node; node = node.next_sibling()) {
+            QString named = QString::fromUtf8(node.attribute("PartName").value());
+            if (named.startsWith(QLatin1Char('/')))
+                named.remove(0, 1);
+            if (!named.isEmpty() && named.compare(partName, Qt::CaseInsensitive) == 0) {
+                types->root().remove_child(node);
+                types->markChanged();
+                break;
+            }
+        }
+    }
+    FOverrides.remove(partName.toLower());
+}
+
+void Package::setContentType(const QString& partName, const QString& contentType)
+{
+    XmlPart* types = part(QStringLiteral("[Content_Types].xml"));
+    if (!types)
+        return;
+    pugi::xml_node override;
+    for (pugi::xml_node node = types->root().first_child(); node; node = node.next_sibling()) {
+        QString named = QString::fromUtf8(node.attribute("PartName").value());
+        if (named.startsWith(QLatin1Char('/')))
+            named.remove(0, 1);
+        if (!named.isEmpty() && named.compare(partName, Qt::CaseInsensitive) == 0)
+            override = node;
+    }
+    if (!override) {
+        const char* name = types->root().name();
+        const char* colon = std::strchr(name, ':');
+        const std::string element = colon ? std::string(name, static_cast<size_t>(colon - name + 1)) + "Override" : "Override";
+        override = types->root().append_child(element.c_str());
+        override.append_attribute("PartName").set_value(("/" + partName).toUtf8().constData());
+        override.append_attribute("ContentType");
+    }
+    if (QString::fromUtf8(override.attribute("ContentType").value()) == contentType)
+        return;
+    override.attribute("ContentType").set_value(contentType.toUtf8().constData());
+    types->markChanged();
+    FOverrides.insert(partName.toLower(), contentType);
+}
+
+bool Package::isChanged() const
+{
+    for (const auto& entry : FEntries)
+        if (entry->isChanged())
+            return true;
+    return false;
+}
+
+QByteArray Package::buildArchive(bool* anyChange)
+{
+    *anyChange = false;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* out = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
+    if (!out) {
+        if (buffer)
+            zip_source_free(buffer);
+        const QString text = zipErrorText(&error);
+        zip_error_fini(&error);
+        throw EWriteError(text);
+    }
+    zip_source_keep(buffer);
+    auto fail = [&](const QString& text) {
+        zip_discard(out);
+        zip_source_free(buffer);
+        throw EWriteError(text);
+    };
+
+    auto encryptionOf = [this](const Entry& entry) -> zip_uint16_t {
+        zip_stat_t status;
+        zip_stat_init(&status);
+        if (entry.index < 0 || zip_stat_index(FZip, static_cast<zip_uint64_t>(entry.index), 0, &status) != 0 ||
+            !(status.valid & ZIP_STAT_ENCRYPTION_METHOD))
+            return ZIP_EM_NONE;
+        return status.encryption_method;
+    };
+
+    std::deque<QByteArray> keep; // data of changed parts, alive until zip_close
+    for (const auto& entryPointer : FEntries) {
+        const Entry& entry = *entryPointer;
+        if (entry.removed) {
+            *anyChange = true;
+            continue;
+        }
+        zip_source_t* source = nullptr;
+        bool changed = entry.isChanged();
+        if (changed && entry.index >= 0 && entry.xml && !entry.bytesChanged) {
+            // An edit that gave back the stored bytes writes nothing new.
+            QByteArray bytes = entry.xml->serialize();
+            if (bytes == readEntry(static_cast<qsizetype>(&entryPointer - &FEntries.front())))
+                changed = false;
+            else
+                keep.push_back(std::move(bytes));
+        } else if (changed) {
+            keep.push_back(entry.bytes);
+        }
+        if (changed) {
+            *anyChange = true;
+            source = zip_source_buffer(out, keep.back().constData(), static_cast<zip_uint64_t>(keep.back().size()), 0);
+        } else {
+            // An encrypted entry is copied as it is stored, still encrypted.
+            const auto from = static_cast<zip_uint64_t>(entry.index);
+            source = encryptionOf(entry) != ZIP_EM_NONE ? encryptedEntrySource(out, FZip, from)
+                                                        : zip_source_zip(out, FZip, from, ZIP_FL_COMPRESSED, 0, -1);
+        }
+        if (!source)
+            fail(QString::fromUtf8(zip_strerror(out)));
+        const QByteArray name = entry.name.toUtf8();
+        const zip_int64_t index = zip_file_add(out, name.constData(), source, ZIP_FL_ENC_GUESS);
+        if (index < 0) {
+            zip_source_free(source);
+            fail(QString::fromUtf8(zip_strerror(out)));
+        }
+        const auto at = static_cast<zip_uint64_t>(index);
+        if (entry.index >= 0) {
+            const auto from = static_cast<zip_uint64_t>(entry.index);
+            zip_stat_t status;
+            zip_stat_init(&status);
+            zip_stat_index(FZip, from, 0, &status);
+            if (status.valid & ZIP_STAT_MTIME)
+                zip_file_set_mtime(out, at, status.mtime, 0);
+            zip_uint8_t system = 0;
+            zip_uint32_t attributes = 0;
+            if (zip_file_get_external_attributes(FZip, from, 0, &system, &attributes) == 0)
+                zip_file_set_external_attributes(out, at, 0, system, attributes);
+            const zip_uint16_t method = changed ? ZIP_CM_DEFLATE : static_cast<zip_uint16_t>(status.comp_method);
+            zip_set_file_compression(out, at, method, changed ? 6 : 0);
+            if (!changed && (status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE &&
+                zip_file_set_encryption(out, at, status.encryption_method, nullptr) != 0)
+                fail(QString::fromUtf8(zip_strerror(out)));
+            zip_uint32_t commentLength = 0;
+            if (const char* comment = zip_file_get_comment(FZip, from, &commentLength, ZIP_FL_ENC_RAW); comment && commentLength)
+                zip_file_set_comment(out, at, comment, static_cast<zip_uint16_t>(commentLength), 0);
+            for (const zip_flags_t where : {ZIP_FL_LOCAL, ZIP_FL_CENTRAL}) {
+                const zip_int16_t count = zip_file_extra_fields_count(FZip, from, where);
+                for (zip_int16_t k = 0; k < count; ++k) {
+                    zip_uint16_t id = 0;
+                    zip_uint16_t length = 0;
+                    const zip_uint8_t* data = zip_file_extra_field_get(FZip, from, static_cast<zip_uint16_t>(k), &id, &length, where);
+                    if (data)
+                        zip_file_extra_field_set(out, at, id, ZIP_EXTRA_FIELD_NEW, data, length, where);
+                }
+            }
+        } else {
+            zip_set_file_compression(out, at, ZIP_CM_DEFLATE, 6);
+        }
+    }
+    int commentLength = 0;
+    if (const char* comment = zip_get_archive_comment(FZip, &commentLength, ZIP_FL_ENC_RAW); comment && commentLength > 0)
+        zip_set_archive_comment(out, comment, static_cast<zip_uint16_t>(commentLength));
+
+    if (zip_close(out) != 0)
+        fail(QString::fromUtf8(zip_strerror(out)));
+
+    QByteArray result;
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (zip_source_open(buffer) != 0 || zip_source_stat(buffer, &status) != 0) {
+        zip_source_free(buffer);
+        throw EWriteError(QStringLiteral("the new package could not be read back"));
+    }
+    result.resize(static_cast<qsizetype>(status.size));
+    const zip_int64_t n = zip_source_read(buffer, result.data(), status.size);
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    if (n != static_cast<zip_int64_t>(status.size))
+        throw EWriteError(QStringLiteral("the new package could not be read back"));
+    QSet<QByteArray> described;
+    for (const auto& entry : FEntries) {
+        if (entry->removed || entry->isChanged() || encryptionOf(*entry) == ZIP_EM_NONE)
+            continue;
+        if (!FDescriptorEntries)
+            throw EWriteError(QStringLiteral("its encrypted entry \"%1\" could not be copied as it is stored").arg(entry->name));
+        if (FDescriptorEntries->contains(entry->name.toUtf8()))
+            described.insert(entry->name.toUtf8());
+    }
+    if (!restoreDataDescriptors(result, described))
+        throw EWriteError(QStringLiteral("its encrypted entries could not be copied as they are stored"));
+    return result;
+}
+
+void Package::save(const QString& requested, AfterSave then)
+{
+    const QString target = resolveTarget(requested.isEmpty() ? FPath : requested);
+    if (requested.isEmpty() && FPath.isEmpty())
+        raiseWordError(QStringLiteral("The document has no file name yet; use SaveAs."));
+    const bool ownFile = isOwnFile(target);
+    if (ownFile && !isChanged())
+        return;
+    const QString shownName = requested.isEmpty() ? FPath : QFileInfo(requested).absoluteFilePath();
+    auto couldNotSave = [&](const QString& reason) {
+        raiseDocumentError(shownName, QStringLiteral(" could not be saved: ") + reason + QStringLiteral("; the file is unchanged."));
+    };
+    const QString folder = QFileInfo(target).absolutePath();
+    removeStaleTemporaryFiles(folder);
+    // Neither another program's version nor another session's may be lost.
+    if (const QString cause = changedSinceOpen(target, ownFile, shownName); !cause.isEmpty())
+        raiseWordError(cause);
+
+    QByteArray data;
+    bool anyChange = false;
+    try {
+        data = buildArchive(&anyChange);
+    } catch (const Exception& error) {
+        couldNotSave(error.message());
+    }
+    if (ownFile && !anyChange) {
+        // Every edit gave back the stored bytes: the file stays as it is.
+        for (auto& entry : FEntries)
+            if (entry->xml)
+                entry->xml->clearChanged();
+        return;
+    }
+
+    // A file replaced keeps its owner, group, mode and extended attributes;
+    // a new one gets what the umask gives.
+    struct stat status {};
+    const bool replacing = ::stat(QFile::encodeName(target).constData(), &status) == 0;
+    QString temp;
+    const int fd = createTemporaryFile(target, replacing ? 0600 : 0666, &temp);
+    if (fd < 0)
+        couldNotSave(systemReason(errno));
+    const QByteArray tempNative = QFile::encodeName(temp);
+    auto abandon = [&]() {
+        ::unlink(tempNative.constData());
+        ::close(fd);
+    };
+    QString failure;
+    if (!writeAll(fd, data))
+        failure = systemReason(errno);
+    if (failure.isEmpty() && replacing)
+        failure = copyFileAttributes(target, status, fd);
+    if (failure.isEmpty() && ::fsync(fd) != 0)
+        failure = systemReason(errno);
+    if (failure.isEmpty()) {
+        // The unchanged entries were copied from the opened file, and the
+        // attributes from the target: both must still be what was opened.
+        if (const QString cause = changedSinceOpen(target, ownFile, shownName); !cause.isEmpty()) {
+            abandon();
+            raiseWordError(cause);
+        }
+    }
+    if (failure.isEmpty() && ::rename(tempNative.constData(), QFile::encodeName(target).constData()) != 0)
+        failure = systemReason(errno);
+    if (!failure.isEmpty()) {
+        abandon();
+        couldNotSave(failure);
+    }
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    if (then == AfterSave::Close) {
+        ::close(fd);
+        return;
+    }
+    // A document saved through a symbolic link keeps the name it was opened by.
+    reopen(fd, target, requested.isEmpty() ? FPath : QFileInfo(requested).absoluteFilePath());
+}
+
+bool Package::isOwnFile(const QString& path) const
+{
+    return !FPath.isEmpty() && resolveTarget(path) == resolveTarget(FPath);
+}
+
+bool Package::holdForEditing()
+{
+    if (!FHold.isAttached())
+        return true;
+    if (!FHold.lock())
+        return false;
+    removeStaleTemporaryFiles(QFileInfo(resolveTarget(FPath)).absolutePath());
+    return true;
+}
+
+void Package::checkUnchangedElsewhere() const
+{
+    if (!FHold.isUnchanged(true))
+        raiseDocumentError(FPath, QStringLiteral(" was changed by another program since it was opened; close it and open it again."));
+}
+
+QString Package::changedSinceOpen(const QString& target, bool ownFile, const QString& shownName) const
+{
+    const QString changed = QStringLiteral(" was changed by another program since it was opened; it was not saved, and the "
+                                           "other program's version is kept.");
+    if (ownFile && FHold.isAttached()) {
+        switch (FHold.stateAt(target)) {
+        case FileHold::PathState::Same:
+            break;
+        case FileHold::PathState::Changed:
+            return documentMessage(FPath, changed);
+        case FileHold::PathState::Missing:
+            return documentMessage(FPath, QStringLiteral(" was moved or deleted by another program since it was opened; it was not saved."));
+        }
+    } else if (!FHold.isUnchanged()) {
+        // Saving elsewhere still copies the unchanged entries from the opened file.
+        return documentMessage(FPath, changed);
+    }
+    if (!(ownFile && FHold.isLocked()) && isHeldForEditing(target))
+        return documentMessage(shownName, QStringLiteral(" is open for editing in another session; it was not saved."));
+    return QString();
+}
+
+void Package::reopen(int fd, const QString& path, const QString& shownPath)
+{
+    // The new file is read as the descriptor it was written by (which holds
+    // its lock) sees it: no other file can come between the rename and the read.
+    const int copy = openAgain(fd, path);
+    int code = 0;
+    zip_t* archive = copy >= 0 ? zip_fdopen(copy, ZIP_CHECKCONS | ZIP_RDONLY, &code) : nullptr;
+    FHold.adopt(fd);
+    if (!archive) {
+        if (copy >= 0)
+            ::close(copy);
+        raiseDocumentError(path, QStringLiteral(" was saved but cannot be read again."));
+    }
+    FDescriptorEntries = encryptedEntriesWithDescriptor(copy);
+    if (FZip)
+        zip_discard(FZip);
+    FZip = archive;
+    FMemory.clear();
+    FPath = shownPath;
+    std::erase_if(FEntries, [](const std::unique_ptr<Entry>& entry) { return entry->removed; });
+    FIndex.clear();
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        FIndex.insert(FEntries[i]->name.toLower(), static_cast<qsizetype>(i));
+    for (auto& entry : FEntries) {
+        entry->index = zip_name_locate(FZip, entry->name.toUtf8().constData(), 0);
+        entry->bytes.clear();
+        entry->bytesChanged = false;
+        if (entry->xml)
+            entry->xml->clearChanged();
+    }
+}
+
+} // namespace scribane::word

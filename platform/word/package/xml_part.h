@@ -1,0 +1,63 @@
+#pragma once
+// One XML part of a package, parsed in place with pugixml. Whitespace-only
+// text, comments and processing instructions are kept; the prolog (the
+// declaration and everything before the root) and any bytes after the root
+// are written back exactly as read, and the root in its original encoding.
+
+#include "platform/word/package/xml_names.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <pugixml.hpp>
+
+namespace scribane::word {
+
+class XmlPart {
+public:
+    // The deepest element nesting a part may have. Real documents nest a
+    // few dozen deep; the bound keeps every walk over the tree, recursive
+    // ones included, within a small thread stack.
+    static constexpr int kMaxDepth = 1000;
+
+    // Parses `bytes`; returns false with `error` set to the cause, a phrase
+    // that follows the part's name ("is not well-formed XML (...)"), when the
+    // part is not well-formed XML, nests deeper than kMaxDepth, or could not
+    // be written back exactly (invalid UTF-8 or UTF-16, a document type
+    // declaration, an entity reference other than the predefined ones).
+    bool load(const QByteArray& bytes, QString* error);
+
+    const QString& name() const { return FName; }
+    void setName(const QString& name) { FName = name; }
+
+    pugi::xml_document& document() { return FDocument; }
+    pugi::xml_node root() const { return FDocument.document_element(); }
+    const XmlNames& names() const { return FNames; }
+    // Reads the namespace declarations again (after adding one).
+    void refreshNames() { FNames.read(root()); }
+
+    // False when the bytes the part was loaded from name no w:txbxContent
+    // (a byte scan before parsing; UTF-16 parts always answer true): the
+    // walk for text boxes can then be spared.
+    bool mayHoldTextBoxes() const { return FMayHoldTextBoxes; }
+
+    // Marks the part as edited, so Save writes it.
+    void markChanged() { FChanged = true; }
+    bool isChanged() const { return FChanged; }
+    void clearChanged() { FChanged = false; }
+
+    // The part's bytes as they are now.
+    QByteArray serialize() const;
+
+private:
+    QString FName;
+    pugi::xml_document FDocument;
+    XmlNames FNames;
+    QByteArray FProlog;
+    QByteArray FTrailer;
+    pugi::xml_encoding FEncoding = pugi::encoding_utf8;
+    bool FChanged = false;
+    bool FMayHoldTextBoxes = true;
+};
+
+} // namespace scribane::word

@@ -1,0 +1,21 @@
+#pragma once
+// The two copies of a text box. Word reads the DrawingML copy (the Choice of
+// an mc:AlternateContent pair); readers without DrawingML read the VML copy
+// (the Fallback). Text edits go to the Choice, and the Fallback is brought in
+// step with it afterwards, so both copies read the same.
+
+#include "platform/word/package/xml_names.h"
+
+namespace scribane::word {
+
+class RevisionIds;
+
+// After the text of `box` (a w:txbxContent) changed: the box, and every box
+// holding it, that is the read Choice of a pair gives its content to the
+// w:txbxContent in the same place of the pair's Fallback. The copy leaves out
+// bookmark, comment, permission and move-range markers and
+// w14:paraId/w14:textId, and its revisions get new ids from `ids`, so no id
+// occurs twice in the document. Returns whether a fallback changed.
+bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, RevisionIds& ids);
+
+} // namespace scribane::word
