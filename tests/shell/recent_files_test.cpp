@@ -7,8 +7,10 @@
 #include "shell/default_form_data.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QTest>
 
 namespace scribane::testing {
 namespace {
@@ -137,6 +139,28 @@ TEST_F(RecentFiles, TextSetsTheListInItsOrder)
     EXPECT_EQ(menuCaptions(form), QStringList({"&1 /j/one.sbj", "&2 /j/two.sbj"}));
     form.setfRecentFiles(QString());
     EXPECT_FALSE(form.Recentfiles1->isEnabled());
+}
+
+// With SCRIBANE_SCREENSHOT_DIR set (best under a real X server such as
+// Xvfb) the File menu's recent-file list is saved there as a PNG file.
+TEST_F(RecentFiles, SavedForALook)
+{
+    const QString folder = qEnvironmentVariable("SCRIBANE_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set SCRIBANE_SCREENSHOT_DIR to save the pictures";
+    TTestMainWindow& form = startOpening();
+    for (const char* name : {"monthly letters.sbj", "R&D terms.sbj", "jobs.sbj"})
+        form.openFile(writeJob(QString::fromLatin1(name)));
+    form.show();
+    QTest::qWait(200);
+    form.File1->popup(form.mapToGlobal(QPoint(20, 20)));
+    QTest::qWait(200);
+    form.Recentfiles1->popup(form.File1->geometry().topRight());
+    QTest::qWait(200);
+    ASSERT_TRUE(form.Recentfiles1->grab().save(QDir(folder).filePath(QStringLiteral("menu_recent_files.png"))));
+    ASSERT_TRUE(form.File1->grab().save(QDir(folder).filePath(QStringLiteral("menu_file_with_recent.png"))));
+    form.Recentfiles1->hide();
+    form.File1->hide();
 }
 
 } // namespace
