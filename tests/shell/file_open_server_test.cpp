@@ -10,6 +10,12 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
 namespace scribane::testing {
 namespace {
 
@@ -172,6 +178,27 @@ TEST_F(FileOpenMacro, NameServedByAnotherCopyIsLeftToIt)
     // Once the first has ended, the name is free again.
     first.close();
     EXPECT_TRUE(second.listen(serverName()));
+}
+
+TEST_F(FileOpenMacro, SocketLeftByACopyThatEndedIsReplaced)
+{
+    // A socket file nobody listens on any more.
+    const QByteArray path = QFile::encodeName(serverName());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<size_t>(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(serverName()));
+
+    TTestMainWindow& form = start();
+    ASSERT_TRUE(form.startFileOpenServer(serverName()));
+    send(serverName(), QByteArrayLiteral("[FileOpen(\"/j/d.sbj\")]"));
+    ASSERT_TRUE(runUntil([&] { return !form.opened.isEmpty(); }));
+    EXPECT_EQ(form.opened, QStringList{QStringLiteral("/j/d.sbj")});
 }
 
 TEST_F(FileOpenMacro, WindowsServeNothingUnlessTheProgramNamesAChannel)
