@@ -12,6 +12,7 @@
 #include "platform/word/dialogs/word_dialogs.h"
 #include "platform/excel/excel_registration.h"
 #include "platform/word/word_registration.h"
+#include "shell/file_open_server.h"
 #include "shell/main_form.h"
 
 #include <QApplication>
@@ -55,6 +56,8 @@ int run()
     scribane::word::dialogs::registerWordDialogs();
     scribane::SetApplicationTitle(QStringLiteral("Scribane"));
 
+    // Files sent to the running program ([FileOpen("...")]) open in its window.
+    scribane::SetFileOpenServerName(scribane::DefaultFileOpenServerName());
     auto form = scribane::createForm<scribane::TForm1>();
     // "/UNINSTALL" ends the program before the window is of any use.
     if (!form->terminationRequested())

@@ -216,6 +216,13 @@ TdefaultForm::TdefaultForm(QWidget* AOwner) : TBaseForm(AOwner)
 
 TdefaultForm::~TdefaultForm()
 {
+    // The per-user window data (recent files, language, tips) are saved as
+    // the window goes.
+    try {
+        saveRegistry();
+    } catch (...) {
+        DefaultLogger()->logError(QStringLiteral("saving the per-user window data at the end"));
+    }
     auto& forms = openForms();
     std::erase_if(forms, [this](const QPointer<TdefaultForm>& form) { return form.isNull() || form == this; });
 }

@@ -13,7 +13,9 @@
 
 #include "foundation/context/base_form.h"
 #include "foundation/context/registration.h"
+#include "platform/rtl/exception.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,9 @@
 #include <memory>
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -35,7 +40,13 @@ class QWidget;
 namespace scribane {
 
 class TClassInfo;
+class TDefaultFormData;
+class TFileOpenServer;
 class TSettingsBase;
+
+// A settings file to open that is not there or cannot be read: "Cannot open
+// file "<name>". No such file or not readable".
+SCRIBANE_EXCEPTION_CLASS(ESettingsFileMissing, EFOpenError);
 
 // The interface of a main window that keeps a ribbon recent-file list.
 class IRibbonAware {
@@ -190,6 +201,37 @@ public:
     // True once the program was asked to end (terminateApplication).
     bool terminationRequested() const { return FTerminatePending || FTerminated; }
 
+    // ---- per-user window data, recent files, dropped files and the
+    //      file-open channel (default_form_user_data.cpp,
+    //      default_form_files.cpp)
+    // The class of the per-user window data (TDefaultFormData).
+    virtual const TClassInfo* GetFormDataClass() const;
+    // The per-user window data (null before loadRegistry).
+    TDefaultFormData* formData() const;
+    // The tip strip at start-up and the next tip, kept in the per-user data.
+    bool showTips() const;
+    void setShowTips(bool Value);
+    int currentTip() const;
+    void setCurrentTip(int Value);
+    // The recent-file list as text, one full name a line, most recent
+    // first; reading it also copies it into the per-user data.
+    QString fRecentFiles();
+    void setfRecentFiles(const QString& Value);
+    // The recent-file list's names, most recent first.
+    QStringList recentFileNames() const { return FRecentList; }
+    static constexpr int MaxRecentFiles = 10;
+    // Opens a name of the recent-file list; a name that fails to open
+    // leaves the list without a word.
+    void recentFilesClick(const QString& RecentName);
+    void openRecentFile(const QString& RecentName);
+    // A file-open macro: [FileOpen("<file name>")] opens the file; any
+    // other text is refused with message 2190.
+    void AppDDEExecuteMacro(const QString& macro);
+    // Serves the file-open channel under `name` (FormCreate does when the
+    // program named one, SetFileOpenServerName); false when it cannot.
+    bool startFileOpenServer(const QString& name);
+    TFileOpenServer* AppDDE = nullptr;
+
     // ---- controls (named as the language files know them)
     QWidget* sbMainContainer = nullptr;
     QWidget* pnlMainContainer = nullptr;
@@ -270,6 +312,12 @@ protected:
     // Runs a command; an error is shown (the silent abort is not).
     void runGuarded(const std::function<void()>& command);
 
+    // ---- per-user window data and dropped files
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    QPointer<TDefaultFormData> defaultFormData;
+
 private:
     void buildMenus();
     void buildToolBar();
@@ -282,6 +330,19 @@ private:
     void runAfterCreate();
     // The posted event that runs the deferred start-up.
     static int afterCreateEventType();
+    // ---- per-user window data and recent files
+    // The values older versions kept in the registry, moved into the
+    // per-user data (the first start of this version for the user).
+    void takeOverOldRegistryValues();
+    void saveUserRegistry();
+    void addRecentName(const QString& AFileName);
+    void removeRecentName(const QString& AFileName);
+    void rebuildRecentMenu();
+    QStringList FRecentList;
+    // The old registry values read by takeOverOldRegistryValues, deleted
+    // once the per-user data holding them was saved.
+    bool FOldRegistryValuesRead = false;
+
     bool FUserManualClick = false;
     int FTag = -1;
     int FExitCode = 0;

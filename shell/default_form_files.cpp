@@ -1,5 +1,6 @@
 // The main window's settings files: open and save, the title with the
-// file's changed state, closing, and the per-user values.
+// file's changed state, closing, files dropped on the window and the
+// file-open macro.
 #include "shell/default_form.h"
 
 #include "foundation/context/form_info.h"
@@ -7,10 +8,16 @@
 #include "foundation/text/string_loader.h"
 #include "foundation/threads/messages.h"
 #include "jobmodel/settings_base.h"
+#include "shell/file_open_server.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 
 namespace scribane {
 
@@ -20,8 +27,7 @@ const QString kExtension = QStringLiteral(".sbj");
 
 QStringList dialogFilters()
 {
-    // The file system is case-sensitive: both spellings of the extension.
-    return {QStringLiteral("Scribane Files (*.sbj *.SBJ)"), QStringLiteral("All files (*)")};
+    return {QStringLiteral("Scribane Files (*.sbj)"), QStringLiteral("All files (*.*)")};
 }
 
 QString runFileDialog(QWidget* parent, bool save, const QString& currentName)
@@ -35,6 +41,10 @@ QString runFileDialog(QWidget* parent, bool save, const QString& currentName)
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(kExtension.mid(1));
+    // Qt's own dialog matches the filters in any letter case (".SBJ" as
+    // ".sbj"); the platform's may not.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     dialog.setNameFilters(dialogFilters());
     if (!currentName.isEmpty())
         dialog.selectFile(currentName);
@@ -59,6 +69,13 @@ void TdefaultForm::openFile(const QString& filename)
 {
     if (!settings)
         return;
+    // A settings file is never made anew by opening it: a name that is not
+    // there (from the command line, the recent-file list, a file-open
+    // macro) is an error, and nothing is asked or changed.
+    const QFileInfo file(filename);
+    if (filename.isEmpty() || !file.isFile() || !file.isReadable())
+        throw ESettingsFileMissing(
+            QStringLiteral("Cannot open file \"%1\". No such file or not readable").arg(filename));
     if (fhasChanged) {
         const int answer = MessageDlg(TranslateString(5180, QStringLiteral("Save current settings?")),
                                       TMsgDlgType::mtConfirmation,
@@ -115,8 +132,9 @@ void TdefaultForm::Saveas1Click()
 
 void TdefaultForm::AddToRecent(const QString& AFileName)
 {
+    addRecentName(AFileName);
     if (IRibbonAware* ribbon = RibbonAware())
-        ribbon->AddRecentFile(AFileName);
+        ribbon->AddRecentFile(recentFileNames().constFirst());
     saveRegistry();
 }
 
@@ -215,39 +233,87 @@ void TdefaultForm::reject()
     close();
 }
 
-// ---------------------------------------------------------------- per-user values
+// ---------------------------------------------------------------- dropped files and the file-open macro
 
-QString TdefaultForm::GetLanguage()
+namespace {
+
+// The local files a drag carries, in order.
+QStringList droppedFiles(const QMimeData* data)
 {
-    return TBaseForm::GetLanguage();
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files << url.toLocalFile();
+    return files;
 }
 
-void TdefaultForm::SetLanguage(const QString& Value)
-{
-    TBaseForm::SetLanguage(Value);
-}
-
-// The per-user window data (recent files, language, tips) come with the
-// recent-file list; until then only the application context is saved.
-void TdefaultForm::loadRegistry() {}
-
-void TdefaultForm::saveRegistry()
-{
-    TRegistration* context = GetRegistrationOrNil();
-    if (!context)
-        return;
-    // A data folder that cannot be written costs the remembered values,
-    // never the start-up or the command.
-    try {
-        context->StdSaveRegistry();
-    } catch (const Exception& e) {
-        DefaultLogger()->logError(QStringLiteral("saving the application data"), &e);
-    }
-}
+} // namespace
 
 void TdefaultForm::handleDroppedFiles(const QStringList& files)
 {
-    (void)files;
+    for (const QString& dropped : files) {
+        const QString name = QFileInfo(dropped.left(2047)).absoluteFilePath();
+        const QString suffix = QFileInfo(name).suffix();
+        if (!suffix.isEmpty() && (QLatin1Char('.') + suffix).toUpper() == defaultExt())
+            openFile(name);
+    }
+}
+
+void TdefaultForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!IsServiceMode() && !droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        TBaseForm::dragEnterEvent(event);
+}
+
+void TdefaultForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!IsServiceMode() && !droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        TBaseForm::dragMoveEvent(event);
+}
+
+void TdefaultForm::dropEvent(QDropEvent* event)
+{
+    const QStringList files = droppedFiles(event->mimeData());
+    if (IsServiceMode() || files.isEmpty()) {
+        TBaseForm::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    runGuarded([this, &files] { handleDroppedFiles(files); });
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void TdefaultForm::AppDDEExecuteMacro(const QString& macro)
+{
+    static const QString prefix = QStringLiteral("[FileOpen(\"");
+    if (!macro.startsWith(prefix, Qt::CaseSensitive)) {
+        ShowInformation(TranslateFormat(2190, QStringLiteral("Invalid DDE message %s"), {macro}));
+        return;
+    }
+    QString fileName = macro.mid(prefix.size(), 255);
+    const qsizetype quote = fileName.indexOf(QLatin1Char('"'));
+    if (quote >= 0)
+        fileName.truncate(quote);
+    openFile(fileName);
+}
+
+bool TdefaultForm::startFileOpenServer(const QString& name)
+{
+    if (!AppDDE) {
+        AppDDE = new TFileOpenServer(this);
+        connect(AppDDE, &TFileOpenServer::macroReceived, this,
+                [this](const QString& macro) { runGuarded([this, &macro] { AppDDEExecuteMacro(macro); }); });
+    }
+    return AppDDE->listen(name);
 }
 
 void TdefaultForm::copyInstallFiles(TCopyInstallFileMode ACopyMode)

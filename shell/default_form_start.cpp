@@ -12,6 +12,7 @@
 #include "jobmodel/settings_base.h"
 #include "persistence/object_creation.h"
 #include "persistence/settings_class.h"
+#include "shell/file_open_server.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -102,6 +103,9 @@ void TdefaultForm::FormCreate()
     }
     setTitle();
     FManageLanguage = true;
+    // The file-open channel, when the program names one.
+    if (!IsServiceMode() && !FileOpenServerName().isEmpty())
+        startFileOpenServer(FileOpenServerName());
 
     QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(afterCreateEventType())));
 }
@@ -154,10 +158,19 @@ void TdefaultForm::runAfterCreate()
     }
 }
 
-// Dropped files and the single-instance file-open messages are set up by
-// the windows that handle them.
 void TdefaultForm::afterCreate()
 {
+    // Files may be dropped on the window from here on, also when a step
+    // below fails.
+    struct AcceptDropsAtEnd {
+        TdefaultForm* form;
+        ~AcceptDropsAtEnd()
+        {
+            if (!IsServiceMode())
+                form->setAcceptDrops(true);
+        }
+    } acceptDrops{this};
+
     suppressed = true;
     try {
         loadSettings();
@@ -188,6 +201,8 @@ void TdefaultForm::afterCreate()
             {GetProgramName()}));
     }
     processCommandLine();
+    if (showTips() && !IsServiceMode())
+        ShowTipoftheDay1Click();
     FTag = 0;
 }
 
@@ -255,7 +270,13 @@ void TdefaultForm::eachCommandLineParam(const QString& parameter)
         return;
     const QString upper = parameter.toUpper();
     if (upper.startsWith(QStringLiteral("/F="))) {
-        openFile(parameter.mid(3, 255));
+        // A settings file that is not there is told, and the command line
+        // goes on (the settings stay as they are).
+        try {
+            openFile(parameter.mid(3, 255));
+        } catch (const ESettingsFileMissing& e) {
+            ShowError(e.message());
+        }
         return;
     }
     if (upper.startsWith(QStringLiteral("/UNINSTALL"))) {

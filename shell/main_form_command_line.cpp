@@ -148,16 +148,9 @@ void TForm1::importSwitch(const QString& parameter)
 
 void TForm1::settingsFileSwitch(const QString& parameter)
 {
+    // The base opens the file and tells when it is not there; a "/G" after
+    // a settings file that did not become the window's runs no job.
     const QString fileName = NormalizedSwitch(parameter).mid(3).left(255);
-    const bool settingsFile = IsSettingsFileName(fileName);
-    if (settingsFile && !QFileInfo(fileName).isReadable()) {
-        // Never made anew by the load: a job file that is not there is an
-        // error, and the settings stay as they are.
-        if (FFailedParameter.isEmpty())
-            FFailedParameter = NormalizedSwitch(parameter);
-        ShowError(QStringLiteral("Cannot open file \"%1\". No such file or not readable").arg(fileName));
-        return;
-    }
     try {
         TdefaultOfficeForm::eachCommandLineParam(parameter);
     } catch (...) {
@@ -165,8 +158,8 @@ void TForm1::settingsFileSwitch(const QString& parameter)
             FFailedParameter = NormalizedSwitch(parameter);
         throw;
     }
-    // Told and kept going: the settings file did not become the window's.
-    if (settingsFile && !sameFile(settings->CurrentFileName(), fileName) && FFailedParameter.isEmpty())
+    if (IsSettingsFileName(fileName) && !sameFile(settings->CurrentFileName(), fileName) &&
+        FFailedParameter.isEmpty())
         FFailedParameter = NormalizedSwitch(parameter);
 }
 

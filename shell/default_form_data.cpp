@@ -1,0 +1,19 @@
+#include "shell/default_form_data.h"
+
+namespace scribane {
+
+TDefaultFormData::TDefaultFormData(QObject* AOwner) : TSerializableObject(AOwner)
+{
+    SetDefaultPropertyValue(QStringLiteral("ShowTips"), true);
+}
+
+void RegisterDefaultFormData()
+{
+    RegisterClass<TDefaultFormData>();
+}
+
+namespace {
+[[maybe_unused]] const bool registered = (RegisterDefaultFormData(), true);
+} // namespace
+
+} // namespace scribane
