@@ -33,42 +33,6 @@ namespace scribane {
 
 namespace {
 
-// Runs `action` on a left click of the watched widget (a link label).
-class TClickFilter : public QObject {
-public:
-    TClickFilter(QObject* parent, std::function<void()> action) : QObject(parent), FAction(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            FAction();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> FAction;
-};
-
-// Holds the grid's painting while rows change in bulk.
-class TUpdateBracket {
-public:
-    explicit TUpdateBracket(QWidget* widget) : FWidget(widget), FWasEnabled(widget->updatesEnabled())
-    {
-        FWidget->setUpdatesEnabled(false);
-    }
-    ~TUpdateBracket() { FWidget->setUpdatesEnabled(FWasEnabled); }
-    TUpdateBracket(const TUpdateBracket&) = delete;
-    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
-private:
-    QWidget* FWidget;
-    bool FWasEnabled;
-};
-
 // The text without leading and trailing blanks and control characters.
 QString trimmedBlanks(const QString& text)
 {
@@ -180,7 +144,7 @@ void TdefaultOfficeForm::buildGridArea()
         lblImportFormat->setPalette(palette);
     }
     lblImportFormat->setCursor(Qt::PointingHandCursor);
-    lblImportFormat->installEventFilter(new TClickFilter(lblImportFormat, [this] { lblImportFormatClick(); }));
+    onLeftClick(lblImportFormat, [this] { lblImportFormatClick(); });
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(checkFromFile);
     fileRow->addStretch(1);

@@ -11,6 +11,7 @@
 #include "platform/rtl/exception.h"
 #include "shell/file_edit.h"
 #include "shell/list_file_values.h"
+#include "shell/page_controls.h"
 #include "shell/search_line_grid.h"
 
 #include <QAction>
@@ -36,22 +37,6 @@ bool isQuote(QChar c)
 {
     return c == QLatin1Char('"') || c == QLatin1Char('\'');
 }
-
-// Holds the grid's painting while an import appends its rows.
-class TGridUpdateBracket {
-public:
-    explicit TGridUpdateBracket(QWidget* grid) : FGrid(grid), FWasEnabled(grid->updatesEnabled())
-    {
-        FGrid->setUpdatesEnabled(false);
-    }
-    ~TGridUpdateBracket() { FGrid->setUpdatesEnabled(FWasEnabled); }
-    TGridUpdateBracket(const TGridUpdateBracket&) = delete;
-    TGridUpdateBracket& operator=(const TGridUpdateBracket&) = delete;
-
-private:
-    QWidget* FGrid;
-    bool FWasEnabled;
-};
 
 // Refuses the window's close while a list file is read.
 class TCloseBlocker : public QObject {
@@ -145,7 +130,7 @@ TdefaultOfficeForm::TListFileReadScope::~TListFileReadScope()
 void TdefaultOfficeForm::addStringsToTree(const QString& filename)
 {
     TListFileReadScope reading(*this);
-    TGridUpdateBracket bracket(myTree);
+    TUpdateBracket bracket(myTree);
     if (myTree->isEditing())
         myTree->endEditing();
     addStrings(filename, nullptr);

@@ -30,26 +30,6 @@ namespace scribane {
 
 namespace {
 
-// Runs an action when the left button is released over a label.
-class TLabelClick : public QObject {
-public:
-    TLabelClick(QObject* parent, std::function<void()> action) : QObject(parent), FAction(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            FAction();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> FAction;
-};
-
 // The narrowest the Files and Actions pages' panels get; the pages scroll
 // below it instead of squeezing their controls.
 constexpr int MinimumPanelWidth = 810;
@@ -532,7 +512,7 @@ void TdefaultOfficeForm::connectPageEvents()
         connect(edit, &TFileEdit::textChanged, this, guarded([this] { listFilenameChange(); }));
         connect(edit, &TFileEdit::doubleClicked, this, guarded([this] { listFilenameDblClick(); }));
     }
-    lblSharePoint->installEventFilter(new TLabelClick(lblSharePoint, guarded([this] { lblSharePointClick(); })));
+    onLeftClick(lblSharePoint, guarded([this] { lblSharePointClick(); }));
 }
 
 } // namespace scribane

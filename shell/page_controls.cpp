@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -89,4 +90,43 @@ int colorRefFromColor(const QColor& color)
     return color.red() | (color.green() << 8) | (color.blue() << 16);
 }
 
+namespace {
+
+class TLeftClickFilter : public QObject {
+public:
+    TLeftClickFilter(QObject* parent, std::function<void()> action) : QObject(parent), FAction(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            FAction();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FAction;
+};
+
+} // namespace
+
+void onLeftClick(QWidget* widget, std::function<void()> action)
+{
+    widget->installEventFilter(new TLeftClickFilter(widget, std::move(action)));
+}
+
+TUpdateBracket::TUpdateBracket(QWidget* widget) : FWidget(widget), FWasEnabled(widget->updatesEnabled())
+{
+    FWidget->setUpdatesEnabled(false);
+}
+
+TUpdateBracket::~TUpdateBracket()
+{
+    FWidget->setUpdatesEnabled(FWasEnabled);
+}
+
 } // namespace scribane
+

@@ -3,11 +3,14 @@
 // its caption and hint, the read-only help texts at the top of the pages,
 // a drop-down list's item index as the settings store it, a check box's
 // "ticked" (a grey box is not), and colours as the settings store them
-// (0x00BBGGRR).
+// (0x00BBGGRR), a label that acts on a click, and the grid's painting held
+// while rows change in bulk.
 
 #include <QColor>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -40,5 +43,23 @@ bool ticked(const QCheckBox* box);
 // A stored colour (0x00BBGGRR) and back.
 QColor colorFromColorRef(int colorRef);
 int colorRefFromColor(const QColor& color);
+
+// Runs `action` when the left button is released over `widget` (a link
+// label).
+void onLeftClick(QWidget* widget, std::function<void()> action);
+
+// Holds a widget's painting while rows change in bulk; gives it back as it
+// was, also when the work raises.
+class TUpdateBracket {
+public:
+    explicit TUpdateBracket(QWidget* widget);
+    ~TUpdateBracket();
+    TUpdateBracket(const TUpdateBracket&) = delete;
+    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+
+private:
+    QWidget* FWidget;
+    bool FWasEnabled;
+};
 
 } // namespace scribane

@@ -1,6 +1,7 @@
 #include "platform/excel/xlsx_archive.h"
 
 #include "platform/excel/excel_error.h"
+#include "platform/zip/zip_io.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,14 +30,7 @@ QString zipErrorText(int code)
 }
 
 // A size as people read it: "57 KB", "900 MiB".
-QString sizeText(quint64 bytes)
-{
-    if (bytes >= (quint64(1) << 20))
-        return QStringLiteral("%1 MiB").arg(QString::number(static_cast<double>(bytes) / (1 << 20), 'f', bytes % (1 << 20) ? 1 : 0));
-    if (bytes >= 1024)
-        return QStringLiteral("%1 KB").arg((bytes + 512) / 1024);
-    return QStringLiteral("%1 bytes").arg(bytes);
-}
+using zip::sizeText;
 
 } // namespace
 
@@ -128,43 +122,8 @@ std::optional<QByteArray> XlsxArchive::read(const QString& requested)
                                     "workbook may take")
                          .arg(sizeText(FLimits.totalBytes), name, sizeText(status.size)));
 
-    zip_file_t* file = zip_fopen_index(FZip, static_cast<zip_uint64_t>(index), 0);
-    if (!file)
-        raiseDamaged(QStringLiteral("the zip entry \"%1\" cannot be read (%2)").arg(name, QString::fromUtf8(zip_strerror(FZip))));
-    QByteArray bytes;
-    try {
-        bytes = QByteArray(static_cast<qsizetype>(status.size), Qt::Uninitialized);
-    } catch (const std::bad_alloc&) {
-        zip_fclose(file);
-        raiseDamaged(QStringLiteral("there is not enough memory to read the zip entry \"%1\" (%2)").arg(name, sizeText(status.size)));
-    }
-    zip_uint64_t done = 0;
-    QString failure;
-    bool longer = false;
-    while (done < status.size) {
-        const zip_int64_t n = zip_fread(file, bytes.data() + done, status.size - done);
-        if (n < 0) {
-            failure = QString::fromUtf8(zip_file_strerror(file));
-            break;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<zip_uint64_t>(n);
-    }
-    if (failure.isEmpty() && done == status.size) {
-        // Reading on to the end lets libzip check the CRC; an entry that
-        // gives more than its recorded size is read no further.
-        char probe;
-        const zip_int64_t n = zip_fread(file, &probe, 1);
-        if (n < 0)
-            failure = QString::fromUtf8(zip_file_strerror(file));
-        longer = n > 0;
-    }
-    zip_fclose(file);
-    if (!failure.isEmpty())
-        raiseDamaged(QStringLiteral("the zip entry \"%1\" is damaged (%2)").arg(name, failure));
-    if (longer || done != status.size)
-        raiseDamaged(QStringLiteral("the zip entry \"%1\" is damaged: it does not inflate to its recorded size").arg(name));
+    QByteArray bytes = zip::readWholeEntry(FZip, static_cast<zip_uint64_t>(index), status.size, name,
+                                           [this](const QString& cause) { raiseDamaged(cause); });
     FInflated += status.size;
     return bytes;
 }

@@ -1,6 +1,7 @@
 #include "platform/excel/xlsx_writer.h"
 
 #include "platform/excel/excel_error.h"
+#include "platform/zip/zip_io.h"
 #include "platform/excel/xlsx_text.h"
 
 #include <QHash>
@@ -223,53 +224,10 @@ QByteArray workbookArchive(const WorkbookData& workbook)
     parts.emplace_back(QStringLiteral("xl/sharedStrings.xml"), strings.part());
     parts.emplace_back(QStringLiteral("xl/styles.xml"), stylesPart());
 
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* out = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
-    if (!out) {
-        if (buffer)
-            zip_source_free(buffer);
-        const QString text = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        raiseCannotBuild(text);
-    }
-    zip_error_fini(&error);
-    zip_source_keep(buffer);
-    auto fail = [&](const QString& cause) {
-        zip_discard(out);
-        zip_source_free(buffer);
-        raiseCannotBuild(cause);
-    };
-    for (const auto& [name, bytes] : parts) {
-        zip_source_t* source = zip_source_buffer(out, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
-        if (!source)
-            fail(QString::fromUtf8(zip_strerror(out)));
-        const QByteArray rawName = name.toUtf8();
-        const zip_int64_t index = zip_file_add(out, rawName.constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            fail(QString::fromUtf8(zip_strerror(out)));
-        }
-        zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
-    }
-    if (zip_close(out) != 0)
-        fail(QString::fromUtf8(zip_strerror(out)));
-
-    QByteArray result;
-    zip_stat_t status;
-    zip_stat_init(&status);
-    if (zip_source_open(buffer) != 0 || zip_source_stat(buffer, &status) != 0) {
-        zip_source_free(buffer);
-        raiseCannotBuild(QStringLiteral("the archive could not be read back"));
-    }
-    result.resize(static_cast<qsizetype>(status.size));
-    const zip_int64_t n = zip_source_read(buffer, result.data(), status.size);
-    zip_source_close(buffer);
-    zip_source_free(buffer);
-    if (n != static_cast<zip_int64_t>(status.size))
-        raiseCannotBuild(QStringLiteral("the archive could not be read back"));
-    return result;
+    zip::MemoryArchive archive([](const QString& cause) { raiseCannotBuild(cause); });
+    for (const auto& [name, bytes] : parts)
+        archive.addDeflated(name, bytes, ZIP_FL_ENC_UTF_8);
+    return archive.finish();
 }
 
 void writeWorkbook(const WorkbookData& workbook, const QString& path)

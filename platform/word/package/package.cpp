@@ -6,6 +6,7 @@
 #include "platform/word/word_error.h"
 
 #include "platform/rtl/exception.h"
+#include "platform/zip/zip_io.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,16 +84,7 @@ bool writeAll(int fd, const QByteArray& data)
 }
 
 // A size as people read it: "57 KB", "900 MiB".
-QString sizeText(quint64 bytes)
-{
-    if (bytes >= (quint64(1) << 30) && bytes % (quint64(1) << 30) == 0)
-        return QStringLiteral("%1 GiB").arg(bytes >> 30);
-    if (bytes >= (quint64(1) << 20))
-        return QStringLiteral("%1 MiB").arg(QString::number(static_cast<double>(bytes) / (1 << 20), 'f', bytes % (1 << 20) ? 1 : 0));
-    if (bytes >= 1024)
-        return QStringLiteral("%1 KB").arg((bytes + 512) / 1024);
-    return QStringLiteral("%1 bytes").arg(bytes);
-}
+using zip::sizeText;
 
 bool startsWith(const QByteArray& bytes, const char* magic, qsizetype size)
 {
@@ -377,46 +369,8 @@ QByteArray Package::readEntry(qsizetype entryIndex)
         raiseDamaged(QStringLiteral("the part \"%1\" is encrypted with a zip password, which Word documents do not use")
                          .arg(entry.name));
     checkInflation(entry, status);
-    zip_file_t* file = zip_fopen_index(FZip, static_cast<zip_uint64_t>(entry.index), 0);
-    if (!file)
-        raiseDamaged(QStringLiteral("the part \"%1\" cannot be read (%2)").arg(entry.name, QString::fromUtf8(zip_strerror(FZip))));
-    QByteArray bytes;
-    try {
-        bytes = QByteArray(static_cast<qsizetype>(status.size), Qt::Uninitialized);
-    } catch (const std::bad_alloc&) {
-        zip_fclose(file);
-        raiseDamaged(QStringLiteral("there is not enough memory to read the part \"%1\" (%2)")
-                         .arg(entry.name, sizeText(status.size)));
-    }
-    zip_uint64_t done = 0;
-    QString failure;
-    bool longer = false;
-    while (done < status.size) {
-        const zip_int64_t n = zip_fread(file, bytes.data() + done, status.size - done);
-        if (n < 0) {
-            failure = QString::fromUtf8(zip_file_strerror(file));
-            break;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<zip_uint64_t>(n);
-    }
-    if (failure.isEmpty() && done == status.size) {
-        // Reading on to the end lets libzip check the CRC; an entry that
-        // gives more than its recorded size is damaged, and is read no further.
-        char probe;
-        const zip_int64_t n = zip_fread(file, &probe, 1);
-        if (n < 0)
-            failure = QString::fromUtf8(zip_file_strerror(file));
-        longer = n > 0;
-    }
-    zip_fclose(file);
-    if (!failure.isEmpty())
-        raiseDamaged(QStringLiteral("the zip entry \"%1\" is damaged (%2)").arg(entry.name, failure));
-    if (longer)
-        raiseDamaged(QStringLiteral("the zip entry \"%1\" is damaged: it inflates to more than its recorded size").arg(entry.name));
-    if (done != status.size)
-        raiseDamaged(QStringLiteral("the zip entry \"%1\" is damaged: it inflates to less than its recorded size").arg(entry.name));
+    QByteArray bytes = zip::readWholeEntry(FZip, static_cast<zip_uint64_t>(entry.index), status.size, entry.name,
+                                           [this](const QString& cause) { raiseDamaged(cause); });
     if (!entry.counted) {
         FInflated += status.size;
         entry.counted = true;
@@ -605,23 +559,9 @@ bool Package::isChanged() const
 QByteArray Package::buildArchive(bool* anyChange)
 {
     *anyChange = false;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* out = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
-    if (!out) {
-        if (buffer)
-            zip_source_free(buffer);
-        const QString text = zipErrorText(&error);
-        zip_error_fini(&error);
-        throw EWriteError(text);
-    }
-    zip_source_keep(buffer);
-    auto fail = [&](const QString& text) {
-        zip_discard(out);
-        zip_source_free(buffer);
-        throw EWriteError(text);
-    };
+    zip::MemoryArchive archive([](const QString& text) { throw EWriteError(text); });
+    zip_t* out = archive.zip();
+    auto fail = [&](const QString& text) { archive.fail(text); };
 
     auto encryptionOf = [this](const Entry& entry) -> zip_uint16_t {
         zip_stat_t status;
@@ -706,22 +646,7 @@ QByteArray Package::buildArchive(bool* anyChange)
     if (const char* comment = zip_get_archive_comment(FZip, &commentLength, ZIP_FL_ENC_RAW); comment && commentLength > 0)
         zip_set_archive_comment(out, comment, static_cast<zip_uint16_t>(commentLength));
 
-    if (zip_close(out) != 0)
-        fail(QString::fromUtf8(zip_strerror(out)));
-
-    QByteArray result;
-    zip_stat_t status;
-    zip_stat_init(&status);
-    if (zip_source_open(buffer) != 0 || zip_source_stat(buffer, &status) != 0) {
-        zip_source_free(buffer);
-        throw EWriteError(QStringLiteral("the new package could not be read back"));
-    }
-    result.resize(static_cast<qsizetype>(status.size));
-    const zip_int64_t n = zip_source_read(buffer, result.data(), status.size);
-    zip_source_close(buffer);
-    zip_source_free(buffer);
-    if (n != static_cast<zip_int64_t>(status.size))
-        throw EWriteError(QStringLiteral("the new package could not be read back"));
+    QByteArray result = archive.finish();
     QSet<QByteArray> described;
     for (const auto& entry : FEntries) {
         if (entry->removed || entry->isChanged() || encryptionOf(*entry) == ZIP_EM_NONE)

@@ -1,0 +1,152 @@
+// Shared zip reading and in-memory archive writing.
+#include "platform/zip/zip_io.h"
+
+#include <new>
+
+namespace scribane::zip {
+
+QString sizeText(quint64 bytes)
+{
+    if (bytes >= (quint64(1) << 30) && bytes % (quint64(1) << 30) == 0)
+        return QStringLiteral("%1 GiB").arg(bytes >> 30);
+    if (bytes >= (quint64(1) << 20))
+        return QStringLiteral("%1 MiB").arg(
+            QString::number(static_cast<double>(bytes) / (1 << 20), 'f', bytes % (1 << 20) ? 1 : 0));
+    if (bytes >= 1024)
+        return QStringLiteral("%1 KB").arg((bytes + 512) / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QByteArray readWholeEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& name,
+                          const ZipFailure& damaged)
+{
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file) {
+        damaged(QStringLiteral("the zip entry \"%1\" cannot be read (%2)").arg(name, QString::fromUtf8(zip_strerror(archive))));
+        return {};
+    }
+    QByteArray bytes;
+    try {
+        bytes = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
+        zip_fclose(file);
+        damaged(QStringLiteral("there is not enough memory to read the zip entry \"%1\" (%2)").arg(name, sizeText(size)));
+        return {};
+    }
+    zip_uint64_t done = 0;
+    QString failure;
+    bool longer = false;
+    while (done < size) {
+        const zip_int64_t n = zip_fread(file, bytes.data() + done, size - done);
+        if (n < 0) {
+            failure = QString::fromUtf8(zip_file_strerror(file));
+            break;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<zip_uint64_t>(n);
+    }
+    if (failure.isEmpty() && done == size) {
+        // Reading on to the end lets libzip check the CRC; an entry that
+        // gives more than its recorded size is read no further.
+        char probe;
+        const zip_int64_t n = zip_fread(file, &probe, 1);
+        if (n < 0)
+            failure = QString::fromUtf8(zip_file_strerror(file));
+        longer = n > 0;
+    }
+    zip_fclose(file);
+    if (!failure.isEmpty())
+        damaged(QStringLiteral("the zip entry \"%1\" is damaged (%2)").arg(name, failure));
+    else if (longer)
+        damaged(QStringLiteral("the zip entry \"%1\" is damaged: it inflates to more than its recorded size").arg(name));
+    else if (done != size)
+        damaged(QStringLiteral("the zip entry \"%1\" is damaged: it inflates to less than its recorded size").arg(name));
+    return bytes;
+}
+
+MemoryArchive::MemoryArchive(ZipFailure failed) : FFailed(std::move(failed))
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    FBuffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    FOut = FBuffer ? zip_open_from_source(FBuffer, ZIP_TRUNCATE, &error) : nullptr;
+    if (!FOut) {
+        if (FBuffer)
+            zip_source_free(FBuffer);
+        FBuffer = nullptr;
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        report(text);
+    }
+    zip_error_fini(&error);
+    // The buffer outlives zip_close, which writes the archive into it.
+    zip_source_keep(FBuffer);
+}
+
+MemoryArchive::~MemoryArchive()
+{
+    if (FOut)
+        zip_discard(FOut);
+    if (FBuffer)
+        zip_source_free(FBuffer);
+}
+
+void MemoryArchive::fail(const QString& cause)
+{
+    if (FOut)
+        zip_discard(FOut);
+    FOut = nullptr;
+    if (FBuffer)
+        zip_source_free(FBuffer);
+    FBuffer = nullptr;
+    report(cause);
+}
+
+void MemoryArchive::failWithZipError()
+{
+    fail(QString::fromUtf8(zip_strerror(FOut)));
+}
+
+void MemoryArchive::report(const QString& cause)
+{
+    FFailed(cause);
+    throw std::logic_error("a zip failure handler returned");
+}
+
+zip_uint64_t MemoryArchive::addDeflated(const QString& name, const QByteArray& bytes, zip_flags_t nameEncoding)
+{
+    zip_source_t* source = zip_source_buffer(FOut, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+    if (!source)
+        failWithZipError();
+    const QByteArray rawName = name.toUtf8();
+    const zip_int64_t index = zip_file_add(FOut, rawName.constData(), source, nameEncoding);
+    if (index < 0) {
+        zip_source_free(source);
+        failWithZipError();
+    }
+    zip_set_file_compression(FOut, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+    return static_cast<zip_uint64_t>(index);
+}
+
+QByteArray MemoryArchive::finish()
+{
+    if (zip_close(FOut) != 0)
+        failWithZipError();
+    FOut = nullptr;
+    const QString readBack = QStringLiteral("the archive could not be read back");
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (zip_source_open(FBuffer) != 0 || zip_source_stat(FBuffer, &status) != 0)
+        fail(readBack);
+    QByteArray result(static_cast<qsizetype>(status.size), Qt::Uninitialized);
+    const zip_int64_t n = zip_source_read(FBuffer, result.data(), status.size);
+    zip_source_close(FBuffer);
+    zip_source_free(FBuffer);
+    FBuffer = nullptr;
+    if (n != static_cast<zip_int64_t>(status.size))
+        report(readBack);
+    return result;
+}
+
+} // namespace scribane::zip
