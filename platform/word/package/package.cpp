@@ -13,7 +13,9 @@
 #include <QRandomGenerator>
 
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -556,6 +558,29 @@ bool Package::isChanged() const
     return false;
 }
 
+bool Package::mayEqualStored(const Entry& entry, const QByteArray& bytes) const
+{
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (zip_stat_index(FZip, static_cast<zip_uint64_t>(entry.index), 0, &status) != 0)
+        return true;
+    if ((status.valid & ZIP_STAT_SIZE) && status.size != static_cast<zip_uint64_t>(bytes.size()))
+        return false;
+    if (status.valid & ZIP_STAT_CRC) {
+        uLong crc = crc32(0L, Z_NULL, 0);
+        const char* data = bytes.constData();
+        for (qsizetype left = bytes.size(); left > 0;) {
+            const uInt chunk = static_cast<uInt>(std::min<qsizetype>(left, 1 << 30));
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(data), chunk);
+            data += chunk;
+            left -= chunk;
+        }
+        if (crc != status.crc)
+            return false;
+    }
+    return true;
+}
+
 QByteArray Package::buildArchive(bool* anyChange)
 {
     *anyChange = false;
@@ -583,8 +608,11 @@ QByteArray Package::buildArchive(bool* anyChange)
         bool changed = entry.isChanged();
         if (changed && entry.index >= 0 && entry.xml && !entry.bytesChanged) {
             // An edit that gave back the stored bytes writes nothing new.
+            // The directory's size and CRC tell most real changes apart
+            // without inflating the stored part again.
             QByteArray bytes = entry.xml->serialize();
-            if (bytes == readEntry(static_cast<qsizetype>(&entryPointer - &FEntries.front())))
+            if (mayEqualStored(entry, bytes) &&
+                bytes == readEntry(static_cast<qsizetype>(&entryPointer - &FEntries.front())))
                 changed = false;
             else
                 keep.push_back(std::move(bytes));

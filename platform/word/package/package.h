@@ -125,6 +125,9 @@ private:
     [[noreturn]] void raiseDamaged(const QString& cause) const;
     // The new package; `anyChange` tells whether any entry differs from the stored one.
     QByteArray buildArchive(bool* anyChange);
+    // False when the stored entry's recorded size or CRC shows that `bytes`
+    // differ from it; true when only a byte comparison can tell.
+    bool mayEqualStored(const Entry& entry, const QByteArray& bytes) const;
     // Reads the package again from the new file `fd` (locked), saved to
     // `path`, which it is known by as `shownPath`.
     void reopen(int fd, const QString& path, const QString& shownPath);

@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 namespace scribane::word {
 namespace {
 
@@ -112,6 +114,45 @@ TEST_F(PackageTest, SaveRewritesOnlyTheChangedPart)
     pugi::xml_document check;
     EXPECT_TRUE(check.load_buffer(xml.constData(), static_cast<size_t>(xml.size())));
     EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+// A part marked changed is written only when its bytes differ from the
+// stored ones: an edit undone before saving leaves the file alone, while an
+// edit that keeps the part's size is still seen (by its CRC).
+TEST_F(PackageTest, MarkedPartIsWrittenOnlyWhenItsBytesDiffer)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> edits; // the text of "world", in turn
+        bool rewritten;
+    };
+    for (const Case& c : {Case{"edit undone", {"planet", "world"}, false},
+                          Case{"same size, other text", {"WORLD"}, true},
+                          Case{"other size", {"planet"}, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = sample();
+        const QByteArray before = entryBytes(file, "word/document.xml");
+        const QByteArray hash = sha256(file);
+        {
+            auto package = Package::open(file);
+            XmlPart* document = package->part(package->mainPartName());
+            pugi::xml_node text = document->root().find_node([](const pugi::xml_node& n) {
+                return std::string(n.name()) == "w:t" && std::string(n.text().get()) == "world";
+            });
+            ASSERT_TRUE(text);
+            for (const char* edit : c.edits)
+                text.text().set(edit);
+            document->markChanged();
+            package->save();
+        }
+        if (c.rewritten) {
+            EXPECT_NE(sha256(file), hash);
+            EXPECT_TRUE(entryBytes(file, "word/document.xml").contains(c.edits.back()));
+        } else {
+            EXPECT_EQ(sha256(file), hash);
+            EXPECT_EQ(entryBytes(file, "word/document.xml"), before);
+        }
+    }
 }
 
 TEST_F(PackageTest, SaveKeepsModeAndReplacesTheLinkTarget)
