@@ -234,7 +234,7 @@ private:
         const QString& view = FStory.view();
         const int length = static_cast<int>(view.size());
         if (!FUtfValid)
-            FUtfValid = pairedSurrogates(0, length);
+            FUtfValid = FStory.viewIsUtf16();
         while (from < limit) {
             if (from > 0 && view[from].isLowSurrogate() && view[from - 1].isHighSurrogate()) {
                 ++from;
@@ -322,26 +322,10 @@ private:
             FZoneFrom = -1;
         }
         FFormatFrom = FFormatTo = -1;
+        // The story checks the edited stretch (once valid, a view is only
+        // checked around its edits).
         if (FUtfValid && *FUtfValid)
-            FUtfValid = pairedSurrogates(start - 1, start + newLength + 1);
-    }
-
-    bool pairedSurrogates(int from, int to) const
-    {
-        const QString& view = FStory.view();
-        from = std::max(from, 0);
-        to = std::min(to, static_cast<int>(view.size()));
-        for (int k = from; k < to; ++k) {
-            QChar c = view[k];
-            if (c.isHighSurrogate()) {
-                if (k + 1 >= view.size() || !view[k + 1].isLowSurrogate())
-                    return false;
-                ++k;
-            } else if (c.isLowSurrogate() && (k == 0 || !view[k - 1].isHighSurrogate())) {
-                return false;
-            }
-        }
-        return true;
+            FUtfValid = FStory.viewIsUtf16();
     }
 
     // Nothing may unwind through PCRE2: an error in the test is kept and
