@@ -19,6 +19,20 @@ bool isPlainText(const QString& text)
     });
 }
 
+// True when a surrogate stands without its other half: written to the XML it
+// would not read back as the same character, so the view would differ from
+// a fresh reading.
+bool hasLoneSurrogate(const QString& text)
+{
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        if (text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate())
+            ++k;
+        else if (text[k].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 // Run properties that record revisions: a new run would not take them.
 bool recordsRevisions(const XmlNames& w, const pugi::xml_node& rPr)
 {
@@ -77,6 +91,8 @@ bool StoryText::editInPlace(int start, int end, const std::vector<InsertedItem>&
         return false;
 
     text.replace(start - piece.start, end - start, newText);
+    if (hasLoneSurrogate(text))
+        return false;
     setShownElementText(element, text);
     // Edits add no spelling marks: a paragraph cleared once stays clear.
     if (!para.proofingMarksRemoved) {
