@@ -35,6 +35,25 @@ QStringList wordsOf(const QString& text)
     return text.split(QRegularExpression(QStringLiteral("[\\s\\x{a0}]+")), Qt::SkipEmptyParts);
 }
 
+// Backtracking over a long stretch needs more than the JIT's default 32 KiB
+// stack; past this one the interpreter goes on. The stack is kept for the
+// thread: making one reserves its whole size and releasing it unmaps it,
+// which costs far more than a search that replaces one hit. A match runs to
+// its end before the next one starts on the thread, so one stack serves all.
+pcre2_jit_stack_16* threadJitStack()
+{
+    struct Holder {
+        pcre2_jit_stack_16* stack = pcre2_jit_stack_create_16(32 * 1024, 8 * 1024 * 1024, nullptr);
+        ~Holder()
+        {
+            if (stack)
+                pcre2_jit_stack_free_16(stack);
+        }
+    };
+    thread_local Holder holder;
+    return holder.stack;
+}
+
 struct Hit {
     int start = 0;
     int end = 0;
@@ -66,8 +85,6 @@ public:
             pcre2_match_data_free_16(FMatchData);
         if (FMatchContext)
             pcre2_match_context_free_16(FMatchContext);
-        if (FJitStack)
-            pcre2_jit_stack_free_16(FJitStack);
     }
 
     void compile()
@@ -146,11 +163,8 @@ public:
             FMatchData = pcre2_match_data_create_from_pattern_16(c.pattern.get(), nullptr);
             FMatchContext = pcre2_match_context_create_16(nullptr);
             pcre2_set_callout_16(FMatchContext, &Search::callout, this);
-            // Backtracking over a long stretch needs more than the JIT's
-            // default 32 KiB stack; past this one the interpreter goes on.
-            FJitStack = pcre2_jit_stack_create_16(32 * 1024, 8 * 1024 * 1024, nullptr);
-            if (FJitStack)
-                pcre2_jit_stack_assign_16(FMatchContext, nullptr, FJitStack);
+            if (pcre2_jit_stack_16* stack = threadJitStack())
+                pcre2_jit_stack_assign_16(FMatchContext, nullptr, stack);
         }
         if (r.replace != 0)
             c.replacement = parseReplacement(r.replaceWith, c.wildcards, c.groupCount);
@@ -234,7 +248,7 @@ private:
         const QString& view = FStory.view();
         const int length = static_cast<int>(view.size());
         if (!FUtfValid)
-            FUtfValid = pairedSurrogates(0, length);
+            FUtfValid = FStory.viewIsUtf16();
         while (from < limit) {
             if (from > 0 && view[from].isLowSurrogate() && view[from - 1].isHighSurrogate()) {
                 ++from;
@@ -322,26 +336,10 @@ private:
             FZoneFrom = -1;
         }
         FFormatFrom = FFormatTo = -1;
+        // The story checks the edited stretch (once valid, a view is only
+        // checked around its edits).
         if (FUtfValid && *FUtfValid)
-            FUtfValid = pairedSurrogates(start - 1, start + newLength + 1);
-    }
-
-    bool pairedSurrogates(int from, int to) const
-    {
-        const QString& view = FStory.view();
-        from = std::max(from, 0);
-        to = std::min(to, static_cast<int>(view.size()));
-        for (int k = from; k < to; ++k) {
-            QChar c = view[k];
-            if (c.isHighSurrogate()) {
-                if (k + 1 >= view.size() || !view[k + 1].isLowSurrogate())
-                    return false;
-                ++k;
-            } else if (c.isLowSurrogate() && (k == 0 || !view[k - 1].isHighSurrogate())) {
-                return false;
-            }
-        }
-        return true;
+            FUtfValid = FStory.viewIsUtf16();
     }
 
     // Nothing may unwind through PCRE2: an error in the test is kept and
@@ -583,7 +581,6 @@ private:
     FormattingEdit FReplaceFormatting;
     pcre2_match_data_16* FMatchData = nullptr;
     pcre2_match_context_16* FMatchContext = nullptr;
-    pcre2_jit_stack_16* FJitStack = nullptr;
     std::exception_ptr FCalloutError;
     std::optional<bool> FUtfValid;          // the view has no lone surrogate
     int FBound = 0;                         // hits of the current match end by this

@@ -1066,15 +1066,17 @@ StoryText::Extent StoryText::replaceableExtent(int start, int limit) const
     const int size = static_cast<int>(FParagraphs.size());
     if (size == 0 || start >= length())
         return {start, start + 1, true};
-    // The same rules as canReplace(), walked paragraph by paragraph.
+    // The same rules as canReplace(), walked paragraph by paragraph. The
+    // walk may cover the rest of the story on every search, so it reads the
+    // paragraphs' offsets with the pending shift rather than applying it.
     for (int m = paragraphIndexAt(start); m < size; ++m) {
-        flushShift(m + 2);
         const StoryParagraph& para = FParagraphs[m];
-        if (para.start >= limit)
+        const int paraStart = para.start + (m >= FPendingFrom ? FPendingDelta : 0);
+        if (paraStart >= limit)
             break;
-        const int paraEnd = para.start + para.length;
+        const int paraEnd = paraStart + para.length;
         if (para.isRowEnd) {
-            int end = std::max(para.start, start);
+            int end = std::max(paraStart, start);
             return {end, std::max(paraEnd, end + 1), true};
         }
         if (!para.markInView) {
@@ -1171,6 +1173,8 @@ bool StoryText::replace(int start, int end, std::vector<InsertedItem> items, con
         if (start == end && items.empty())
             return true;
     }
+    if (editInPlace(start, end, items, formatting))
+        return true;
     return replaceSpan(start, end, items, formatting);
 }
 

@@ -64,6 +64,7 @@ struct StoryText::Builder {
                 paragraphs.back().lastOfSegment = true;
         }
         story.FView = std::move(view);
+        story.FUtf16.reset();
         story.FParagraphs = std::move(paragraphs);
         story.FPendingFrom = static_cast<int>(story.FParagraphs.size());
         story.FPendingDelta = 0;
@@ -362,6 +363,7 @@ void StoryText::refreshParagraphs(int from, int to, const std::vector<pugi::xml_
     }
     int delta = static_cast<int>(builder.view.size()) - (oldEnd - start);
     FView.replace(start, oldEnd - start, builder.view);
+    noteViewReplaced(start, static_cast<int>(builder.view.size()));
     int count = static_cast<int>(builder.paragraphs.size());
     if (count == to - from + 1) {
         std::move(builder.paragraphs.begin(), builder.paragraphs.end(), FParagraphs.begin() + from);
@@ -378,7 +380,7 @@ void StoryText::deferShiftAfter(int index)
     // Bring the paragraph and the next one up to date, and put every later
     // paragraph under the pending shift.
     flushShift(index + 2);
-    for (int k = index + 1; k < FPendingFrom; ++k) {
+    for (int k = index + 1; FPendingDelta != 0 && k < FPendingFrom; ++k) {
         StoryParagraph& para = FParagraphs[k];
         para.start -= FPendingDelta;
         for (Piece& piece : para.pieces)
@@ -396,12 +398,6 @@ void StoryText::addPendingShift(int firstShifted, int delta)
 }
 
 namespace {
-
-// Text elements longer than this are split into runs of about kTextChunk
-// characters before an edit touches them, so an edit never rewrites more
-// than a chunk of text.
-constexpr int kLongText = 4096;
-constexpr int kTextChunk = 1024;
 
 // The child of `paragraph` that holds `node` (null for the paragraph itself).
 pugi::xml_node inlineChildHolding(pugi::xml_node node, const pugi::xml_node& paragraph)
@@ -509,6 +505,7 @@ void StoryText::refreshWindow(EditWindow& window)
     const int oldLength = window.viewEnd - window.viewStart;
     const int delta = static_cast<int>(builder.view.size()) - oldLength;
     FView.replace(window.viewStart, oldLength, builder.view);
+    noteViewReplaced(window.viewStart, static_cast<int>(builder.view.size()));
     std::vector<Piece>& pieces = para.pieces;
     const int oldCount = window.endPiece - window.firstPiece;
     const int newCount = static_cast<int>(read.pieces.size());
@@ -568,6 +565,39 @@ QString StoryText::rangeTextOf(const QString& viewText)
         }
     }
     return out;
+}
+
+bool StoryText::viewIsUtf16() const
+{
+    if (!FUtf16)
+        FUtf16 = pairedSurrogates(0, length());
+    return *FUtf16;
+}
+
+void StoryText::noteViewReplaced(int start, int newLength)
+{
+    // An edit can break a pair only at its own edges or inside its text.
+    if (FUtf16 && *FUtf16)
+        FUtf16 = pairedSurrogates(start - 1, start + newLength + 1);
+    else
+        FUtf16.reset();
+}
+
+bool StoryText::pairedSurrogates(int from, int to) const
+{
+    from = std::max(from, 0);
+    to = std::min(to, length());
+    for (int k = from; k < to; ++k) {
+        QChar c = FView[k];
+        if (c.isHighSurrogate()) {
+            if (k + 1 >= length() || !FView[k + 1].isLowSurrogate())
+                return false;
+            ++k;
+        } else if (c.isLowSurrogate() && (k == 0 || !FView[k - 1].isHighSurrogate())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString StoryText::text(int start, int end) const

@@ -144,6 +144,9 @@ public:
     // The search view (private markers U+FDD0–U+FDD3 included).
     const QString& view() const { return FView; }
     int length() const { return static_cast<int>(FView.size()); }
+    // True when the view is well-formed UTF-16 (no lone surrogate); checked
+    // once, then kept up to date around each edit.
+    bool viewIsUtf16() const;
     // Range.Text of [start, end): markers as Word shows them.
     QString text(int start, int end) const;
     static QString rangeTextOf(const QString& viewText);
@@ -242,7 +245,16 @@ private:
         bool readWhole = false; // an edit brought a field in: the paragraph is read whole
     };
 
+    // Text elements longer than this are split into runs of about kTextChunk
+    // characters before an edit touches them, so an edit never rewrites more
+    // than a chunk of text.
+    static constexpr int kLongText = 4096;
+    static constexpr int kTextChunk = 1024;
+
     void shiftLiveSpans(int start, int end, int newLength);
+    // The view's [start, start + newLength) was just replaced.
+    void noteViewReplaced(int start, int newLength);
+    bool pairedSurrogates(int from, int to) const;
     // Reads paragraphs [from, to] again as `nodes` (the same nodes, or those
     // an edit left in their place) and splices the view.
     void refreshParagraphs(int from, int to, const std::vector<pugi::xml_node>& nodes);
@@ -262,6 +274,10 @@ private:
     void addPendingShift(int firstShifted, int delta);
     void flushShift(int upTo) const;
     bool replaceSpan(int start, int end, const std::vector<InsertedItem>& items, const FormattingEdit& formatting);
+    // A replacement of plain text inside one shown text element, done by
+    // changing that element's text; false (nothing changed) when the edit
+    // needs the general path.
+    bool editInPlace(int start, int end, const std::vector<InsertedItem>& items, const FormattingEdit& formatting);
     void removeOrphanCommentRanges();
 
     std::vector<pugi::xml_node> FSegments;
@@ -272,6 +288,7 @@ private:
     // stored offsets (and their pieces'): an edit shifts the rest of the
     // story lazily, and lookups bring paragraphs up to date as they reach them.
     mutable std::vector<StoryParagraph> FParagraphs;
+    mutable std::optional<bool> FUtf16; // unknown until asked
     mutable int FPendingFrom = 0;
     mutable int FPendingDelta = 0;
     std::vector<std::weak_ptr<LiveSpan>> FLiveSpans;

@@ -55,6 +55,17 @@ void setElementText(pugi::xml_node element, const QString& text)
         element.append_attribute("xml:space") = "preserve";
 }
 
+void setShownElementText(pugi::xml_node element, const QString& text)
+{
+    while (pugi::xml_node c = element.first_child())
+        element.remove_child(c);
+    element.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
+    if (needsPreserve(text) && !preservesSpace(element)) {
+        pugi::xml_attribute space = element.attribute("xml:space");
+        (space ? space : element.append_attribute("xml:space")) = "preserve";
+    }
+}
+
 bool preservesSpace(const pugi::xml_node& element)
 {
     for (pugi::xml_node n = element; n; n = n.parent())

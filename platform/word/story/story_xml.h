@@ -15,6 +15,10 @@ QString elementText(const pugi::xml_node& element);
 // Sets the element's text; xml:space="preserve" is added when the text starts
 // or ends with white space.
 void setElementText(pugi::xml_node element, const QString& text);
+// Sets the text of a w:t whose every character is shown, so that the new
+// text shows whole too: xml:space="preserve" is set when it starts or ends
+// with white space and the element does not preserve it already.
+void setShownElementText(pugi::xml_node element, const QString& text);
 // True when white space at the element's edges is shown: xml:space="preserve"
 // on it or on the nearest ancestor that sets xml:space.
 bool preservesSpace(const pugi::xml_node& element);
