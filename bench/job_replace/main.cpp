@@ -173,7 +173,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString corpus = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/work/shared/corpus/docx");
+    const QString corpus = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("../shared/corpus/docx");
     const QString word = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("which");
     setEnvironment(std::make_shared<BenchEnvironment>());
     RegisterJobModelClasses();

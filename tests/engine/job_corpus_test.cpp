@@ -3,6 +3,8 @@
 
 #include "tests/engine/job_fixture.h"
 
+#include "tests/support/corpus_folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +16,7 @@ namespace {
 
 QString corpusFolder()
 {
-    const QString configured = qEnvironmentVariable("SCRIBANE_CORPUS");
-    return configured.isEmpty() ? QStringLiteral("/work/shared/corpus/docx") : configured;
+    return scribane::testing::CorpusFolder(QStringLiteral("docx"));
 }
 
 class CorpusJob : public JobTest, public ::testing::WithParamInterface<bool> {

@@ -8,6 +8,8 @@
 #include "tests/platform/excel/xlsx_fixture.h"
 #include "tests/shell/search_line_grid_form_fixture.h"
 
+#include "tests/support/corpus_folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -283,7 +285,7 @@ TEST_F(ListWorkbookTest, WithoutExcelNothingIsReadOrWritten)
 
 TEST_F(ListWorkbookTest, CorpusWorkbooksGiveRowsOrAClearError)
 {
-    const QString corpus = QStringLiteral("/work/shared/corpus/xlsx");
+    const QString corpus = scribane::testing::CorpusFolder(QStringLiteral("xlsx"));
     const QStringList files = QDir(corpus).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
     if (files.isEmpty())
         GTEST_SKIP() << "no corpus workbooks";

@@ -4,6 +4,8 @@
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
 
+#include "tests/support/corpus_folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,7 +17,7 @@ namespace {
 using ole::OleObject;
 using ole::OleVariant;
 
-const QString kCorpus = QStringLiteral("/work/shared/corpus/xlsx");
+const QString kCorpus = scribane::testing::CorpusFolder(QStringLiteral("xlsx"));
 
 TEST(CorpusTest, EveryWorkbookGivesRowsOrACleanError)
 {

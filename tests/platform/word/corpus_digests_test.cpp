@@ -18,6 +18,8 @@
 #include "platform/ole/progid.h"
 #include "platform/word/word_registration.h"
 
+#include "tests/support/corpus_folder.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -49,8 +51,7 @@ QString sourceFolder()
 
 QString corpusFolder()
 {
-    const QString configured = qEnvironmentVariable("SCRIBANE_CORPUS");
-    return configured.isEmpty() ? QDir(sourceFolder()).absoluteFilePath(QStringLiteral("../../../../shared/corpus/docx")) : configured;
+    return scribane::testing::CorpusFolder(QStringLiteral("docx"));
 }
 
 QString digestsFile()

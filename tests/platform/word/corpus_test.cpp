@@ -11,6 +11,8 @@
 #include "platform/ole/progid.h"
 #include "platform/word/word_registration.h"
 
+#include "tests/support/corpus_folder.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,8 +31,7 @@ using ole::OleVariant;
 
 QString corpusFolder()
 {
-    const QString configured = qEnvironmentVariable("SCRIBANE_CORPUS");
-    return configured.isEmpty() ? QStringLiteral("/work/shared/corpus/docx") : configured;
+    return scribane::testing::CorpusFolder(QStringLiteral("docx"));
 }
 
 // A common word that is rare enough to keep the run short on long documents.

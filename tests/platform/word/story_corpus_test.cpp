@@ -8,6 +8,8 @@
 
 #include "platform/word/find/find_execute.h"
 
+#include "tests/support/corpus_folder.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -22,8 +24,7 @@ namespace {
 
 QString corpusFolder()
 {
-    const QString configured = qEnvironmentVariable("SCRIBANE_CORPUS");
-    return configured.isEmpty() ? QStringLiteral("/work/shared/corpus/docx") : configured;
+    return scribane::testing::CorpusFolder(QStringLiteral("docx"));
 }
 
 // The bytes of word/document.xml, or empty when the package cannot be read.
