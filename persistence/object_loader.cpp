@@ -943,8 +943,6 @@ TSerializationMode detect(const QByteArray& AHead)
 // of the stored class is made.
 std::unique_ptr<QObject> internalLoad(const TClassInfo* AClass, QIODevice& AStream, TSerializableObject* AInstance)
 {
-    if (AInstance)
-        RefuseAttributeMode(*AInstance);
     if (AStream.atEnd())
         return nullptr;
     const TSerializationMode mode = DetectSerializationMode(AStream);
@@ -1013,6 +1011,7 @@ std::unique_ptr<TSerializableObject> LoadFromStream(const TClassInfo* AClass, QI
 
 void LoadFromStreamInto(TSerializableObject& AObject, QIODevice& AStream)
 {
+    RefuseAttributeMode(AObject);
     internalLoad(ClassInfoOf(&AObject), AStream, &AObject);
 }
 

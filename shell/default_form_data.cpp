@@ -12,8 +12,4 @@ void RegisterDefaultFormData()
     RegisterClass<TDefaultFormData>();
 }
 
-namespace {
-[[maybe_unused]] const bool registered = (RegisterDefaultFormData(), true);
-} // namespace
-
 } // namespace scribane

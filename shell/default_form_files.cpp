@@ -261,9 +261,15 @@ void TdefaultForm::handleDroppedFiles(const QStringList& files)
     }
 }
 
+// Whether the window takes the files a drag carries (never in service mode).
+static bool takesDroppedFiles(const QDropEvent* event)
+{
+    return !IsServiceMode() && !droppedFiles(event->mimeData()).isEmpty();
+}
+
 void TdefaultForm::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!IsServiceMode() && !droppedFiles(event->mimeData()).isEmpty())
+    if (takesDroppedFiles(event))
         event->acceptProposedAction();
     else
         TBaseForm::dragEnterEvent(event);
@@ -271,7 +277,7 @@ void TdefaultForm::dragEnterEvent(QDragEnterEvent* event)
 
 void TdefaultForm::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!IsServiceMode() && !droppedFiles(event->mimeData()).isEmpty())
+    if (takesDroppedFiles(event))
         event->acceptProposedAction();
     else
         TBaseForm::dragMoveEvent(event);

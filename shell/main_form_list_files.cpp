@@ -10,7 +10,6 @@
 #include "shell/search_line_grid.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 namespace scribane {
 
@@ -152,14 +151,7 @@ void TForm1::saveStringsToText(TStringList* list, const QString& filename, TList
                           BooltoStr(v.skipIfIdentical), number(v.replaceHighlightColor)});
     }
 
-    // Written beside the file and renamed into place: a failed write leaves
-    // the old file as it was.
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(Format(QStringLiteral("Cannot create file \"%s\". %s"), {filename, file.errorString()}));
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(Format(QStringLiteral("Cannot write file \"%s\". %s"), {filename, file.errorString()}));
+    WriteAnsiTextFile(filename, text);
 }
 
 } // namespace scribane

@@ -105,7 +105,6 @@ void TForm1::addStringsFromWorkbook(const QString& filename, TStringList* list)
                 values.firstOnly = StrtoBool(cellText(sheet, i, 10), values.firstOnly);
                 values.highlight = MyStrToInt(cellText(sheet, i, 11), i - 1);
                 values.skipIfIdentical = StrtoBool(cellText(sheet, i, 12), values.skipIfIdentical);
-                values.replaceHighlightColor = 65535;
                 if (values.highlight == 1) {
                     const QString colour = cellText(sheet, i, 13);
                     if (!colour.isEmpty())
@@ -118,10 +117,8 @@ void TForm1::addStringsFromWorkbook(const QString& filename, TStringList* list)
                           QStringLiteral("\r\n");
             }
             QCoreApplication::processEvents();
-            if (errors.size() > kMaxErrorText) {
-                errors += QStringLiteral("...");
+            if (errors.size() > kMaxErrorText)
                 break;
-            }
         }
     });
     setStatusText(Format(QStringLiteral("Done. Imported rows: %d (until we found the first blank \"Find What\" cell)"),

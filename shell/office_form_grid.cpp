@@ -117,18 +117,10 @@ void TdefaultOfficeForm::buildGridArea()
     connect(clearButton, &QPushButton::clicked, this, [this] { clearButtonClick(); });
     connect(Removeleadingtrailingspaces2, &QPushButton::clicked, this, [this] { Removeleadingtrailingspaces1Click(); });
     // The list files' buttons: a failure is told, rows read before it stay.
-    const auto toldOnFailure = [](const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const EAbort&) {
-        } catch (const Exception& e) {
-            ShowError(e.message());
-        }
-    };
     connect(Importsearchreplacelist2, &QPushButton::clicked, this,
-            [this, toldOnFailure] { toldOnFailure([this] { Importsearchreplacelist2Click(); }); });
+            [this] { runGuarded([this] { Importsearchreplacelist2Click(); }); });
     connect(Exportsearchreplacelist2, &QPushButton::clicked, this,
-            [this, toldOnFailure] { toldOnFailure([this] { Exportsearchreplacelist2Click(); }); });
+            [this] { runGuarded([this] { Exportsearchreplacelist2Click(); }); });
 
     checkFromFile = new QRadioButton(QStringLiteral("Or, use this search/replace list"), pnlGridArea);
     checkFromFile->setObjectName(QStringLiteral("checkFromFile"));

@@ -1,10 +1,10 @@
 #include "shell/result_report.h"
 
+#include "foundation/text/ansi_text_file.h"
 #include "platform/rtl/exception.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 namespace scribane {
@@ -243,14 +243,7 @@ QString FormattedReport(const TReportSnapshot& snapshot, int format)
 
 void WriteReportFile(const QString& fileName, const QString& text)
 {
-    QSaveFile file(fileName);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(QFileInfo(fileName).absoluteFilePath(), reason));
-    }
+    WriteAnsiTextFile(fileName, text);
 }
 
 int ReportFormatForFileName(const QString& fileName)

@@ -574,15 +574,8 @@ QString TTstatusForm::backupFile(const QString& fileName, const QString& sharePo
         const QString text =
             Format(QStringLiteral("Backup copy named %s: %s is the backup copy of another document"),
                    {QFileInfo(entry.backup).fileName(), BackupFileName(QFileInfo(fileName).fileName())});
-        const QPointer<TTstatusForm> window(this);
-        const auto addRow = [window, fileName, text] {
-            if (window)
-                window->addInfoFile(0, fileName, text, QString());
-        };
-        if (isMainThread())
-            addRow();
-        else
-            QMetaObject::invokeMethod(this, addRow, Qt::QueuedConnection);
+        // The job hands this call to the main thread (as every report).
+        addInfoFile(0, fileName, text, QString());
     }
     return entry.copied ? entry.backup : QString();
 }

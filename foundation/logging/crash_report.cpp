@@ -214,8 +214,7 @@ void InstallCrashReport(const QString& reportFile)
     copyText(reportPath, PathCapacity, reportFile.toLocal8Bit());
     copyText(logPath, PathCapacity, DefaultLogger()->LogFileName().toLocal8Bit());
     const QString program = GetModuleFileNameLong();
-    int major = 0, minor = 0, release = 0, build = 0;
-    const QString version = GetFileVersionText(program, &major, &minor, &release, &build, true);
+    const QString version = GetFileVersionText(program, nullptr, nullptr, nullptr, nullptr, true);
     copyText(programText, TextCapacity,
              QStringLiteral("Program: %1\nVersion: %2\n").arg(program, version).toLocal8Bit());
     reportWritten = false;

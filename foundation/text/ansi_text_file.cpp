@@ -4,6 +4,8 @@
 #include "platform/rtl/exception.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace scribane {
@@ -49,6 +51,18 @@ QStringList ReadAnsiTextFileLines(const QString& fileName)
     if (file.error() != QFileDevice::NoError)
         throw EReadError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
     return SplitTextLines(DecodeAnsiText(bytes));
+}
+
+void WriteAnsiTextFile(const QString& fileName, const QString& text)
+{
+    QSaveFile file(fileName);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
+                                .arg(QFileInfo(fileName).absoluteFilePath(), reason));
+    }
 }
 
 } // namespace scribane

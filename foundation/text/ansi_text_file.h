@@ -23,4 +23,10 @@ QStringList SplitTextLines(const QString& text);
 // cannot be opened and EReadError when it cannot be read.
 QStringList ReadAnsiTextFileLines(const QString& fileName);
 
+// Writes `text` to `fileName` in the ANSI code page (UTF-8, no byte-order
+// mark), through a file beside it renamed into place: a failed write leaves
+// the old file as it was and no partial one. Raises EFCreateError ("Cannot
+// create file \"<full name>\". <reason>").
+void WriteAnsiTextFile(const QString& fileName, const QString& text);
+
 } // namespace scribane

@@ -567,14 +567,8 @@ bool Package::mayEqualStored(const Entry& entry, const QByteArray& bytes) const
     if ((status.valid & ZIP_STAT_SIZE) && status.size != static_cast<zip_uint64_t>(bytes.size()))
         return false;
     if (status.valid & ZIP_STAT_CRC) {
-        uLong crc = crc32(0L, Z_NULL, 0);
-        const char* data = bytes.constData();
-        for (qsizetype left = bytes.size(); left > 0;) {
-            const uInt chunk = static_cast<uInt>(std::min<qsizetype>(left, 1 << 30));
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(data), chunk);
-            data += chunk;
-            left -= chunk;
-        }
+        const uLong crc = crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
+                                  static_cast<z_size_t>(bytes.size()));
         if (crc != status.crc)
             return false;
     }
