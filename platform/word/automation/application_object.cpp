@@ -54,6 +54,7 @@ ApplicationObject::ApplicationObject(const QString& version) : WordObject(std::m
                       host().closeDocument(host().documents.back());
                   return OleVariant();
               });
+    // Places: fields (the Selection).
 }
 
 DocumentsObject::DocumentsObject(std::shared_ptr<WordHost> host) : WordObject(std::move(host))

@@ -99,6 +99,14 @@ DocumentObject::DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
         documents.push_back(FDocument);
         return OleVariant();
     });
+
+    // Places: hyperlinks and subdocuments.
+
+    // Places: shapes and inline shapes.
+
+    // Places: fields, form fields and bookmarks.
+
+    // Places: document properties and the attached template.
 }
 
 OleVariant DocumentObject::saveAs(const Arguments& args)
@@ -234,6 +242,9 @@ HeaderFooterObject::HeaderFooterObject(std::shared_ptr<WordHost> host, std::shar
     addProperty(QStringLiteral("Range"), [this, document, section, kind, index](const Arguments&) {
         return makeRangeObject(hostPointer(), document, document->model().stories().headerFooter(section, kind, index));
     });
+    // Places: shapes and inline shapes.
+
+    // Places: fields, form fields and bookmarks.
 }
 
 } // namespace scribane::word

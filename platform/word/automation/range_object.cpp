@@ -149,6 +149,9 @@ RangeObject::RangeObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeSt
             return OleVariant(ole::OleObject());
         return makeRangeObject(hostPointer(), FState->document, next);
     });
+    // Places: hyperlinks and the range's highlight.
+
+    // Places: fields, form fields and bookmarks.
 }
 
 ReplacementObject::ReplacementObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeState> range,
