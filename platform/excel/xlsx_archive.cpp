@@ -122,7 +122,7 @@ std::optional<QByteArray> XlsxArchive::read(const QString& requested)
                                     "workbook may take")
                          .arg(sizeText(FLimits.totalBytes), name, sizeText(status.size)));
 
-    QByteArray bytes = zip::readWholeEntry(FZip, static_cast<zip_uint64_t>(index), status.size, name,
+    QByteArray bytes = zip::readWholeEntry(FZip, static_cast<zip_uint64_t>(index), status, name,
                                            [this](const QString& cause) { raiseDamaged(cause); });
     FInflated += status.size;
     return bytes;

@@ -1,6 +1,10 @@
 // Shared zip reading and in-memory archive writing.
 #include "platform/zip/zip_io.h"
 
+#include "platform/zip/deflate.h"
+
+#include <algorithm>
+#include <memory>
 #include <new>
 
 namespace scribane::zip {
@@ -17,27 +21,22 @@ QString sizeText(quint64 bytes)
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-QByteArray readWholeEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& name,
-                          const ZipFailure& damaged)
+namespace {
+
+// The entry inflated by libzip, which checks the CRC when read on to the end.
+void readThroughLibzip(zip_t* archive, zip_uint64_t index, zip_uint64_t size, char* out, const QString& name,
+                       const ZipFailure& damaged)
 {
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file) {
         damaged(QStringLiteral("the zip entry \"%1\" cannot be read (%2)").arg(name, QString::fromUtf8(zip_strerror(archive))));
-        return {};
-    }
-    QByteArray bytes;
-    try {
-        bytes = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
-    } catch (const std::bad_alloc&) {
-        zip_fclose(file);
-        damaged(QStringLiteral("there is not enough memory to read the zip entry \"%1\" (%2)").arg(name, sizeText(size)));
-        return {};
+        return;
     }
     zip_uint64_t done = 0;
     QString failure;
     bool longer = false;
     while (done < size) {
-        const zip_int64_t n = zip_fread(file, bytes.data() + done, size - done);
+        const zip_int64_t n = zip_fread(file, out + done, size - done);
         if (n < 0) {
             failure = QString::fromUtf8(zip_file_strerror(file));
             break;
@@ -62,6 +61,73 @@ QByteArray readWholeEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size,
         damaged(QStringLiteral("the zip entry \"%1\" is damaged: it inflates to more than its recorded size").arg(name));
     else if (done != size)
         damaged(QStringLiteral("the zip entry \"%1\" is damaged: it inflates to less than its recorded size").arg(name));
+}
+
+// The entry's bytes as stored (still deflated); false when they cannot be read whole.
+bool readStored(zip_t* archive, zip_uint64_t index, zip_uint64_t storedSize, char* out)
+{
+    zip_file_t* file = zip_fopen_index(archive, index, ZIP_FL_COMPRESSED);
+    if (!file)
+        return false;
+    zip_uint64_t done = 0;
+    while (done < storedSize) {
+        const zip_int64_t n = zip_fread(file, out + done, storedSize - done);
+        if (n <= 0)
+            break;
+        done += static_cast<zip_uint64_t>(n);
+    }
+    zip_fclose(file);
+    return done == storedSize;
+}
+
+} // namespace
+
+void readEntryInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& status, char* out, const QString& name,
+                   const ZipFailure& damaged)
+{
+    constexpr zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+    const bool plain = !(status.valid & ZIP_STAT_ENCRYPTION_METHOD) || status.encryption_method == ZIP_EM_NONE;
+    if ((status.valid & needed) != needed || !plain ||
+        (status.comp_method != ZIP_CM_DEFLATE && status.comp_method != ZIP_CM_STORE)) {
+        readThroughLibzip(archive, index, status.size, out, name, damaged);
+        return;
+    }
+    // Deflated and stored entries are read as stored and inflated whole,
+    // straight into `out`; the CRC is checked as libzip would.
+    bool whole = false;
+    if (status.comp_method == ZIP_CM_STORE) {
+        whole = status.comp_size == status.size && readStored(archive, index, status.size, out);
+    } else {
+        std::unique_ptr<char[]> stored;
+        try {
+            stored.reset(new char[static_cast<size_t>(std::max<zip_uint64_t>(status.comp_size, 1))]);
+        } catch (const std::bad_alloc&) {
+            damaged(QStringLiteral("there is not enough memory to read the zip entry \"%1\" (%2)").arg(name, sizeText(status.comp_size)));
+            return;
+        }
+        whole = readStored(archive, index, status.comp_size, stored.get()) &&
+                inflateWhole(stored.get(), static_cast<size_t>(status.comp_size), out, static_cast<size_t>(status.size));
+    }
+    if (!whole) {
+        // libzip tells what is wrong.
+        readThroughLibzip(archive, index, status.size, out, name, damaged);
+        return;
+    }
+    if (crc32Of(out, static_cast<size_t>(status.size)) != status.crc)
+        damaged(QStringLiteral("the zip entry \"%1\" is damaged (CRC error)").arg(name));
+}
+
+QByteArray readWholeEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& status, const QString& name,
+                          const ZipFailure& damaged)
+{
+    QByteArray bytes;
+    try {
+        bytes = QByteArray(static_cast<qsizetype>(status.size), Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
+        damaged(QStringLiteral("there is not enough memory to read the zip entry \"%1\" (%2)").arg(name, sizeText(status.size)));
+        return {};
+    }
+    readEntryInto(archive, index, status, bytes.data(), name, damaged);
     return bytes;
 }
 

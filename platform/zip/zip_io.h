@@ -18,11 +18,17 @@ using ZipFailure = std::function<void(const QString& cause)>;
 // A size as people read it: "3 bytes", "12 KB", "1.5 MiB", "1 GiB".
 QString sizeText(quint64 bytes);
 
-// Reads the entry `index` (`size` bytes as the directory records, already
-// checked against the caller's limits) whole. Reading on to the end lets
-// libzip check the CRC; an entry that gives more or fewer bytes than
-// recorded is damaged. `name` names the entry in the descriptions.
-QByteArray readWholeEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& name,
+// Reads the entry `index` whole into `out`, which holds `status.size`
+// bytes (the size the directory records, already checked against the
+// caller's limits; `status` as zip_stat_index gives it). Deflated and
+// stored entries are inflated in one step and their CRC checked; other
+// methods go through libzip, which checks it too. An entry that gives more
+// or fewer bytes than recorded is damaged. `name` names the entry in the
+// descriptions.
+void readEntryInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& status, char* out, const QString& name,
+                   const ZipFailure& damaged);
+// The same into a new byte array.
+QByteArray readWholeEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& status, const QString& name,
                           const ZipFailure& damaged);
 
 // A new archive written into memory: add entries through zip(), then

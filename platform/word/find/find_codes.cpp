@@ -172,7 +172,7 @@ QString literalFindPattern(const QString& findText, bool& onlyWordCharacters, bo
 {
     QString pattern;
     onlyWordCharacters = !findText.isEmpty();
-    const QString ignored = ignoredMarksPattern(rtl);
+    const QString& ignored = ignoredMarksPattern(rtl);
     // Kashida and diacritics the options ignore are left out after an Arabic
     // or Hebrew letter: the pattern after the letter takes any of them.
     bool afterRtlLetter = false;

@@ -57,14 +57,16 @@ bool isIgnoredMark(char32_t c, const RtlFolding& folding)
     return (folding.ignoreKashida && isKashida(c)) || (folding.ignoreDiacritics && isRtlDiacritic(c));
 }
 
-QString ignoredMarksPattern(const RtlFolding& folding)
+namespace {
+
+QString buildIgnoredMarksPattern(bool kashida, bool diacritics)
 {
-    if (!folding.ignoreKashida && !folding.ignoreDiacritics)
+    if (!kashida && !diacritics)
         return QString();
     QString out = QStringLiteral("[");
-    if (folding.ignoreKashida)
+    if (kashida)
         out += hex(0x0640);
-    if (folding.ignoreDiacritics) {
+    if (diacritics) {
         for (const CodeRange& range : Diacritics) {
             out += hex(range.first);
             if (range.last != range.first)
@@ -74,12 +76,27 @@ QString ignoredMarksPattern(const RtlFolding& folding)
     return out + QStringLiteral("]*");
 }
 
-QString alefFormsPattern()
+} // namespace
+
+// Built once: every literal find text asks for it.
+const QString& ignoredMarksPattern(const RtlFolding& folding)
 {
-    QString out = QStringLiteral("[");
-    for (char32_t alef : AlefForms)
-        out += hex(alef);
-    return out + u']';
+    static const QString patterns[2][2] = {
+        {buildIgnoredMarksPattern(false, false), buildIgnoredMarksPattern(false, true)},
+        {buildIgnoredMarksPattern(true, false), buildIgnoredMarksPattern(true, true)},
+    };
+    return patterns[folding.ignoreKashida ? 1 : 0][folding.ignoreDiacritics ? 1 : 0];
+}
+
+const QString& alefFormsPattern()
+{
+    static const QString pattern = [] {
+        QString out = QStringLiteral("[");
+        for (char32_t alef : AlefForms)
+            out += hex(alef);
+        return out + u']';
+    }();
+    return pattern;
 }
 
 } // namespace scribane::word

@@ -33,9 +33,9 @@ bool isIgnoredMark(char32_t c, const RtlFolding& folding);
 
 // What follows the pattern of an Arabic or Hebrew letter: the characters
 // `folding` ignores, any number of them ("" when it ignores none).
-QString ignoredMarksPattern(const RtlFolding& folding);
+const QString& ignoredMarksPattern(const RtlFolding& folding);
 
 // The class of every alef form ("[...]").
-QString alefFormsPattern();
+const QString& alefFormsPattern();
 
 } // namespace scribane::word

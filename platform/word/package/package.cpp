@@ -371,7 +371,7 @@ QByteArray Package::readEntry(qsizetype entryIndex)
         raiseDamaged(QStringLiteral("the part \"%1\" is encrypted with a zip password, which Word documents do not use")
                          .arg(entry.name));
     checkInflation(entry, status);
-    QByteArray bytes = zip::readWholeEntry(FZip, static_cast<zip_uint64_t>(entry.index), status.size, entry.name,
+    QByteArray bytes = zip::readWholeEntry(FZip, static_cast<zip_uint64_t>(entry.index), status, entry.name,
                                            [this](const QString& cause) { raiseDamaged(cause); });
     if (!entry.counted) {
         FInflated += status.size;
