@@ -4,9 +4,11 @@ namespace scribane::ole {
 
 namespace {
 
+// Names compare by simple case folding, which keeps lengths: names of
+// other lengths (most of an object's members) differ at once.
 bool sameName(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 bool isOwnInterface(const QString& iid)

@@ -447,13 +447,25 @@ QString Package::relatedPart(const QString& sourcePart, const Relationship& rela
 
 QString Package::relatedPartOfType(const QString& sourcePart, const QString& typeName)
 {
+    // Asked on every edit (the settings part, for protection): answered once.
+    const QString key = sourcePart + QLatin1Char('\n') + typeName;
+    if (const auto known = FRelatedOfType.constFind(key); known != FRelatedOfType.constEnd())
+        return *known;
+    QString found;
     for (const Relationship& relationship : relationships(sourcePart).items())
         if (relationship.hasType(typeName)) {
-            const QString name = relatedPart(sourcePart, relationship);
-            if (!name.isEmpty())
-                return name;
+            found = relatedPart(sourcePart, relationship);
+            if (!found.isEmpty())
+                break;
         }
-    return QString();
+    FRelatedOfType.insert(key, found);
+    return found;
+}
+
+void Package::forgetRelationships()
+{
+    FRelationships.clear();
+    FRelatedOfType.clear();
 }
 
 void Package::setPartBytes(const QString& name, const QByteArray& bytes)
@@ -465,6 +477,7 @@ void Package::setPartBytes(const QString& name, const QByteArray& bytes)
         index = static_cast<qsizetype>(FEntries.size());
         FIndex.insert(name.toLower(), index);
         FEntries.push_back(std::move(entry));
+        FRelatedOfType.clear(); // a relationship may point to the new part
     }
     Entry& entry = *FEntries[static_cast<size_t>(index)];
     if (entry.xml) {
@@ -474,7 +487,7 @@ void Package::setPartBytes(const QString& name, const QByteArray& bytes)
     entry.bytes = bytes;
     entry.bytesChanged = true;
     if (name.endsWith(QLatin1String(".rels")))
-        FRelationships.clear();
+        forgetRelationships();
 }
 
 void Package::removePart(const QString& name, const QString& sourcePart)
@@ -505,7 +518,7 @@ void Package::removePart(const QString& name, const QString& sourcePart)
         if (!doomed.empty())
             sourceRels->markChanged();
     }
-    FRelationships.clear();
+    forgetRelationships();
     // Its content-type override.
     if (XmlPart* types = part(QStringLiteral("[Content_Types].xml"))) {
         for (pugi::xml_node node = types->root().first_child(); node; node = node.next_sibling()) {

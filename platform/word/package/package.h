@@ -147,6 +147,9 @@ private:
     QHash<QString, QString> FDefaults;  // extension (lower case) -> content type
     QHash<QString, QString> FOverrides; // lower-case part name -> content type
     QHash<QString, std::shared_ptr<Relationships>> FRelationships;
+    QHash<QString, QString> FRelatedOfType; // source part + "\n" + type name -> part
+    // Drops what was read of the relationships parts after one changed.
+    void forgetRelationships();
     int FParsedCount = 0;
     // Encrypted entries stored with a data descriptor (unknown for
     // archives whose central directory the package does not read itself).

@@ -18,7 +18,7 @@ namespace {
 
 bool Relationship::hasType(const QString& name) const
 {
-    return type.endsWith(QLatin1Char('/') + name);
+    return type.size() > name.size() && type.endsWith(name) && type.at(type.size() - name.size() - 1) == QLatin1Char('/');
 }
 
 bool Relationships::parse(const QByteArray& bytes)

@@ -1061,17 +1061,51 @@ bool StoryText::canReplace(int start, int end) const
     return true;
 }
 
+bool StoryText::endsStretch(int m) const
+{
+    const StoryParagraph& para = FParagraphs[m];
+    if (para.isRowEnd || !para.markInView)
+        return true;
+    const int mark = para.start + (m >= FPendingFrom ? FPendingDelta : 0) + para.length - 1;
+    const int size = static_cast<int>(FParagraphs.size());
+    if (para.lastOfSegment || para.lastOfCell || para.beforeTable || m + 1 >= size || FView[mark] == QChar(ViewChar::CellEnd) ||
+        FView[mark] == QChar(ViewChar::RowEnd))
+        return true;
+    const StoryParagraph& next = FParagraphs[m + 1];
+    return next.isRowEnd || next.segment != para.segment || next.node.parent() != para.node.parent();
+}
+
 StoryText::Extent StoryText::replaceableExtent(int start, int limit) const
 {
     const int size = static_cast<int>(FParagraphs.size());
     if (size == 0 || start >= length())
         return {start, start + 1, true};
-    // The same rules as canReplace(), walked paragraph by paragraph. The
-    // walk may cover the rest of the story on every search, so it reads the
-    // paragraphs' offsets with the pending shift rather than applying it.
-    for (int m = paragraphIndexAt(start); m < size; ++m) {
+    // Which paragraphs end a stretch depends on the story's structure only,
+    // so it is worked out once (and again after a paragraph is read anew);
+    // an edit inside a text element leaves it as it is.
+    if (FStretchEnds.size() != static_cast<size_t>(size) + 1) {
+        FStretchEnds.assign(static_cast<size_t>(size) + 1, size);
+        for (int m = size - 1; m >= 0; --m)
+            FStretchEnds[m] = endsStretch(m) ? m : FStretchEnds[m + 1];
+    }
+    auto paraStartOf = [this](int m) { return FParagraphs[m].start + (m >= FPendingFrom ? FPendingDelta : 0); };
+    const int first = paragraphIndexAt(start);
+    const int stop = FStretchEnds[first];
+    // The paragraphs before the stop neither end the stretch nor, while
+    // they end by `limit`, reach past it: the walk starts at the first that
+    // does either. (Offsets are read with the pending shift.)
+    int low = first;
+    int high = stop;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (paraStartOf(middle) + FParagraphs[middle].length > limit)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    for (int m = low; m < size; ++m) {
         const StoryParagraph& para = FParagraphs[m];
-        const int paraStart = para.start + (m >= FPendingFrom ? FPendingDelta : 0);
+        const int paraStart = paraStartOf(m);
         if (paraStart >= limit)
             break;
         const int paraEnd = paraStart + para.length;
@@ -1087,13 +1121,7 @@ StoryText::Extent StoryText::replaceableExtent(int start, int limit) const
         const int mark = paraEnd - 1;
         if (mark >= limit)
             break;
-        bool stays = para.lastOfSegment || para.lastOfCell || para.beforeTable || m + 1 >= size
-                     || FView[mark] == QChar(ViewChar::CellEnd) || FView[mark] == QChar(ViewChar::RowEnd);
-        if (!stays) {
-            const StoryParagraph& next = FParagraphs[m + 1];
-            stays = next.isRowEnd || next.segment != para.segment || next.node.parent() != para.node.parent();
-        }
-        if (stays) {
+        if (endsStretch(m)) {
             int end = std::max(mark, start);
             return {end, end + 1, true};
         }

@@ -66,6 +66,7 @@ struct StoryText::Builder {
         story.FView = std::move(view);
         story.FUtf16.reset();
         story.FParagraphs = std::move(paragraphs);
+        story.FStretchEnds.clear();
         story.FPendingFrom = static_cast<int>(story.FParagraphs.size());
         story.FPendingDelta = 0;
     }
@@ -365,6 +366,7 @@ void StoryText::refreshParagraphs(int from, int to, const std::vector<pugi::xml_
     FView.replace(start, oldEnd - start, builder.view);
     noteViewReplaced(start, static_cast<int>(builder.view.size()));
     int count = static_cast<int>(builder.paragraphs.size());
+    FStretchEnds.clear();
     if (count == to - from + 1) {
         std::move(builder.paragraphs.begin(), builder.paragraphs.end(), FParagraphs.begin() + from);
     } else {
@@ -481,6 +483,7 @@ std::optional<StoryText::EditWindow> StoryText::prepareLocalEdit(int start, int 
 
 void StoryText::refreshWindow(EditWindow& window)
 {
+    FStretchEnds.clear();
     const int index = window.paragraph;
     if (window.readWhole) {
         refreshParagraphs(index, index, {FParagraphs[index].node});

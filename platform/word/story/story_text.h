@@ -291,6 +291,11 @@ private:
     mutable std::optional<bool> FUtf16; // unknown until asked
     mutable int FPendingFrom = 0;
     mutable int FPendingDelta = 0;
+    // Per paragraph, the first paragraph from it on that ends a stretch of
+    // replaceable text (the paragraph count when none does), plus one entry;
+    // empty until asked, and again whenever paragraphs are read anew.
+    mutable std::vector<int> FStretchEnds;
+    bool endsStretch(int m) const;
     std::vector<std::weak_ptr<LiveSpan>> FLiveSpans;
     RevisionSettings FRevisions;
     RemovedObjects FRemoved;
