@@ -6,14 +6,15 @@
 #include "platform/word/word_error.h"
 
 #include "platform/rtl/exception.h"
+#include "platform/zip/deflate.h"
 #include "platform/zip/zip_io.h"
+#include "platform/zip/zip_sources.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -579,19 +580,42 @@ bool Package::mayEqualStored(const Entry& entry, const QByteArray& bytes) const
         return true;
     if ((status.valid & ZIP_STAT_SIZE) && status.size != static_cast<zip_uint64_t>(bytes.size()))
         return false;
-    if (status.valid & ZIP_STAT_CRC) {
-        const uLong crc = crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
-                                  static_cast<z_size_t>(bytes.size()));
-        if (crc != status.crc)
-            return false;
-    }
+    if ((status.valid & ZIP_STAT_CRC) && zip::crc32Of(bytes.constData(), static_cast<size_t>(bytes.size())) != status.crc)
+        return false;
     return true;
 }
 
-QByteArray Package::buildArchive(bool* anyChange)
+std::vector<std::optional<zip::Deflated>> Package::deflateChangedEntries(bool* anyChange)
 {
     *anyChange = false;
-    zip::MemoryArchive archive([](const QString& text) { throw EWriteError(text); });
+    std::vector<std::optional<zip::Deflated>> fresh(FEntries.size());
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        const Entry& entry = *FEntries[i];
+        if (entry.removed) {
+            *anyChange = true;
+            continue;
+        }
+        if (!entry.isChanged())
+            continue;
+        if (entry.index >= 0 && entry.xml && !entry.bytesChanged) {
+            // An edit that gave back the stored bytes writes nothing new.
+            // The directory's size and CRC tell most real changes apart
+            // without inflating the stored part again.
+            const QByteArray bytes = entry.xml->serialize();
+            if (mayEqualStored(entry, bytes) && bytes == readEntry(static_cast<qsizetype>(i)))
+                continue;
+            fresh[i] = zip::deflateWhole(bytes.constData(), static_cast<size_t>(bytes.size()));
+        } else {
+            fresh[i] = zip::deflateWhole(entry.bytes.constData(), static_cast<size_t>(entry.bytes.size()));
+        }
+        *anyChange = true;
+    }
+    return fresh;
+}
+
+void Package::writeArchive(int fd, const std::vector<std::optional<zip::Deflated>>& fresh)
+{
+    zip::FileArchive archive(fd, [](const QString& text) { throw EWriteError(text); });
     zip_t* out = archive.zip();
     auto fail = [&](const QString& text) { archive.fail(text); };
 
@@ -604,36 +628,25 @@ QByteArray Package::buildArchive(bool* anyChange)
         return status.encryption_method;
     };
 
-    std::deque<QByteArray> keep; // data of changed parts, alive until zip_close
-    for (const auto& entryPointer : FEntries) {
-        const Entry& entry = *entryPointer;
-        if (entry.removed) {
-            *anyChange = true;
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        const Entry& entry = *FEntries[i];
+        if (entry.removed)
             continue;
-        }
+        const bool changed = fresh[i].has_value();
+        zip_stat_t status;
+        zip_stat_init(&status);
+        if (entry.index >= 0)
+            zip_stat_index(FZip, static_cast<zip_uint64_t>(entry.index), 0, &status);
         zip_source_t* source = nullptr;
-        bool changed = entry.isChanged();
-        if (changed && entry.index >= 0 && entry.xml && !entry.bytesChanged) {
-            // An edit that gave back the stored bytes writes nothing new.
-            // The directory's size and CRC tell most real changes apart
-            // without inflating the stored part again.
-            QByteArray bytes = entry.xml->serialize();
-            if (mayEqualStored(entry, bytes) &&
-                bytes == readEntry(static_cast<qsizetype>(&entryPointer - &FEntries.front())))
-                changed = false;
-            else
-                keep.push_back(std::move(bytes));
-        } else if (changed) {
-            keep.push_back(entry.bytes);
-        }
         if (changed) {
-            *anyChange = true;
-            source = zip_source_buffer(out, keep.back().constData(), static_cast<zip_uint64_t>(keep.back().size()), 0);
+            // Deflated already: libzip copies it as it is.
+            source = zip::deflatedSource(out, *fresh[i]);
         } else {
             // An encrypted entry is copied as it is stored, still encrypted.
             const auto from = static_cast<zip_uint64_t>(entry.index);
-            source = encryptionOf(entry) != ZIP_EM_NONE ? encryptedEntrySource(out, FZip, from)
-                                                        : zip_source_zip(out, FZip, from, ZIP_FL_COMPRESSED, 0, -1);
+            source = (status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE
+                         ? encryptedEntrySource(out, FZip, from)
+                         : zip_source_zip(out, FZip, from, ZIP_FL_COMPRESSED, 0, -1);
         }
         if (!source)
             fail(QString::fromUtf8(zip_strerror(out)));
@@ -644,56 +657,69 @@ QByteArray Package::buildArchive(bool* anyChange)
             fail(QString::fromUtf8(zip_strerror(out)));
         }
         const auto at = static_cast<zip_uint64_t>(index);
-        if (entry.index >= 0) {
-            const auto from = static_cast<zip_uint64_t>(entry.index);
-            zip_stat_t status;
-            zip_stat_init(&status);
-            zip_stat_index(FZip, from, 0, &status);
-            if (status.valid & ZIP_STAT_MTIME)
-                zip_file_set_mtime(out, at, status.mtime, 0);
-            zip_uint8_t system = 0;
-            zip_uint32_t attributes = 0;
-            if (zip_file_get_external_attributes(FZip, from, 0, &system, &attributes) == 0)
-                zip_file_set_external_attributes(out, at, 0, system, attributes);
-            const zip_uint16_t method = changed ? ZIP_CM_DEFLATE : static_cast<zip_uint16_t>(status.comp_method);
-            zip_set_file_compression(out, at, method, changed ? 6 : 0);
-            if (!changed && (status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE &&
+        if (entry.index < 0)
+            continue;
+        const auto from = static_cast<zip_uint64_t>(entry.index);
+        if (status.valid & ZIP_STAT_MTIME)
+            zip_file_set_mtime(out, at, status.mtime, 0);
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(FZip, from, 0, &system, &attributes) == 0)
+            zip_file_set_external_attributes(out, at, 0, system, attributes);
+        if (!changed) {
+            zip_set_file_compression(out, at, static_cast<zip_uint16_t>(status.comp_method), 0);
+            if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE &&
                 zip_file_set_encryption(out, at, status.encryption_method, nullptr) != 0)
                 fail(QString::fromUtf8(zip_strerror(out)));
-            zip_uint32_t commentLength = 0;
-            if (const char* comment = zip_file_get_comment(FZip, from, &commentLength, ZIP_FL_ENC_RAW); comment && commentLength)
-                zip_file_set_comment(out, at, comment, static_cast<zip_uint16_t>(commentLength), 0);
-            for (const zip_flags_t where : {ZIP_FL_LOCAL, ZIP_FL_CENTRAL}) {
-                const zip_int16_t count = zip_file_extra_fields_count(FZip, from, where);
-                for (zip_int16_t k = 0; k < count; ++k) {
-                    zip_uint16_t id = 0;
-                    zip_uint16_t length = 0;
-                    const zip_uint8_t* data = zip_file_extra_field_get(FZip, from, static_cast<zip_uint16_t>(k), &id, &length, where);
-                    if (data)
-                        zip_file_extra_field_set(out, at, id, ZIP_EXTRA_FIELD_NEW, data, length, where);
-                }
+        }
+        zip_uint32_t commentLength = 0;
+        if (const char* comment = zip_file_get_comment(FZip, from, &commentLength, ZIP_FL_ENC_RAW); comment && commentLength)
+            zip_file_set_comment(out, at, comment, static_cast<zip_uint16_t>(commentLength), 0);
+        for (const zip_flags_t where : {ZIP_FL_LOCAL, ZIP_FL_CENTRAL}) {
+            const zip_int16_t count = zip_file_extra_fields_count(FZip, from, where);
+            for (zip_int16_t k = 0; k < count; ++k) {
+                zip_uint16_t id = 0;
+                zip_uint16_t length = 0;
+                const zip_uint8_t* data = zip_file_extra_field_get(FZip, from, static_cast<zip_uint16_t>(k), &id, &length, where);
+                if (data)
+                    zip_file_extra_field_set(out, at, id, ZIP_EXTRA_FIELD_NEW, data, length, where);
             }
-        } else {
-            zip_set_file_compression(out, at, ZIP_CM_DEFLATE, 6);
         }
     }
     int commentLength = 0;
     if (const char* comment = zip_get_archive_comment(FZip, &commentLength, ZIP_FL_ENC_RAW); comment && commentLength > 0)
         zip_set_archive_comment(out, comment, static_cast<zip_uint16_t>(commentLength));
+    archive.finish();
 
-    QByteArray result = archive.finish();
     QSet<QByteArray> described;
-    for (const auto& entry : FEntries) {
-        if (entry->removed || entry->isChanged() || encryptionOf(*entry) == ZIP_EM_NONE)
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        const Entry& entry = *FEntries[i];
+        if (entry.removed || fresh[i] || encryptionOf(entry) == ZIP_EM_NONE)
             continue;
         if (!FDescriptorEntries)
-            throw EWriteError(QStringLiteral("its encrypted entry \"%1\" could not be copied as it is stored").arg(entry->name));
-        if (FDescriptorEntries->contains(entry->name.toUtf8()))
-            described.insert(entry->name.toUtf8());
+            throw EWriteError(QStringLiteral("its encrypted entry \"%1\" could not be copied as it is stored").arg(entry.name));
+        if (FDescriptorEntries->contains(entry.name.toUtf8()))
+            described.insert(entry.name.toUtf8());
     }
-    if (!restoreDataDescriptors(result, described))
-        throw EWriteError(QStringLiteral("its encrypted entries could not be copied as they are stored"));
-    return result;
+    if (!described.isEmpty())
+        restoreDataDescriptorsInFile(fd, described);
+}
+
+void Package::restoreDataDescriptorsInFile(int fd, const QSet<QByteArray>& described)
+{
+    // Rare (traditionally encrypted entries): the new file is read back,
+    // mended and written again.
+    const QString failed = QStringLiteral("its encrypted entries could not be copied as they are stored");
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        throw EWriteError(systemReason(errno));
+    QByteArray bytes(static_cast<qsizetype>(status.st_size), Qt::Uninitialized);
+    if (readAt(fd, bytes.data(), bytes.size(), 0) != bytes.size())
+        throw EWriteError(failed);
+    if (!restoreDataDescriptors(bytes, described))
+        throw EWriteError(failed);
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0 || !writeAll(fd, bytes))
+        throw EWriteError(systemReason(errno));
 }
 
 void Package::save(const QString& requested, AfterSave then)
@@ -714,12 +740,14 @@ void Package::save(const QString& requested, AfterSave then)
     if (const QString cause = changedSinceOpen(target, ownFile, shownName); !cause.isEmpty())
         raiseWordError(cause);
 
-    QByteArray data;
+    std::vector<std::optional<zip::Deflated>> fresh;
     bool anyChange = false;
     try {
-        data = buildArchive(&anyChange);
+        fresh = deflateChangedEntries(&anyChange);
     } catch (const Exception& error) {
         couldNotSave(error.message());
+    } catch (const std::bad_alloc&) {
+        couldNotSave(QStringLiteral("there is not enough memory"));
     }
     if (ownFile && !anyChange) {
         // Every edit gave back the stored bytes: the file stays as it is.
@@ -743,8 +771,14 @@ void Package::save(const QString& requested, AfterSave then)
         ::close(fd);
     };
     QString failure;
-    if (!writeAll(fd, data))
-        failure = systemReason(errno);
+    try {
+        writeArchive(fd, fresh);
+    } catch (const Exception& error) {
+        failure = error.message();
+    } catch (const std::bad_alloc&) {
+        failure = QStringLiteral("there is not enough memory");
+    }
+    fresh.clear();
     if (failure.isEmpty() && replacing)
         failure = copyFileAttributes(target, status, fd);
     if (failure.isEmpty() && ::fsync(fd) != 0)

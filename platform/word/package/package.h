@@ -7,6 +7,7 @@
 #include "platform/word/package/file_hold.h"
 #include "platform/word/package/relationships.h"
 #include "platform/word/package/xml_part.h"
+#include "platform/zip/deflate.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -123,8 +124,13 @@ private:
     // Raises when inflating the entry would pass a bound of FLimits.
     void checkInflation(const Entry& entry, const struct zip_stat& status) const;
     [[noreturn]] void raiseDamaged(const QString& cause) const;
-    // The new package; `anyChange` tells whether any entry differs from the stored one.
-    QByteArray buildArchive(bool* anyChange);
+    // Every changed entry deflated (by entry, none for those that stay as
+    // stored); `anyChange` tells whether any entry differs from the stored one.
+    std::vector<std::optional<zip::Deflated>> deflateChangedEntries(bool* anyChange);
+    // Writes the new package to the empty file `fd`: the entries in `fresh`
+    // as given, every other one copied as it is stored.
+    void writeArchive(int fd, const std::vector<std::optional<zip::Deflated>>& fresh);
+    void restoreDataDescriptorsInFile(int fd, const QSet<QByteArray>& described);
     // False when the stored entry's recorded size or CRC shows that `bytes`
     // differ from it; true when only a byte comparison can tell.
     bool mayEqualStored(const Entry& entry, const QByteArray& bytes) const;
