@@ -314,6 +314,149 @@ QString unreadableMarkup(const UnitReader& text)
     return QString();
 }
 
+// What the scan of UTF-8 markup found.
+struct Utf8Scan {
+    QString unreadable; // as unreadableMarkup() says it ("" when readable)
+    int maxOpen = 0;    // the most elements open at once
+};
+
+// unreadableMarkup() for one-byte layouts, read straight from the bytes: the
+// same states and rules, each state skipping to the next byte it must look
+// at. It also counts how deep elements nest, so that parts far from the
+// limit need no walk of their tree.
+Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
+{
+    enum : unsigned char { TextStop = 1, TagStop = 2, QuotedStop = 4 };
+    static const auto table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 1; c < 0x20; ++c)
+            t[static_cast<size_t>(c)] = TextStop | TagStop | QuotedStop;
+        t['<'] |= TextStop;
+        t['&'] |= TextStop | QuotedStop;
+        t['>'] |= TagStop;
+        t['"'] |= TagStop | QuotedStop;
+        t['\''] |= TagStop | QuotedStop;
+        return t;
+    }();
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    Utf8Scan scan;
+    int open = 0;
+    auto skipPast = [&](qsizetype from, const char* end) {
+        const qsizetype found = bytes.indexOf(end, from);
+        return found < 0 ? n : found + static_cast<qsizetype>(std::strlen(end));
+    };
+    auto badControl = [&](unsigned char c) {
+        return c != '\t' && c != '\n' && c != '\r';
+    };
+    auto controlMessage = [](unsigned char c) {
+        return QStringLiteral("holds the control character U+%1, which XML does not allow").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0'));
+    };
+    // A reference at `i`; "" when it may stand, else why not.
+    auto checkReference = [&](qsizetype& i, bool inText) -> QString {
+        quint64 value = 0;
+        const qsizetype length = referenceLength(text, i, &value);
+        if (length == 0)
+            return QStringLiteral("holds \"%1\", which is neither a predefined entity nor a character reference")
+                .arg(shownReference(text, i));
+        if (value == '\r' && inText)
+            return QStringLiteral("holds \"%1\" in its text, a carriage return that would not read back the same")
+                .arg(shownReference(text, i));
+        i += length;
+        return QString();
+    };
+    qsizetype i = 0;
+    while (true) {
+        // Text: up to the next "<", "&" or control character.
+        while (i < n && !(table[b[i]] & TextStop))
+            ++i;
+        if (i >= n)
+            break;
+        unsigned char c = b[i];
+        if (c == '&') {
+            if (QString why = checkReference(i, true); !why.isEmpty()) {
+                scan.unreadable = why;
+                return scan;
+            }
+            continue;
+        }
+        if (c != '<') {
+            if (badControl(c)) {
+                scan.unreadable = controlMessage(c);
+                return scan;
+            }
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && b[i + 1] == '!') {
+            if (text.startsWith(i, "<!--"))
+                i = skipPast(i + 4, "-->");
+            else if (text.startsWith(i, "<![CDATA["))
+                i = skipPast(i + 9, "]]>");
+            else {
+                scan.unreadable = QStringLiteral("declares a document type (DTD), which Word documents may not hold");
+                return scan;
+            }
+            continue;
+        }
+        if (i + 1 < n && b[i + 1] == '?') {
+            i = skipPast(i + 2, "?>");
+            continue;
+        }
+        const bool closing = i + 1 < n && b[i + 1] == '/';
+        if (!closing)
+            scan.maxOpen = std::max(scan.maxOpen, ++open);
+        else
+            --open;
+        ++i;
+        // A tag: up to its ">", across quoted attribute values.
+        while (i < n) {
+            while (i < n && !(table[b[i]] & TagStop))
+                ++i;
+            if (i >= n)
+                break;
+            c = b[i];
+            if (c == '>') {
+                if (!closing && b[i - 1] == '/')
+                    --open;
+                ++i;
+                break;
+            }
+            if (c == '"' || c == '\'') {
+                const unsigned char quote = c;
+                ++i;
+                while (i < n) {
+                    while (i < n && !(table[b[i]] & QuotedStop))
+                        ++i;
+                    if (i >= n || b[i] == quote)
+                        break;
+                    if (b[i] == '&') {
+                        if (QString why = checkReference(i, false); !why.isEmpty()) {
+                            scan.unreadable = why;
+                            return scan;
+                        }
+                        continue;
+                    }
+                    if (b[i] < 0x20 && badControl(b[i])) {
+                        scan.unreadable = controlMessage(b[i]);
+                        return scan;
+                    }
+                    ++i;
+                }
+                if (i < n)
+                    ++i; // the closing quote
+                continue;
+            }
+            if (badControl(c)) {
+                scan.unreadable = controlMessage(c);
+                return scan;
+            }
+            ++i;
+        }
+    }
+    return scan;
+}
+
 // Whether elements nest deeper than `limit` below the document.
 bool nestsDeeperThan(const pugi::xml_document& document, int limit)
 {
@@ -345,7 +488,7 @@ constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pug
 
 } // namespace
 
-bool XmlPart::load(const QByteArray& bytes, QString* error)
+bool XmlPart::load(QByteArray bytes, QString* error)
 {
     const Layout layout = detectLayout(bytes);
     FEncoding = layout.encoding;
@@ -362,8 +505,17 @@ bool XmlPart::load(const QByteArray& bytes, QString* error)
     } else if (const qsizetype at = loneSurrogateAt(text); at >= 0) {
         unreadable = QStringLiteral("is not valid UTF-16 (a lone surrogate at byte %1)").arg(at * 2);
     }
-    if (unreadable.isEmpty())
+    // UTF-8 parts (nearly all) are scanned by the byte reader, which also
+    // tells whether their elements could nest too deep.
+    bool mayNestTooDeep = true;
+    if (unreadable.isEmpty() && layout.width == 1) {
+        const Utf8Scan scan = scanUtf8Markup(text, bytes);
+        unreadable = scan.unreadable;
+        // Text, a comment or an instruction may stand one level below the deepest element.
+        mayNestTooDeep = scan.maxOpen + 1 > kMaxDepth;
+    } else if (unreadable.isEmpty()) {
         unreadable = unreadableMarkup(text);
+    }
     if (!unreadable.isEmpty()) {
         if (error)
             *error = unreadable;
@@ -390,22 +542,20 @@ bool XmlPart::load(const QByteArray& bytes, QString* error)
         }
 
     FMayHoldTextBoxes = layout.width != 1 || bytes.contains("txbxContent");
+    FLoadedSize = bytes.size();
     const qsizetype size = (end - start) * layout.width;
-    void* buffer = pugi::get_memory_allocation_function()(static_cast<size_t>(size) + 1);
-    if (!buffer) {
-        if (error)
-            *error = QStringLiteral("cannot be read: there is not enough memory");
-        return false;
-    }
-    std::memcpy(buffer, bytes.constData() + start * layout.width, static_cast<size_t>(size));
-    const pugi::xml_parse_result result =
-        FDocument.load_buffer_inplace_own(buffer, static_cast<size_t>(size), kParseOptions, layout.encoding);
+    // The parser works in the bytes themselves (they were inflated for this
+    // part alone), which the part then keeps.
+    FDocument.reset();
+    FBytes = std::move(bytes);
+    const pugi::xml_parse_result result = FDocument.load_buffer_inplace(FBytes.data() + start * layout.width, static_cast<size_t>(size),
+                                                                        kParseOptions, layout.encoding);
     if (!result || !FDocument.document_element()) {
         if (error)
             *error = QStringLiteral("is not well-formed XML (%1)").arg(QString::fromUtf8(result.description()));
         return false;
     }
-    if (nestsDeeperThan(FDocument, kMaxDepth)) {
+    if (mayNestTooDeep && nestsDeeperThan(FDocument, kMaxDepth)) {
         FDocument.reset();
         if (error)
             *error = QStringLiteral("nests elements more than %1 deep, far past any real document").arg(kMaxDepth);
@@ -418,7 +568,10 @@ bool XmlPart::load(const QByteArray& bytes, QString* error)
 
 QByteArray XmlPart::serialize() const
 {
-    QByteArray out = FProlog;
+    QByteArray out;
+    // About the size read, so that the bytes are not moved as they grow.
+    out.reserve(FLoadedSize + FLoadedSize / 16 + 64);
+    out += FProlog;
     ByteWriter writer;
     writer.out = &out;
     for (pugi::xml_node node = FDocument.first_child(); node; node = node.next_sibling())

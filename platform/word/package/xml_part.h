@@ -25,7 +25,8 @@ public:
     // part is not well-formed XML, nests deeper than kMaxDepth, or could not
     // be written back exactly (invalid UTF-8 or UTF-16, a document type
     // declaration, an entity reference other than the predefined ones).
-    bool load(const QByteArray& bytes, QString* error);
+    // The part keeps `bytes` (parsed in place).
+    bool load(QByteArray bytes, QString* error);
 
     const QString& name() const { return FName; }
     void setName(const QString& name) { FName = name; }
@@ -51,10 +52,12 @@ public:
 
 private:
     QString FName;
+    QByteArray FBytes; // what FDocument was parsed in (its text points into it)
     pugi::xml_document FDocument;
     XmlNames FNames;
     QByteArray FProlog;
     QByteArray FTrailer;
+    qsizetype FLoadedSize = 0;
     pugi::xml_encoding FEncoding = pugi::encoding_utf8;
     bool FChanged = false;
     bool FMayHoldTextBoxes = true;

@@ -1,0 +1,80 @@
+// What XmlPart::load accepts: markup that writes back as it was read, in
+// UTF-8 (read by the byte scanner) and UTF-16 alike.
+#include "platform/word/package/xml_part.h"
+
+#include <gtest/gtest.h>
+
+namespace scribane::word {
+namespace {
+
+struct MarkupCase {
+    const char* name;
+    const char* xml;
+    const char* refusal; // part of the message, "" when the part loads
+};
+
+const MarkupCase kCases[] = {
+    {"plain", "<a x=\"1\"><b>t &amp; &lt;u&gt; &#65;&#x42;</b></a>", ""},
+    {"carriage return reference in an attribute", "<a x=\"1&#13;2\"/>", ""},
+    {"carriage return reference in text", "<a>1&#13;2</a>", "carriage return"},
+    {"unknown entity in text", "<a>&nbsp;</a>", "neither a predefined entity"},
+    {"unknown entity in an attribute", "<a x='&nbsp;'/>", "neither a predefined entity"},
+    {"bare ampersand", "<a>fish & chips</a>", "neither a predefined entity"},
+    {"ampersand in a comment", "<a><!-- fish & chips --></a>", ""},
+    {"ampersand in CDATA", "<a><![CDATA[fish & chips]]></a>", ""},
+    {"ampersand in an instruction", "<a><?pi fish & chips?></a>", ""},
+    {"quotes and > inside attribute values", "<a x='say \"hi\" >' y=\"it's > &amp;\">t</a>", ""},
+    {"control character in text", "<a>\x01</a>", "control character U+0001"},
+    {"control character in an attribute", "<a x=\"\x1f\"/>", "control character U+001f"},
+    {"tab and line feed", "<a x=\"\t\">\n</a>", ""},
+    {"document type", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "document type"},
+    {"reference to a character XML lacks", "<a>&#1;</a>", "neither a predefined entity"},
+};
+
+QByteArray utf16le(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray out("\xFF\xFE", 2);
+    out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return out;
+}
+
+TEST(XmlPartMarkup, ReadsBackOnlyWhatWritesBackTheSame)
+{
+    for (const MarkupCase& c : kCases) {
+        for (const bool wide : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (wide ? " (UTF-16)" : " (UTF-8)"));
+            const QByteArray utf8 = QByteArray("<?xml version=\"1.0\"?>") + c.xml;
+            XmlPart part;
+            QString error;
+            const bool loaded = part.load(wide ? utf16le(utf8) : utf8, &error);
+            if (*c.refusal == '\0') {
+                EXPECT_TRUE(loaded) << error.toStdString();
+            } else {
+                EXPECT_FALSE(loaded);
+                EXPECT_TRUE(error.contains(QString::fromUtf8(c.refusal))) << error.toStdString();
+            }
+        }
+    }
+}
+
+TEST(XmlPartMarkup, RefusesElementsNestedPastTheLimit)
+{
+    for (const int depth : {XmlPart::kMaxDepth - 1, XmlPart::kMaxDepth + 1}) {
+        for (const bool selfClosing : {false, true}) {
+            QByteArray xml;
+            for (int k = 0; k < depth; ++k)
+                xml += "<e>";
+            xml += selfClosing ? "<e/>" : "t";
+            for (int k = 0; k < depth; ++k)
+                xml += "</e>";
+            XmlPart part;
+            QString error;
+            SCOPED_TRACE(depth);
+            EXPECT_EQ(part.load(xml, &error), depth < XmlPart::kMaxDepth) << error.toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace scribane::word
