@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace scribane::word {
 
 namespace {
@@ -314,6 +318,28 @@ QString unreadableMarkup(const UnitReader& text)
     return QString();
 }
 
+// The first position from `i` on (or `n`) whose byte is `a`, `b` or `c`
+// or below 0x20, sixteen bytes at a time where the processor allows.
+qsizetype nextStop(const unsigned char* bytes, qsizetype i, qsizetype n, unsigned char a, unsigned char b, unsigned char c)
+{
+#ifdef __SSE2__
+    const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
+    const __m128i control = _mm_set1_epi8(0x1F);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(x, vc), _mm_cmpeq_epi8(_mm_max_epu8(x, control), control)));
+        if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+            return i + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (i < n && bytes[i] != a && bytes[i] != b && bytes[i] != c && bytes[i] >= 0x20)
+        ++i;
+    return i;
+}
+
 // What the scan of UTF-8 markup found.
 struct Utf8Scan {
     QString unreadable; // as unreadableMarkup() says it ("" when readable)
@@ -326,18 +352,6 @@ struct Utf8Scan {
 // limit need no walk of their tree.
 Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
 {
-    enum : unsigned char { TextStop = 1, TagStop = 2, QuotedStop = 4 };
-    static const auto table = [] {
-        std::array<unsigned char, 256> t{};
-        for (int c = 1; c < 0x20; ++c)
-            t[static_cast<size_t>(c)] = TextStop | TagStop | QuotedStop;
-        t['<'] |= TextStop;
-        t['&'] |= TextStop | QuotedStop;
-        t['>'] |= TagStop;
-        t['"'] |= TagStop | QuotedStop;
-        t['\''] |= TagStop | QuotedStop;
-        return t;
-    }();
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
     Utf8Scan scan;
@@ -368,11 +382,14 @@ Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
     qsizetype i = 0;
     while (true) {
         // Text: up to the next "<", "&" or control character.
-        while (i < n && !(table[b[i]] & TextStop))
-            ++i;
+        i = nextStop(b, i, n, '<', '&', '<');
         if (i >= n)
             break;
         unsigned char c = b[i];
+        if (c == 0) {
+            ++i;
+            continue;
+        }
         if (c == '&') {
             if (QString why = checkReference(i, true); !why.isEmpty()) {
                 scan.unreadable = why;
@@ -411,11 +428,14 @@ Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
         ++i;
         // A tag: up to its ">", across quoted attribute values.
         while (i < n) {
-            while (i < n && !(table[b[i]] & TagStop))
-                ++i;
+            i = nextStop(b, i, n, '"', '\'', '>');
             if (i >= n)
                 break;
             c = b[i];
+            if (c == 0) {
+                ++i;
+                continue;
+            }
             if (c == '>') {
                 if (!closing && b[i - 1] == '/')
                     --open;
@@ -426,8 +446,7 @@ Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
                 const unsigned char quote = c;
                 ++i;
                 while (i < n) {
-                    while (i < n && !(table[b[i]] & QuotedStop))
-                        ++i;
+                    i = nextStop(b, i, n, '"', '\'', '&');
                     if (i >= n || b[i] == quote)
                         break;
                     if (b[i] == '&') {
@@ -437,7 +456,7 @@ Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
                         }
                         continue;
                     }
-                    if (b[i] < 0x20 && badControl(b[i])) {
+                    if (b[i] != 0 && b[i] < 0x20 && badControl(b[i])) {
                         scan.unreadable = controlMessage(b[i]);
                         return scan;
                     }
