@@ -318,24 +318,24 @@ QString unreadableMarkup(const UnitReader& text)
     return QString();
 }
 
-// The first position from `i` on (or `n`) whose byte is `a`, `b` or `c`
-// or below 0x20, sixteen bytes at a time where the processor allows.
-qsizetype nextStop(const unsigned char* bytes, qsizetype i, qsizetype n, unsigned char a, unsigned char b, unsigned char c)
+// The first position from `i` on (or `n`) whose byte is A, B or C or below
+// 0x20, sixteen bytes at a time where the processor allows. Stops come
+// every few bytes in markup, so this stays inline.
+template <unsigned char A, unsigned char B, unsigned char C>
+[[gnu::always_inline]] inline qsizetype nextStop(const unsigned char* bytes, qsizetype i, qsizetype n)
 {
 #ifdef __SSE2__
-    const __m128i va = _mm_set1_epi8(static_cast<char>(a));
-    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
-    const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
-    const __m128i control = _mm_set1_epi8(0x1F);
     for (; i + 16 <= n; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(x, vc), _mm_cmpeq_epi8(_mm_max_epu8(x, control), control)));
+        const __m128i control = _mm_set1_epi8(0x1F);
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(A))), _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(B)))),
+            _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(C))), _mm_cmpeq_epi8(_mm_max_epu8(x, control), control)));
         if (const int mask = _mm_movemask_epi8(hits); mask != 0)
             return i + __builtin_ctz(static_cast<unsigned>(mask));
     }
 #endif
-    while (i < n && bytes[i] != a && bytes[i] != b && bytes[i] != c && bytes[i] >= 0x20)
+    while (i < n && bytes[i] != A && bytes[i] != B && bytes[i] != C && bytes[i] >= 0x20)
         ++i;
     return i;
 }
@@ -382,7 +382,7 @@ Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
     qsizetype i = 0;
     while (true) {
         // Text: up to the next "<", "&" or control character.
-        i = nextStop(b, i, n, '<', '&', '<');
+        i = nextStop<'<', '&', '<'>(b, i, n);
         if (i >= n)
             break;
         unsigned char c = b[i];
@@ -428,7 +428,7 @@ Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
         ++i;
         // A tag: up to its ">", across quoted attribute values.
         while (i < n) {
-            i = nextStop(b, i, n, '"', '\'', '>');
+            i = nextStop<'"', '\'', '>'>(b, i, n);
             if (i >= n)
                 break;
             c = b[i];
@@ -446,7 +446,7 @@ Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
                 const unsigned char quote = c;
                 ++i;
                 while (i < n) {
-                    i = nextStop(b, i, n, '"', '\'', '&');
+                    i = nextStop<'"', '\'', '&'>(b, i, n);
                     if (i >= n || b[i] == quote)
                         break;
                     if (b[i] == '&') {

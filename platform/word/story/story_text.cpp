@@ -3,6 +3,8 @@
 #include "platform/word/story/story_revisions.h"
 #include "platform/word/story/story_xml.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstring>
 
@@ -53,6 +55,46 @@ struct StoryText::Builder {
         current->pieces.push_back(p);
     }
     void addChar(PieceKind kind, const pugi::xml_node& node, char16_t c) { addPiece(kind, node, QString(QChar(c))); }
+
+    // A w:t: its text decoded straight into the view (most hold one text
+    // node), less the edge blanks that show only with xml:space="preserve".
+    void addTextElement(const pugi::xml_node& element)
+    {
+        const pugi::xml_node only = element.first_child();
+        if (!only || only.next_sibling() || (only.type() != pugi::node_pcdata && only.type() != pugi::node_cdata)) {
+            const QString text = elementText(element);
+            int shown = 0;
+            const int first = shownTextSpan(element, text, shown);
+            addPiece(PieceKind::Text, element, shown == text.size() ? text : text.mid(first, shown), first);
+            return;
+        }
+        const char* value = only.value();
+        const qsizetype bytes = static_cast<qsizetype>(std::strlen(value));
+        if (bytes == 0)
+            return;
+        const qsizetype at = view.size();
+        view.resize(at + bytes); // UTF-16 takes no more units than UTF-8 bytes
+        const QChar* end = utf8.appendToBuffer(view.data() + at, QByteArrayView(value, bytes));
+        view.truncate(end - view.constData());
+        const qsizetype decoded = view.size() - at;
+        int shown = 0;
+        const int first = shownTextSpan(element, QStringView(view).mid(at, decoded), shown);
+        if (shown != decoded) {
+            view.truncate(at + first + shown);
+            view.remove(at, first);
+        }
+        if (shown == 0)
+            return;
+        Piece p;
+        p.start = base + static_cast<int>(at);
+        p.length = shown;
+        p.kind = PieceKind::Text;
+        p.node = element;
+        p.nodeOffset = first;
+        p.fieldKey = fieldKey();
+        current->pieces.push_back(p);
+    }
+    QStringDecoder utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 
     void build()
     {
@@ -226,13 +268,8 @@ struct StoryText::Builder {
             }
             auto is = [n](const char* local) { return std::strcmp(n, local) == 0; };
             if (is("t")) {
-                if (visible()) {
-                    // Edge blanks without xml:space="preserve" are not shown.
-                    QString text = elementText(c);
-                    int shown = 0;
-                    int first = shownTextSpan(c, text, shown);
-                    addPiece(PieceKind::Text, c, shown == text.size() ? text : text.mid(first, shown), first);
-                }
+                if (visible())
+                    addTextElement(c);
                 continue;
             }
             if (is("rPr"))

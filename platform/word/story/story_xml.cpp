@@ -30,7 +30,7 @@ int orderIndex(const char* const* order, const char* local)
 
 bool isWhitespace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-bool needsPreserve(const QString& text)
+bool needsPreserve(QStringView text)
 {
     return !text.isEmpty() && (isWhitespace(text.front()) || isWhitespace(text.back()));
 }
@@ -74,7 +74,7 @@ bool preservesSpace(const pugi::xml_node& element)
     return false;
 }
 
-int shownTextSpan(const pugi::xml_node& element, const QString& text, int& length)
+int shownTextSpan(const pugi::xml_node& element, QStringView text, int& length)
 {
     int first = 0;
     int last = static_cast<int>(text.size());

@@ -25,7 +25,7 @@ bool preservesSpace(const pugi::xml_node& element);
 // The part of `text` (the text of `element`) a reader shows: the blanks at
 // the edges of a w:t without xml:space="preserve" are not shown. Returns the
 // offset of the first shown character and sets `length`.
-int shownTextSpan(const pugi::xml_node& element, const QString& text, int& length);
+int shownTextSpan(const pugi::xml_node& element, QStringView text, int& length);
 // True for a property element (w:rPr, w:pPr, w:sdtPr, w:smartTagPr...).
 bool isPropertyElement(const pugi::xml_node& node);
 
