@@ -2,6 +2,7 @@
 
 #include "platform/ole/progid.h"
 #include "platform/word/automation/application_object.h"
+#include "platform/word/package/memory_reuse.h"
 
 namespace scribane::word {
 
@@ -24,6 +25,7 @@ QString versionOf(const QString& progId)
 
 void registerWordStandIn()
 {
+    keepMemoryForNextDocuments();
     const ole::OleFactory factory = [](const QString& progId) -> std::shared_ptr<ole::Dispatch> {
         return std::make_shared<ApplicationObject>(versionOf(progId));
     };
