@@ -54,7 +54,17 @@ struct StoryText::Builder {
         view += chars;
         current->pieces.push_back(p);
     }
-    void addChar(PieceKind kind, const pugi::xml_node& node, char16_t c) { addPiece(kind, node, QString(QChar(c))); }
+    void addChar(PieceKind kind, const pugi::xml_node& node, char16_t c)
+    {
+        Piece p;
+        p.start = base + static_cast<int>(view.size());
+        p.length = 1;
+        p.kind = kind;
+        p.node = node;
+        p.fieldKey = fieldKey();
+        view += QChar(c);
+        current->pieces.push_back(p);
+    }
 
     // A w:t: its text decoded straight into the view (most hold one text
     // node), less the edge blanks that show only with xml:space="preserve".
