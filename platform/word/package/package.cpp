@@ -597,12 +597,14 @@ std::vector<std::optional<zip::Deflated>> Package::deflateChangedEntries(bool* a
         }
         if (!entry.isChanged())
             continue;
-        if (entry.index >= 0 && entry.xml && !entry.bytesChanged) {
-            // An edit that gave back the stored bytes writes nothing new.
-            // The directory's size and CRC tell most real changes apart
-            // without inflating the stored part again.
+        if (entry.xml && entry.xml->isChanged()) {
+            // The parsed part is what counts, also for a part given new
+            // bytes and edited since. An edit that gave back the stored
+            // bytes writes nothing new: the directory's size and CRC tell
+            // most real changes apart without inflating the stored part again.
             const QByteArray bytes = entry.xml->serialize();
-            if (mayEqualStored(entry, bytes) && bytes == readEntry(static_cast<qsizetype>(i)))
+            if (entry.index >= 0 && !entry.bytesChanged && mayEqualStored(entry, bytes) &&
+                bytes == readEntry(static_cast<qsizetype>(i)))
                 continue;
             fresh[i] = zip::deflateWhole(bytes.constData(), static_cast<size_t>(bytes.size()));
         } else {

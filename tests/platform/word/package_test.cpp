@@ -116,6 +116,28 @@ TEST_F(PackageTest, SaveRewritesOnlyTheChangedPart)
     EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 
+// A part given new bytes and then edited through its parsed form is saved
+// as edited, whether it is new to the package or replaces a stored part.
+TEST_F(PackageTest, PartGivenBytesThenEditedIsSavedAsEdited)
+{
+    const QString file = sample();
+    {
+        auto package = Package::open(file);
+        for (const QString& name : {QStringLiteral("docProps/extra.xml"), QStringLiteral("word/header1.xml")}) {
+            package->setPartBytes(name, "<r><v>old</v></r>");
+            XmlPart* part = package->part(name);
+            ASSERT_NE(part, nullptr);
+            part->root().child("v").text().set("new");
+            part->markChanged();
+        }
+        package->save();
+    }
+    for (const char* name : {"docProps/extra.xml", "word/header1.xml"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(entryBytes(file, name), QByteArray("<r><v>new</v></r>"));
+    }
+}
+
 // A part marked changed is written only when its bytes differ from the
 // stored ones: an edit undone before saving leaves the file alone, while an
 // edit that keeps the part's size is still seen (by its CRC).
