@@ -1,7 +1,7 @@
 #include "platform/excel/xlsx_writer.h"
 
 #include "platform/excel/excel_error.h"
-#include "platform/zip/zip_io.h"
+#include "platform/zip/zip_sources.h"
 #include "platform/excel/xlsx_text.h"
 
 #include <QHash>
@@ -204,7 +204,7 @@ QByteArray sheetPart(const SheetData& sheet, SharedStrings& strings, bool select
 
 } // namespace
 
-QByteArray workbookArchive(const WorkbookData& workbook)
+void writeWorkbook(const WorkbookData& workbook, const QString& path)
 {
     const int sheetCount = static_cast<int>(workbook.sheets.size());
     std::deque<std::pair<QString, QByteArray>> parts;
@@ -224,18 +224,22 @@ QByteArray workbookArchive(const WorkbookData& workbook)
     parts.emplace_back(QStringLiteral("xl/sharedStrings.xml"), strings.part());
     parts.emplace_back(QStringLiteral("xl/styles.xml"), stylesPart());
 
-    zip::MemoryArchive archive([](const QString& cause) { raiseCannotBuild(cause); });
-    for (const auto& [name, bytes] : parts)
-        archive.addDeflated(name, bytes, ZIP_FL_ENC_UTF_8);
-    return archive.finish();
-}
-
-void writeWorkbook(const WorkbookData& workbook, const QString& path)
-{
-    const QByteArray bytes = workbookArchive(workbook);
+    // Written beside the target, which it replaces only when complete.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        raiseExcelError(QStringLiteral("%1 cannot be saved: %2.").arg(path, file.errorString()));
+    auto cannotSave = [&](const QString& cause) { raiseExcelError(QStringLiteral("%1 cannot be saved: %2.").arg(path, cause)); };
+    if (!file.open(QIODevice::WriteOnly))
+        cannotSave(file.errorString());
+    std::deque<zip::Deflated> deflated;
+    {
+        zip::FileArchive archive(file.handle(), [](const QString& cause) { raiseCannotBuild(cause); });
+        for (const auto& [name, bytes] : parts) {
+            deflated.push_back(zip::deflateWhole(bytes.constData(), static_cast<size_t>(bytes.size())));
+            archive.addDeflated(name, deflated.back(), ZIP_FL_ENC_UTF_8);
+        }
+        archive.finish();
+    }
+    if (!file.commit())
+        cannotSave(file.errorString());
 }
 
 } // namespace scribane::excel

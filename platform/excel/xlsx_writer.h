@@ -10,7 +10,4 @@ namespace scribane::excel {
 // Raises "<path> cannot be saved: <cause>." when the file cannot be written.
 void writeWorkbook(const WorkbookData& workbook, const QString& path);
 
-// The archive's bytes (tests and the writer).
-QByteArray workbookArchive(const WorkbookData& workbook);
-
 } // namespace scribane::excel

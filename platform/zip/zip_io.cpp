@@ -1,4 +1,4 @@
-// Shared zip reading and in-memory archive writing.
+// Shared zip reading.
 #include "platform/zip/zip_io.h"
 
 #include "platform/zip/deflate.h"
@@ -129,90 +129,6 @@ QByteArray readWholeEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& 
     }
     readEntryInto(archive, index, status, bytes.data(), name, damaged);
     return bytes;
-}
-
-MemoryArchive::MemoryArchive(ZipFailure failed) : FFailed(std::move(failed))
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    FBuffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    FOut = FBuffer ? zip_open_from_source(FBuffer, ZIP_TRUNCATE, &error) : nullptr;
-    if (!FOut) {
-        if (FBuffer)
-            zip_source_free(FBuffer);
-        FBuffer = nullptr;
-        const QString text = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        report(text);
-    }
-    zip_error_fini(&error);
-    // The buffer outlives zip_close, which writes the archive into it.
-    zip_source_keep(FBuffer);
-}
-
-MemoryArchive::~MemoryArchive()
-{
-    if (FOut)
-        zip_discard(FOut);
-    if (FBuffer)
-        zip_source_free(FBuffer);
-}
-
-void MemoryArchive::fail(const QString& cause)
-{
-    if (FOut)
-        zip_discard(FOut);
-    FOut = nullptr;
-    if (FBuffer)
-        zip_source_free(FBuffer);
-    FBuffer = nullptr;
-    report(cause);
-}
-
-void MemoryArchive::failWithZipError()
-{
-    fail(QString::fromUtf8(zip_strerror(FOut)));
-}
-
-void MemoryArchive::report(const QString& cause)
-{
-    FFailed(cause);
-    throw std::logic_error("a zip failure handler returned");
-}
-
-zip_uint64_t MemoryArchive::addDeflated(const QString& name, const QByteArray& bytes, zip_flags_t nameEncoding)
-{
-    zip_source_t* source = zip_source_buffer(FOut, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
-    if (!source)
-        failWithZipError();
-    const QByteArray rawName = name.toUtf8();
-    const zip_int64_t index = zip_file_add(FOut, rawName.constData(), source, nameEncoding);
-    if (index < 0) {
-        zip_source_free(source);
-        failWithZipError();
-    }
-    zip_set_file_compression(FOut, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
-    return static_cast<zip_uint64_t>(index);
-}
-
-QByteArray MemoryArchive::finish()
-{
-    if (zip_close(FOut) != 0)
-        failWithZipError();
-    FOut = nullptr;
-    const QString readBack = QStringLiteral("the archive could not be read back");
-    zip_stat_t status;
-    zip_stat_init(&status);
-    if (zip_source_open(FBuffer) != 0 || zip_source_stat(FBuffer, &status) != 0)
-        fail(readBack);
-    QByteArray result(static_cast<qsizetype>(status.size), Qt::Uninitialized);
-    const zip_int64_t n = zip_source_read(FBuffer, result.data(), status.size);
-    zip_source_close(FBuffer);
-    zip_source_free(FBuffer);
-    FBuffer = nullptr;
-    if (n != static_cast<zip_int64_t>(status.size))
-        report(readBack);
-    return result;
 }
 
 } // namespace scribane::zip

@@ -1,7 +1,6 @@
 #pragma once
-// The zip reading and writing that the Word and Excel stand-ins share: an
-// entry read whole with its CRC and recorded size checked, and an archive
-// built in memory.
+// The zip reading that the Word and Excel stand-ins share: an entry read
+// whole with its CRC and recorded size checked.
 
 #include <QByteArray>
 #include <QString>
@@ -30,32 +29,5 @@ void readEntryInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& status,
 // The same into a new byte array.
 QByteArray readWholeEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& status, const QString& name,
                           const ZipFailure& damaged);
-
-// A new archive written into memory: add entries through zip(), then
-// finish() closes it and gives its bytes. Problems go to `failed` (after
-// the archive was discarded); an archive never finished is discarded.
-class MemoryArchive {
-public:
-    explicit MemoryArchive(ZipFailure failed);
-    ~MemoryArchive();
-    MemoryArchive(const MemoryArchive&) = delete;
-    MemoryArchive& operator=(const MemoryArchive&) = delete;
-
-    zip_t* zip() const { return FOut; }
-    // Discards the archive and reports `cause`.
-    [[noreturn]] void fail(const QString& cause);
-    // libzip's last error on the archive, reported through fail().
-    [[noreturn]] void failWithZipError();
-    // Adds `bytes` (which must live until finish()) under `name`, deflated
-    // at level 6; gives the new entry's index.
-    zip_uint64_t addDeflated(const QString& name, const QByteArray& bytes, zip_flags_t nameEncoding);
-    QByteArray finish();
-
-private:
-    [[noreturn]] void report(const QString& cause);
-    ZipFailure FFailed;
-    zip_source_t* FBuffer = nullptr;
-    zip_t* FOut = nullptr;
-};
 
 } // namespace scribane::zip

@@ -248,6 +248,20 @@ void FileArchive::report(const QString& cause)
     throw std::logic_error("a zip failure handler returned");
 }
 
+zip_uint64_t FileArchive::addDeflated(const QString& name, const Deflated& deflated, zip_flags_t nameEncoding)
+{
+    zip_source_t* source = deflatedSource(FOut, deflated);
+    if (!source)
+        failWithZipError();
+    const QByteArray rawName = name.toUtf8();
+    const zip_int64_t index = zip_file_add(FOut, rawName.constData(), source, nameEncoding);
+    if (index < 0) {
+        zip_source_free(source);
+        failWithZipError();
+    }
+    return static_cast<zip_uint64_t>(index);
+}
+
 void FileArchive::finish()
 {
     if (zip_close(FOut) != 0)

@@ -17,8 +17,7 @@ namespace scribane::zip {
 // the archive is closed. Null, with the error set on `archive`, on failure.
 zip_source_t* deflatedSource(zip_t* archive, const Deflated& deflated);
 
-// A new archive written to the file `fd` (open for reading and writing,
-// empty) when finish() closes it, through a buffer so that libzip's small
+// A new archive written to the file `fd` (open for writing, empty) when finish() closes it, through a buffer so that libzip's small
 // writes become few large ones. Problems go to `failed`; an archive never
 // finished is discarded and the file left as libzip left it.
 class FileArchive {
@@ -33,6 +32,9 @@ public:
     [[noreturn]] void fail(const QString& cause);
     // libzip's last error on the archive, reported through fail().
     [[noreturn]] void failWithZipError();
+    // Adds `deflated` (which must live until finish()) under `name`; gives
+    // the new entry's index.
+    zip_uint64_t addDeflated(const QString& name, const Deflated& deflated, zip_flags_t nameEncoding);
     void finish();
 
     struct Target; // the file as libzip's source sees it
