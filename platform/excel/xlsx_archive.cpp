@@ -9,6 +9,8 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -20,14 +22,7 @@ namespace {
 std::mutex limitsMutex;
 XlsxArchive::Limits currentLimits;
 
-QString zipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
-}
+using zip::zipErrorText;
 
 // A size as people read it: "57 KB", "900 MiB".
 using zip::sizeText;
@@ -71,15 +66,15 @@ std::unique_ptr<XlsxArchive> XlsxArchive::open(const QString& path)
     archive->FPath = path;
     archive->FLimits = limits();
     const QByteArray native = QFile::encodeName(info.absoluteFilePath());
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        raiseCannotOpen(path, QString::fromLocal8Bit(std::strerror(errno)));
     int code = 0;
-    archive->FZip = zip_open(native.constData(), ZIP_CHECKCONS | ZIP_RDONLY, &code);
-    if (!archive->FZip && code == ZIP_ER_INCONS) {
-        // Writers differ in what they put in local headers; such archives are
-        // read by their central directory, every entry still checked against its CRC.
-        archive->FZip = zip_open(native.constData(), ZIP_RDONLY, &code);
-    }
-    if (!archive->FZip)
+    archive->FZip = zip::openForReading(fd, &code);
+    if (!archive->FZip) {
+        ::close(fd);
         raiseCannotOpen(path, QStringLiteral("the zip archive is damaged (%1)").arg(zipErrorText(code)));
+    }
     const zip_int64_t count = zip_get_num_entries(archive->FZip, 0);
     if (count < 0 || static_cast<quint64>(count) > archive->FLimits.entries)
         raiseCannotOpen(path, QStringLiteral("it holds %1 zip entries, more than the %2 a workbook may hold")

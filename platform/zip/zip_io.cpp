@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <unistd.h>
 
 namespace scribane::zip {
 
@@ -19,6 +20,25 @@ QString sizeText(quint64 bytes)
     if (bytes >= 1024)
         return QStringLiteral("%1 KB").arg((bytes + 512) / 1024);
     return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QString zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+zip_t* openForReading(int fd, int* code)
+{
+    zip_t* archive = zip_fdopen(fd, ZIP_CHECKCONS | ZIP_RDONLY, code);
+    if (!archive && *code == ZIP_ER_INCONS) {
+        ::lseek(fd, 0, SEEK_SET);
+        archive = zip_fdopen(fd, ZIP_RDONLY, code);
+    }
+    return archive;
 }
 
 namespace {

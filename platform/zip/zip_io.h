@@ -17,6 +17,17 @@ using ZipFailure = std::function<void(const QString& cause)>;
 // A size as people read it: "3 bytes", "12 KB", "1.5 MiB", "1 GiB".
 QString sizeText(quint64 bytes);
 
+// libzip's description of one of its error codes.
+QString zipErrorText(int code);
+
+// Opens the archive in `fd` for reading, which it then owns (null with
+// `code` set, `fd` still the caller's, when it is no readable archive).
+// Writers differ in what they put in local headers (Java's zips leave sizes
+// to data descriptors): an archive whose local headers disagree with its
+// central directory is read by the directory alone, every entry still
+// checked against its CRC.
+zip_t* openForReading(int fd, int* code);
+
 // Reads the entry `index` whole into `out`, which holds `status.size`
 // bytes (the size the directory records, already checked against the
 // caller's limits; `status` as zip_stat_index gives it). Deflated and

@@ -42,14 +42,7 @@ const char* const kMainContentTypes[] = {
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-QString zipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
-}
+using zip::zipErrorText;
 
 QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
 
@@ -248,14 +241,7 @@ void Package::openZip(int fd, bool fromMemory)
         }
         return;
     }
-    FZip = zip_fdopen(fd, ZIP_CHECKCONS | ZIP_RDONLY, &code);
-    if (!FZip && code == ZIP_ER_INCONS) {
-        // Writers differ in what they put in local headers (Java's zips leave
-        // sizes to data descriptors); such packages are read with the central
-        // directory alone, every entry still checked against its CRC.
-        ::lseek(fd, 0, SEEK_SET);
-        FZip = zip_fdopen(fd, ZIP_RDONLY, &code);
-    }
+    FZip = zip::openForReading(fd, &code);
     if (!FZip) {
         ::close(fd);
         raiseDamaged(QStringLiteral("the zip package is damaged (%1)").arg(zipErrorText(code)));
