@@ -413,14 +413,22 @@ XmlPart* Package::part(const QString& name)
 
 const Relationships& Package::relationships(const QString& partName)
 {
-    auto found = FRelationships.constFind(partName);
-    if (found != FRelationships.constEnd())
-        return **found;
-    auto rels = std::make_shared<Relationships>();
     const qsizetype entry = findEntry(relationshipsPartName(partName));
-    if (entry >= 0 && !rels->parse(readEntry(entry)))
+    // A relationships part edited in its parsed form is read from that form.
+    const XmlPart* parsed = entry >= 0 ? FEntries[static_cast<size_t>(entry)]->xml.get() : nullptr;
+    const quint64 edits = parsed && parsed->isChanged() ? parsed->edits() : 0;
+    auto found = FRelationships.constFind(partName);
+    if (found != FRelationships.constEnd() && found->edits == edits)
+        return *found->items;
+    if (found != FRelationships.constEnd()) {
+        // Callers may still hold the list read before the edit.
+        FOutdatedRelationships.push_back(found->items);
+        FRelatedOfType.clear();
+    }
+    auto rels = std::make_shared<Relationships>();
+    if (entry >= 0 && !rels->parse(edits ? parsed->serialize() : readEntry(entry)))
         raiseDamaged(QStringLiteral("the part \"%1\" is not well-formed XML").arg(relationshipsPartName(partName)));
-    FRelationships.insert(partName, rels);
+    FRelationships.insert(partName, {rels, edits});
     return *rels;
 }
 
@@ -436,10 +444,11 @@ QString Package::relatedPartOfType(const QString& sourcePart, const QString& typ
 {
     // Asked on every edit (the settings part, for protection): answered once.
     const QString key = sourcePart + QLatin1Char('\n') + typeName;
+    const Relationships& items = relationships(sourcePart); // first: it forgets answers an edit outdated
     if (const auto known = FRelatedOfType.constFind(key); known != FRelatedOfType.constEnd())
         return *known;
     QString found;
-    for (const Relationship& relationship : relationships(sourcePart).items())
+    for (const Relationship& relationship : items.items())
         if (relationship.hasType(typeName)) {
             found = relatedPart(sourcePart, relationship);
             if (!found.isEmpty())
@@ -451,6 +460,8 @@ QString Package::relatedPartOfType(const QString& sourcePart, const QString& typ
 
 void Package::forgetRelationships()
 {
+    for (const auto& known : std::as_const(FRelationships))
+        FOutdatedRelationships.push_back(known.items);
     FRelationships.clear();
     FRelatedOfType.clear();
 }

@@ -152,7 +152,14 @@ private:
     QHash<QString, qsizetype> FIndex; // lower-case name -> entry
     QHash<QString, QString> FDefaults;  // extension (lower case) -> content type
     QHash<QString, QString> FOverrides; // lower-case part name -> content type
-    QHash<QString, std::shared_ptr<Relationships>> FRelationships;
+    // The relationships read of each part, with the edits count of its
+    // relationships part when read from the parsed form (0: as stored).
+    struct KnownRelationships {
+        std::shared_ptr<Relationships> items;
+        quint64 edits = 0;
+    };
+    QHash<QString, KnownRelationships> FRelationships;
+    std::vector<std::shared_ptr<Relationships>> FOutdatedRelationships; // still referred to, maybe
     QHash<QString, QString> FRelatedOfType; // source part + "\n" + type name -> part
     // Drops what was read of the relationships parts after one changed.
     void forgetRelationships();

@@ -43,7 +43,14 @@ public:
     bool mayHoldTextBoxes() const { return FMayHoldTextBoxes; }
 
     // Marks the part as edited, so Save writes it.
-    void markChanged() { FChanged = true; }
+    void markChanged()
+    {
+        FChanged = true;
+        ++FEdits;
+    }
+    // Counts markChanged() calls: what was read of the part before stays
+    // true while the count stays the same.
+    quint64 edits() const { return FEdits; }
     bool isChanged() const { return FChanged; }
     void clearChanged() { FChanged = false; }
 
@@ -60,6 +67,7 @@ private:
     qsizetype FLoadedSize = 0;
     pugi::xml_encoding FEncoding = pugi::encoding_utf8;
     bool FChanged = false;
+    quint64 FEdits = 0;
     bool FMayHoldTextBoxes = true;
 };
 

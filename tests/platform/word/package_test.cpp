@@ -138,6 +138,25 @@ TEST_F(PackageTest, PartGivenBytesThenEditedIsSavedAsEdited)
     }
 }
 
+// Relationships added to a relationships part through its parsed form are
+// seen at once, by the relationships and by the parts they lead to.
+TEST_F(PackageTest, RelationshipsEditedInTheirParsedFormAreSeen)
+{
+    auto package = Package::open(sample());
+    const QString main = package->mainPartName();
+    EXPECT_TRUE(package->relatedPartOfType(main, QStringLiteral("customXml")).isEmpty());
+    const qsizetype before = package->relationships(main).items().size();
+    XmlPart* rels = package->part(relationshipsPartName(main));
+    ASSERT_NE(rels, nullptr);
+    pugi::xml_node added = rels->root().append_child("Relationship");
+    added.append_attribute("Id") = "rIdNew";
+    added.append_attribute("Type") = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
+    added.append_attribute("Target") = "media/image1.png";
+    rels->markChanged();
+    EXPECT_EQ(package->relationships(main).items().size(), before + 1);
+    EXPECT_EQ(package->relatedPartOfType(main, QStringLiteral("customXml")), QStringLiteral("word/media/image1.png"));
+}
+
 // A part marked changed is written only when its bytes differ from the
 // stored ones: an edit undone before saving leaves the file alone, while an
 // edit that keeps the part's size is still seen (by its CRC).
