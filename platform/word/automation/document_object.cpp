@@ -127,7 +127,10 @@ OleVariant DocumentObject::saveAs(const Arguments& args)
     }
     const bool recommended = args.value(6).isMissing() ? model.readOnlyRecommended() : args.value(6).toBool();
     FDocument->syncChanges();
-    model.saveAs(fileName, intArgument(args.value(1), 0), stringArgument(args.value(3)), stringArgument(args.value(5)), recommended);
+    // An omitted WritePassword keeps the document's own.
+    const std::optional<QString> writePassword =
+        args.value(5).isMissing() ? std::nullopt : std::optional<QString>(stringArgument(args.value(5)));
+    model.saveAs(fileName, intArgument(args.value(1), 0), stringArgument(args.value(3)), writePassword, recommended);
     return OleVariant();
 }
 
