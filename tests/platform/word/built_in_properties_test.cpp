@@ -4,6 +4,7 @@
 // and the text DOCPROPERTY fields show for a property name.
 
 #include "docx_fixture.h"
+#include "tests/support/corpus_folder.h"
 
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
@@ -13,6 +14,7 @@
 #include "platform/word/word_registration.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
@@ -358,6 +360,59 @@ TEST_F(BuiltInPropertiesTest, FieldsFindPropertiesByName)
     };
     for (const auto& [name, text] : rows)
         EXPECT_EQ(documentPropertyText(*model, QString::fromLatin1(name)), text) << name;
+}
+
+// Over the real documents: every property reads (or has no value), and a
+// new title and template reach only the property, relationship and
+// content-type parts; the saved copy reads them back.
+TEST_F(BuiltInPropertiesTest, RealDocumentsReadAndKeepEverythingElse)
+{
+    const QDir corpus(scribane::testing::CorpusFolder(QStringLiteral("docx")));
+    if (!corpus.exists())
+        GTEST_SKIP() << "no corpus at " << corpus.path().toStdString();
+    const QSet<std::string> mayChange = {"docProps/core.xml", "_rels/.rels", "[Content_Types].xml", "word/settings.xml",
+                                         "word/_rels/settings.xml.rels"};
+    int checked = 0;
+    for (const QString& name : corpus.entryList(QDir::Files, QDir::Name)) {
+        SCOPED_TRACE(name.toStdString());
+        const QString source = corpus.filePath(name);
+        OleObject doc;
+        try {
+            doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {source, false, true}).toObject();
+        } catch (const ole::EOleException&) {
+            continue; // the corrupt ones
+        }
+        OleObject properties = doc.getObject(QStringLiteral("BuiltInDocumentProperties"));
+        for (int i = 1; i <= 34; ++i) {
+            const QString message = messageOf([&] { properties.getObject(QStringLiteral("Item"), {std::int32_t(i)}).get(QStringLiteral("Value")); });
+            EXPECT_TRUE(message == QLatin1String("(no error)") || message.endsWith(QLatin1String("has no value."))) << i << ": " << message.toStdString();
+        }
+        EXPECT_FALSE(doc.getObject(QStringLiteral("AttachedTemplate")).get(QStringLiteral("FullName")).toString().isEmpty());
+        properties.getObject(QStringLiteral("Item"), {QStringLiteral("Title")}).put(QStringLiteral("Value"), QStringLiteral("Corpus title"));
+        const bool hasSettings = !messageOf([&] { doc.put(QStringLiteral("AttachedTemplate"), QStringLiteral("C:\\T\\New.dotx")); })
+                                      .contains(QLatin1String("settings part"));
+        const QString copy = dir.filePath(QStringLiteral("copy_") + name);
+        doc.call(QStringLiteral("SaveAs"), {copy});
+        doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+
+        OleObject again = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {copy, false, true}).toObject();
+        EXPECT_EQ(again.getObject(QStringLiteral("BuiltInDocumentProperties")).getObject(QStringLiteral("Item"), {QStringLiteral("title")}).get(QStringLiteral("Value")).toString(),
+                  QStringLiteral("Corpus title"));
+        if (hasSettings) {
+            EXPECT_EQ(again.getObject(QStringLiteral("AttachedTemplate")).get(QStringLiteral("FullName")).toString(), QStringLiteral("C:\\T\\New.dotx"));
+        }
+        again.call(QStringLiteral("Close"), {std::int32_t(0)});
+        const std::vector<StoredEntry> before = storedEntries(source);
+        for (const StoredEntry& entry : storedEntries(copy)) {
+            if (mayChange.contains(entry.name))
+                continue;
+            const auto same = std::find_if(before.begin(), before.end(), [&](const StoredEntry& e) { return e.name == entry.name; });
+            ASSERT_NE(same, before.end()) << entry.name;
+            EXPECT_EQ(same->compressed, entry.compressed) << entry.name;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
 }
 
 // The wordscript tool reads and writes the properties and the template.
