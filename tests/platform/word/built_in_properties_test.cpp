@@ -3,23 +3,19 @@
 // their types, W3CDTF dates, read-only statistics, parts created on a put;
 // and the text DOCPROPERTY fields show for a property name.
 
-#include "docx_fixture.h"
+#include "property_fixture.h"
 #include "tests/support/corpus_folder.h"
 
 #include "platform/ole/ole_errors.h"
-#include "platform/ole/progid.h"
 #include "platform/word/model/document_model.h"
 #include "platform/word/model/document_properties.h"
 #include "platform/word/model/property_dates.h"
-#include "platform/word/word_registration.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -71,38 +67,13 @@ DocxBuilder wordDocument()
                    "<CharactersWithSpaces>3044</CharactersWithSpaces><AppVersion>16.0000</AppVersion>");
 }
 
-// The DATE Word gives for a UTC time: the local wall clock.
-OleVariant localDate(int year, int month, int day, int hour, int minute, int second)
-{
-    const QDateTime utc(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::utc());
-    return OleVariant::fromQVariant(QVariant(utc.toLocalTime()));
-}
-
-class BuiltInPropertiesTest : public ::testing::Test {
+class BuiltInPropertiesTest : public PropertyDocumentTest {
 protected:
-    void SetUp() override
-    {
-        registerWordStandIn();
-        word = ole::createOleObject(QStringLiteral("Word.Application"));
-    }
-    void TearDown() override { word.call(QStringLiteral("Quit")); }
-
-    OleObject open(const DocxBuilder& builder)
-    {
-        file = dir.filePath(QStringLiteral("props.docx"));
-        builder.write(file);
-        return reopen();
-    }
-    OleObject reopen() { return word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject(); }
     static OleObject item(const OleObject& doc, const OleVariant& key)
     {
         return doc.getObject(QStringLiteral("BuiltInDocumentProperties")).getObject(QStringLiteral("Item"), {key});
     }
     static OleVariant valueOf(const OleObject& doc, const OleVariant& key) { return item(doc, key).get(QStringLiteral("Value")); }
-
-    QTemporaryDir dir;
-    QString file;
-    OleObject word;
 };
 
 TEST_F(BuiltInPropertiesTest, AreNumberedAndNamedAsWordDoes)
@@ -119,7 +90,7 @@ TEST_F(BuiltInPropertiesTest, AreNumberedAndNamedAsWordDoes)
     for (const auto& [number, name] : names)
         EXPECT_EQ(properties.getObject(QStringLiteral("Item"), {std::int32_t(number)}).get(QStringLiteral("Name")).toString(),
                   QString::fromLatin1(name));
-    // By name, ignoring case; the collection's default member is Item.
+    // By name, ignoring case; DOCPROPERTY's own names are not the collection's.
     EXPECT_EQ(item(doc, QStringLiteral("LAST AUTHOR")).get(QStringLiteral("Name")).toString(), QStringLiteral("Last author"));
     for (const OleVariant& key : {OleVariant(std::int32_t(0)), OleVariant(std::int32_t(35)), OleVariant(QStringLiteral("LastSavedBy"))})
         EXPECT_THROW(item(doc, key), ole::EOleException) << key.toString().toStdString();

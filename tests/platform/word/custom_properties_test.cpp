@@ -1,17 +1,9 @@
 // Custom document properties (docProps/custom.xml) through the automation
 // surface: Count, Item by number or name, Name, Type, Value read and written.
 
-#include "docx_fixture.h"
+#include "property_fixture.h"
 
 #include "platform/ole/ole_errors.h"
-#include "platform/ole/progid.h"
-#include "platform/word/word_registration.h"
-
-#include <QDateTime>
-#include <QTemporaryDir>
-#include <QTimeZone>
-
-#include <gtest/gtest.h>
 
 namespace scribane::word {
 namespace {
@@ -27,12 +19,6 @@ std::string property(int pid, const std::string& name, const std::string& value)
     return "<property " + kFmtid + " pid=\"" + std::to_string(pid) + "\" name=\"" + name + "\">" + value + "</property>";
 }
 
-OleVariant localDate(int year, int month, int day, int hour, int minute, int second)
-{
-    const QDateTime utc(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::utc());
-    return OleVariant::fromQVariant(QVariant(utc.toLocalTime()));
-}
-
 DocxBuilder documentWithProperties()
 {
     return DocxBuilder(para({"body"}))
@@ -41,26 +27,7 @@ DocxBuilder documentWithProperties()
                           property(6, "Due", "<vt:filetime>2024-03-01T12:00:00Z</vt:filetime>"));
 }
 
-class CustomPropertiesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        registerWordStandIn();
-        word = ole::createOleObject(QStringLiteral("Word.Application"));
-    }
-    void TearDown() override { word.call(QStringLiteral("Quit")); }
-
-    OleObject open(const DocxBuilder& builder)
-    {
-        file = dir.filePath(QStringLiteral("props.docx"));
-        builder.write(file);
-        return word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
-    }
-
-    QTemporaryDir dir;
-    QString file;
-    OleObject word;
-};
+class CustomPropertiesTest : public PropertyDocumentTest {};
 
 TEST_F(CustomPropertiesTest, ReadsNamesTypesAndValues)
 {
