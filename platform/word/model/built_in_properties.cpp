@@ -173,15 +173,31 @@ const char* preferredPrefix(Store store)
     return "ep";
 }
 
+// The namespace URI of an element's prefix, declared on the element itself
+// or on the root ("" when neither declares it).
+const char* namespaceOf(const pugi::xml_node& element, const pugi::xml_node& root)
+{
+    const char* name = element.name();
+    const char* colon = std::strchr(name, ':');
+    const std::string declaration = colon ? "xmlns:" + std::string(name, static_cast<size_t>(colon - name)) : std::string("xmlns");
+    for (const pugi::xml_node& node : {element, root})
+        if (const pugi::xml_attribute attribute = node.attribute(declaration.c_str()))
+            return attribute.value();
+    return "";
+}
+
 // The property's element among the root's children, or null.
 pugi::xml_node findElement(const pugi::xml_node& root, const Property& property)
 {
-    if (!root)
-        return {};
-    const std::optional<std::string> prefix = declaredPrefix(root, namespacesOf(property.store));
-    if (!prefix)
-        return {};
-    return root.child(qualified(*prefix, property.element).c_str());
+    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element || std::strcmp(localName(child.name()), property.element) != 0)
+            continue;
+        const char* uri = namespaceOf(child, root);
+        for (const char* wanted : namespacesOf(property.store))
+            if (std::strcmp(uri, wanted) == 0)
+                return child;
+    }
+    return {};
 }
 
 // Every piece of text inside `element` (cp:keywords may hold cp:value children).

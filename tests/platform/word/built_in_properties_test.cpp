@@ -140,6 +140,34 @@ TEST_F(BuiltInPropertiesTest, ReadValuesInTheirTypesFromBothParts)
     doc.call(QStringLiteral("Close"), {std::int32_t(0)});
 }
 
+// Prefixes are the part's own, and a namespace may be declared on the
+// element itself; a put writes in the part's prefixes.
+TEST_F(BuiltInPropertiesTest, ReadsAndWritesWhateverPrefixesThePartUses)
+{
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    OleObject doc = open(
+        DocxBuilder(para({"body"}))
+            .packagePart("rIdCore", kCoreRelType, "docProps/core.xml", kCoreType,
+                         decl + "<core xmlns=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+                                "xmlns:d=\"http://purl.org/dc/elements/1.1/\"><d:title>Own prefix</d:title>"
+                                "<t:created xmlns:t=\"http://purl.org/dc/terms/\">2024-03-01T12:00:00Z</t:created>"
+                                "<title>not Dublin Core</title></core>")
+            .packagePart("rIdApp", kAppRelType, "docProps/app.xml", kAppType,
+                         decl + "<ep:Properties xmlns:ep=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+                                "<ep:Company>Acme</ep:Company></ep:Properties>"));
+    EXPECT_EQ(valueOf(doc, QStringLiteral("Title")).toString(), QStringLiteral("Own prefix"));
+    EXPECT_EQ(valueOf(doc, QStringLiteral("Creation date")), localDate(2024, 3, 1, 12, 0, 0));
+    EXPECT_EQ(valueOf(doc, QStringLiteral("Company")).toString(), QStringLiteral("Acme"));
+    item(doc, QStringLiteral("Subject")).put(QStringLiteral("Value"), QStringLiteral("New subject"));
+    item(doc, QStringLiteral("Keywords")).put(QStringLiteral("Value"), QStringLiteral("k"));
+    item(doc, QStringLiteral("Manager")).put(QStringLiteral("Value"), QStringLiteral("Carol"));
+    doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+    const QByteArray core = entryBytes(file, "docProps/core.xml");
+    EXPECT_TRUE(core.contains("<d:subject>New subject</d:subject>")) << core.toStdString();
+    EXPECT_TRUE(core.contains("<keywords>k</keywords>")) << core.toStdString();
+    EXPECT_TRUE(entryBytes(file, "docProps/app.xml").contains("<ep:Manager>Carol</ep:Manager>"));
+}
+
 // A put reaches the part, and the save changes that part alone.
 TEST_F(BuiltInPropertiesTest, APutReachesItsPartAndNothingElse)
 {
