@@ -109,6 +109,58 @@ TEST_F(ProtectionTest, ProtectWritesAndKeepsThePasswordItIsGiven)
     again.call(QStringLiteral("Close"), {std::int32_t(0)});
 }
 
+// Forms protection leaves sections with w:formProt off open for editing;
+// an edit that reaches a protected section raises and changes nothing.
+TEST_F(ProtectionTest, FormsProtectionAllowsEditsInUnprotectedSections)
+{
+    const std::string open0 = "<w:sectPr><w:formProt w:val=\"0\"/></w:sectPr>";
+    const std::string closed = "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr>";
+    auto document = [&](const std::string& firstSection, const std::string& lastSection) {
+        return DocxBuilder(std::string())
+            .documentXml(std::string("<w:document ") + kWordNs + "><w:body><w:p><w:pPr>" + firstSection +
+                         "</w:pPr><w:r><w:t>open word</w:t></w:r></w:p><w:p><w:r><w:t>closed word</w:t></w:r></w:p>" + lastSection +
+                         "</w:body></w:document>")
+            .settingsXml("<w:documentProtection w:edit=\"forms\" w:enforcement=\"1\"/>");
+    };
+    auto replaceIn = [](const OleObject& range) {
+        range.getObject(QStringLiteral("Find"))
+            .call(QStringLiteral("Execute"), {}, {{QStringLiteral("FindText"), QStringLiteral("word")},
+                                                  {QStringLiteral("ReplaceWith"), QStringLiteral("term")},
+                                                  {QStringLiteral("Replace"), std::int32_t(2)}});
+    };
+    {
+        document(open0, closed).write(file);
+        const QByteArray hash = sha256(file);
+        OleObject doc = open(file);
+        OleObject whole = doc.getObject(QStringLiteral("StoryRanges")).getObject(QStringLiteral("Item"), {std::int32_t(1)});
+        EXPECT_THROW(replaceIn(whole), ole::EOleException);
+        EXPECT_THROW(doc.call(QStringLiteral("Range"), {std::int32_t(11), std::int32_t(17)}).toObject().put(QStringLiteral("Text"), QStringLiteral("x")),
+                     ole::EOleException);
+        EXPECT_TRUE(doc.get(QStringLiteral("Saved")).toBool());
+        OleObject first = doc.call(QStringLiteral("Range"), {std::int32_t(0), std::int32_t(9)}).toObject();
+        replaceIn(first);
+        doc.call(QStringLiteral("Range"), {std::int32_t(0), std::int32_t(4)}).toObject().put(QStringLiteral("Text"), QStringLiteral("free"));
+        EXPECT_EQ(whole.get(QStringLiteral("Text")).toString(), QStringLiteral("free term\fclosed word\r"));
+        doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+        EXPECT_EQ(sha256(file), hash);
+    }
+    {
+        // One unprotected section: the whole story is open.
+        document(open0, "<w:sectPr><w:formProt w:val=\"false\"/></w:sectPr>").write(file);
+        OleObject doc = open(file);
+        OleObject whole = doc.getObject(QStringLiteral("StoryRanges")).getObject(QStringLiteral("Item"), {std::int32_t(1)});
+        replaceIn(whole);
+        EXPECT_EQ(whole.get(QStringLiteral("Text")).toString(), QStringLiteral("open term\fclosed term\r"));
+        doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+        // w:formProt on protects its section.
+        document(open0, "<w:sectPr><w:formProt/></w:sectPr>").write(file);
+        OleObject again = open(file);
+        EXPECT_THROW(replaceIn(again.getObject(QStringLiteral("StoryRanges")).getObject(QStringLiteral("Item"), {std::int32_t(1)})),
+                     ole::EOleException);
+        again.call(QStringLiteral("Close"), {std::int32_t(0)});
+    }
+}
+
 // The recommendation is a settings change that a plain Save stores.
 TEST_F(ProtectionTest, ReadOnlyRecommendedIsStoredBySave)
 {
