@@ -1,5 +1,6 @@
 #include "platform/word/automation/dialogs_object.h"
 
+#include "platform/word/automation/template_dialog.h"
 #include "platform/word/word_error.h"
 
 #include <mutex>
@@ -36,6 +37,8 @@ DialogsObject::DialogsObject(std::shared_ptr<WordHost> host) : WordObject(std::m
         QStringLiteral("Item"),
         [this](const Arguments& args) {
             const int number = args.value(0).toInt();
+            if (number == kTemplatesDialog) // no window: always there
+                return makeObject<TemplateDialogObject>(hostPointer());
             WordDialogFactory factory;
             {
                 std::lock_guard lock(factoryMutex());

@@ -2,7 +2,8 @@
 // Word's Dialogs collection. The built-in dialogs themselves are Qt dialogs
 // that live in a library of their own (platform/word/dialogs); it installs a
 // factory here, so the Word stand-in needs no widgets. Without a factory, or
-// for a number the factory does not make, Item raises.
+// for a number the factory does not make, Item raises. The templates dialog
+// (87) has no window and is always there (template_dialog.h).
 
 #include "platform/word/automation/word_host.h"
 

@@ -1,7 +1,9 @@
 #include "platform/word/automation/document_object.h"
 
+#include "platform/word/automation/built_in_properties_object.h"
 #include "platform/word/automation/custom_properties_object.h"
 #include "platform/word/automation/range_object.h"
+#include "platform/word/automation/template_object.h"
 #include "platform/word/story/story_text.h"
 #include "platform/word/word_error.h"
 
@@ -107,6 +109,11 @@ DocumentObject::DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
     // Places: fields, form fields and bookmarks.
 
     // Places: document properties and the attached template.
+    addProperty(QStringLiteral("BuiltInDocumentProperties"),
+                [this](const Arguments&) { return makeObject<BuiltInPropertiesObject>(hostPointer(), FDocument); });
+    addProperty(
+        QStringLiteral("AttachedTemplate"), [this](const Arguments&) { return makeObject<TemplateObject>(hostPointer(), FDocument); },
+        [doc](const OleVariant& value, const Arguments&) { attachTemplate(*doc, value); });
 }
 
 OleVariant DocumentObject::saveAs(const Arguments& args)
@@ -120,7 +127,10 @@ OleVariant DocumentObject::saveAs(const Arguments& args)
     }
     const bool recommended = args.value(6).isMissing() ? model.readOnlyRecommended() : args.value(6).toBool();
     FDocument->syncChanges();
-    model.saveAs(fileName, intArgument(args.value(1), 0), stringArgument(args.value(3)), stringArgument(args.value(5)), recommended);
+    // An omitted WritePassword keeps the document's own.
+    const std::optional<QString> writePassword =
+        args.value(5).isMissing() ? std::nullopt : std::optional<QString>(stringArgument(args.value(5)));
+    model.saveAs(fileName, intArgument(args.value(1), 0), stringArgument(args.value(3)), writePassword, recommended);
     return OleVariant();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/word/find/find_pattern_cache.h"
 #include "platform/word/story/story_text.h"
+#include "platform/word/story/unprotected_sections.h"
 #include "platform/word/word_error.h"
 
 #include <QDateTime>
@@ -17,7 +18,8 @@ namespace {
     raiseWordError(QStringLiteral("The object has been deleted."));
 }
 
-// Raises when the document's protection forbids editing this story; under
+// Raises when the document's protection forbids editing this story (forms
+// protection: unless the range lies in unprotected sections); under
 // tracked-changes protection edits are recorded as revisions.
 void checkEditAllowed(RangeState& range)
 {
@@ -32,6 +34,9 @@ void checkEditAllowed(RangeState& range)
         return;
     }
     if (protection == 1 && range.story->type == StoryType::Comments)
+        return;
+    if (protection == 2 && range.story->type == StoryType::MainText && range.text &&
+        inUnprotectedSections(*range.text, range.current().start, range.current().end))
         return;
     static const char* const kinds[] = {"", "comments", "forms", "read-only"};
     raiseDocumentError(model.displayName(), QStringLiteral(": the document has %1 protection, which does not allow this change; "

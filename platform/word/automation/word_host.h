@@ -4,6 +4,7 @@
 // on this state and hold it by shared pointer.
 
 #include "platform/ole/ole_object.h"
+#include "platform/word/model/attached_template.h"
 #include "platform/word/model/document_model.h"
 
 #include <QString>
@@ -70,6 +71,8 @@ struct WordHost {
     int automationSecurity = 1;
     int defaultHighlightColorIndex = 7;
     QString userName;
+    // The Normal template's path: what a document that names no template is attached to.
+    QString normalTemplate = defaultNormalTemplatePath();
     std::function<QString()> clipboardText;
     std::unique_ptr<FindPatternCache> patternCache;
     std::vector<std::shared_ptr<DocumentState>> documents;

@@ -1,15 +1,21 @@
 #include "platform/word/model/custom_properties.h"
 
-#include <QDateTime>
-#include <QTimeZone>
+#include "platform/word/model/property_dates.h"
+#include "platform/word/model/property_parts.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace scribane::word {
 
 using ole::OleVariant;
 
 namespace {
+
+const char kVtNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
+const char kVtStrictNs[] = "http://purl.oclc.org/ooxml/officeDocument/docPropsVTypes";
 
 bool isLocal(const pugi::xml_node& node, const char* local)
 {
@@ -52,25 +58,18 @@ QString textOf(const pugi::xml_node& element)
     return QString::fromUtf8(element.text().get());
 }
 
-// OLE dates count days from 1899-12-30.
-const QDateTime& oleDateEpoch()
+// A whole number within I4's range, or nullopt (a fraction, a text that is no number...).
+std::optional<std::int32_t> wholeNumber(const OleVariant& value)
 {
-    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc());
-    return epoch;
-}
-
-OleVariant dateValue(const QString& text)
-{
-    QDateTime time = QDateTime::fromString(text, Qt::ISODate);
-    if (!time.isValid())
-        return OleVariant(text);
-    time = time.toUTC();
-    return OleVariant::date(double(oleDateEpoch().msecsTo(time)) / 86400000.0);
-}
-
-QString dateText(double days)
-{
-    return oleDateEpoch().addMSecs(qint64(days * 86400000.0)).toString(Qt::ISODate);
+    double number = 0;
+    try {
+        number = value.toDouble();
+    } catch (const ole::EOleSysError&) {
+        return std::nullopt;
+    }
+    if (number != std::trunc(number) || number < INT32_MIN || number > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(number);
 }
 
 // The value element's new name: the stored one with another local name, in
@@ -128,9 +127,9 @@ OleVariant CustomProperties::value(int index) const
         case Float:
             return OleVariant(stored.toDouble());
         case Boolean:
-            return OleVariant(text == QLatin1String("true") || text == QLatin1String("1"));
+            return OleVariant(text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text.trimmed() == QLatin1String("1"));
         case Date:
-            return dateValue(text);
+            return dateFromW3cdtf(text).value_or(stored);
         case String:
             break;
         }
@@ -142,43 +141,58 @@ OleVariant CustomProperties::value(int index) const
 
 bool CustomProperties::setValue(int index, const OleVariant& value)
 {
-    const pugi::xml_node found = property(index);
-    pugi::xml_node element = valueElement(found);
-    if (!found || !element)
+    pugi::xml_node found = property(index);
+    if (!found)
         return false;
+    pugi::xml_node element = valueElement(found);
+    if (!element) {
+        // A property without a value element gets one, as text.
+        const std::string vt = ensurePrefix(FPart->root(), {kVtNs, kVtStrictNs}, "vt");
+        element = found.append_child(qualified(vt, "lpwstr").c_str());
+    }
+    // The stored type is kept when the value converts to it without loss;
+    // otherwise the property becomes text.
     const char* local = "lpwstr";
-    QString text;
-    try {
-        switch (typeOfElement(element)) {
-        case Number:
-            text = QString::number(value.toInt());
+    QString text = value.toString();
+    switch (typeOfElement(element)) {
+    case Number:
+        if (const std::optional<std::int32_t> number = wholeNumber(value)) {
+            text = QString::number(*number);
             local = "i4";
-            break;
-        case Float:
+        }
+        break;
+    case Float:
+        try {
             text = OleVariant(value.toDouble()).toString();
             local = "r8";
-            break;
-        case Boolean:
+        } catch (const ole::EOleSysError&) {
+        }
+        break;
+    case Boolean:
+        try {
             text = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
             local = "bool";
-            break;
-        case Date:
-            text = dateText(value.changeType(ole::VT_DATE).toDouble());
-            local = "filetime";
-            break;
-        case String:
-            text = value.toString();
-            break;
+        } catch (const ole::EOleSysError&) {
         }
-    } catch (const ole::EOleSysError&) {
-        text = value.toString();
-        local = "lpwstr";
+        break;
+    case Date:
+        try {
+            text = w3cdtfFromDate(value);
+            local = "filetime";
+        } catch (const ole::EOleSysError&) {
+        }
+        break;
+    case String:
+        break;
     }
     const std::string newName = renamed(element, local);
-    if (newName == element.name() && textOf(element) == text)
+    if (newName == element.name() && textOf(element) == text && !element.first_child().next_sibling())
         return false;
     element.set_name(newName.c_str());
-    element.text().set(text.toUtf8().constData());
+    while (element.first_child())
+        element.remove_child(element.first_child());
+    if (!text.isEmpty())
+        element.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
     FPart->markChanged();
     return true;
 }

@@ -33,7 +33,10 @@ DocumentSettings DocumentModel::settings()
 
 CustomProperties DocumentModel::customProperties()
 {
-    const QString name = FPackage->relatedPartOfType(QString(), QStringLiteral("custom-properties"));
+    // Strict documents spell the relationship type "customProperties".
+    QString name = FPackage->relatedPartOfType(QString(), QStringLiteral("custom-properties"));
+    if (name.isEmpty())
+        name = FPackage->relatedPartOfType(QString(), QStringLiteral("customProperties"));
     return CustomProperties(name.isEmpty() ? nullptr : FPackage->part(name));
 }
 
@@ -62,13 +65,16 @@ void DocumentModel::save(Package::AfterSave then)
     FSaved = true;
 }
 
-void DocumentModel::saveAs(const QString& path, int fileFormat, const QString& password, const QString& writePassword,
+void DocumentModel::saveAs(const QString& path, int fileFormat, const QString& password, const std::optional<QString>& writePassword,
                            bool readOnlyRecommended)
 {
     if (!password.isEmpty())
         raise(QStringLiteral(" cannot be saved with a password to open: encrypting documents is not supported."));
     if (FReadOnly && FPackage->isOwnFile(path))
         raiseReadOnly();
+    if (FPackage->relatedPartOfType(FPackage->mainPartName(), QStringLiteral("settings")).isEmpty() &&
+        ((writePassword && !writePassword->isEmpty()) || readOnlyRecommended))
+        raise(QStringLiteral(" has no settings part to hold a write password or the read-only recommendation."));
     static const char* const kTypes[] = {
         "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
         "application/vnd.ms-word.document.macroEnabled.main+xml",
@@ -98,7 +104,8 @@ void DocumentModel::saveAs(const QString& path, int fileFormat, const QString& p
         }
     }
     DocumentSettings own = settings();
-    own.setWritePassword(writePassword);
+    if (writePassword)
+        own.setWritePassword(*writePassword);
     own.setReadOnlyRecommended(readOnlyRecommended);
     FPackage->save(path);
     FReadOnly = false;

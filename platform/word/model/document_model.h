@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace scribane::word {
 
@@ -43,8 +44,9 @@ public:
     // `then` Close when the document is closed right after (see Package::save).
     void save(Package::AfterSave then = Package::AfterSave::ReadAgain);
     // Writes the document to a new file and moves there. `fileFormat` 0
-    // keeps the document's own format.
-    void saveAs(const QString& path, int fileFormat, const QString& password, const QString& writePassword,
+    // keeps the document's own format. `writePassword` replaces the write
+    // password ("" removes it; nullopt keeps the one the document has).
+    void saveAs(const QString& path, int fileFormat, const QString& password, const std::optional<QString>& writePassword,
                 bool readOnlyRecommended);
 
     int protectionType();

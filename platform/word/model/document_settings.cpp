@@ -237,4 +237,41 @@ bool DocumentSettings::trackRevisions() const
     return FPart && FPart->names().isOn(element("trackRevisions"));
 }
 
+QString DocumentSettings::attachedTemplateId() const
+{
+    const pugi::xml_node link = element("attachedTemplate");
+    if (!link)
+        return QString();
+    return QString::fromUtf8(link.attribute(FPart->names().name(Ns::R, "id").c_str()).value());
+}
+
+bool DocumentSettings::setAttachedTemplateId(const QString& id)
+{
+    if (id.isEmpty()) {
+        pugi::xml_node link = element("attachedTemplate");
+        if (!link)
+            return false;
+        FPart->root().remove_child(link);
+        FPart->markChanged();
+        return true;
+    }
+    if (!FPart->names().has(Ns::R)) {
+        std::string declaration = "xmlns:r";
+        for (int n = 1; FPart->root().attribute(declaration.c_str()); ++n)
+            declaration = "xmlns:r" + std::to_string(n);
+        FPart->root().append_attribute(declaration.c_str()).set_value(namespaceUris(Ns::R)[FPart->names().isStrict() ? 1 : 0]);
+        FPart->refreshNames();
+    }
+    const std::string name = FPart->names().name(Ns::R, "id");
+    pugi::xml_node link = ensureElement("attachedTemplate");
+    pugi::xml_attribute attribute = link.attribute(name.c_str());
+    if (attribute && id == QString::fromUtf8(attribute.value()))
+        return false;
+    if (!attribute)
+        attribute = link.append_attribute(name.c_str());
+    attribute.set_value(id.toUtf8().constData());
+    FPart->markChanged();
+    return true;
+}
+
 } // namespace scribane::word

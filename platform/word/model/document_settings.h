@@ -1,7 +1,8 @@
 #pragma once
 // The parts of settings.xml the stand-in reads and writes: document
 // protection (ProtectionType, Protect, Unprotect), write protection
-// (ReadOnlyRecommended and the write password) and revision tracking.
+// (ReadOnlyRecommended and the write password), revision tracking and the
+// attached template's link.
 
 #include "platform/word/package/xml_part.h"
 
@@ -36,6 +37,13 @@ public:
     void setWritePassword(const QString& password);
 
     bool trackRevisions() const;
+
+    // The relationship id of w:attachedTemplate ("" without one).
+    QString attachedTemplateId() const;
+    // Points w:attachedTemplate at the relationship `id`, adding the element
+    // (and the r: declaration) when missing; "" removes the element.
+    // Returns whether anything changed.
+    bool setAttachedTemplateId(const QString& id);
 
 private:
     pugi::xml_node element(const char* local) const;

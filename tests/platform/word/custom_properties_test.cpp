@@ -1,15 +1,9 @@
 // Custom document properties (docProps/custom.xml) through the automation
 // surface: Count, Item by number or name, Name, Type, Value read and written.
 
-#include "docx_fixture.h"
+#include "property_fixture.h"
 
 #include "platform/ole/ole_errors.h"
-#include "platform/ole/progid.h"
-#include "platform/word/word_registration.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace scribane::word {
 namespace {
@@ -33,26 +27,7 @@ DocxBuilder documentWithProperties()
                           property(6, "Due", "<vt:filetime>2024-03-01T12:00:00Z</vt:filetime>"));
 }
 
-class CustomPropertiesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        registerWordStandIn();
-        word = ole::createOleObject(QStringLiteral("Word.Application"));
-    }
-    void TearDown() override { word.call(QStringLiteral("Quit")); }
-
-    OleObject open(const DocxBuilder& builder)
-    {
-        file = dir.filePath(QStringLiteral("props.docx"));
-        builder.write(file);
-        return word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
-    }
-
-    QTemporaryDir dir;
-    QString file;
-    OleObject word;
-};
+class CustomPropertiesTest : public PropertyDocumentTest {};
 
 TEST_F(CustomPropertiesTest, ReadsNamesTypesAndValues)
 {
@@ -69,7 +44,7 @@ TEST_F(CustomPropertiesTest, ReadsNamesTypesAndValues)
         {"Client", 4, OleVariant(QStringLiteral("Acme"))},
         {"Rate", 5, OleVariant(1.5)},
         {"Final", 2, OleVariant(true)},
-        {"Due", 3, OleVariant::date(45352.5)},
+        {"Due", 3, localDate(2024, 3, 1, 12, 0, 0)}, // filetime is UTC, DATE local
     };
     for (int i = 0; i < 5; ++i) {
         OleObject item = properties.getObject(QStringLiteral("Item"), {std::int32_t(i + 1)});
@@ -108,6 +83,69 @@ TEST_F(CustomPropertiesTest, WritesKeepTheStoredTypeWhenTheValueConverts)
     EXPECT_TRUE(custom.contains("name=\"Rate\"><vt:lpwstr>high</vt:lpwstr>")) << custom.toStdString();
     EXPECT_TRUE(custom.contains("<vt:lpwstr>Acme</vt:lpwstr>"));
     EXPECT_EQ(entryBytes(file, "word/document.xml"), bodyBefore);
+}
+
+// The engine reads a value as text and writes back the replaced text: a
+// number stays a number when the text is one ("3" plus 1 gives "4"), and
+// each type keeps itself for a text that converts without loss.
+TEST_F(CustomPropertiesTest, TextPutsKeepTheTypeTheyConvertTo)
+{
+    OleObject doc = open(documentWithProperties());
+    OleObject properties = doc.getObject(QStringLiteral("CustomDocumentProperties"));
+    struct Row {
+        const char* name;
+        QString put;
+        int type;
+        OleVariant value;
+        const char* stored;
+    };
+    const Row rows[] = {
+        {"Revision", QStringLiteral("4"), 1, OleVariant(std::int32_t(4)), "<vt:i4>4</vt:i4>"},
+        {"Rate", QStringLiteral("2.25"), 5, OleVariant(2.25), "<vt:r8>2.25</vt:r8>"},
+        {"Final", QStringLiteral("False"), 2, OleVariant(false), "<vt:bool>false</vt:bool>"},
+        {"Due", localDate(2024, 4, 2, 6, 30, 0).toString(), 3, localDate(2024, 4, 2, 6, 30, 0),
+         "<vt:filetime>2024-04-02T06:30:00Z</vt:filetime>"},
+    };
+    for (const Row& row : rows) {
+        OleObject item = properties.getObject(QStringLiteral("Item"), {QString::fromLatin1(row.name)});
+        const QString before = item.get(QStringLiteral("Value")).toString();
+        EXPECT_FALSE(before.isEmpty()) << row.name;
+        item.put(QStringLiteral("Value"), row.put);
+        EXPECT_EQ(item.get(QStringLiteral("Type")).toInt(), row.type) << row.name;
+        EXPECT_EQ(item.get(QStringLiteral("Value")), row.value) << row.name;
+    }
+    doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+    const QByteArray custom = entryBytes(file, "docProps/custom.xml");
+    for (const Row& row : rows)
+        EXPECT_TRUE(custom.contains(row.stored)) << row.stored << " in " << custom.toStdString();
+    EXPECT_TRUE(custom.contains(QByteArray::fromStdString(kFmtid + " pid=\"2\" name=\"Revision\"")));
+}
+
+// A text that does not convert without loss makes the property text.
+TEST_F(CustomPropertiesTest, TextThatDoesNotConvertMakesTheValueText)
+{
+    OleObject doc = open(documentWithProperties());
+    OleObject properties = doc.getObject(QStringLiteral("CustomDocumentProperties"));
+    const std::pair<const char*, const char*> rows[] = {
+        {"Revision", "4.5"}, {"Rate", "n/a"}, {"Final", "maybe"}, {"Due", "next week"}};
+    for (const auto& [name, put] : rows) {
+        OleObject item = properties.getObject(QStringLiteral("Item"), {QString::fromLatin1(name)});
+        item.put(QStringLiteral("Value"), QString::fromLatin1(put));
+        EXPECT_EQ(item.get(QStringLiteral("Type")).toInt(), 4) << name;
+        EXPECT_EQ(item.get(QStringLiteral("Value")), OleVariant(QString::fromLatin1(put))) << name;
+    }
+    doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+    EXPECT_TRUE(entryBytes(file, "docProps/custom.xml").contains("name=\"Revision\"><vt:lpwstr>4.5</vt:lpwstr>"));
+}
+
+TEST_F(CustomPropertiesTest, APropertyWithoutAValueElementGetsOne)
+{
+    OleObject doc = open(DocxBuilder(para({"body"})).customProperties(property(2, "Empty", "")));
+    OleObject item = doc.getObject(QStringLiteral("CustomDocumentProperties")).getObject(QStringLiteral("Item"), {std::int32_t(1)});
+    EXPECT_EQ(item.get(QStringLiteral("Value")).toString(), QString());
+    item.put(QStringLiteral("Value"), QStringLiteral("filled"));
+    doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+    EXPECT_TRUE(entryBytes(file, "docProps/custom.xml").contains("name=\"Empty\"><vt:lpwstr>filled</vt:lpwstr></property>"));
 }
 
 TEST_F(CustomPropertiesTest, ADocumentWithoutThePartHasNone)

@@ -120,6 +120,13 @@ DocxBuilder& DocxBuilder::customProperties(const std::string& propertiesXml)
     return *this;
 }
 
+DocxBuilder& DocxBuilder::packagePart(const std::string& id, const std::string& relTypeUri, const std::string& name,
+                                      const std::string& contentType, const std::string& xml)
+{
+    FPackageParts.push_back({id, relTypeUri, name, contentType, xml});
+    return *this;
+}
+
 DocxBuilder& DocxBuilder::extra(const std::string& name, const std::string& data, bool stored)
 {
     FExtra.push_back({name, data, stored});
@@ -158,6 +165,10 @@ QByteArray DocxBuilder::bytes() const
         types += "<Override PartName=\"/docProps/custom.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.custom-properties+xml\"/>";
         packageRels += "<Relationship Id=\"rIdCustom\" Type=\"" + kRelNs + "custom-properties\" Target=\"docProps/custom.xml\"/>";
     }
+    for (const Related& p : FPackageParts) {
+        types += "<Override PartName=\"/" + p.target + "\" ContentType=\"" + p.contentType + "\"/>";
+        packageRels += "<Relationship Id=\"" + p.id + "\" Type=\"" + p.type + "\" Target=\"" + p.target + "\"/>";
+    }
     types += "</Types>";
     rels += "</Relationships>";
     packageRels += "</Relationships>";
@@ -175,6 +186,8 @@ QByteArray DocxBuilder::bytes() const
                            kXmlDecl + "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
                                       "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">" +
                                FCustomProperties + "</Properties>"});
+    for (const Related& p : FPackageParts)
+        entries.push_back({p.target, p.xml});
     for (const ZipEntry& e : FExtra)
         entries.push_back(e);
     return buildZip(entries);

@@ -54,6 +54,10 @@ public:
     DocxBuilder& comments(const std::string& innerXml);
     // docProps/custom.xml with these property elements, related to the package.
     DocxBuilder& customProperties(const std::string& propertiesXml);
+    // A part related to the package itself, by its full relationship type
+    // (docProps/core.xml, docProps/app.xml, ...).
+    DocxBuilder& packagePart(const std::string& id, const std::string& relTypeUri, const std::string& name,
+                             const std::string& contentType, const std::string& xml);
     // Another entry written as is (an image, ...).
     DocxBuilder& extra(const std::string& name, const std::string& data, bool stored = false);
     // Another entry, encrypted with `password`.
@@ -74,6 +78,7 @@ private:
         std::string id, type, target, contentType, xml;
     };
     std::vector<Related> FRelated;
+    std::vector<Related> FPackageParts; // type holds the full relationship type, target the part name
     std::vector<ZipEntry> FExtra;
 };
 
