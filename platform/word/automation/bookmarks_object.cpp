@@ -14,42 +14,34 @@ using ole::OleVariant;
 
 namespace {
 
-// The positions kept while bookmarks are renamed (see the header).
-struct KeptPositions {
+// What the Bookmarks collections of one document share: the positions kept
+// while bookmarks are renamed (see the header) and the next w:id.
+struct DocumentBookmarks {
     std::weak_ptr<DocumentState> document;
+    bool keeping = false;
     std::vector<pugi::xml_node> order; // starts of the visible bookmarks, sorted
     std::vector<pugi::xml_node> renamedInPlace;
+    long long nextId = -1;
 };
 
-std::mutex keptMutex;
-std::vector<KeptPositions> keptPositions;
+std::mutex bookmarksMutex;
+std::vector<DocumentBookmarks> documentBookmarks;
 
-// The kept positions of `document`, or null.
-KeptPositions* keptFor(const std::shared_ptr<DocumentState>& document)
+// The shared state of `document` (made on first use); call under bookmarksMutex.
+DocumentBookmarks& sharedState(const std::shared_ptr<DocumentState>& document)
 {
-    std::erase_if(keptPositions, [](const KeptPositions& kept) { return kept.document.expired(); });
-    for (KeptPositions& kept : keptPositions)
-        if (kept.document.lock() == document)
-            return &kept;
-    return nullptr;
+    std::erase_if(documentBookmarks, [](const DocumentBookmarks& state) { return state.document.expired(); });
+    for (DocumentBookmarks& state : documentBookmarks)
+        if (state.document.lock() == document)
+            return state;
+    DocumentBookmarks& state = documentBookmarks.emplace_back();
+    state.document = document;
+    return state;
 }
 
-void forgetPositions(const std::shared_ptr<DocumentState>& document)
+std::vector<BookmarkInfo>& allBookmarks(DocumentState& document)
 {
-    std::lock_guard<std::mutex> lock(keptMutex);
-    std::erase_if(keptPositions, [&document](const KeptPositions& kept) {
-        return kept.document.expired() || kept.document.lock() == document;
-    });
-}
-
-std::shared_ptr<StorySource> mainStory(DocumentState& document)
-{
-    return document.model().stories().firstStory(StoryType::MainText);
-}
-
-std::vector<BookmarkInfo> allBookmarks(DocumentState& document)
-{
-    return storyBookmarks(liveStoryText(document, mainStory(document)));
+    return cachedStoryBookmarks(document, mainTextStory(document));
 }
 
 // The visible bookmarks sorted by name, ignoring case.
@@ -63,9 +55,14 @@ std::vector<BookmarkInfo> visibleBookmarks(DocumentState& document)
     return bookmarks;
 }
 
-[[noreturn]] void raiseNoMember(DocumentState& document)
+// Removes a bookmark's markers and its entry in the story's bookmarks.
+void removeBookmark(DocumentState& document, const BookmarkInfo& bookmark)
 {
-    raiseDocumentError(document.model().displayName(), QStringLiteral(": the requested member of the collection does not exist."));
+    const pugi::xml_node start = bookmark.start;
+    std::vector<BookmarkInfo>& bookmarks = allBookmarks(document);
+    removeBookmarkMarkers(bookmark);
+    std::erase_if(bookmarks, [&start](const BookmarkInfo& entry) { return entry.start == start; });
+    noteMarkersEdited(document, mainTextStory(document));
 }
 
 } // namespace
@@ -75,7 +72,13 @@ BookmarksObject::BookmarksObject(std::shared_ptr<WordHost> host, std::shared_ptr
     , FDocument(std::move(document))
 {
     addProperty(QStringLiteral("Count"), [this](const Arguments&) {
-        forgetPositions(FDocument);
+        {
+            std::lock_guard<std::mutex> lock(bookmarksMutex);
+            DocumentBookmarks& shared = sharedState(FDocument);
+            shared.keeping = false;
+            shared.order.clear();
+            shared.renamedInPlace.clear();
+        }
         return OleVariant(std::int32_t(visibleBookmarks(*FDocument).size()));
     });
     addProperty(QStringLiteral("Item"), [this](const Arguments& args) { return item(args.value(0)); }, {}, {QStringLiteral("Index")});
@@ -97,20 +100,21 @@ OleVariant BookmarksObject::item(const OleVariant& index)
         for (const BookmarkInfo& bookmark : allBookmarks(*FDocument))
             if (bookmark.name.compare(name, Qt::CaseInsensitive) == 0)
                 return makeObject<BookmarkObject>(hostPointer(), FDocument, bookmark.start);
-        raiseNoMember(*FDocument);
+        raiseNoCollectionMember(*FDocument);
     }
     const int i = index.toInt();
     {
-        std::lock_guard<std::mutex> lock(keptMutex);
-        if (KeptPositions* kept = keptFor(FDocument)) {
-            if (i < 1 || i > static_cast<int>(kept->order.size()))
-                raiseNoMember(*FDocument);
-            return makeObject<BookmarkObject>(hostPointer(), FDocument, kept->order[static_cast<size_t>(i - 1)], true);
+        std::lock_guard<std::mutex> lock(bookmarksMutex);
+        DocumentBookmarks& shared = sharedState(FDocument);
+        if (shared.keeping) {
+            if (i < 1 || i > static_cast<int>(shared.order.size()))
+                raiseNoCollectionMember(*FDocument);
+            return makeObject<BookmarkObject>(hostPointer(), FDocument, shared.order[static_cast<size_t>(i - 1)], true);
         }
     }
     const std::vector<BookmarkInfo> bookmarks = visibleBookmarks(*FDocument);
     if (i < 1 || i > static_cast<int>(bookmarks.size()))
-        raiseNoMember(*FDocument);
+        raiseNoCollectionMember(*FDocument);
     return makeObject<BookmarkObject>(hostPointer(), FDocument, bookmarks[static_cast<size_t>(i - 1)].start);
 }
 
@@ -128,15 +132,22 @@ OleVariant BookmarksObject::add(const Arguments& args)
         raiseDocumentError(path, QStringLiteral(": the bookmark's range is not a Range."));
     RangeState& state = *range->state();
     state.check();
-    const std::shared_ptr<StorySource> story = mainStory(document);
+    const std::shared_ptr<StorySource> story = mainTextStory(document);
     if (state.document != FDocument || state.story != story)
         raiseDocumentError(path, QStringLiteral(": a bookmark can be added only over a range of this document's main text."));
     const LiveSpan span = state.current();
 
+    // The positions before the first Add (see the header).
     std::vector<pugi::xml_node> order;
-    for (const BookmarkInfo& bookmark : visibleBookmarks(document))
-        order.push_back(bookmark.start);
-    const std::vector<BookmarkInfo> bookmarks = allBookmarks(document);
+    bool keeping = false;
+    {
+        std::lock_guard<std::mutex> lock(bookmarksMutex);
+        keeping = sharedState(FDocument).keeping;
+    }
+    if (!keeping)
+        for (const BookmarkInfo& bookmark : visibleBookmarks(document))
+            order.push_back(bookmark.start);
+    const std::vector<BookmarkInfo>& bookmarks = allBookmarks(document);
     const auto existing = std::find_if(bookmarks.begin(), bookmarks.end(), [&name](const BookmarkInfo& bookmark) {
         return bookmark.name.compare(name, Qt::CaseInsensitive) == 0;
     });
@@ -150,25 +161,39 @@ OleVariant BookmarksObject::add(const Arguments& args)
         pugi::xml_attribute attribute = text.names().attr(start, "name");
         if (QString::fromUtf8(attribute.value()) != name) {
             attribute.set_value(name.toUtf8().constData());
-            noteStoryXmlEdited(document, story);
+            allBookmarks(document)[static_cast<size_t>(existing - bookmarks.begin())].name = name;
+            noteMarkersEdited(document, story);
         }
     } else {
         if (existing != bookmarks.end())
-            removeBookmarkMarkers(*existing);
-        start = insertBookmarkMarkers(text, span.start, span.end, name, newBookmarkId(document.model().package()));
+            removeBookmark(document, *existing);
+        QString id;
+        {
+            std::lock_guard<std::mutex> lock(bookmarksMutex);
+            DocumentBookmarks& shared = sharedState(FDocument);
+            if (shared.nextId < 0)
+                shared.nextId = std::max(highestBookmarkId(document.model().package()), 0LL) + 1;
+            id = QString::number(shared.nextId++);
+        }
+        bool runsSplit = false;
+        const BookmarkInfo added = insertBookmarkMarkers(text, span.start, span.end, name, id, runsSplit);
+        start = added.start;
         if (!start)
             raiseDocumentError(path, QStringLiteral(": the bookmark cannot be placed at this range."));
-        noteStoryXmlEdited(document, story);
+        // Split runs made the story be read again, bookmarks included.
+        if (!runsSplit)
+            allBookmarks(document).push_back(added);
+        noteMarkersEdited(document, story);
     }
     {
-        std::lock_guard<std::mutex> lock(keptMutex);
-        KeptPositions* kept = keptFor(FDocument);
-        if (!kept) {
-            keptPositions.push_back({FDocument, std::move(order), {}});
-            kept = &keptPositions.back();
+        std::lock_guard<std::mutex> lock(bookmarksMutex);
+        DocumentBookmarks& shared = sharedState(FDocument);
+        if (!shared.keeping) {
+            shared.keeping = true;
+            shared.order = std::move(order);
         }
         if (renamedInPlace)
-            kept->renamedInPlace.push_back(start);
+            shared.renamedInPlace.push_back(start);
     }
     return makeObject<BookmarkObject>(hostPointer(), FDocument, start);
 }
@@ -185,33 +210,31 @@ BookmarkObject::BookmarkObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
     addProperty(QStringLiteral("End"), [this](const Arguments&) { return OleVariant(std::int32_t(resolve().endOffset)); });
     addProperty(QStringLiteral("Range"), [this](const Arguments&) {
         const BookmarkInfo bookmark = resolve();
-        return makeRangeObject(hostPointer(), FDocument, mainStory(*FDocument), bookmark.startOffset, bookmark.endOffset);
+        return makeRangeObject(hostPointer(), FDocument, mainTextStory(*FDocument), bookmark.startOffset, bookmark.endOffset);
     });
     addMethod(QStringLiteral("Delete"), {}, [this](const Arguments&) {
         const BookmarkInfo bookmark = resolve();
         if (FRenameSource) {
-            std::lock_guard<std::mutex> lock(keptMutex);
-            if (KeptPositions* kept = keptFor(FDocument)) {
-                auto renamed = std::find(kept->renamedInPlace.begin(), kept->renamedInPlace.end(), FStart);
-                if (renamed != kept->renamedInPlace.end()) {
-                    // The old name's Delete after a rename in place.
-                    kept->renamedInPlace.erase(renamed);
-                    return OleVariant();
-                }
+            std::lock_guard<std::mutex> lock(bookmarksMutex);
+            DocumentBookmarks& shared = sharedState(FDocument);
+            auto renamed = std::find(shared.renamedInPlace.begin(), shared.renamedInPlace.end(), FStart);
+            if (shared.keeping && renamed != shared.renamedInPlace.end()) {
+                // The old name's Delete after a rename in place.
+                shared.renamedInPlace.erase(renamed);
+                return OleVariant();
             }
         }
-        removeBookmarkMarkers(bookmark);
-        noteStoryXmlEdited(*FDocument, mainStory(*FDocument));
+        removeBookmark(*FDocument, bookmark);
         return OleVariant();
     });
 }
 
 BookmarkInfo BookmarkObject::resolve() const
 {
-    for (BookmarkInfo& bookmark : allBookmarks(*FDocument))
+    for (const BookmarkInfo& bookmark : allBookmarks(*FDocument))
         if (bookmark.start == FStart)
             return bookmark;
-    raiseWordError(QStringLiteral("The object has been deleted."));
+    raiseObjectDeleted();
 }
 
 } // namespace scribane::word

@@ -5,6 +5,9 @@
 #include "platform/word/story/story_text.h"
 #include "platform/word/word_error.h"
 
+#include <map>
+#include <mutex>
+
 namespace scribane::word {
 
 using ole::OleVariant;
@@ -13,24 +16,13 @@ namespace {
 
 constexpr int kTableOfContentsType = 13;
 
-[[noreturn]] void raiseDeleted()
-{
-    raiseWordError(QStringLiteral("The object has been deleted."));
-}
-
-[[noreturn]] void raiseNoMember(DocumentState& document)
-{
-    raiseDocumentError(document.model().displayName(), QStringLiteral(": the requested member of the collection does not exist."));
-}
-
 // The main story's table-of-contents fields.
 std::vector<FieldInfo> tablesOfContents(DocumentState& document)
 {
-    auto story = document.model().stories().firstStory(StoryType::MainText);
     std::vector<FieldInfo> out;
-    for (FieldInfo& field : storyFields(liveStoryText(document, story)))
+    for (const FieldInfo& field : cachedStoryFields(document, mainTextStory(document)))
         if (fieldType(field.code) == kTableOfContentsType)
-            out.push_back(std::move(field));
+            out.push_back(field);
     return out;
 }
 
@@ -63,7 +55,7 @@ public:
             [this, document](const Arguments& args) {
                 const int index = args.value(0).toInt();
                 if (index < 1 || index > static_cast<int>(tablesOfContents(*document).size()))
-                    raiseNoMember(*document);
+                    raiseNoCollectionMember(*document);
                 return makeObject<TableOfContentsObject>(hostPointer(), document);
             },
             {}, {QStringLiteral("Index")});
@@ -71,18 +63,86 @@ public:
     }
 };
 
+// What a story's places were read from: its text and the view it had.
+struct PlacesCache {
+    std::weak_ptr<StoryText> text;
+    QString view; // shares the view's buffer: an edit of the view detaches it
+    std::optional<std::vector<FieldInfo>> fields;
+    std::optional<std::vector<BookmarkInfo>> bookmarks;
+};
+
+std::mutex placesMutex;
+std::map<const StoryText*, PlacesCache> placesCaches;
+
+PlacesCache& placesOf(DocumentState& document, const std::shared_ptr<StorySource>& story)
+{
+    liveStoryText(document, story);
+    const std::shared_ptr<StoryText> text = document.text(story);
+    std::lock_guard<std::mutex> lock(placesMutex);
+    std::erase_if(placesCaches, [](const auto& entry) { return entry.second.text.expired(); });
+    PlacesCache& cache = placesCaches[text.get()];
+    if (cache.text.lock() != text || cache.view.constData() != text->view().constData() || cache.view.size() != text->view().size()) {
+        cache = PlacesCache();
+        cache.text = text;
+        cache.view = text->view();
+    }
+    return cache;
+}
+
 } // namespace
+
+const std::vector<FieldInfo>& cachedStoryFields(DocumentState& document, const std::shared_ptr<StorySource>& story)
+{
+    PlacesCache& cache = placesOf(document, story);
+    if (!cache.fields)
+        cache.fields = storyFields(*document.text(story));
+    return *cache.fields;
+}
+
+std::vector<BookmarkInfo>& cachedStoryBookmarks(DocumentState& document, const std::shared_ptr<StorySource>& story)
+{
+    PlacesCache& cache = placesOf(document, story);
+    if (!cache.bookmarks)
+        cache.bookmarks = storyBookmarks(*document.text(story));
+    return *cache.bookmarks;
+}
+
+std::shared_ptr<StorySource> mainTextStory(DocumentState& document)
+{
+    return document.model().stories().firstStory(StoryType::MainText);
+}
+
+void raiseObjectDeleted()
+{
+    raiseWordError(QStringLiteral("The object has been deleted."));
+}
+
+void raiseNoCollectionMember(DocumentState& document)
+{
+    raiseDocumentError(document.model().displayName(), QStringLiteral(": the requested member of the collection does not exist."));
+}
 
 StoryText& liveStoryText(DocumentState& document, const std::shared_ptr<StorySource>& story)
 {
     if (document.isClosed() || !story || story->retired || story->isEmptyPlaceholder())
-        raiseDeleted();
+        raiseObjectDeleted();
     return *document.text(story);
 }
 
 void noteStoryXmlEdited(DocumentState& document, const std::shared_ptr<StorySource>& story)
 {
-    document.text(story)->rebuild();
+    const std::shared_ptr<StoryText> text = document.text(story);
+    text->rebuild();
+    {
+        std::lock_guard<std::mutex> lock(placesMutex);
+        placesCaches.erase(text.get());
+    }
+    story->part->markChanged();
+    document.model().noteChange();
+}
+
+void noteMarkersEdited(DocumentState& document, const std::shared_ptr<StorySource>& story)
+{
     story->part->markChanged();
     document.model().noteChange();
 }
@@ -103,7 +163,19 @@ FieldUpdateOutcome updateField(DocumentState& document, const XmlNames& names, c
     FieldUpdateOutcome outcome;
     if (isFieldLocked(names, field) || !field.isComplete())
         return outcome;
-    const std::optional<QString> result = computeFieldResult(field.code, documentFieldSources(document.model()));
+    FieldSources sources = documentFieldSources(document.model());
+    if (!document.showFieldCodes()) {
+        // The main story's bookmarks are read already, and its view shows results.
+        auto others = std::move(sources.bookmarkText);
+        sources.bookmarkText = [&document, others](const QString& name) -> std::optional<QString> {
+            const std::shared_ptr<StorySource> story = mainTextStory(document);
+            for (const BookmarkInfo& bookmark : cachedStoryBookmarks(document, story))
+                if (bookmark.name.compare(name, Qt::CaseInsensitive) == 0)
+                    return textUpToFirstMark(document.text(story)->view().mid(bookmark.startOffset, bookmark.endOffset - bookmark.startOffset));
+            return others(name);
+        };
+    }
+    const std::optional<QString> result = computeFieldResult(field.code, sources);
     if (!result)
         return outcome;
     outcome.error = *result == kUnknownPropertyResult || *result == kMissingReferenceResult;
@@ -127,7 +199,7 @@ FieldsObject::FieldsObject(std::shared_ptr<WordHost> host, std::shared_ptr<Docum
             const std::vector<FieldInfo> all = fields();
             const int index = args.value(0).toInt();
             if (index < 1 || index > static_cast<int>(all.size()))
-                raiseNoMember(*FDocument);
+                raiseNoCollectionMember(*FDocument);
             return makeObject<FieldObject>(hostPointer(), FDocument, FStory, all[static_cast<size_t>(index - 1)].begin);
         },
         {}, {QStringLiteral("Index")});
@@ -139,7 +211,7 @@ std::vector<FieldInfo> FieldsObject::fields() const
 {
     if (FStory && FStory->isEmptyPlaceholder() && !FDocument->isClosed())
         return {};
-    std::vector<FieldInfo> all = storyFields(liveStoryText(*FDocument, FStory));
+    std::vector<FieldInfo> all = cachedStoryFields(*FDocument, FStory);
     if (!FSpan)
         return all;
     std::erase_if(all, [this](const FieldInfo& field) { return !fieldMeetsRange(field, FSpan->start, FSpan->end); });
@@ -194,10 +266,10 @@ FieldObject::FieldObject(std::shared_ptr<WordHost> host, std::shared_ptr<Documen
 
 FieldInfo FieldObject::resolve() const
 {
-    for (FieldInfo& field : storyFields(liveStoryText(*FDocument, FStory)))
+    for (const FieldInfo& field : cachedStoryFields(*FDocument, FStory))
         if (field.begin == FBegin)
             return field;
-    raiseDeleted();
+    raiseObjectDeleted();
 }
 
 } // namespace scribane::word

@@ -5,11 +5,19 @@
 // read again at every call.
 
 #include "platform/word/automation/word_host.h"
+#include "platform/word/model/bookmarks.h"
 #include "platform/word/model/fields.h"
 
 namespace scribane::word {
 
 struct LiveSpan;
+
+// The document's main text story.
+std::shared_ptr<StorySource> mainTextStory(DocumentState& document);
+// "The object has been deleted." for an object whose XML is gone.
+[[noreturn]] void raiseObjectDeleted();
+// An Item index or name the collection does not hold.
+[[noreturn]] void raiseNoCollectionMember(DocumentState& document);
 
 // The text of a story of `document`; raises "The object has been deleted."
 // once the document is closed or the story was read again.
@@ -17,6 +25,16 @@ StoryText& liveStoryText(DocumentState& document, const std::shared_ptr<StorySou
 // After the story's XML was changed outside its text: the text is read
 // again, the part marked changed and the document dirty.
 void noteStoryXmlEdited(DocumentState& document, const std::shared_ptr<StorySource>& story);
+// After markers without characters (bookmarks) were added or removed and
+// no run was split: the part is marked changed and the document dirty.
+void noteMarkersEdited(DocumentState& document, const std::shared_ptr<StorySource>& story);
+
+// The fields and bookmarks of a story, read once for each state of its
+// view (a long document walked item by item is read once, not once per
+// item). Edits that change the view make them be read again; edits of
+// markers alone (bookmarks added or deleted) adjust them in place.
+const std::vector<FieldInfo>& cachedStoryFields(DocumentState& document, const std::shared_ptr<StorySource>& story);
+std::vector<BookmarkInfo>& cachedStoryBookmarks(DocumentState& document, const std::shared_ptr<StorySource>& story);
 
 // The fields of `story` meeting `span` (the whole story when null). A
 // story without a part has none.

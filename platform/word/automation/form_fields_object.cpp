@@ -14,24 +14,9 @@ namespace {
 
 constexpr int kDropDownType = 83;
 
-[[noreturn]] void raiseDeleted()
-{
-    raiseWordError(QStringLiteral("The object has been deleted."));
-}
-
-[[noreturn]] void raiseNoMember(DocumentState& document)
-{
-    raiseDocumentError(document.model().displayName(), QStringLiteral(": the requested member of the collection does not exist."));
-}
-
-std::shared_ptr<StorySource> mainStory(DocumentState& document)
-{
-    return document.model().stories().firstStory(StoryType::MainText);
-}
-
 std::vector<FieldInfo> formFields(DocumentState& document)
 {
-    const StoryText& text = liveStoryText(document, mainStory(document));
+    const StoryText& text = liveStoryText(document, mainTextStory(document));
     std::vector<FieldInfo> fields = storyFields(text);
     std::erase_if(fields, [&text](const FieldInfo& field) { return !formFieldData(text.names(), field); });
     return fields;
@@ -39,7 +24,7 @@ std::vector<FieldInfo> formFields(DocumentState& document)
 
 const XmlNames& mainNames(DocumentState& document)
 {
-    return mainStory(document)->part->names();
+    return mainTextStory(document)->part->names();
 }
 
 QString formFieldName(DocumentState& document, const FieldInfo& field)
@@ -55,7 +40,7 @@ FieldInfo FormFieldRef::resolve() const
     for (FieldInfo& field : formFields(*document))
         if (field.begin == begin)
             return field;
-    raiseDeleted();
+    raiseObjectDeleted();
 }
 
 FormFieldsObject::FormFieldsObject(std::shared_ptr<WordHost> host, std::shared_ptr<DocumentState> document)
@@ -72,11 +57,11 @@ FormFieldsObject::FormFieldsObject(std::shared_ptr<WordHost> host, std::shared_p
                 for (const FieldInfo& field : fields)
                     if (formFieldName(*FDocument, field).compare(index.toString(), Qt::CaseInsensitive) == 0)
                         return makeObject<FormFieldObject>(hostPointer(), FormFieldRef{FDocument, field.begin});
-                raiseNoMember(*FDocument);
+                raiseNoCollectionMember(*FDocument);
             }
             const int i = index.toInt();
             if (i < 1 || i > static_cast<int>(fields.size()))
-                raiseNoMember(*FDocument);
+                raiseNoCollectionMember(*FDocument);
             return makeObject<FormFieldObject>(hostPointer(), FormFieldRef{FDocument, fields[static_cast<size_t>(i - 1)].begin});
         },
         {}, {QStringLiteral("Index")});
@@ -130,11 +115,11 @@ ListEntriesObject::ListEntriesObject(std::shared_ptr<WordHost> host, FormFieldRe
                 for (const pugi::xml_node& entry : all)
                     if (QString::fromUtf8(w.attr(entry, "val").value()).compare(index.toString(), Qt::CaseInsensitive) == 0)
                         return makeObject<ListEntryObject>(hostPointer(), field, entry);
-                raiseNoMember(*field.document);
+                raiseNoCollectionMember(*field.document);
             }
             const int i = index.toInt();
             if (i < 1 || i > static_cast<int>(all.size()))
-                raiseNoMember(*field.document);
+                raiseNoCollectionMember(*field.document);
             return makeObject<ListEntryObject>(hostPointer(), field, all[static_cast<size_t>(i - 1)]);
         },
         {}, {QStringLiteral("Index")});
@@ -162,7 +147,7 @@ int ListEntryObject::resolveIndex(const FieldInfo& field) const
     const std::vector<pugi::xml_node> entries = dropDownEntries(w, formFieldData(w, field));
     const auto found = std::find(entries.begin(), entries.end(), FEntry);
     if (found == entries.end())
-        raiseDeleted();
+        raiseObjectDeleted();
     return static_cast<int>(found - entries.begin());
 }
 
@@ -181,7 +166,7 @@ void ListEntryObject::rename(const QString& name)
     // The shown entry's text is the field's result too.
     if (index == selectedDropDownEntry(w, formFieldData(w, field)) && field.separate)
         setFieldResult(w, field, name);
-    noteStoryXmlEdited(document, mainStory(document));
+    noteStoryXmlEdited(document, mainTextStory(document));
 }
 
 } // namespace scribane::word

@@ -26,7 +26,7 @@ pugi::xml_node lastParagraphIn(const XmlNames& w, const pugi::xml_node& node)
 
 // Puts a new element `local` at the point just before view character `pos`
 // (after the story's last character when pos is its length).
-pugi::xml_node insertElementAt(const StoryText& text, int pos, const char* local)
+pugi::xml_node insertElementAt(const StoryText& text, int pos, const char* local, bool& split)
 {
     const XmlNames& w = text.names();
     const std::string name = w.q(local);
@@ -59,14 +59,18 @@ pugi::xml_node insertElementAt(const StoryText& text, int pos, const char* local
     case PieceKind::Text:
     case PieceKind::FieldCode: {
         const int offset = piece->nodeOffset + (pos - piece->start);
-        if (offset > 0)
+        if (offset > 0) {
             node = splitTextElement(node, offset);
+            split = true;
+        }
         break;
     }
     default: break;
     }
+    const pugi::xml_node before = enclosingRun(w, node);
     splitRunBefore(w, node);
     const pugi::xml_node run = enclosingRun(w, node);
+    split = split || run != before;
     if (!run)
         return node.parent().insert_child_before(name.c_str(), node);
     return run.parent().insert_child_before(name.c_str(), run);
@@ -123,26 +127,44 @@ void removeBookmarkMarkers(const BookmarkInfo& bookmark)
         start.parent().remove_child(start);
 }
 
-pugi::xml_node insertBookmarkMarkers(StoryText& text, int start, int end, const QString& name, const QString& id)
+BookmarkInfo insertBookmarkMarkers(StoryText& text, int start, int end, const QString& name, const QString& id, bool& runsSplit)
 {
+    BookmarkInfo added;
     const XmlNames& w = text.names();
     const QByteArray idBytes = id.toUtf8();
-    pugi::xml_node endMarker = insertElementAt(text, end, "bookmarkEnd");
+    runsSplit = false;
+    bool split = false;
+    pugi::xml_node endMarker = insertElementAt(text, end, "bookmarkEnd", split);
     if (!endMarker)
-        return {};
+        return added;
     endMarker.append_attribute(w.q("id").c_str()) = idBytes.constData();
-    text.rebuild();
+    if (split)
+        text.rebuild();
+    runsSplit = split;
+    split = false;
     pugi::xml_node startMarker = start == end ? endMarker.parent().insert_child_before(w.q("bookmarkStart").c_str(), endMarker)
-                                              : insertElementAt(text, start, "bookmarkStart");
+                                              : insertElementAt(text, start, "bookmarkStart", split);
+    if (!startMarker) {
+        endMarker.parent().remove_child(endMarker);
+        return added;
+    }
     startMarker.append_attribute(w.q("id").c_str()) = idBytes.constData();
     startMarker.append_attribute(w.q("name").c_str()) = name.toUtf8().constData();
-    text.rebuild();
-    return startMarker;
+    if (split)
+        text.rebuild();
+    runsSplit = runsSplit || split;
+    added.name = name;
+    added.id = id;
+    added.start = startMarker;
+    added.end = endMarker;
+    added.startOffset = start;
+    added.endOffset = end;
+    return added;
 }
 
-QString newBookmarkId(Package& package)
+long long highestBookmarkId(Package& package)
 {
-    return QString::number(std::max(highestIdInStoryParts(package), 0LL) + 1);
+    return highestIdInStoryParts(package);
 }
 
 } // namespace scribane::word

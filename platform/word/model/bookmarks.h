@@ -35,11 +35,12 @@ bool isValidBookmarkName(const QString& name);
 void removeBookmarkMarkers(const BookmarkInfo& bookmark);
 
 // Inserts run-level markers named `name` with w:id `id` around the view
-// span [start, end) of `text` (runs are split where the span ends fall
-// inside one) and reads the story again. Returns the w:bookmarkStart.
-pugi::xml_node insertBookmarkMarkers(StoryText& text, int start, int end, const QString& name, const QString& id);
+// span [start, end) of `text`. Where an end of the span falls inside a run,
+// the run is split and the story read again (`runsSplit` tells). Returns
+// the new bookmark (its start null when the span has no place in the XML).
+BookmarkInfo insertBookmarkMarkers(StoryText& text, int start, int end, const QString& name, const QString& id, bool& runsSplit);
 
-// A w:id no bookmark of the document uses.
-QString newBookmarkId(Package& package);
+// The highest numeric w:id of the document's story parts (-1 without one).
+long long highestBookmarkId(Package& package);
 
 } // namespace scribane::word

@@ -211,6 +211,16 @@ QString applyCaseFormat(const QString& text, const QString& format)
     return out;
 }
 
+QString textUpToFirstMark(const QString& viewText)
+{
+    for (int k = 0; k < viewText.size(); ++k) {
+        const char16_t c = viewText[k].unicode();
+        if (c == ViewChar::ParagraphMark || c == ViewChar::SectionMark || c == ViewChar::CellEnd || c == ViewChar::RowEnd)
+            return viewText.left(k);
+    }
+    return viewText;
+}
+
 FieldSources documentFieldSources(DocumentModel& model)
 {
     FieldSources sources;
@@ -225,15 +235,7 @@ FieldSources documentFieldSources(DocumentModel& model)
             for (const BookmarkInfo& bookmark : storyBookmarks(text)) {
                 if (bookmark.name.compare(name, Qt::CaseInsensitive) != 0)
                     continue;
-                QString shown = text.view().mid(bookmark.startOffset, bookmark.endOffset - bookmark.startOffset);
-                for (int k = 0; k < shown.size(); ++k) {
-                    const char16_t c = shown[k].unicode();
-                    if (c == ViewChar::ParagraphMark || c == ViewChar::SectionMark || c == ViewChar::CellEnd || c == ViewChar::RowEnd) {
-                        shown.truncate(k);
-                        break;
-                    }
-                }
-                return shown;
+                return textUpToFirstMark(text.view().mid(bookmark.startOffset, bookmark.endOffset - bookmark.startOffset));
             }
         }
         return std::nullopt;
@@ -256,6 +258,11 @@ std::optional<QString> computeFieldResult(const QString& code, const FieldSource
     } else if (field.name == QStringLiteral("DATE")) {
         result = formatDatePicture(fieldClockNow(), field.picture.isEmpty() ? QStringLiteral("M/d/yyyy") : field.picture);
     } else if (field.name == QStringLiteral("REF")) {
+        // Paragraph numbers and positions (\n, \r, \w, \p...) need the
+        // page layout and list numbering: those results stay.
+        for (const char* letter : {"n", "r", "w", "p", "d", "t", "f"})
+            if (field.hasFlag(QString::fromLatin1(letter)))
+                return std::nullopt;
         const std::optional<QString> text = first.isEmpty() || !sources.bookmarkText ? std::nullopt : sources.bookmarkText(first);
         if (!text)
             return kMissingReferenceResult;

@@ -2,8 +2,9 @@
 // What updating a field computes: DOCPROPERTY (a built-in property by its
 // English name, else a custom one), FILENAME (the name; with \p the path),
 // DATE (the clock through the \@ picture, M/d/yyyy by default) and REF (the
-// bookmark's text up to its first mark), each through \* Upper, Lower,
-// FirstCap or Caps. Other fields keep their results.
+// bookmark's text up to its first mark; with \n, \r, \w or \p, which show
+// list numbers or positions, the result stays), each through \* Upper,
+// Lower, FirstCap or Caps. Other fields keep their results.
 
 #include <QDateTime>
 #include <QString>
@@ -61,6 +62,9 @@ struct FieldSources {
     QString fullName; // the document's path, or its name when it has no file
     std::function<std::optional<QString>(const QString& name)> bookmarkText;
 };
+// A bookmark's view text as a REF shows it: up to its first paragraph mark.
+QString textUpToFirstMark(const QString& viewText);
+
 // The sources of `model`'s fields. Bookmark texts are read with field codes
 // hidden, up to the bookmark's first paragraph mark.
 FieldSources documentFieldSources(DocumentModel& model);

@@ -9,6 +9,10 @@
 #include "platform/word/model/field_update.h"
 #include "platform/word/word_registration.h"
 
+#include "tests/support/corpus_folder.h"
+
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -173,6 +177,8 @@ TEST_F(FieldsTest, UpdateComputesDocPropertyFileNameDateAndRef)
         {" REF Target \\* Caps ", QStringLiteral("First Line")},
         {" REF Target \\* FirstCap ", QStringLiteral("First line")},
         {" REF Nowhere ", QStringLiteral("Error! Reference source not found.")},
+        {" REF _Ref123 \\r \\h ", QStringLiteral("old")}, // a paragraph number: kept
+        {" REF _Ref123 \\n ", QStringLiteral("old")},
         {" PAGE ", QStringLiteral("old")},
         {" MERGEFIELD Name ", QStringLiteral("old")},
     };
@@ -330,6 +336,81 @@ TEST_F(FieldsTest, TheEnginesUpdateOfAllFieldsRuns)
     EXPECT_EQ(bodyText(doc), QStringLiteral("1/2/2026\r"));
     EXPECT_EQ(stories.call(QStringLiteral("Item"), {std::int32_t(2)}).toObject().get(QStringLiteral("Text")).toString(),
               QStringLiteral("\x02" "doc.docx\r"));
+}
+
+// Every document of the shared corpus (a copy): the engine's walks over
+// fields, drop-down entries and bookmarks change what they should and the
+// saved document opens again with the same places.
+TEST_F(FieldsTest, TheCorpusKeepsItsPlacesThroughUpdatesAndRenames)
+{
+    ScopedFieldClock clock([] { return QDateTime(QDate(2026, 2, 3), QTime(4, 5)); });
+    const QDir corpus(scribane::testing::CorpusFolder(QStringLiteral("docx")));
+    const QStringList names = corpus.entryList({QStringLiteral("*.docx"), QStringLiteral("*.docm")}, QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        GTEST_SKIP() << "no corpus at " << corpus.absolutePath().toStdString();
+    int checked = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString copy = dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(corpus.filePath(name), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        OleObject doc;
+        try {
+            doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {copy}).toObject();
+            doc.getObject(QStringLiteral("Content"));
+        } catch (const ole::EOleException&) {
+            continue; // damaged or unsupported on purpose
+        }
+        auto count = [](const OleObject& document, const char* collection) {
+            return document.getObject(QString::fromLatin1(collection)).get(QStringLiteral("Count")).toInt();
+        };
+        const int fields = count(doc, "Fields");
+        const int formFields = count(doc, "FormFields");
+        const int bookmarks = count(doc, "Bookmarks");
+        OleObject all = doc.getObject(QStringLiteral("Fields"));
+        for (int i = fields; i >= 1; --i) {
+            OleObject item = all.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject();
+            item.get(QStringLiteral("Locked"));
+            item.get(QStringLiteral("Type"));
+        }
+        all.call(QStringLiteral("Update"));
+        OleObject forms = doc.getObject(QStringLiteral("FormFields"));
+        for (int i = formFields; i >= 1; --i) {
+            OleObject form = forms.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject();
+            if (form.get(QStringLiteral("Type")).toInt() != 83)
+                continue;
+            OleObject entries = form.getObject(QStringLiteral("DropDown")).getObject(QStringLiteral("ListEntries"));
+            for (int k = entries.get(QStringLiteral("Count")).toInt(); k >= 1; --k) {
+                OleObject entry = entries.call(QStringLiteral("Item"), {std::int32_t(k)}).toObject();
+                entry.put(QStringLiteral("Name"), entry.get(QStringLiteral("Name")).toString() + QStringLiteral("+"));
+            }
+        }
+        OleObject marks = doc.getObject(QStringLiteral("Bookmarks"));
+        for (int i = bookmarks; i >= 1; --i) {
+            marks.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject().get(QStringLiteral("Name"));
+            const QString renamed = QStringLiteral("Renamed_%1").arg(i);
+            marks.call(QStringLiteral("Add"), {renamed, marks.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject().get(QStringLiteral("Range"))});
+            marks.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject().call(QStringLiteral("Delete"));
+        }
+        doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+        OleObject again = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {copy}).toObject();
+        EXPECT_EQ(count(again, "Fields"), fields);
+        EXPECT_EQ(count(again, "FormFields"), formFields);
+        ASSERT_EQ(count(again, "Bookmarks"), bookmarks);
+        OleObject reread = again.getObject(QStringLiteral("Bookmarks"));
+        QStringList got;
+        QStringList want;
+        for (int i = 1; i <= bookmarks; ++i) {
+            got << reread.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject().get(QStringLiteral("Name")).toString();
+            want << QStringLiteral("Renamed_%1").arg(i);
+        }
+        got.sort();
+        want.sort();
+        EXPECT_EQ(got, want);
+        again.call(QStringLiteral("Close"), {std::int32_t(0)});
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
 }
 
 } // namespace
