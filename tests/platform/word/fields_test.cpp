@@ -224,6 +224,24 @@ TEST_F(FieldsTest, UpdateAddsAMissingSeparatorAndFillsAnEmptyResult)
         << xml.toStdString();
 }
 
+// An old result over two paragraphs: the new result takes the first one's
+// place, the paragraph between goes, and a bookmark inside the old result stays.
+TEST_F(FieldsTest, UpdateReplacesAResultSpanningParagraphs)
+{
+    ScopedFieldClock clock([] { return QDateTime(QDate(2026, 7, 8), QTime(9, 0)); });
+    OleObject doc = open(DocxBuilder("<w:p><w:r><w:t xml:space=\"preserve\">On </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                                     "<w:r><w:instrText> DATE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                                     "<w:r><w:rPr><w:b/></w:rPr><w:t>one</w:t></w:r></w:p><w:p><w:bookmarkStart w:id=\"9\" w:name=\"inside\"/>"
+                                     "<w:r><w:t>two</w:t></w:r><w:bookmarkEnd w:id=\"9\"/></w:p><w:p><w:r><w:t>three</w:t></w:r>"
+                                     "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t xml:space=\"preserve\"> done</w:t></w:r></w:p>"));
+    EXPECT_EQ(bodyText(doc), QStringLiteral("On one\rtwo\rthree done\r"));
+    doc.getObject(QStringLiteral("Fields")).call(QStringLiteral("Update"));
+    EXPECT_EQ(bodyText(doc), QStringLiteral("On 7/8/2026\r done\r"));
+    EXPECT_TRUE(doc.getObject(QStringLiteral("Bookmarks")).call(QStringLiteral("Exists"), {QStringLiteral("inside")}).toBool());
+    const QByteArray xml = savedDocumentXml(doc);
+    EXPECT_TRUE(xml.contains("<w:r><w:rPr><w:b/></w:rPr><w:t>7/8/2026</w:t></w:r></w:p>")) << xml.toStdString();
+}
+
 TEST_F(FieldsTest, DocPropertyFollowsAChangedCustomProperty)
 {
     OleObject doc = open(DocxBuilder(paragraph(field(" DOCPROPERTY Client ", "Acme"))).customProperties(
