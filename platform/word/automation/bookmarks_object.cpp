@@ -175,8 +175,15 @@ OleVariant BookmarksObject::add(const Arguments& args)
                 shared.nextId = std::max(highestBookmarkId(document.model().package()), 0LL) + 1;
             id = QString::number(shared.nextId++);
         }
+        // Over a bookmark's own span (a rename), the new markers go beside
+        // the old ones, which then need no run split.
+        const std::vector<BookmarkInfo>& current = allBookmarks(document);
+        const auto twin = std::find_if(current.begin(), current.end(), [&span](const BookmarkInfo& bookmark) {
+            return bookmark.end && bookmark.startOffset == span.start && bookmark.endOffset == span.end;
+        });
         bool runsSplit = false;
-        const BookmarkInfo added = insertBookmarkMarkers(text, span.start, span.end, name, id, runsSplit);
+        const BookmarkInfo added = twin != current.end() ? insertBookmarkMarkersBeside(text.names(), *twin, name, id)
+                                                         : insertBookmarkMarkers(text, span.start, span.end, name, id, runsSplit);
         start = added.start;
         if (!start)
             raiseDocumentError(path, QStringLiteral(": the bookmark cannot be placed at this range."));

@@ -162,6 +162,31 @@ BookmarkInfo insertBookmarkMarkers(StoryText& text, int start, int end, const QS
     return added;
 }
 
+BookmarkInfo insertBookmarkMarkersBeside(const XmlNames& w, const BookmarkInfo& other, const QString& name, const QString& id)
+{
+    BookmarkInfo added;
+    if (!other.start || !other.end)
+        return added;
+    const QByteArray idBytes = id.toUtf8();
+    pugi::xml_node start = other.start.parent().insert_child_before(w.q("bookmarkStart").c_str(), other.start);
+    start.append_attribute(w.q("id").c_str()) = idBytes.constData();
+    start.append_attribute(w.q("name").c_str()) = name.toUtf8().constData();
+    for (const char* local : {"colFirst", "colLast", "displacedByCustomXml"})
+        if (pugi::xml_attribute value = w.attr(other.start, local))
+            start.append_attribute(value.name()) = value.value();
+    pugi::xml_node end = other.end.parent().insert_child_after(w.q("bookmarkEnd").c_str(), other.end);
+    end.append_attribute(w.q("id").c_str()) = idBytes.constData();
+    if (pugi::xml_attribute value = w.attr(other.end, "displacedByCustomXml"))
+        end.append_attribute(value.name()) = value.value();
+    added.name = name;
+    added.id = id;
+    added.start = start;
+    added.end = end;
+    added.startOffset = other.startOffset;
+    added.endOffset = other.endOffset;
+    return added;
+}
+
 long long highestBookmarkId(Package& package)
 {
     return highestIdInStoryParts(package);

@@ -40,6 +40,11 @@ void removeBookmarkMarkers(const BookmarkInfo& bookmark);
 // the new bookmark (its start null when the span has no place in the XML).
 BookmarkInfo insertBookmarkMarkers(StoryText& text, int start, int end, const QString& name, const QString& id, bool& runsSplit);
 
+// Inserts markers named `name` with w:id `id` beside those of `other`
+// (just before its start and just after its end), so the new bookmark
+// spans what `other` spans, table columns included. Nothing is split.
+BookmarkInfo insertBookmarkMarkersBeside(const XmlNames& w, const BookmarkInfo& other, const QString& name, const QString& id);
+
 // The highest numeric w:id of the document's story parts (-1 without one).
 long long highestBookmarkId(Package& package);
 

@@ -42,6 +42,17 @@ std::string field(const std::string& code, const std::string& result, const std:
     return runs + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
 }
 
+// Every w:instrText of a saved part, joined.
+QString instructionText(const QByteArray& xml)
+{
+    QString code;
+    for (qsizetype at = xml.indexOf("<w:instrText"); at >= 0; at = xml.indexOf("<w:instrText", at + 1)) {
+        const qsizetype open = xml.indexOf('>', at) + 1;
+        code += QString::fromUtf8(xml.mid(open, xml.indexOf("</w:instrText>", open) - open));
+    }
+    return code;
+}
+
 std::string paragraph(const std::string& inner)
 {
     return "<w:p>" + inner + "</w:p>";
@@ -113,14 +124,38 @@ TEST_F(FieldsTest, ReplacingInACodeRewritesTheInstructionAcrossItsRunsAndKeepsTh
     showFieldCodes(false);
     EXPECT_EQ(bodyText(doc), QStringLiteral("«FirstName»\r«FirstName»\r"));
     const QByteArray xml = savedDocumentXml(doc);
-    QString code;
-    for (qsizetype at = xml.indexOf("<w:instrText"); at >= 0; at = xml.indexOf("<w:instrText", at + 1)) {
-        const qsizetype open = xml.indexOf('>', at) + 1;
-        code += QString::fromUtf8(xml.mid(open, xml.indexOf("</w:instrText>", open) - open));
-    }
-    EXPECT_EQ(code, QStringLiteral(" MERGEFIELD Surname \\* MERGEFORMAT "));
+    EXPECT_EQ(instructionText(xml), QStringLiteral(" MERGEFIELD Surname \\* MERGEFORMAT "));
     EXPECT_TRUE(xml.contains("w:instr=\" MERGEFIELD Surname \"")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("«FirstName»</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/>")) << xml.toStdString();
+}
+
+// The engine's search inside field codes: codes shown, locked fields
+// unlocked and remembered, a replacement in the codes, codes hidden and the
+// remembered fields locked again.
+TEST_F(FieldsTest, ASearchInsideCodesUnlocksAndRelocksTheFields)
+{
+    OleObject doc = open(DocxBuilder(paragraph(field(" MERGEFIELD Client ", "«Client»", " w:fldLock=\"1\""))
+                                     + paragraph(field(" MERGEFIELD Client ", "«Client»"))));
+    showFieldCodes(true);
+    OleObject fields = doc.getObject(QStringLiteral("Fields"));
+    std::vector<OleObject> unlocked;
+    for (int i = 1; i <= fields.get(QStringLiteral("Count")).toInt(); ++i) {
+        OleObject item = fields.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject();
+        if (item.get(QStringLiteral("Locked")).toBool()) {
+            item.put(QStringLiteral("Locked"), false);
+            unlocked.push_back(item);
+        }
+    }
+    ASSERT_EQ(unlocked.size(), 1u);
+    EXPECT_TRUE(find(body(doc), QStringLiteral("Client"), QStringLiteral("Customer"), 2).toBool());
+    showFieldCodes(false);
+    for (const OleObject& item : unlocked)
+        item.put(QStringLiteral("Locked"), true);
+    EXPECT_EQ(bodyText(doc), QStringLiteral("«Client»\r«Client»\r"));
+    const QByteArray xml = savedDocumentXml(doc);
+    EXPECT_EQ(instructionText(xml), QStringLiteral(" MERGEFIELD Customer  MERGEFIELD Customer "));
+    EXPECT_EQ(xml.count("w:fldLock=\"1\""), 1) << xml.toStdString();
+    EXPECT_LT(xml.indexOf("w:fldLock"), xml.indexOf("</w:p>")) << "the lock is the first field's again";
 }
 
 TEST_F(FieldsTest, LockedTogglesTheLockFlagAndLockedFieldsKeepTheirResults)
