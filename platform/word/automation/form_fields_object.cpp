@@ -16,9 +16,10 @@ constexpr int kDropDownType = 83;
 
 std::vector<FieldInfo> formFields(DocumentState& document)
 {
-    const StoryText& text = liveStoryText(document, mainTextStory(document));
-    std::vector<FieldInfo> fields = storyFields(text);
-    std::erase_if(fields, [&text](const FieldInfo& field) { return !formFieldData(text.names(), field); });
+    const std::shared_ptr<StorySource> story = mainTextStory(document);
+    std::vector<FieldInfo> fields = cachedStoryFields(document, story);
+    const XmlNames& w = story->part->names();
+    std::erase_if(fields, [&w](const FieldInfo& field) { return !formFieldData(w, field); });
     return fields;
 }
 
