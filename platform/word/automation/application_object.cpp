@@ -2,6 +2,7 @@
 
 #include "platform/word/automation/dialogs_object.h"
 #include "platform/word/automation/document_object.h"
+#include "platform/word/automation/selection_object.h"
 #include "platform/word/word_error.h"
 
 #include <QFileInfo>
@@ -55,6 +56,9 @@ ApplicationObject::ApplicationObject(const QString& version) : WordObject(std::m
                   return OleVariant();
               });
     // Places: fields (the Selection).
+    addProperty(QStringLiteral("Selection"), [this, selection = std::make_shared<SelectionState>()](const Arguments&) {
+        return makeObject<SelectionObject>(hostPointer(), selection);
+    });
 }
 
 DocumentsObject::DocumentsObject(std::shared_ptr<WordHost> host) : WordObject(std::move(host))

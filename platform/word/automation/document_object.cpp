@@ -1,7 +1,10 @@
 #include "platform/word/automation/document_object.h"
 
+#include "platform/word/automation/bookmarks_object.h"
 #include "platform/word/automation/built_in_properties_object.h"
 #include "platform/word/automation/custom_properties_object.h"
+#include "platform/word/automation/fields_object.h"
+#include "platform/word/automation/form_fields_object.h"
 #include "platform/word/automation/range_object.h"
 #include "platform/word/automation/template_object.h"
 #include "platform/word/story/story_text.h"
@@ -107,6 +110,12 @@ DocumentObject::DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
     // Places: shapes and inline shapes.
 
     // Places: fields, form fields and bookmarks.
+    addProperty(QStringLiteral("Fields"), [this, model](const Arguments&) {
+        return makeFieldsObject(hostPointer(), FDocument, model().stories().firstStory(StoryType::MainText));
+    });
+    addProperty(QStringLiteral("TablesOfContents"), [this](const Arguments&) { return makeTablesOfContentsObject(hostPointer(), FDocument); });
+    addProperty(QStringLiteral("FormFields"), [this](const Arguments&) { return makeObject<FormFieldsObject>(hostPointer(), FDocument); });
+    addProperty(QStringLiteral("Bookmarks"), [this](const Arguments&) { return makeObject<BookmarksObject>(hostPointer(), FDocument); });
 
     // Places: document properties and the attached template.
     addProperty(QStringLiteral("BuiltInDocumentProperties"),

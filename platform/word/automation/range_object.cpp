@@ -1,5 +1,6 @@
 #include "platform/word/automation/range_object.h"
 
+#include "platform/word/automation/fields_object.h"
 #include "platform/word/find/find_pattern_cache.h"
 #include "platform/word/story/story_text.h"
 #include "platform/word/story/unprotected_sections.h"
@@ -157,6 +158,10 @@ RangeObject::RangeObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeSt
     // Places: hyperlinks and the range's highlight.
 
     // Places: fields, form fields and bookmarks.
+    addProperty(QStringLiteral("Fields"), [this](const Arguments&) {
+        FState->check();
+        return makeFieldsObject(hostPointer(), FState->document, FState->story, FState->span);
+    });
 }
 
 ReplacementObject::ReplacementObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeState> range,

@@ -33,6 +33,8 @@ class FindObject;
 class RangeObject : public WordObject {
 public:
     RangeObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeState> state);
+    // What the range covers (for members that take a Range argument).
+    const std::shared_ptr<RangeState>& state() const { return FState; }
 
 private:
     std::shared_ptr<RangeState> FState;

@@ -61,5 +61,6 @@ std::vector<NothingLostCase> searchingCases(); // nothing_lost_searching_cases.c
 std::vector<NothingLostCase> packageCases();   // nothing_lost_package_cases.cpp
 std::vector<NothingLostCase> storyCases();     // nothing_lost_story_cases.cpp
 std::vector<NothingLostCase> propertiesCases(); // nothing_lost_properties_cases.cpp
+std::vector<NothingLostCase> fieldsCases();    // nothing_lost_fields_cases.cpp
 
 } // namespace scribane::word::test

@@ -1,0 +1,247 @@
+#include "platform/word/automation/bookmarks_object.h"
+
+#include "platform/word/automation/fields_object.h"
+#include "platform/word/automation/range_object.h"
+#include "platform/word/story/story_text.h"
+#include "platform/word/word_error.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace scribane::word {
+
+using ole::OleVariant;
+
+namespace {
+
+// What the Bookmarks collections of one document share: the positions kept
+// while bookmarks are renamed (see the header) and the next w:id.
+struct DocumentBookmarks {
+    std::weak_ptr<DocumentState> document;
+    bool keeping = false;
+    std::vector<pugi::xml_node> order; // starts of the visible bookmarks, sorted
+    std::vector<pugi::xml_node> renamedInPlace;
+    long long nextId = -1;
+};
+
+std::mutex bookmarksMutex;
+std::vector<DocumentBookmarks> documentBookmarks;
+
+// The shared state of `document` (made on first use); call under bookmarksMutex.
+DocumentBookmarks& sharedState(const std::shared_ptr<DocumentState>& document)
+{
+    std::erase_if(documentBookmarks, [](const DocumentBookmarks& state) { return state.document.expired(); });
+    for (DocumentBookmarks& state : documentBookmarks)
+        if (state.document.lock() == document)
+            return state;
+    DocumentBookmarks& state = documentBookmarks.emplace_back();
+    state.document = document;
+    return state;
+}
+
+std::vector<BookmarkInfo>& allBookmarks(DocumentState& document)
+{
+    return cachedStoryBookmarks(document, mainTextStory(document));
+}
+
+// The visible bookmarks sorted by name, ignoring case.
+std::vector<BookmarkInfo> visibleBookmarks(DocumentState& document)
+{
+    std::vector<BookmarkInfo> bookmarks = allBookmarks(document);
+    std::erase_if(bookmarks, [](const BookmarkInfo& bookmark) { return bookmark.isHidden(); });
+    std::stable_sort(bookmarks.begin(), bookmarks.end(), [](const BookmarkInfo& a, const BookmarkInfo& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return bookmarks;
+}
+
+// Removes a bookmark's markers and its entry in the story's bookmarks.
+void removeBookmark(DocumentState& document, const BookmarkInfo& bookmark)
+{
+    const pugi::xml_node start = bookmark.start;
+    std::vector<BookmarkInfo>& bookmarks = allBookmarks(document);
+    removeBookmarkMarkers(bookmark);
+    std::erase_if(bookmarks, [&start](const BookmarkInfo& entry) { return entry.start == start; });
+    noteMarkersEdited(document, mainTextStory(document));
+}
+
+} // namespace
+
+BookmarksObject::BookmarksObject(std::shared_ptr<WordHost> host, std::shared_ptr<DocumentState> document)
+    : WordObject(std::move(host))
+    , FDocument(std::move(document))
+{
+    addProperty(QStringLiteral("Count"), [this](const Arguments&) {
+        {
+            std::lock_guard<std::mutex> lock(bookmarksMutex);
+            DocumentBookmarks& shared = sharedState(FDocument);
+            shared.keeping = false;
+            shared.order.clear();
+            shared.renamedInPlace.clear();
+        }
+        return OleVariant(std::int32_t(visibleBookmarks(*FDocument).size()));
+    });
+    addProperty(QStringLiteral("Item"), [this](const Arguments& args) { return item(args.value(0)); }, {}, {QStringLiteral("Index")});
+    setDefaultMember(QStringLiteral("Item"));
+    addMethod(QStringLiteral("Exists"), {QStringLiteral("Name")}, [this](const Arguments& args) {
+        const QString name = stringArgument(args.value(0));
+        const std::vector<BookmarkInfo> bookmarks = allBookmarks(*FDocument);
+        return OleVariant(std::any_of(bookmarks.begin(), bookmarks.end(), [&name](const BookmarkInfo& bookmark) {
+            return bookmark.name.compare(name, Qt::CaseInsensitive) == 0;
+        }));
+    });
+    addMethod(QStringLiteral("Add"), {QStringLiteral("Name"), QStringLiteral("Range")}, [this](const Arguments& args) { return add(args); });
+}
+
+OleVariant BookmarksObject::item(const OleVariant& index)
+{
+    if (index.vt() == ole::VT_BSTR) {
+        const QString name = index.toString();
+        for (const BookmarkInfo& bookmark : allBookmarks(*FDocument))
+            if (bookmark.name.compare(name, Qt::CaseInsensitive) == 0)
+                return makeObject<BookmarkObject>(hostPointer(), FDocument, bookmark.start);
+        raiseNoCollectionMember(*FDocument);
+    }
+    const int i = index.toInt();
+    {
+        std::lock_guard<std::mutex> lock(bookmarksMutex);
+        DocumentBookmarks& shared = sharedState(FDocument);
+        if (shared.keeping) {
+            if (i < 1 || i > static_cast<int>(shared.order.size()))
+                raiseNoCollectionMember(*FDocument);
+            return makeObject<BookmarkObject>(hostPointer(), FDocument, shared.order[static_cast<size_t>(i - 1)], true);
+        }
+    }
+    const std::vector<BookmarkInfo> bookmarks = visibleBookmarks(*FDocument);
+    if (i < 1 || i > static_cast<int>(bookmarks.size()))
+        raiseNoCollectionMember(*FDocument);
+    return makeObject<BookmarkObject>(hostPointer(), FDocument, bookmarks[static_cast<size_t>(i - 1)].start);
+}
+
+OleVariant BookmarksObject::add(const Arguments& args)
+{
+    DocumentState& document = *FDocument;
+    const QString path = document.model().displayName();
+    if (args.value(0).isMissing() || args.value(1).isMissing())
+        throw ole::EOleSysError(ole::DISP_E_PARAMNOTOPTIONAL);
+    const QString name = args.value(0).toString();
+    if (!isValidBookmarkName(name))
+        raiseDocumentError(path, QStringLiteral(": Bad bookmark name."));
+    const auto* range = dynamic_cast<const RangeObject*>(args.value(1).toObject().dispatch().get());
+    if (!range)
+        raiseDocumentError(path, QStringLiteral(": the bookmark's range is not a Range."));
+    RangeState& state = *range->state();
+    state.check();
+    const std::shared_ptr<StorySource> story = mainTextStory(document);
+    if (state.document != FDocument || state.story != story)
+        raiseDocumentError(path, QStringLiteral(": a bookmark can be added only over a range of this document's main text."));
+    const LiveSpan span = state.current();
+
+    // The positions before the first Add (see the header).
+    std::vector<pugi::xml_node> order;
+    bool keeping = false;
+    {
+        std::lock_guard<std::mutex> lock(bookmarksMutex);
+        keeping = sharedState(FDocument).keeping;
+    }
+    if (!keeping)
+        for (const BookmarkInfo& bookmark : visibleBookmarks(document))
+            order.push_back(bookmark.start);
+    const std::vector<BookmarkInfo>& bookmarks = allBookmarks(document);
+    const auto existing = std::find_if(bookmarks.begin(), bookmarks.end(), [&name](const BookmarkInfo& bookmark) {
+        return bookmark.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    pugi::xml_node start;
+    bool renamedInPlace = false;
+    StoryText& text = liveStoryText(document, story);
+    if (existing != bookmarks.end() && existing->startOffset == span.start && existing->endOffset == span.end) {
+        // The bookmark already there under this name: renamed where it is.
+        start = existing->start;
+        renamedInPlace = true;
+        pugi::xml_attribute attribute = text.names().attr(start, "name");
+        if (QString::fromUtf8(attribute.value()) != name) {
+            attribute.set_value(name.toUtf8().constData());
+            allBookmarks(document)[static_cast<size_t>(existing - bookmarks.begin())].name = name;
+            noteMarkersEdited(document, story);
+        }
+    } else {
+        if (existing != bookmarks.end())
+            removeBookmark(document, *existing);
+        QString id;
+        {
+            std::lock_guard<std::mutex> lock(bookmarksMutex);
+            DocumentBookmarks& shared = sharedState(FDocument);
+            if (shared.nextId < 0)
+                shared.nextId = std::max(highestBookmarkId(document.model().package()), 0LL) + 1;
+            id = QString::number(shared.nextId++);
+        }
+        // Over a bookmark's own span (a rename), the new markers go beside
+        // the old ones, which then need no run split.
+        const std::vector<BookmarkInfo>& current = allBookmarks(document);
+        const auto twin = std::find_if(current.begin(), current.end(), [&span](const BookmarkInfo& bookmark) {
+            return bookmark.end && bookmark.startOffset == span.start && bookmark.endOffset == span.end;
+        });
+        bool runsSplit = false;
+        const BookmarkInfo added = twin != current.end() ? insertBookmarkMarkersBeside(text.names(), *twin, name, id)
+                                                         : insertBookmarkMarkers(text, span.start, span.end, name, id, runsSplit);
+        start = added.start;
+        if (!start)
+            raiseDocumentError(path, QStringLiteral(": the bookmark cannot be placed at this range."));
+        // Split runs made the story be read again, bookmarks included.
+        if (!runsSplit)
+            allBookmarks(document).push_back(added);
+        noteMarkersEdited(document, story);
+    }
+    {
+        std::lock_guard<std::mutex> lock(bookmarksMutex);
+        DocumentBookmarks& shared = sharedState(FDocument);
+        if (!shared.keeping) {
+            shared.keeping = true;
+            shared.order = std::move(order);
+        }
+        if (renamedInPlace)
+            shared.renamedInPlace.push_back(start);
+    }
+    return makeObject<BookmarkObject>(hostPointer(), FDocument, start);
+}
+
+BookmarkObject::BookmarkObject(std::shared_ptr<WordHost> host, std::shared_ptr<DocumentState> document, pugi::xml_node start,
+                               bool renameSource)
+    : WordObject(std::move(host))
+    , FDocument(std::move(document))
+    , FStart(start)
+    , FRenameSource(renameSource)
+{
+    addProperty(QStringLiteral("Name"), [this](const Arguments&) { return OleVariant(resolve().name); });
+    addProperty(QStringLiteral("Start"), [this](const Arguments&) { return OleVariant(std::int32_t(resolve().startOffset)); });
+    addProperty(QStringLiteral("End"), [this](const Arguments&) { return OleVariant(std::int32_t(resolve().endOffset)); });
+    addProperty(QStringLiteral("Range"), [this](const Arguments&) {
+        const BookmarkInfo bookmark = resolve();
+        return makeRangeObject(hostPointer(), FDocument, mainTextStory(*FDocument), bookmark.startOffset, bookmark.endOffset);
+    });
+    addMethod(QStringLiteral("Delete"), {}, [this](const Arguments&) {
+        const BookmarkInfo bookmark = resolve();
+        if (FRenameSource) {
+            std::lock_guard<std::mutex> lock(bookmarksMutex);
+            DocumentBookmarks& shared = sharedState(FDocument);
+            auto renamed = std::find(shared.renamedInPlace.begin(), shared.renamedInPlace.end(), FStart);
+            if (shared.keeping && renamed != shared.renamedInPlace.end()) {
+                // The old name's Delete after a rename in place.
+                shared.renamedInPlace.erase(renamed);
+                return OleVariant();
+            }
+        }
+        removeBookmark(*FDocument, bookmark);
+        return OleVariant();
+    });
+}
+
+BookmarkInfo BookmarkObject::resolve() const
+{
+    for (const BookmarkInfo& bookmark : allBookmarks(*FDocument))
+        if (bookmark.start == FStart)
+            return bookmark;
+    raiseObjectDeleted();
+}
+
+} // namespace scribane::word
