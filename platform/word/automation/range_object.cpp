@@ -1,5 +1,7 @@
 #include "platform/word/automation/range_object.h"
 
+#include "platform/word/automation/hyperlinks_object.h"
+#include "platform/word/automation/range_highlight.h"
 #include "platform/word/find/find_pattern_cache.h"
 #include "platform/word/story/story_text.h"
 #include "platform/word/word_error.h"
@@ -16,6 +18,8 @@ namespace {
 {
     raiseWordError(QStringLiteral("The object has been deleted."));
 }
+
+} // namespace
 
 // Raises when the document's protection forbids editing this story; under
 // tracked-changes protection edits are recorded as revisions.
@@ -38,8 +42,6 @@ void checkEditAllowed(RangeState& range)
                                                            "unprotect it first.")
                                                 .arg(QLatin1String(kinds[protection])));
 }
-
-} // namespace
 
 void RangeState::check() const
 {
@@ -150,6 +152,10 @@ RangeObject::RangeObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeSt
         return makeRangeObject(hostPointer(), FState->document, next);
     });
     // Places: hyperlinks and the range's highlight.
+    addProperty(QStringLiteral("Hyperlinks"), [this](const Arguments&) { return makeRangeHyperlinks(hostPointer(), FState); });
+    addProperty(
+        QStringLiteral("HighlightColorIndex"), [range](const Arguments&) { return OleVariant(std::int32_t(rangeHighlightColorIndex(*range))); },
+        [range](const OleVariant& value, const Arguments&) { setRangeHighlightColorIndex(*range, value.toInt()); });
 
     // Places: fields, form fields and bookmarks.
 }
