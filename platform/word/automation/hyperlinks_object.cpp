@@ -2,6 +2,7 @@
 
 #include "platform/word/model/hyperlink_relationships.h"
 #include "platform/word/story/story_text.h"
+#include "platform/word/story/story_xml.h"
 #include "platform/word/word_error.h"
 
 namespace scribane::word {
@@ -18,14 +19,14 @@ constexpr int kMaxAddressLength = 255;
     raiseWordError(QStringLiteral("The object has been deleted."));
 }
 
-// True when the link's text meets [start, end): they overlap, or one is
-// empty and lies inside the other.
+// True when the link's text meets [start, end): they overlap, a collapsed
+// range stands inside the link (not at its end), or an empty link inside the range.
 bool intersects(const HyperlinkSite& site, int start, int end)
 {
     if (site.start < end && start < site.end)
         return true;
     if (start == end)
-        return site.start <= start && start <= site.end && (site.start < site.end || site.start == start);
+        return (site.start <= start && start < site.end) || (site.start == site.end && site.start == start);
     return site.start == site.end && start <= site.start && site.start < end;
 }
 
@@ -177,7 +178,8 @@ void HyperlinkObject::setAddress(const QString& value)
     // A "#" splits off the sub-address.
     const qsizetype hash = value.indexOf(QLatin1Char('#'));
     const QString newAddress = hash < 0 ? value : value.left(hash);
-    if (newAddress.size() > kMaxAddressLength)
+    // Word keeps the old address when it refuses the new one.
+    if (newAddress.size() > kMaxAddressLength || firstNonXmlCharacter(value) >= 0)
         return;
     guardEdit();
     if (site.kind != HyperlinkSite::Kind::Element) {
@@ -222,6 +224,10 @@ void HyperlinkObject::setAddress(const QString& value)
 void HyperlinkObject::setAttributeOrArgument(const char* attribute, HyperlinkArgument argument, const QString& value)
 {
     HyperlinkSite site = locate();
+    if (const int bad = firstNonXmlCharacter(value); bad >= 0)
+        raiseDocumentError(FDocument->model().displayName(),
+                           QStringLiteral(": the sub-address or screen tip holds the character U+%1, which a Word document cannot hold.")
+                               .arg(QString::number(value[bad].unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
     if (site.kind != HyperlinkSite::Kind::Element) {
         const QString code = hyperlinkFieldCode(text(), site);
         const CodeEdit edit = hyperlinkArgumentEdit(code, argument, value);
@@ -247,11 +253,41 @@ void HyperlinkObject::setAttributeOrArgument(const char* attribute, HyperlinkArg
 void HyperlinkObject::setTextToDisplay(const QString& value)
 {
     const HyperlinkSite site = locate();
-    // An empty text would take the link with it.
-    if (value.isEmpty() || text().text(site.start, site.end) == value)
+    // An empty text would take the link with it; a field without a
+    // separator has no place for a result.
+    if (value.isEmpty() || text().text(site.start, site.end) == value
+        || (site.kind == HyperlinkSite::Kind::ComplexField && !site.separator))
         return;
+    const int lengthBefore = text().length();
     // Range.Text over the shown text: the new runs take the first one's properties.
     makeRangeObject(hostPointer(), FDocument, FStory, site.start, site.end).toObject().put(QStringLiteral("Text"), value);
+    if (site.start == site.end)
+        moveIntoEmptyLink(site, text().length() - lengthBefore);
+}
+
+void HyperlinkObject::moveIntoEmptyLink(const HyperlinkSite& site, int inserted)
+{
+    StoryText& story = text();
+    if (locate().end > site.start)
+        return;
+    const XmlNames& names = story.names();
+    std::vector<pugi::xml_node> runs;
+    for (int pos = site.start; pos < site.start + inserted; ++pos)
+        if (const Piece* piece = story.pieceAt(pos))
+            if (pugi::xml_node run = enclosingRun(names, piece->node); run && (runs.empty() || runs.back() != run))
+                runs.push_back(run);
+    pugi::xml_node link = site.node;
+    const pugi::xml_node endRun = site.kind == HyperlinkSite::Kind::ComplexField ? enclosingRun(names, site.finish) : pugi::xml_node();
+    for (const pugi::xml_node& run : runs) {
+        if (endRun && run.parent() == endRun.parent())
+            endRun.parent().insert_move_before(run, endRun);
+        else if (!endRun && run.parent() == link.parent())
+            link.append_move(run);
+    }
+    // The view is the same; only the containers of its runs changed.
+    story.rebuild();
+    story.setModified(true);
+    FDocument->syncChanges();
 }
 
 } // namespace scribane::word

@@ -53,6 +53,9 @@ private:
     // Sets the w:hyperlink attribute, or the field code's argument.
     void setAttributeOrArgument(const char* attribute, HyperlinkArgument argument, const QString& value);
     void setTextToDisplay(const QString& value);
+    // After text was put into an empty link, where the story's editor puts it
+    // beside the link: moves the `inserted` characters' runs into the link.
+    void moveIntoEmptyLink(const HyperlinkSite& site, int inserted);
     // Raises when the document's protection forbids editing the link's story.
     void guardEdit();
     // Carries an edit of the story part's XML outside its text into the document.

@@ -45,6 +45,7 @@ private:
         std::vector<pugi::xml_node> code;
         bool inResult = false;
         int start = -1; // the result's start, for a HYPERLINK field
+        pugi::xml_node separator;
     };
 
     int position() const
@@ -131,12 +132,13 @@ private:
         const char* type = w.attr(c, "fldCharType").value();
         if (std::strcmp(type, "begin") == 0) {
             pass(c);
-            FFields.push_back({c, FSequence++, {}, false, -1});
+            FFields.push_back({c, FSequence++, {}, false, -1, {}});
         } else if (std::strcmp(type, "separate") == 0) {
             pass(c);
             if (!FFields.empty() && !FFields.back().inResult) {
                 OpenField& field = FFields.back();
                 field.inResult = true;
+                field.separator = c;
                 if (isHyperlinkCode(codeOf(field)))
                     field.start = position();
             }
@@ -144,10 +146,15 @@ private:
             if (!FFields.empty()) {
                 OpenField& field = FFields.back();
                 const int end = position();
+                HyperlinkSite* site = nullptr;
                 if (field.start >= 0)
-                    add(field.sequence, HyperlinkSite::Kind::ComplexField, field.begin, field.code, field.start, end);
+                    site = &add(field.sequence, HyperlinkSite::Kind::ComplexField, field.begin, field.code, field.start, end);
                 else if (!field.inResult && isHyperlinkCode(codeOf(field)))
-                    add(field.sequence, HyperlinkSite::Kind::ComplexField, field.begin, field.code, end, end);
+                    site = &add(field.sequence, HyperlinkSite::Kind::ComplexField, field.begin, field.code, end, end);
+                if (site) {
+                    site->separator = field.separator;
+                    site->finish = c;
+                }
                 FFields.pop_back();
             }
             pass(c);
@@ -156,8 +163,8 @@ private:
         }
     }
 
-    void add(int sequence, HyperlinkSite::Kind kind, const pugi::xml_node& node, std::vector<pugi::xml_node> code, int start,
-             int end)
+    HyperlinkSite& add(int sequence, HyperlinkSite::Kind kind, const pugi::xml_node& node, std::vector<pugi::xml_node> code,
+                       int start, int end)
     {
         Found found;
         found.sequence = sequence;
@@ -167,6 +174,7 @@ private:
         found.site.start = start;
         found.site.end = std::max(start, end);
         FFound.push_back(std::move(found));
+        return FFound.back().site;
     }
 
     const StoryText& FStory;
@@ -322,6 +330,21 @@ void editHyperlinkFieldCode(const StoryText& story, const HyperlinkSite& site, c
             setElementText(site.code[k], updated);
         offset += length;
     }
+}
+
+int firstNonXmlCharacter(const QString& text)
+{
+    const int length = static_cast<int>(text.size());
+    for (int i = 0; i < length; ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < length && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c))
+            return i;
+    }
+    return -1;
 }
 
 bool isHyperlinkCode(const QString& code)

@@ -24,6 +24,9 @@ struct HyperlinkSite {
     // A complex field's w:instrText elements (of its own code, not of fields
     // nested in it), in order.
     std::vector<pugi::xml_node> code;
+    // A complex field's separate and end w:fldChar (the separator may be null).
+    pugi::xml_node separator;
+    pugi::xml_node finish;
     // The view span of the shown text: the link's content, or the field's
     // result (empty while field codes are shown).
     int start = 0;
@@ -36,6 +39,11 @@ std::vector<HyperlinkSite> findHyperlinks(const StoryText& story);
 // The code of a HYPERLINK field, as written (for a complex field, its
 // w:instrText texts joined).
 QString hyperlinkFieldCode(const StoryText& story, const HyperlinkSite& site);
+// The first character of `text` an XML part cannot hold (a control
+// character other than tab, line feed and carriage return, U+FFFE, U+FFFF or
+// a lone surrogate), or -1 when there is none.
+int firstNonXmlCharacter(const QString& text);
+
 // The arguments of a HYPERLINK field code.
 enum class HyperlinkArgument { Address, SubAddress, ScreenTip };
 

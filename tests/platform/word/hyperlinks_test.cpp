@@ -371,6 +371,49 @@ TEST_F(HyperlinksTest, ScreenTipIsTheTooltipAttribute)
     EXPECT_FALSE(part("word/document.xml").contains(QStringLiteral("tooltip")));
 }
 
+TEST_F(HyperlinksTest, CharactersADocumentCannotHoldAreRefused)
+{
+    write(DocxBuilder("<w:p>" + link("rId9", "x") + "</w:p><w:p>" + complexField({" HYPERLINK \"f.htm\" "}, run("f")) + "</w:p>"),
+          {{"word/_rels/document.xml.rels", externalRelationship("rId9", "x.htm")}});
+    OleObject document = open();
+    for (int index : {1, 2}) {
+        SCOPED_TRACE(index);
+        OleObject hyperlink = item(document, index);
+        const QString before = text(hyperlink, "Address");
+        hyperlink.put(QStringLiteral("Address"), QStringLiteral("bad\x01.htm"));
+        EXPECT_EQ(text(hyperlink, "Address"), before) << "an invalid destination keeps the old address";
+        EXPECT_EQ(messageOf([&] { hyperlink.put(QStringLiteral("ScreenTip"), QStringLiteral("tip\x1F")); }),
+                  QLatin1Char('"') + file + QStringLiteral("\": the sub-address or screen tip holds the character U+001F, which a Word document cannot hold."));
+    }
+    EXPECT_TRUE(document.get(QStringLiteral("Saved")).toBool());
+}
+
+// A part that does not declare the relationships namespace gets its
+// declaration with the first r:id.
+TEST_F(HyperlinksTest, APartWithoutTheRelationshipsNamespaceGetsIt)
+{
+    DocxBuilder builder("<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr></w:pPr></w:p>");
+    builder.related("rIdH", "header", "header1.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                    "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:p>"
+                    "<w:hyperlink w:anchor=\"top\"><w:r><w:t>Top</w:t></w:r></w:hyperlink></w:p></w:hdr>");
+    write(builder, {});
+    OleObject document = open();
+    auto headerLink = [](const OleObject& doc) {
+        return doc.getObject(QStringLiteral("Sections")).call(QStringLiteral("Item"), {1}).toObject()
+            .getObject(QStringLiteral("Headers")).call(QStringLiteral("Item"), {1}).toObject()
+            .getObject(QStringLiteral("Range")).getObject(QStringLiteral("Hyperlinks")).call(QStringLiteral("Item"), {1}).toObject();
+    };
+    headerLink(document).put(QStringLiteral("Address"), QStringLiteral("http://h.example/"));
+    document = saveAndReopen(document);
+    EXPECT_EQ(text(headerLink(document), "Address"), QStringLiteral("http://h.example/"));
+    EXPECT_EQ(text(headerLink(document), "SubAddress"), QStringLiteral("top"));
+    const QString header = part("word/header1.xml");
+    EXPECT_TRUE(header.contains(QStringLiteral("xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"")))
+        << header.toStdString();
+    EXPECT_TRUE(part("word/_rels/header1.xml.rels").contains(QStringLiteral("Target=\"http://h.example/\"")));
+}
+
 // ---------------------------------------------------------------------------
 // HYPERLINK fields.
 
@@ -436,6 +479,27 @@ TEST_F(HyperlinksTest, TextToDisplayPutKeepsTheFirstRunsProperties)
         << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<w:r><w:rPr><w:u w:val=\"single\"/></w:rPr><w:t>Result</w:t></w:r>"))) << xml.toStdString();
     EXPECT_FALSE(xml.contains(QStringLiteral("<w:i/>")));
+}
+
+TEST_F(HyperlinksTest, TextPutIntoAnEmptyLinkGoesInsideIt)
+{
+    write(DocxBuilder("<w:p>" + run("ab") + "<w:hyperlink w:anchor=\"x\"/>" + run("cd") + "</w:p><w:p>" + run("ef") +
+                      complexField({" HYPERLINK \"f.htm\" "}, "") + run("gh") + "</w:p>"),
+          {});
+    OleObject document = open();
+    OleObject after = document.call(QStringLiteral("Range"), {3, 4}).toObject();
+    item(document, 1).put(QStringLiteral("TextToDisplay"), QStringLiteral("Link"));
+    item(document, 2).put(QStringLiteral("TextToDisplay"), QStringLiteral("Field"));
+    EXPECT_EQ(text(item(document, 1), "TextToDisplay"), QStringLiteral("Link"));
+    EXPECT_EQ(text(item(document, 2), "TextToDisplay"), QStringLiteral("Field"));
+    EXPECT_EQ(text(after, "Text"), QStringLiteral("d")) << "ranges made before the put stay on their text";
+    document = saveAndReopen(document);
+    EXPECT_EQ(text(story(document, 1), "Text"), QStringLiteral("abLinkcd\refFieldgh\r"));
+    const QString xml = part("word/document.xml");
+    EXPECT_TRUE(xml.contains(QStringLiteral("<w:hyperlink w:anchor=\"x\"><w:r><w:t>Link</w:t></w:r></w:hyperlink>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>Field</w:t></w:r>"
+                                            "<w:r><w:fldChar w:fldCharType=\"end\"/>")))
+        << xml.toStdString();
 }
 
 // ---------------------------------------------------------------------------
@@ -513,6 +577,8 @@ TEST_F(HyperlinksTest, ARangeHoldsTheLinksItMeets)
         {6, 15, {"2.htm", "4.htm"}},
         {7, 14, {}},
         {5, 5, {"2.htm"}},
+        {4, 4, {"2.htm"}},
+        {7, 7, {}},
         {0, 19, {"2.htm", "4.htm"}},
     };
     for (const Case& c : cases) {
@@ -615,6 +681,17 @@ TEST_F(HyperlinksTest, HighlightColorIndexSplitsRunsAndKeepsTheirProperties)
     document = saveAndReopen(document);
     EXPECT_FALSE(part("word/document.xml").contains(QStringLiteral("yellow")));
     EXPECT_EQ(text(story(document, 1), "Text"), QStringLiteral("alpha beta gamma\rlink\r"));
+}
+
+TEST_F(HyperlinksTest, TrackedHighlightKeepsTheOldProperties)
+{
+    write(DocxBuilder(para({"alpha beta"})).settingsXml("<w:trackRevisions/>"), {});
+    OleObject document = open();
+    document.call(QStringLiteral("Range"), {0, 5}).toObject().put(QStringLiteral("HighlightColorIndex"), 3);
+    document = saveAndReopen(document);
+    const QString xml = part("word/document.xml");
+    EXPECT_TRUE(xml.contains(QStringLiteral("<w:highlight w:val=\"cyan\"/><w:rPrChange "))) << xml.toStdString();
+    EXPECT_EQ(document.call(QStringLiteral("Range"), {0, 5}).toObject().get(QStringLiteral("HighlightColorIndex")).toInt(), 3);
 }
 
 // ---------------------------------------------------------------------------
