@@ -85,6 +85,9 @@ void HyperlinkRelationships::setTarget(const QString& id, const QString& target)
             if (isRelationship(node) && relationshipId(node) == id) {
                 pugi::xml_attribute stored = node.attribute("Target");
                 (stored ? stored : node.append_attribute("Target")).set_value(target.toUtf8().constData());
+                // A link's target is an address, never a part of the package.
+                pugi::xml_attribute mode = node.attribute("TargetMode");
+                (mode ? mode : node.append_attribute("TargetMode")).set_value("External");
             }
     });
 }

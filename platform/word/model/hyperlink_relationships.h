@@ -25,7 +25,7 @@ public:
     // Whether an element of the part other than `except` refers to `id`
     // (copies in an mc:Fallback, which follow their Choice, are not counted).
     bool isShared(const QString& id, const pugi::xml_node& except) const;
-    // Sets the target of relationship `id`.
+    // Sets the target of relationship `id`, an external one from then on.
     void setTarget(const QString& id, const QString& target);
     // Adds an external hyperlink relationship; returns its id.
     QString add(const QString& target);

@@ -337,6 +337,19 @@ TEST_F(HyperlinksTest, OnlyTheChangedLinkOfASharedRelationshipMoves)
     EXPECT_EQ(part("word/_rels/document.xml.rels").count(QStringLiteral("<Relationship ")), 3);
 }
 
+TEST_F(HyperlinksTest, AChangedTargetIsExternal)
+{
+    write(DocxBuilder("<w:p>" + link("rId9", "page") + "</w:p>"),
+          {{"word/_rels/document.xml.rels", "<Relationship Id=\"rId9\" Type=\"" + kHyperlinkType + "\" Target=\"page.htm\"/>"}});
+    OleObject document = open();
+    EXPECT_EQ(text(item(document, 1), "Address"), QStringLiteral("page.htm"));
+    item(document, 1).put(QStringLiteral("Address"), QStringLiteral("http://page.example/"));
+    document = saveAndReopen(document);
+    EXPECT_TRUE(part("word/_rels/document.xml.rels")
+                    .contains(QStringLiteral("Id=\"rId9\" Type=\"%1\" Target=\"http://page.example/\" TargetMode=\"External\"")
+                                  .arg(QString::fromStdString(kHyperlinkType))));
+}
+
 TEST_F(HyperlinksTest, ALinkWithoutAddressGetsARelationshipAndAnEmptyAddressDropsIt)
 {
     write(DocxBuilder("<w:p>" + std::string("<w:hyperlink w:anchor=\"_Toc1\">") + run("Chapter") + "</w:hyperlink>" +
