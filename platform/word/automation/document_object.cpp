@@ -5,7 +5,9 @@
 #include "platform/word/automation/custom_properties_object.h"
 #include "platform/word/automation/fields_object.h"
 #include "platform/word/automation/form_fields_object.h"
+#include "platform/word/automation/hyperlinks_object.h"
 #include "platform/word/automation/range_object.h"
+#include "platform/word/automation/subdocuments_object.h"
 #include "platform/word/automation/template_object.h"
 #include "platform/word/story/story_text.h"
 #include "platform/word/word_error.h"
@@ -106,6 +108,9 @@ DocumentObject::DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
     });
 
     // Places: hyperlinks and subdocuments.
+    addProperty(QStringLiteral("Hyperlinks"), [this](const Arguments&) { return makeDocumentHyperlinks(hostPointer(), FDocument); });
+    addProperty(QStringLiteral("Subdocuments"),
+                [this](const Arguments&) { return makeObject<SubdocumentsObject>(hostPointer(), FDocument); });
 
     // Places: shapes and inline shapes.
 

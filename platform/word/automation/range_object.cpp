@@ -1,6 +1,8 @@
 #include "platform/word/automation/range_object.h"
 
 #include "platform/word/automation/fields_object.h"
+#include "platform/word/automation/hyperlinks_object.h"
+#include "platform/word/automation/range_highlight.h"
 #include "platform/word/find/find_pattern_cache.h"
 #include "platform/word/story/story_text.h"
 #include "platform/word/story/unprotected_sections.h"
@@ -18,6 +20,8 @@ namespace {
 {
     raiseWordError(QStringLiteral("The object has been deleted."));
 }
+
+} // namespace
 
 // Raises when the document's protection forbids editing this story (forms
 // protection: unless the range lies in unprotected sections); under
@@ -44,8 +48,6 @@ void checkEditAllowed(RangeState& range)
                                                            "unprotect it first.")
                                                 .arg(QLatin1String(kinds[protection])));
 }
-
-} // namespace
 
 void RangeState::check() const
 {
@@ -156,6 +158,10 @@ RangeObject::RangeObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeSt
         return makeRangeObject(hostPointer(), FState->document, next);
     });
     // Places: hyperlinks and the range's highlight.
+    addProperty(QStringLiteral("Hyperlinks"), [this](const Arguments&) { return makeRangeHyperlinks(hostPointer(), FState); });
+    addProperty(
+        QStringLiteral("HighlightColorIndex"), [range](const Arguments&) { return OleVariant(std::int32_t(rangeHighlightColorIndex(*range))); },
+        [range](const OleVariant& value, const Arguments&) { setRangeHighlightColorIndex(*range, value.toInt()); });
 
     // Places: fields, form fields and bookmarks.
     addProperty(QStringLiteral("Fields"), [this](const Arguments&) {

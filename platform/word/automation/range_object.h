@@ -24,6 +24,10 @@ struct RangeState {
     int storyLength() const;
 };
 
+// Raises when the document's protection forbids editing the range's story;
+// under tracked-changes protection the story records its edits as revisions.
+void checkEditAllowed(RangeState& range);
+
 // A Range over [start, end) of `story` (the whole story by default).
 ole::OleVariant makeRangeObject(const std::shared_ptr<WordHost>& host, const std::shared_ptr<DocumentState>& document,
                                 const std::shared_ptr<StorySource>& story, int start = 0, int end = -1);
