@@ -69,6 +69,7 @@ struct WordHost {
     int displayAlerts = -1; // wdAlertsAll
     int automationSecurity = 1;
     int defaultHighlightColorIndex = 7;
+    bool eastAsianSearch = false; // the host's East Asian search switch (MatchByte acts only with it)
     QString userName;
     std::function<QString()> clipboardText;
     std::unique_ptr<FindPatternCache> patternCache;
