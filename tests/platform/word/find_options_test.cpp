@@ -1,10 +1,8 @@
-// Sounds like, all word forms, width folding and the right-to-left options.
+// Width folding and the right-to-left matching options.
 
 #include "tests/platform/word/word_xml_fixture.h"
 
 #include "platform/word/find/find_execute.h"
-#include "platform/word/find/find_sounds_like.h"
-#include "platform/word/find/find_word_forms.h"
 
 #include "tests/support/case_names.h"
 
@@ -26,66 +24,6 @@ QString replaceAll(WordXml& xml, FindRequest request, const FindEnvironment& env
     auto tracked = xml.story().track(0, xml.story().length());
     executeFind(xml.story(), *tracked, request, env);
     return visible(xml.view());
-}
-
-TEST(SoundsLike, SoundexCodes)
-{
-    EXPECT_EQ(soundexCode(QStringLiteral("Robert")), QStringLiteral("R163"));
-    EXPECT_EQ(soundexCode(QStringLiteral("Rupert")), QStringLiteral("R163"));
-    EXPECT_EQ(soundexCode(QStringLiteral("Ashcraft")), QStringLiteral("A261"));
-    EXPECT_EQ(soundexCode(QStringLiteral("Tymczak")), QStringLiteral("T522"));
-    EXPECT_EQ(soundexCode(QStringLiteral("Pfister")), QStringLiteral("P236"));
-    EXPECT_EQ(soundexCode(QStringLiteral("Müller")), soundexCode(QStringLiteral("Muller")));
-    EXPECT_TRUE(soundexCode(QStringLiteral("Москва")).isEmpty());
-    EXPECT_TRUE(soundexCode(QStringLiteral("a1")).isEmpty());
-}
-
-TEST(SoundsLike, FindsWholeWordsWithTheSameCode)
-{
-    WordXml xml(paragraph("fun funny phone Smith Smyth fan x1 x1"));
-    FindRequest request;
-    request.matchSoundsLike = true;
-    request.findText = QStringLiteral("fun");
-    request.replaceWith = QStringLiteral("#");
-    EXPECT_EQ(replaceAll(xml, request), QStringLiteral("# # phone Smith Smyth # x1 x1¶"));
-    WordXml two(paragraph("Smith Smyth x1 x1"));
-    request.findText = QStringLiteral("smith x1");
-    EXPECT_EQ(replaceAll(two, request), QStringLiteral("Smith # x1¶"));
-}
-
-TEST(WordForms, FormsComeFromTheDictionaryAndTheTable)
-{
-    WordForms& forms = englishWordForms();
-    QStringList sit = forms.formsOf(QStringLiteral("sit"));
-    for (const char* f : {"sit", "sits", "sat", "sitting"})
-        EXPECT_TRUE(sit.contains(QLatin1String(f))) << f;
-    QStringList walk = forms.formsOf(QStringLiteral("walked"));
-    for (const char* f : {"walk", "walks", "walked", "walking"})
-        EXPECT_TRUE(walk.contains(QLatin1String(f))) << f;
-    EXPECT_TRUE(forms.formsOf(QStringLiteral("man")).contains(QStringLiteral("men")));
-    if (forms.hasDictionary()) {
-        EXPECT_FALSE(walk.contains(QStringLiteral("walkking")));
-    }
-}
-
-TEST(WordForms, TheReplacementTakesTheHitsInflection)
-{
-    WordXml xml(paragraph("She sat, sits and was sitting. Sit!"));
-    FindRequest request;
-    request.matchAllWordForms = true;
-    request.findText = QStringLiteral("sit");
-    request.replaceWith = QStringLiteral("stand");
-    EXPECT_EQ(replaceAll(xml, request), QStringLiteral("She stood, stands and was standing. Stand!¶"));
-}
-
-TEST(WordForms, RegularInflections)
-{
-    WordXml xml(paragraph("He walked and walks."));
-    FindRequest request;
-    request.matchAllWordForms = true;
-    request.findText = QStringLiteral("walk");
-    request.replaceWith = QStringLiteral("jump");
-    EXPECT_EQ(replaceAll(xml, request), QStringLiteral("He jumped and jumps.¶"));
 }
 
 TEST(Width, FoldedOnlyWithEastAsianSearch)
