@@ -362,6 +362,34 @@ TEST_F(FormatTest, OnlyParagraphCriteriaFindWholeParagraphs)
                              "<w:t>two</w:t></w:r></w:p><w:p><w:r><w:t>three</w:t></w:r></w:p>");
 }
 
+TEST_F(FormatTest, StrictDocumentsGetStrictSpellings)
+{
+    WordXml xml("<w:p><w:r><w:t>old</w:t></w:r></w:p>", "w", StrictNamespace);
+    FormatCriteria format;
+    format[M::LeftIndent] = 36;
+    format[M::Alignment] = 2;
+    format.setFlag(M::Bold, false);
+    replaceAll(xml, QStringLiteral("old"), QStringLiteral("new"), {}, format);
+    EXPECT_EQ(xml.bodyXml(), "<w:p><w:pPr><w:ind w:start=\"720\"/><w:jc w:val=\"end\"/></w:pPr>"
+                             "<w:r><w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>new</w:t></w:r></w:p>");
+    EXPECT_EQ(replaceAll(xml, QStringLiteral("new"), QStringLiteral("found"), format), QStringLiteral("found¶"));
+}
+
+TEST_F(FormatTest, TrackedFormattingKeepsThePropertiesAsTheyWere)
+{
+    WordXml xml("<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>text</w:t></w:r></w:p>");
+    xml.story().setRevisions({true, QStringLiteral("A"), QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC), nullptr});
+    FormatCriteria italic;
+    italic.setFlag(M::Italic, true);
+    FormatCriteria bold;
+    bold.setFlag(M::Bold, true);
+    replaceAll(xml, QString(), QString(), italic, bold);
+    const std::string body = xml.bodyXml();
+    EXPECT_NE(body.find("<w:b/><w:i/>"), std::string::npos) << body;
+    EXPECT_NE(body.find("<w:rPrChange"), std::string::npos) << body;
+    EXPECT_NE(body.find("<w:rPr><w:i/></w:rPr></w:rPrChange>"), std::string::npos) << body;
+}
+
 struct UnsupportedCase {
     const char* name;
     bool onReplacement;
