@@ -205,6 +205,8 @@ bool sameValue(M member, double a, double b)
     const FormatMemberInfo& info = formatMemberInfo(member);
     if (info.kind == K::Flag)
         return (a != 0) == (b != 0);
+    if (member == M::Size)
+        return std::lround(a * 2) == std::lround(b * 2);
     if (info.kind == K::Measure)
         return std::lround(a * 20) == std::lround(b * 20);
     if (info.kind == K::Colour)

@@ -132,6 +132,7 @@ const EffectiveCase EffectiveCases[] = {
     {"size_through_based_on", STYLED("Quote"), M::Size, 16, true},
     {"direct_size_wins", "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:rPr><w:sz w:val=\"19\"/></w:rPr><w:t>x</w:t></w:r></w:p>",
      M::Size, 9.5, true},
+    {"sizes_compare_to_half_points", RUN("<w:sz w:val=\"29\"/>"), M::Size, 14.4, true},
     {"italic_from_style", STYLED("Quote"), M::Italic, 1, true},
     {"bold_through_based_on", STYLED("Quote"), M::Bold, 1, true},
     {"bold_toggled_by_both_styles",
