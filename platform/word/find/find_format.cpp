@@ -339,9 +339,7 @@ pugi::xml_node FormatMatcher::effectiveRunElement(pugi::xml_node rPr, pugi::xml_
         return p;
     if (pugi::xml_node p = fromStyleChain(paragraphStyleOf(paragraph), "rPr", local, attributes))
         return p;
-    pugi::xml_node defaults = childNamed(childNamed(childNamed(FSources.styles, "docDefaults"), "rPrDefault"), "rPr");
-    pugi::xml_node p = childNamed(defaults, local);
-    return hasAny(p, attributes) ? p : pugi::xml_node();
+    return fromDefaults("rPr", local, attributes);
 }
 
 pugi::xml_node FormatMatcher::effectiveParagraphElement(pugi::xml_node paragraph, const char* local,
@@ -352,7 +350,13 @@ pugi::xml_node FormatMatcher::effectiveParagraphElement(pugi::xml_node paragraph
         return direct;
     if (pugi::xml_node p = fromStyleChain(paragraphStyleOf(paragraph), "pPr", local, attributes))
         return p;
-    pugi::xml_node defaults = childNamed(childNamed(childNamed(FSources.styles, "docDefaults"), "pPrDefault"), "pPr");
+    return fromDefaults("pPr", local, attributes);
+}
+
+pugi::xml_node FormatMatcher::fromDefaults(const char* container, const char* local, const char* const* attributes) const
+{
+    const char* kind = std::strcmp(container, "rPr") == 0 ? "rPrDefault" : "pPrDefault";
+    pugi::xml_node defaults = childNamed(childNamed(childNamed(FSources.styles, "docDefaults"), kind), container);
     pugi::xml_node p = childNamed(defaults, local);
     return hasAny(p, attributes) ? p : pugi::xml_node();
 }
@@ -368,10 +372,8 @@ bool FormatMatcher::toggle(pugi::xml_node rPr, pugi::xml_node paragraph, const c
     pugi::xml_node fromCharacter =
         fromStyleChain(styleById(attrValue(childNamed(rPr, "rStyle"), "val")), "rPr", local, nullptr);
     pugi::xml_node fromParagraph = fromStyleChain(paragraphStyleOf(paragraph), "rPr", local, nullptr);
-    if (!fromCharacter && !fromParagraph) {
-        pugi::xml_node defaults = childNamed(childNamed(childNamed(FSources.styles, "docDefaults"), "rPrDefault"), "rPr");
-        return isOn(childNamed(defaults, local));
-    }
+    if (!fromCharacter && !fromParagraph)
+        return isOn(fromDefaults("rPr", local, nullptr));
     return isOn(fromCharacter) != isOn(fromParagraph);
 }
 

@@ -120,6 +120,8 @@ private:
     // The same for paragraph properties: direct pPr, style chain, defaults.
     pugi::xml_node effectiveParagraphElement(pugi::xml_node paragraph, const char* local,
                                              const char* const* attributes = nullptr) const;
+    // The element `local` of the document defaults' rPr or pPr (`container`).
+    pugi::xml_node fromDefaults(const char* container, const char* local, const char* const* attributes) const;
     std::optional<double> paragraphValue(FormatMember member, pugi::xml_node paragraph) const;
     std::optional<double> frameValue(FormatMember member, pugi::xml_node paragraph) const;
     QString themeFont(const char* themeName) const;

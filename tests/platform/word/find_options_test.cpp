@@ -1,4 +1,5 @@
-// Width folding and the right-to-left matching options.
+// The matching options as searches: sounds like, all word forms, width
+// folding and the right-to-left options.
 
 #include "tests/platform/word/word_xml_fixture.h"
 
@@ -25,6 +26,57 @@ QString replaceAll(WordXml& xml, FindRequest request, const FindEnvironment& env
     executeFind(xml.story(), *tracked, request, env);
     return visible(xml.view());
 }
+
+struct WordMatchCase {
+    const char* name;
+    bool soundsLike; // else all word forms
+    const char* text;
+    const char* find;
+    const char* replaceWith;
+    const char* expected;
+};
+
+class WordMatching : public ::testing::TestWithParam<WordMatchCase> {};
+
+TEST_P(WordMatching, ReplacesTheWordsFound)
+{
+    const WordMatchCase& c = GetParam();
+    WordXml xml(paragraph(c.text));
+    FindRequest request;
+    request.matchSoundsLike = c.soundsLike;
+    request.matchAllWordForms = !c.soundsLike;
+    request.findText = QString::fromUtf8(c.find);
+    request.replaceWith = QString::fromUtf8(c.replaceWith);
+    EXPECT_EQ(replaceAll(xml, request), QString::fromUtf8(c.expected));
+}
+
+// Sounds like: the Soundex code of each word, whole words, as many as the
+// find text has; words without a code match exactly. All word forms: the
+// replacement takes the hit's inflection.
+const WordMatchCase WordMatchCases[] = {
+    {"fun_finds_funny", true, "fun funny phone fan", "fun", "#", "# # phone #¶"},
+    {"sounds_like_whole_words_only", true, "funfair fun", "fun", "#", "funfair #¶"},
+    {"as_many_words_as_the_find_text", true, "Smith Smyth x1 x1", "smith x1", "#", "Smith # x1¶"},
+    {"two_words_across_a_blank_run", true, "Smyth  and Jonson", "smith and johnson", "#", "#¶"},
+    {"case_follows_the_hit", true, "Fun and FUNNY", "fun", "joy", "Joy and JOY¶"},
+    {"accents_fold_to_ascii", true, "Müller Miller Mailer", "muller", "#", "# # #¶"},
+    {"non_latin_words_match_exactly", true, "Москва москва Мосвка", "москва", "#", "# # Мосвка¶"},
+    {"words_with_digits_match_exactly", true, "A1 a1 A2", "a1", "#", "# # A2¶"},
+    {"a_latin_find_word_never_finds_a_non_latin_one", true, "fun Фан", "fun", "#", "# Фан¶"},
+    {"sit_becomes_stand", false, "She sat, sits and was sitting. Sit!", "sit", "stand",
+     "She stood, stands and was standing. Stand!¶"},
+    {"an_inflected_find_word", false, "sat sit sitting", "sat", "stand", "stood stand standing¶"},
+    {"regular_inflections", false, "He walked and walks.", "walk", "jump", "He jumped and jumps.¶"},
+    {"doubling_and_e_dropping", false, "stopped stopping", "stop", "bake", "baked baking¶"},
+    {"a_doubled_find_word", false, "stop stopped", "stopping", "plan", "plan planned¶"},
+    {"irregular_plural", false, "men and a man", "man", "woman", "women and a woman¶"},
+    {"capitals_follow_the_hit", false, "SAT Sitting", "sit", "stand", "STOOD Standing¶"},
+    {"word_forms_whole_words_only", false, "sitter sat", "sit", "stand", "sitter stood¶"},
+    {"several_words_are_written_as_given", false, "went home", "go home", "come back", "come back¶"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WordMatching, ::testing::ValuesIn(WordMatchCases),
+                         scribane::testing::NamedBy<&WordMatchCase::name>());
 
 TEST(Width, FoldedOnlyWithEastAsianSearch)
 {
