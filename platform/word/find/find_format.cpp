@@ -362,19 +362,19 @@ pugi::xml_node FormatMatcher::fromDefaults(const char* container, const char* lo
 }
 
 // ECMA-376 toggle properties: direct formatting sets the value; otherwise
-// the paragraph style's and the character style's values toggle each other
-// (each level's value from its basedOn chain), and the document defaults
-// apply when neither style sets the property.
+// the document defaults give the starting value, and the paragraph style and
+// then the character style each toggle it when they turn the property on
+// (each level's value from its basedOn chain; off leaves it unchanged).
 bool FormatMatcher::toggle(pugi::xml_node rPr, pugi::xml_node paragraph, const char* local) const
 {
     if (pugi::xml_node direct = childNamed(rPr, local))
         return isOn(direct);
-    pugi::xml_node fromCharacter =
-        fromStyleChain(styleById(attrValue(childNamed(rPr, "rStyle"), "val")), "rPr", local, nullptr);
-    pugi::xml_node fromParagraph = fromStyleChain(paragraphStyleOf(paragraph), "rPr", local, nullptr);
-    if (!fromCharacter && !fromParagraph)
-        return isOn(fromDefaults("rPr", local, nullptr));
-    return isOn(fromCharacter) != isOn(fromParagraph);
+    bool value = isOn(fromDefaults("rPr", local, nullptr));
+    if (isOn(fromStyleChain(paragraphStyleOf(paragraph), "rPr", local, nullptr)))
+        value = !value;
+    if (isOn(fromStyleChain(styleById(attrValue(childNamed(rPr, "rStyle"), "val")), "rPr", local, nullptr)))
+        value = !value;
+    return value;
 }
 
 QString FormatMatcher::themeFont(const char* themeName) const

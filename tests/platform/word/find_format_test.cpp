@@ -22,14 +22,14 @@ using M = FormatMember;
 
 namespace {
 
-// Defaults: 11 pt, en-US, the theme's minor font. Heading1 (bold, 16 pt,
+// Defaults: 11 pt, small capitals, en-US, the theme's minor font. Heading1 (bold, 16 pt,
 // keep with next, outline level 1, 12 pt before) is based on Normal; Quote
 // (italic, centred) on Heading1. Strong is a bold character style and Red,
-// based on it, adds red.
+// based on it, adds red; Small turns small capitals on.
 const char* const Styles =
     "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
     "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\"/>"
-    "<w:sz w:val=\"22\"/><w:lang w:val=\"en-US\"/></w:rPr></w:rPrDefault>"
+    "<w:smallCaps/><w:sz w:val=\"22\"/><w:lang w:val=\"en-US\"/></w:rPr></w:rPrDefault>"
     "<w:pPrDefault><w:pPr><w:spacing w:after=\"160\" w:line=\"259\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>"
     "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
     "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Normal\"/>"
@@ -41,6 +41,7 @@ const char* const Styles =
     "<w:style w:type=\"character\" w:styleId=\"Strong\"><w:name w:val=\"Strong\"/><w:rPr><w:b/></w:rPr></w:style>"
     "<w:style w:type=\"character\" w:styleId=\"Red\"><w:name w:val=\"Red Text\"/><w:basedOn w:val=\"Strong\"/>"
     "<w:rPr><w:color w:val=\"FF0000\"/></w:rPr></w:style>"
+    "<w:style w:type=\"character\" w:styleId=\"Small\"><w:name w:val=\"Small\"/><w:rPr><w:smallCaps/></w:rPr></w:style>"
     "</w:styles>";
 
 const char* const Theme =
@@ -138,6 +139,9 @@ const EffectiveCase EffectiveCases[] = {
     {"bold_toggled_by_both_styles",
      "<w:p><w:pPr><w:pStyle w:val=\"Quote\"/></w:pPr><w:r><w:rPr><w:rStyle w:val=\"Red\"/></w:rPr><w:t>x</w:t></w:r></w:p>",
      M::Bold, 0, true},
+    {"toggle_from_the_defaults", PLAIN, M::SmallCaps, 1, true},
+    {"a_style_toggles_the_default", RUN("<w:rStyle w:val=\"Small\"/>"), M::SmallCaps, 0, true},
+    {"direct_toggle_is_absolute", RUN("<w:rStyle w:val=\"Small\"/><w:smallCaps/>"), M::SmallCaps, 1, true},
     {"double_strike_is_not_a_toggle", RUN("<w:dstrike/>"), M::DoubleStrikeThrough, 1, true},
     {"engrave_is_imprint", RUN("<w:imprint/>"), M::Engrave, 1, true},
     {"colour_from_character_style", RUN("<w:rStyle w:val=\"Red\"/>"), M::TextColor, 0x0000FF, true},
