@@ -337,6 +337,8 @@ private:
             FZoneFrom = -1;
         }
         FFormatFrom = FFormatTo = -1;
+        if (FCompiled.findMatcher)
+            FCompiled.findMatcher->forgetLastRun();
         // The story checks the edited stretch (once valid, a view is only
         // checked around its edits).
         if (FUtfValid && *FUtfValid)

@@ -600,9 +600,17 @@ bool FormatMatcher::characterMatches(const StoryText& story, int pos) const
     pugi::xml_node paragraph = story.paragraphNodeAt(pos);
     if (!paragraph)
         return false;
-    if (FHasCharacterCriteria && !runMatches(story.runPropertiesAt(pos), paragraph))
-        return false;
-    return !FHasParagraphCriteria || paragraphMatches(paragraph);
+    // Every character of a run reads the same properties: the last answer
+    // serves until the run or the paragraph changes.
+    const pugi::xml_node rPr = FHasCharacterCriteria ? story.runPropertiesAt(pos) : pugi::xml_node();
+    if (FLastRun == rPr && FLastParagraph == paragraph && FLastValid)
+        return FLastResult;
+    FLastRun = rPr;
+    FLastParagraph = paragraph;
+    FLastValid = true;
+    FLastResult = (!FHasCharacterCriteria || runMatches(rPr, paragraph))
+                  && (!FHasParagraphCriteria || paragraphMatches(paragraph));
+    return FLastResult;
 }
 
 } // namespace scribane::word

@@ -91,6 +91,9 @@ public:
     // True when the character at `pos` meets the character criteria and its
     // paragraph the paragraph and frame criteria.
     bool characterMatches(const StoryText& story, int pos) const;
+    // Forgets what characterMatches remembers of the last run; called after
+    // every edit of the story.
+    void forgetLastRun() const { FLastValid = false; }
     // The w:style whose name (ignoring case) or id is `nameOrId`, or null.
     pugi::xml_node findStyle(const QString& nameOrId) const;
     // The effective value of a member for a run (rPr may be null) in a
@@ -138,6 +141,11 @@ private:
     std::vector<FormatMember> FParagraphMembers; // paragraph and frame
     bool FHasCharacterCriteria = false;
     bool FHasParagraphCriteria = false;
+    // The last properties asked about and the answer.
+    mutable pugi::xml_node FLastRun;
+    mutable pugi::xml_node FLastParagraph;
+    mutable bool FLastValid = false;
+    mutable bool FLastResult = false;
 };
 
 // The Replacement criteria as an edit of run and paragraph properties.
