@@ -594,6 +594,23 @@ TEST_F(FindFormatAutomation, BoldCriteriaReplaceOnlyBoldTextAndApplyTheReplaceme
     EXPECT_TRUE(xml.contains("<w:r><w:rPr><w:rStyle w:val=\"Red\"/><w:i/></w:rPr><w:t>y</w:t></w:r>")) << xml.constData();
 }
 
+TEST_F(FindFormatAutomation, ReplacementHighlightUsesTheDefaultHighlightColorIndex)
+{
+    OleObject document = open("<w:p><w:r><w:rPr><w:highlight w:val=\"green\"/></w:rPr><w:t xml:space=\"preserve\">one </w:t></w:r>"
+                              "<w:r><w:t>two</w:t></w:r></w:p>");
+    OleObject find = findOf(document);
+    OleObject options = word.getObject(QStringLiteral("Options"));
+    find.getObject(QStringLiteral("Replacement")).put(QStringLiteral("Highlight"), true);
+    options.put(QStringLiteral("DefaultHighlightColorIndex"), std::int32_t(0));
+    EXPECT_TRUE(execute(find, QStringLiteral("one"), QString()).toBool());
+    options.put(QStringLiteral("DefaultHighlightColorIndex"), std::int32_t(7));
+    EXPECT_TRUE(execute(find, QStringLiteral("two"), QString()).toBool());
+    document.call(QStringLiteral("Close"), {std::int32_t(-1)});
+    const QByteArray xml = test::entryBytes(path, "word/document.xml");
+    EXPECT_TRUE(xml.contains("<w:r><w:t xml:space=\"preserve\">one</w:t></w:r>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<w:r><w:rPr><w:highlight w:val=\"yellow\"/></w:rPr><w:t>two</w:t></w:r>")) << xml.constData();
+}
+
 TEST_F(FindFormatAutomation, AnUnsupportedCriterionRaisesAndChangesNothing)
 {
     OleObject document = open(test::para({"x"}));
