@@ -1,8 +1,6 @@
 #include "platform/word/automation/format_objects.h"
 
-#include "platform/word/automation/text_color_object.h"
-#include "platform/word/word_error.h"
-
+#include <cstring>
 #include <optional>
 
 namespace scribane::word {
@@ -11,38 +9,65 @@ using ole::OleVariant;
 
 namespace {
 
-OleVariant flagValue(const std::optional<bool>& value)
-{
-    if (!value)
-        return OleVariant(kUndefined);
-    return OleVariant(std::int32_t(*value ? -1 : 0));
-}
-
 bool isUndefined(const OleVariant& value)
 {
-    return value.vt() != ole::VT_BSTR && value.vt() != ole::VT_BOOL && value.toDouble() == kUndefined;
+    return value.vt() != ole::VT_BSTR && value.vt() != ole::VT_BOOL && value.vt() != ole::VT_EMPTY
+           && value.toDouble() == kUndefined;
 }
 
-void setFlag(std::optional<bool>& target, const OleVariant& value)
+OleVariant getValue(const FormatCriteria& criteria, FormatMember member)
 {
-    if (isUndefined(value))
+    const std::optional<double>& value = criteria[member];
+    switch (formatMemberInfo(member).kind) {
+    case FormatValueKind::Measure: return OleVariant(float(value.value_or(kUndefined)));
+    case FormatValueKind::Flag: return OleVariant(std::int32_t(!value ? kUndefined : *value != 0 ? -1 : 0));
+    case FormatValueKind::Code:
+    case FormatValueKind::Colour:
+        // Colours above 0x7FFFFFFF (automatic) read as Word gives them, negative.
+        return OleVariant(value ? static_cast<std::int32_t>(static_cast<std::int64_t>(*value)) : kUndefined);
+    }
+    return OleVariant(kUndefined);
+}
+
+void putValue(FormatCriteria& criteria, FormatMember member, const OleVariant& value)
+{
+    if (isUndefined(value)) {
+        criteria[member].reset();
+        return;
+    }
+    if (formatMemberInfo(member).kind == FormatValueKind::Flag) {
+        const bool on = value.toBool();
+        criteria.setFlag(member, on);
+        // A run is either superscript or subscript.
+        if (on && member == FormatMember::Superscript && criteria[FormatMember::Subscript].value_or(0) != 0)
+            criteria.setFlag(FormatMember::Subscript, false);
+        if (on && member == FormatMember::Subscript && criteria[FormatMember::Superscript].value_or(0) != 0)
+            criteria.setFlag(FormatMember::Superscript, false);
+        return;
+    }
+    criteria[member] = value.toDouble();
+}
+
+void putName(std::optional<QString>& target, const OleVariant& value)
+{
+    const QString name = value.toString();
+    if (name.isEmpty())
         target.reset();
     else
-        target = value.toBool();
+        target = name;
 }
 
-void setCode(std::optional<int>& target, const OleVariant& value)
-{
-    if (isUndefined(value))
-        target.reset();
-    else
-        target = value.toInt();
-}
-
-[[noreturn]] void raiseUnsupported(const QString& member)
-{
-    raiseWordError(QStringLiteral("The formatting criterion %1 is not supported by this Word.").arg(member));
-}
+// Font.TextColor: its RGB is the text colour criterion.
+class TextColorObject : public WordObject {
+public:
+    TextColorObject(std::shared_ptr<WordHost> host, std::shared_ptr<FormatCriteria> criteria)
+        : WordObject(std::move(host))
+    {
+        addProperty(
+            QStringLiteral("RGB"), [criteria](const Arguments&) { return getValue(*criteria, FormatMember::TextColor); },
+            [criteria](const OleVariant& value, const Arguments&) { putValue(*criteria, FormatMember::TextColor, value); });
+    }
+};
 
 } // namespace
 
@@ -50,114 +75,46 @@ CriteriaObject::CriteriaObject(std::shared_ptr<WordHost> host, std::shared_ptr<F
     : WordObject(std::move(host))
     , FCriteria(std::move(criteria))
 {
+    for (const char* object : {"Font", "ParagraphFormat", "Frame"})
+        addProperty(QString::fromLatin1(object), [this, object](const Arguments&) {
+            return makeObject<CriteriaPartObject>(hostPointer(), FCriteria, object);
+        });
     FormatCriteria* c = FCriteria.get();
-    addProperty(QStringLiteral("Font"), [this](const Arguments&) { return makeObject<FontObject>(hostPointer(), FCriteria); });
-    addProperty(QStringLiteral("ParagraphFormat"),
-                [this](const Arguments&) { return makeObject<ParagraphFormatObject>(hostPointer(), FCriteria); });
     addProperty(
         QStringLiteral("Style"), [c](const Arguments&) { return OleVariant(c->style.value_or(QString())); },
-        [c](const OleVariant& value, const Arguments&) {
-            const QString style = value.toString();
-            if (style.isEmpty())
-                c->style.reset();
-            else
-                c->style = style;
-        });
-    addProperty(
-        QStringLiteral("LanguageID"), [c](const Arguments&) { return OleVariant(std::int32_t(c->languageId.value_or(kUndefined))); },
-        [c](const OleVariant& value, const Arguments&) { setCode(c->languageId, value); });
-    addProperty(
-        QStringLiteral("Highlight"), [c](const Arguments&) { return flagValue(c->highlight); },
-        [c](const OleVariant& value, const Arguments&) { setFlag(c->highlight, value); });
-    addProperty(QStringLiteral("Frame"), [](const Arguments&) -> OleVariant { raiseUnsupported(QStringLiteral("Frame")); });
+        [c](const OleVariant& value, const Arguments&) { putName(c->style, value); });
+    for (FormatMember member : {FormatMember::LanguageID, FormatMember::Highlight})
+        addProperty(
+            QString::fromLatin1(formatMemberInfo(member).name), [c, member](const Arguments&) { return getValue(*c, member); },
+            [c, member](const OleVariant& value, const Arguments&) { putValue(*c, member, value); });
 }
 
-FontObject::FontObject(std::shared_ptr<WordHost> host, std::shared_ptr<FormatCriteria> criteria) : WordObject(std::move(host))
-{
-    FormatCriteria* c = criteria.get();
-    auto keep = criteria; // the criteria live as long as this object
-    addProperty(
-        QStringLiteral("Name"), [c, keep](const Arguments&) { return OleVariant(c->fontName.value_or(QString())); },
-        [c](const OleVariant& value, const Arguments&) {
-            const QString name = value.toString();
-            if (name.isEmpty())
-                c->fontName.reset();
-            else
-                c->fontName = name;
-        });
-    addProperty(
-        QStringLiteral("Size"), [c](const Arguments&) { return OleVariant(float(c->fontSize.value_or(kUndefined))); },
-        [c](const OleVariant& value, const Arguments&) {
-            if (isUndefined(value))
-                c->fontSize.reset();
-            else
-                c->fontSize = value.toDouble();
-        });
-    const std::pair<const char*, std::optional<bool> FormatCriteria::*> flags[] = {
-        {"Bold", &FormatCriteria::bold},
-        {"Italic", &FormatCriteria::italic},
-        {"StrikeThrough", &FormatCriteria::strikeThrough},
-        {"DoubleStrikeThrough", &FormatCriteria::doubleStrikeThrough},
-        {"SmallCaps", &FormatCriteria::smallCaps},
-        {"AllCaps", &FormatCriteria::allCaps},
-        {"Hidden", &FormatCriteria::hidden},
-        {"Superscript", &FormatCriteria::superscript},
-        {"Subscript", &FormatCriteria::subscript},
-    };
-    for (const auto& [name, member] : flags) {
-        addProperty(
-            QString::fromLatin1(name), [c, member = member](const Arguments&) { return flagValue(c->*member); },
-            [c, member = member](const OleVariant& value, const Arguments&) { setFlag(c->*member, value); });
-    }
-    addProperty(
-        QStringLiteral("Underline"), [c](const Arguments&) { return OleVariant(std::int32_t(c->underline.value_or(kUndefined))); },
-        [c](const OleVariant& value, const Arguments&) { setCode(c->underline, value); });
-    addProperty(
-        QStringLiteral("Color"), [c](const Arguments&) { return OleVariant(std::int32_t(c->textColor.value_or(kUndefined))); },
-        [c](const OleVariant& value, const Arguments&) { setCode(c->textColor, value); });
-    addProperty(QStringLiteral("TextColor"),
-                [this, keep](const Arguments&) { return makeObject<TextColorObject>(hostPointer(), keep); });
-    for (const char* name : {"Shadow", "Outline", "Emboss", "Engrave", "UnderlineColor", "ColorIndex"}) {
-        const QString member = QString::fromLatin1(name);
-        addProperty(
-            member, [](const Arguments&) { return OleVariant(kUndefined); },
-            [member](const OleVariant& value, const Arguments&) {
-                if (!isUndefined(value))
-                    raiseUnsupported(QStringLiteral("Font.") + member);
-            });
-    }
-}
-
-ParagraphFormatObject::ParagraphFormatObject(std::shared_ptr<WordHost> host, std::shared_ptr<FormatCriteria> criteria)
+CriteriaPartObject::CriteriaPartObject(std::shared_ptr<WordHost> host, std::shared_ptr<FormatCriteria> criteria,
+                                       const char* object)
     : WordObject(std::move(host))
+    , FCriteria(std::move(criteria))
 {
-    FormatCriteria* c = criteria.get();
-    auto keep = criteria;
+    FormatCriteria* c = FCriteria.get();
+    for (int m = 0; m < static_cast<int>(FormatMember::Count); ++m) {
+        const auto member = static_cast<FormatMember>(m);
+        const FormatMemberInfo& info = formatMemberInfo(member);
+        if (std::strcmp(info.object, object) != 0 || member == FormatMember::TextColor)
+            continue;
+        addProperty(
+            QString::fromLatin1(info.name), [c, member](const Arguments&) { return getValue(*c, member); },
+            [c, member](const OleVariant& value, const Arguments&) { putValue(*c, member, value); });
+    }
+    if (std::strcmp(object, "Font") != 0)
+        return;
     addProperty(
-        QStringLiteral("Alignment"), [c, keep](const Arguments&) { return OleVariant(std::int32_t(c->alignment.value_or(kUndefined))); },
-        [c](const OleVariant& value, const Arguments&) { setCode(c->alignment, value); });
-    const std::pair<const char*, std::optional<bool> FormatCriteria::*> flags[] = {
-        {"KeepWithNext", &FormatCriteria::keepWithNext},
-        {"KeepTogether", &FormatCriteria::keepTogether},
-        {"PageBreakBefore", &FormatCriteria::pageBreakBefore},
-    };
-    for (const auto& [name, member] : flags) {
-        addProperty(
-            QString::fromLatin1(name), [c, member = member](const Arguments&) { return flagValue(c->*member); },
-            [c, member = member](const OleVariant& value, const Arguments&) { setFlag(c->*member, value); });
-    }
-    for (const char* name : {"LeftIndent", "RightIndent", "FirstLineIndent", "SpaceBefore", "SpaceAfter", "LineSpacing",
-                             "LineSpacingRule", "WidowControl", "OutlineLevel"}) {
-        const QString member = QString::fromLatin1(name);
-        const bool measure = member.endsWith(QLatin1String("Indent")) || member.startsWith(QLatin1String("Space")) ||
-                             member == QLatin1String("LineSpacing");
-        addProperty(
-            member, [measure](const Arguments&) { return measure ? OleVariant(float(kUndefined)) : OleVariant(kUndefined); },
-            [member](const OleVariant& value, const Arguments&) {
-                if (!isUndefined(value))
-                    raiseUnsupported(QStringLiteral("ParagraphFormat.") + member);
-            });
-    }
+        QStringLiteral("Name"), [c](const Arguments&) { return OleVariant(c->fontName.value_or(QString())); },
+        [c](const OleVariant& value, const Arguments&) { putName(c->fontName, value); });
+    // Font.Color is the colour value itself, as TextColor.RGB.
+    addProperty(
+        QStringLiteral("Color"), [c](const Arguments&) { return getValue(*c, FormatMember::TextColor); },
+        [c](const OleVariant& value, const Arguments&) { putValue(*c, FormatMember::TextColor, value); });
+    addProperty(QStringLiteral("TextColor"),
+                [this](const Arguments&) { return makeObject<TextColorObject>(hostPointer(), FCriteria); });
 }
 
 } // namespace scribane::word

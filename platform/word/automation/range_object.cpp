@@ -289,12 +289,18 @@ OleVariant FindObject::execute(const Arguments& args)
     environment.cache = host().patternCache.get();
     environment.clipboardText = host().clipboardText;
     environment.defaultHighlightColorIndex = host().defaultHighlightColorIndex;
-    // The styles part is read only by a search that uses formatting.
+    environment.eastAsianSearch = host().eastAsianSearch;
+    // The styles and theme parts are read only by a search that uses formatting.
     if (request.format && (!request.findFormat.isEmpty() || !request.replaceFormat.isEmpty())) {
         Package& package = document.model().package();
-        const QString stylesName = package.relatedPartOfType(package.mainPartName(), QStringLiteral("styles"));
-        if (XmlPart* styles = stylesName.isEmpty() ? nullptr : package.part(stylesName))
-            environment.styles = styles->root();
+        auto related = [&package](const char* type) -> pugi::xml_node {
+            const QString name = package.relatedPartOfType(package.mainPartName(), QString::fromLatin1(type));
+            XmlPart* part = name.isEmpty() ? nullptr : package.part(name);
+            return part ? part->root() : pugi::xml_node();
+        };
+        environment.styles = related("styles");
+        if (request.findFormat.fontName)
+            environment.theme = related("theme");
     }
 
     StoryText& text = *FRange->text;

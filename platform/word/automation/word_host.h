@@ -70,6 +70,7 @@ struct WordHost {
     int displayAlerts = -1; // wdAlertsAll
     int automationSecurity = 1;
     int defaultHighlightColorIndex = 7;
+    bool eastAsianSearch = false; // the host's East Asian search switch (MatchByte acts only with it)
     QString userName;
     // The Normal template's path: what a document that names no template is attached to.
     QString normalTemplate = defaultNormalTemplatePath();

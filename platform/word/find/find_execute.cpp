@@ -91,12 +91,13 @@ public:
     {
         const FindRequest& r = FRequest;
         CompiledSearch& c = FCompiled;
+        const FormatSources sources{FEnvironment.styles, FEnvironment.theme};
         if (r.format && !r.findFormat.isEmpty()) {
-            c.findMatcher.emplace(r.findFormat, FEnvironment.styles, FStory.names());
-            c.findMatcher->validate();
+            c.findMatcher.emplace(r.findFormat, sources);
+            c.findMatcher->validate(QStringLiteral("Find"));
         }
         if (r.format && !r.replaceFormat.isEmpty())
-            FormatMatcher(r.replaceFormat, FEnvironment.styles, FStory.names()).validate();
+            FormatMatcher(r.replaceFormat, sources).validate(QStringLiteral("Replacement"));
         // Backtracking must reach the callout for every candidate end, and a
         // leading "*" must not anchor the search at its start.
         uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL | PCRE2_NO_AUTO_POSSESS | PCRE2_NO_DOTSTAR_ANCHOR;
@@ -169,7 +170,7 @@ public:
         if (r.replace != 0)
             c.replacement = parseReplacement(r.replaceWith, c.wildcards, c.groupCount);
         if (r.format && !r.replaceFormat.isEmpty())
-            FReplaceFormatting = formattingEditFor(r.replaceFormat, FEnvironment.styles, FStory.names(),
+            FReplaceFormatting = formattingEditFor(r.replaceFormat, sources, FStory.names(),
                                                    FEnvironment.defaultHighlightColorIndex);
     }
 
@@ -336,6 +337,8 @@ private:
             FZoneFrom = -1;
         }
         FFormatFrom = FFormatTo = -1;
+        if (FCompiled.findMatcher)
+            FCompiled.findMatcher->forgetLastRun();
         // The story checks the edited stretch (once valid, a view is only
         // checked around its edits).
         if (FUtfValid && *FUtfValid)

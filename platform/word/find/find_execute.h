@@ -45,6 +45,7 @@ struct FindEnvironment {
     bool eastAsianSearch = false;           // MatchByte acts only with this
     int defaultHighlightColorIndex = 7;     // Options.DefaultHighlightColorIndex
     pugi::xml_node styles;                  // w:styles of the styles part, or null
+    pugi::xml_node theme;                   // the theme part's root (theme fonts), or null
 };
 
 struct FindResult {

@@ -209,6 +209,15 @@ QStringList WordForms::stemsOf(const QString& word)
                 stems << s;
         }
     }
+    // "stopped", "stopping": the dictionary does not stem doubled forms.
+    for (const QLatin1String suffix : {QLatin1String("ed"), QLatin1String("ing")}) {
+        const qsizetype stemLength = word.size() - suffix.size() - 1;
+        if (stemLength >= 2 && word.endsWith(suffix) && word[stemLength] == word[stemLength - 1]) {
+            const QString base = word.left(stemLength);
+            if (FHunspell && FHunspell->spell(base.toStdString()) && !stems.contains(base))
+                stems << base;
+        }
+    }
     if (const Irregular* entry = irregularEntry(word)) {
         QString base = QLatin1String(entry->forms[0]);
         if (!stems.contains(base))
@@ -217,7 +226,7 @@ QStringList WordForms::stemsOf(const QString& word)
     return stems;
 }
 
-bool WordForms::accepts(const QString& word, const QString& stem)
+bool WordForms::accepts(const QString& word, const QString& stem, Inflection inflection)
 {
     if (!FHunspell)
         return true;
@@ -227,7 +236,10 @@ bool WordForms::accepts(const QString& word, const QString& stem)
     for (const std::string& s : FHunspell->stem(text))
         if (QString::fromStdString(s).toLower() == stem)
             return true;
-    return false;
+    // The dictionary lists verb forms with a doubled consonant ("stopped",
+    // "stopping") as words of their own, which stem to themselves.
+    const bool verb = inflection == Inflection::Past || inflection == Inflection::PastParticiple || inflection == Inflection::Ing;
+    return verb && !stem.isEmpty() && word.startsWith(stem + stem.back());
 }
 
 QStringList WordForms::formsOf(const QString& wordAsWritten)
@@ -253,7 +265,7 @@ QStringList WordForms::formsOf(const QString& wordAsWritten)
         }
         for (Inflection inflection : RegularInflections)
             for (const QString& candidate : regularCandidates(stem, inflection))
-                if (accepts(candidate, stem))
+                if (accepts(candidate, stem, inflection))
                     add(candidate);
     }
     FForms.insert(word, forms);
@@ -263,12 +275,14 @@ QStringList WordForms::formsOf(const QString& wordAsWritten)
 Inflection WordForms::inflectionOf(const QString& findWord, const QString& hitWord)
 {
     QMutexLocker lock(&FMutex);
-    QString hit = hitWord.toLower();
-    QString find = findWord.toLower();
-    if (hit == find)
-        return Inflection::None;
-    for (const QString& stem : stemsOf(find)) {
+    // The hit's inflection is taken from the base form, so a find text that
+    // is itself inflected ("sat") still gives the hit's form.
+    const QString hit = hitWord.toLower();
+    const QStringList stems = stemsOf(findWord.toLower());
+    for (const QString& stem : stems) {
         if (const Irregular* entry = irregularEntry(stem)) {
+            if (hit == QLatin1String(entry->forms[0]))
+                return Inflection::None;
             static const Inflection order[] = {Inflection::None, Inflection::Plural, Inflection::Past,
                                                Inflection::PastParticiple, Inflection::Ing, Inflection::Comparative,
                                                Inflection::Superlative};
@@ -276,10 +290,11 @@ Inflection WordForms::inflectionOf(const QString& findWord, const QString& hitWo
                 if (hit == QLatin1String(entry->forms[k]))
                     return order[k];
         }
+    }
+    for (const QString& stem : stems)
         for (Inflection inflection : RegularInflections)
             if (regularCandidates(stem, inflection).contains(hit))
                 return inflection;
-    }
     return Inflection::None;
 }
 
@@ -292,7 +307,7 @@ QString WordForms::inflect(const QString& base, Inflection inflection)
     }
     QStringList candidates = regularCandidates(base, inflection);
     for (const QString& candidate : candidates)
-        if (accepts(candidate, base))
+        if (accepts(candidate, base, inflection))
             return candidate;
     return QString();
 }

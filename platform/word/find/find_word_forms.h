@@ -35,7 +35,8 @@ public:
 
 private:
     QStringList stemsOf(const QString& word);
-    bool accepts(const QString& word, const QString& stem);
+    // Whether the dictionary takes `word` as the form `inflection` of `stem`.
+    bool accepts(const QString& word, const QString& stem, Inflection inflection);
     QString inflect(const QString& base, Inflection inflection);
 
     std::unique_ptr<Hunspell> FHunspell;

@@ -620,7 +620,6 @@ TEST(FormattingSurfaceTest, FindAndReplacementCriteria)
     font.put(QStringLiteral("Bold"), true);
     EXPECT_EQ(font.get(QStringLiteral("Bold")).toInt(), -1);
     find.getObject(QStringLiteral("Replacement")).getObject(QStringLiteral("Font")).put(QStringLiteral("Italic"), true);
-    EXPECT_THROW(font.put(QStringLiteral("Shadow"), true), ole::EOleException);
     // Positional arguments: FindText ... Format, ReplaceWith, Replace.
     EXPECT_TRUE(find.call(QStringLiteral("Execute"), {QStringLiteral("word"), false, false, false, false, false, true, std::int32_t(0),
                                                       true, QStringLiteral("term"), std::int32_t(2)})

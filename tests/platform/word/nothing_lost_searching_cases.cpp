@@ -36,6 +36,24 @@ DocxBuilder twoCells(bool note)
     return document;
 }
 
+// Italic text: "see", a footnote (with a bookmark around "see"), " page ",
+// a PAGE field showing 3, " done".
+DocxBuilder italicNoteAndField()
+{
+    const std::string italic = "<w:rPr><w:i/></w:rPr>";
+    DocxBuilder document("<w:p><w:bookmarkStart w:id=\"0\" w:name=\"here\"/><w:r>" + italic + "<w:t>see</w:t></w:r>"
+                         "<w:bookmarkEnd w:id=\"0\"/><w:r>" + italic + "<w:footnoteReference w:id=\"1\"/></w:r>"
+                         "<w:r>" + italic + "<w:t xml:space=\"preserve\"> page </w:t></w:r>"
+                         "<w:r>" + italic + "<w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                         "<w:r>" + italic + "<w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
+                         "<w:r>" + italic + "<w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                         "<w:r>" + italic + "<w:t>3</w:t></w:r><w:r>" + italic + "<w:fldChar w:fldCharType=\"end\"/></w:r>"
+                         "<w:r>" + italic + "<w:t xml:space=\"preserve\"> done</w:t></w:r></w:p>");
+    document.footnotes("<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r>"
+                       "<w:r><w:t xml:space=\"preserve\"> note</w:t></w:r></w:p></w:footnote>");
+    return document;
+}
+
 } // namespace
 
 std::vector<NothingLostCase> searchingCases()
@@ -93,6 +111,44 @@ std::vector<NothingLostCase> searchingCases()
         };
         row.expectedStories = {{1, QStringLiteral("book book\rAhmad\r")}};
         row.expectedExport = QStringLiteral("book book");
+        rows.push_back(std::move(row));
+    }
+    {
+        // Replacement formatting alone (no replacement text) over italic
+        // text holding a note, a bookmark and a field: only properties change.
+        NothingLostCase row;
+        row.name = "formatting_only_over_a_note_and_a_field";
+        row.document = italicNoteAndField();
+        row.act = [](const ole::OleObject& doc) {
+            ole::OleObject find = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject().getObject(QStringLiteral("Find"));
+            find.getObject(QStringLiteral("Font")).put(QStringLiteral("Italic"), true);
+            find.getObject(QStringLiteral("Replacement")).getObject(QStringLiteral("Font")).put(QStringLiteral("Bold"), true);
+            find.call(QStringLiteral("Execute"), {},
+                      {{QStringLiteral("FindText"), QString()}, {QStringLiteral("Format"), true},
+                       {QStringLiteral("ReplaceWith"), QString()}, {QStringLiteral("Replace"), std::int32_t(2)}});
+        };
+        row.expectedStories = {{1, QStringLiteral("see\x02 page 3 done\r")}, {2, QStringLiteral("\x02 note\r")}};
+        row.expectedExport = QStringLiteral(" done");
+        row.contains = {{"word/document.xml", "<w:b/><w:i/>"}, {"word/document.xml", "<w:bookmarkStart w:id=\"0\" w:name=\"here\"/>"}};
+        rows.push_back(std::move(row));
+    }
+    {
+        // The hit copied back ("^&") with Replacement formatting keeps its note.
+        NothingLostCase row;
+        row.name = "replacement_formatting_on_a_copied_hit";
+        row.document = italicNoteAndField();
+        row.act = [](const ole::OleObject& doc) {
+            ole::OleObject find = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(1)}).toObject().getObject(QStringLiteral("Find"));
+            ole::OleObject replacement = find.getObject(QStringLiteral("Replacement"));
+            replacement.getObject(QStringLiteral("Font")).put(QStringLiteral("Size"), 14);
+            replacement.getObject(QStringLiteral("ParagraphFormat")).put(QStringLiteral("Alignment"), std::int32_t(1));
+            find.call(QStringLiteral("Execute"), {},
+                      {{QStringLiteral("FindText"), QStringLiteral("see^f page")}, {QStringLiteral("Format"), true},
+                       {QStringLiteral("ReplaceWith"), QStringLiteral("^&")}, {QStringLiteral("Replace"), std::int32_t(2)}});
+        };
+        row.expectedStories = {{1, QStringLiteral("see\x02 page 3 done\r")}, {2, QStringLiteral("\x02 note\r")}};
+        row.expectedExport = QStringLiteral(" done");
+        row.contains = {{"word/document.xml", "<w:sz w:val=\"28\"/>"}, {"word/document.xml", "<w:jc w:val=\"center\"/>"}};
         rows.push_back(std::move(row));
     }
     return rows;

@@ -75,6 +75,51 @@ TEST_F(WordscriptTest, RunsAScriptFromAFileOrStandardInput)
     }
 }
 
+// The formatting members of Find and Replacement print as Word gives them:
+// wdUndefined (9999999) and "" while unset, -1 for a flag put True.
+TEST_F(WordscriptTest, PrintsTheFormattingMembersOfFind)
+{
+    const QByteArray formatScript = QStringLiteral("doc = Documents.Open(\"%1\")\n"
+                                                   "find = doc.StoryRanges.Item(1).Find\n"
+                                                   "find.Font.Bold\n"
+                                                   "find.Font.Name\n"
+                                                   "find.Font.Size\n"
+                                                   "find.Font.Bold = True\n"
+                                                   "find.Font.Bold\n"
+                                                   "find.Font.Size = 14.5\n"
+                                                   "find.Font.Size\n"
+                                                   "find.Font.TextColor.RGB\n"
+                                                   "find.ParagraphFormat.LeftIndent\n"
+                                                   "find.Frame.HorizontalPosition\n"
+                                                   "find.Style\n"
+                                                   "find.LanguageID\n"
+                                                   "find.Replacement.Highlight = True\n"
+                                                   "find.Replacement.Highlight\n"
+                                                   "find.Execute(FindText:=\"colour\", Format:=True, ReplaceWith:=\"color\", Replace:=2)\n"
+                                                   "find.ClearFormatting\n"
+                                                   "find.Execute(FindText:=\"colour\", Format:=True, ReplaceWith:=\"color\", Replace:=2)\n"
+                                                   "doc.Close(0)\n")
+                                        .arg(document)
+                                        .toUtf8();
+    const ToolRun run = runWordscript({}, formatScript);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output.toStdString(), "1: doc = [object]\n"
+                                        "2: find = [object]\n"
+                                        "3: 9999999\n"
+                                        "4: \"\"\n"
+                                        "5: 9999999\n"
+                                        "7: -1\n"
+                                        "9: 14.5\n"
+                                        "10: 9999999\n"
+                                        "11: 9999999\n"
+                                        "12: 9999999\n"
+                                        "13: \"\"\n"
+                                        "14: 9999999\n"
+                                        "16: -1\n"
+                                        "17: False\n"
+                                        "19: True\n");
+}
+
 TEST_F(WordscriptTest, AnUnreadableScriptFileIsAnError)
 {
     const ToolRun run = runWordscript({dir.filePath(QStringLiteral("none.wordscript"))});
