@@ -1,6 +1,7 @@
 #include "platform/word/automation/document_object.h"
 
 #include "platform/word/automation/custom_properties_object.h"
+#include "platform/word/automation/inline_shapes_object.h"
 #include "platform/word/automation/range_object.h"
 #include "platform/word/story/story_text.h"
 #include "platform/word/word_error.h"
@@ -103,6 +104,10 @@ DocumentObject::DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
     // Places: hyperlinks and subdocuments.
 
     // Places: shapes and inline shapes.
+    addProperty(QStringLiteral("Shapes"),
+                [this](const Arguments&) { return makeShapesObject(hostPointer(), FDocument, mainShapeStory(FDocument)); });
+    addProperty(QStringLiteral("InlineShapes"),
+                [this](const Arguments&) { return makeInlineShapesObject(hostPointer(), FDocument, mainShapeStory(FDocument)); });
 
     // Places: fields, form fields and bookmarks.
 
@@ -243,6 +248,12 @@ HeaderFooterObject::HeaderFooterObject(std::shared_ptr<WordHost> host, std::shar
         return makeRangeObject(hostPointer(), document, document->model().stories().headerFooter(section, kind, index));
     });
     // Places: shapes and inline shapes.
+    addProperty(QStringLiteral("Shapes"), [this, document, section, kind, index](const Arguments&) {
+        return makeShapesObject(hostPointer(), document, headerFooterShapeStory(document, section, kind, index));
+    });
+    addProperty(QStringLiteral("InlineShapes"), [this, document, section, kind, index](const Arguments&) {
+        return makeInlineShapesObject(hostPointer(), document, headerFooterShapeStory(document, section, kind, index));
+    });
 
     // Places: fields, form fields and bookmarks.
 }

@@ -81,10 +81,13 @@ void DocumentState::syncChanges()
             continue;
         if (XmlPart* part = entry.first->part) {
             part->markChanged();
-            // An edited text box brings its VML copy in step.
-            for (const pugi::xml_node& segment : entry.first->segments)
+            // An edited text box brings its VML copy in step, and so does
+            // other edited alternate content.
+            for (const pugi::xml_node& segment : entry.first->segments) {
+                copyAlternateTextToFallback(part->names(), segment, *FRevisionIds);
                 if (part->names().is(segment, Ns::W, "txbxContent"))
                     copyTextBoxToFallback(part->names(), segment, *FRevisionIds);
+            }
         }
         FModel->noteChange();
         text.setModified(false);

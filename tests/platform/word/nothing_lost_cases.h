@@ -60,5 +60,6 @@ std::vector<NothingLostCase> editingCases();   // nothing_lost_editing_cases.cpp
 std::vector<NothingLostCase> searchingCases(); // nothing_lost_searching_cases.cpp
 std::vector<NothingLostCase> packageCases();   // nothing_lost_package_cases.cpp
 std::vector<NothingLostCase> storyCases();     // nothing_lost_story_cases.cpp
+std::vector<NothingLostCase> shapesCases();    // nothing_lost_shapes_cases.cpp
 
 } // namespace scribane::word::test
