@@ -188,23 +188,36 @@ bool bringFallbackInStep(const XmlNames& w, const pugi::xml_node& pair, Revision
 
 bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segment, RevisionIds& ids)
 {
+    // Runs through the story's containers, paragraphs and runs only: text,
+    // properties, objects and elements of other namespaces hold no pairs of
+    // the story's own text.
+    auto holdsNoPairs = [](const char* local) {
+        const size_t length = std::strlen(local);
+        if (length >= 2 && local[length - 2] == 'P' && local[length - 1] == 'r')
+            return true; // a property element
+        for (const char* leaf : {"t", "instrText", "delText", "delInstrText", "txbxContent", "drawing", "pict", "object"})
+            if (std::strcmp(local, leaf) == 0)
+                return true;
+        return false;
+    };
     bool changed = false;
     std::vector<pugi::xml_node> pending{segment};
     while (!pending.empty()) {
         const pugi::xml_node node = pending.back();
         pending.pop_back();
-        for (pugi::xml_node child : node.children()) {
-            if (child.type() != pugi::node_element || w.is(child, "txbxContent") || isObjectElement(w, child) ||
-                isPropertyElement(child))
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element || !child.first_child())
                 continue;
-            if (w.is(child, Ns::Mc, "AlternateContent")) {
+            const char* local = w.wordLocalName(child);
+            if (local) {
+                if (!holdsNoPairs(local))
+                    pending.push_back(child);
+            } else if (w.is(child, Ns::Mc, "AlternateContent")) {
                 changed = bringFallbackInStep(w, child, ids) || changed;
                 // Pairs inside the read branch follow when it is copied, or on their own.
                 if (const pugi::xml_node branch = w.chosenBranch(child))
                     pending.push_back(branch);
-                continue;
             }
-            pending.push_back(child);
         }
     }
     return changed;
