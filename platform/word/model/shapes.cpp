@@ -127,8 +127,14 @@ int drawingMlType(const XmlNames& w, const pugi::xml_node& element, const Extern
         return ShapeKind::Group;
     if (isLocal(element, "wpc"))
         return ShapeKind::Canvas;
-    if (isLocal(element, "wsp"))
-        return childWithLocal(element, "txbx") || childWithLocal(element, "linkedTxbx") ? ShapeKind::TextBox : ShapeKind::AutoShape;
+    if (isLocal(element, "wsp")) {
+        // A text box is drawn as one (txBox); a shape given text stays a shape.
+        const pugi::xml_node properties = childWithLocal(element, "cNvSpPr");
+        const bool hasText = childWithLocal(element, "txbx") || childWithLocal(element, "linkedTxbx");
+        const char* textBox = properties.attribute("txBox").value();
+        const bool drawnAsBox = std::strcmp(textBox, "1") == 0 || std::strcmp(textBox, "true") == 0;
+        return hasText && (drawnAsBox || !properties) ? ShapeKind::TextBox : ShapeKind::AutoShape;
+    }
     if (isLocal(element, "pic"))
         return linkReference(w, element, external) ? ShapeKind::LinkedPicture : ShapeKind::Picture;
     if (isLocal(element, "chart"))
@@ -151,7 +157,10 @@ int vmlType(const XmlNames& w, const pugi::xml_node& element, const ExternalRela
     const pugi::xml_node shape = vmlShape(w, element);
     if (isLocal(shape, "group"))
         return ShapeKind::Group;
-    if (childWithLocal(shape, "textbox"))
+    // A text box is of the text box shape type (202); other shapes may hold text too.
+    if (childWithLocal(shape, "textbox") &&
+        (std::strcmp(shape.attribute("type").value(), "#_x0000_t202") == 0 ||
+         std::strcmp(shape.attribute((w.prefix(Ns::O) + ":spt").c_str()).value(), "202") == 0))
         return ShapeKind::TextBox;
     if (childWithLocal(shape, "imagedata"))
         return linkReference(w, shape, external) ? ShapeKind::LinkedPicture : ShapeKind::Picture;

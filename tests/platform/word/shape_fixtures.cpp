@@ -49,7 +49,8 @@ std::string picture(const std::string& relationshipAttributes)
 
 std::string vmlShape(const std::string& inner, bool floating, const std::string& id)
 {
-    return "<v:shape id=\"" + id + "\" style=\"" + (floating ? "position:absolute;margin-left:0;margin-top:0;" : "") +
+    const bool textBox = inner.find("<v:textbox>") != std::string::npos;
+    return "<v:shape id=\"" + id + "\"" + (textBox ? " type=\"#_x0000_t202\"" : "") + " style=\"" + (floating ? "position:absolute;margin-left:0;margin-top:0;" : "") +
            "width:144pt;height:36pt\">" + inner + "</v:shape>";
 }
 
@@ -72,7 +73,7 @@ std::string groupOfTwoBoxes(const std::string& first, const std::string& second)
                               "<wpg:cNvGrpSpPr/><wpg:grpSpPr/>" +
                               wpsTextBox(first, "Text Box 2") + wpsTextBox(second, "Text Box 3") + "</wpg:wgp>";
     auto vmlBox = [](const std::string& paragraphs, const char* id) {
-        return std::string("<v:shape id=\"") + id + "\" style=\"position:absolute;width:100;height:50\"><v:textbox><w:txbxContent>" +
+        return std::string("<v:shape id=\"") + id + "\" type=\"#_x0000_t202\" style=\"position:absolute;width:100;height:50\"><v:textbox><w:txbxContent>" +
                paragraphs + "</w:txbxContent></v:textbox></v:shape>";
     };
     const std::string fallback = "<w:pict><v:group id=\"Group 1\" style=\"position:absolute;margin-left:0;margin-top:0;"

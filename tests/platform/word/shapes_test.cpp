@@ -61,11 +61,15 @@ TEST_F(ShapesTest, FloatingShapesHaveWordsTypes)
         {"picture", drawing(picture("r:embed=\"rIdImage\""), kPictureUri), 13},
         {"linked picture", drawing(picture("r:link=\"rIdLink\""), kPictureUri), 11},
         {"shape without text", drawing("<wps:wsp><wps:spPr/><wps:bodyPr/></wps:wsp>", kShapeUri), 1},
+        {"shape given text", drawing("<wps:wsp><wps:cNvSpPr/><wps:spPr/><wps:txbx><w:txbxContent>" + box +
+                                     "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp>", kShapeUri), 1},
         {"canvas", drawing("<wpc:wpc xmlns:wpc=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\"/>", kCanvasUri), 20},
         {"chart", drawing("<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rIdChart\"/>", kChartUri), 3},
         {"SmartArt", drawing("<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rIdDm\"/>", kDiagramUri), 24},
         {"VML text box", "<w:pict>" + vmlShape("<v:textbox><w:txbxContent>" + box + "</w:txbxContent></v:textbox>") + "</w:pict>", 17},
         {"VML rectangle", "<w:pict><v:rect style=\"position:absolute;width:10pt;height:10pt\"/></w:pict>", 1},
+        {"VML rectangle given text", "<w:pict><v:rect style=\"position:absolute\"><v:textbox><w:txbxContent>" + box +
+                                     "</w:txbxContent></v:textbox></v:rect></w:pict>", 1},
         {"VML group", "<w:pict><v:group style=\"position:absolute;width:10pt\"><v:rect/><v:oval/></v:group></w:pict>", 6},
         {"VML picture", std::string("<w:pict ") + kVmlNs + ">" + vmlShape("<v:imagedata r:id=\"rIdImage\" o:title=\"\"/>") + "</w:pict>", 13},
         {"floating embedded object", oleObject("Embed", "rIdOle", true), 7},
