@@ -6,6 +6,7 @@
 #include "platform/word/automation/fields_object.h"
 #include "platform/word/automation/form_fields_object.h"
 #include "platform/word/automation/hyperlinks_object.h"
+#include "platform/word/automation/inline_shapes_object.h"
 #include "platform/word/automation/range_object.h"
 #include "platform/word/automation/subdocuments_object.h"
 #include "platform/word/automation/template_object.h"
@@ -50,7 +51,7 @@ DocumentObject::DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
         QStringLiteral("Saved"), [doc](const Arguments&) { return OleVariant(doc->saved()); },
         [doc](const OleVariant& value, const Arguments&) { doc->setSaved(value.toBool()); });
     addMethod(QStringLiteral("Save"), {}, [doc](const Arguments&) {
-        doc->syncChanges();
+        doc->syncForSave();
         doc->model().save();
         return OleVariant();
     });
@@ -113,6 +114,10 @@ DocumentObject::DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
                 [this](const Arguments&) { return makeObject<SubdocumentsObject>(hostPointer(), FDocument); });
 
     // Places: shapes and inline shapes.
+    addProperty(QStringLiteral("Shapes"),
+                [this](const Arguments&) { return makeShapesObject(hostPointer(), FDocument, mainShapeStory(FDocument)); });
+    addProperty(QStringLiteral("InlineShapes"),
+                [this](const Arguments&) { return makeInlineShapesObject(hostPointer(), FDocument, mainShapeStory(FDocument)); });
 
     // Places: fields, form fields and bookmarks.
     addProperty(QStringLiteral("Fields"), [this, model](const Arguments&) {
@@ -140,7 +145,7 @@ OleVariant DocumentObject::saveAs(const Arguments& args)
         fileName = model.fullName();
     }
     const bool recommended = args.value(6).isMissing() ? model.readOnlyRecommended() : args.value(6).toBool();
-    FDocument->syncChanges();
+    FDocument->syncForSave();
     // An omitted WritePassword keeps the document's own.
     const std::optional<QString> writePassword =
         args.value(5).isMissing() ? std::nullopt : std::optional<QString>(stringArgument(args.value(5)));
@@ -154,7 +159,7 @@ OleVariant DocumentObject::close(const Arguments& args)
     if (FDocument->isClosed())
         raiseWordError(QStringLiteral("The object has been deleted."));
     if (saveChanges == -1) {
-        FDocument->syncChanges();
+        FDocument->syncForSave();
         if (FDocument->model().fullName().isEmpty())
             raiseDocumentError(FDocument->model().displayName(), QStringLiteral(" has never been saved; use SaveAs before closing it."));
         FDocument->model().save(Package::AfterSave::Close);
@@ -267,6 +272,12 @@ HeaderFooterObject::HeaderFooterObject(std::shared_ptr<WordHost> host, std::shar
         return makeRangeObject(hostPointer(), document, document->model().stories().headerFooter(section, kind, index));
     });
     // Places: shapes and inline shapes.
+    addProperty(QStringLiteral("Shapes"), [this, document, section, kind, index](const Arguments&) {
+        return makeShapesObject(hostPointer(), document, headerFooterShapeStory(document, section, kind, index));
+    });
+    addProperty(QStringLiteral("InlineShapes"), [this, document, section, kind, index](const Arguments&) {
+        return makeInlineShapesObject(hostPointer(), document, headerFooterShapeStory(document, section, kind, index));
+    });
 
     // Places: fields, form fields and bookmarks.
 }

@@ -56,8 +56,8 @@ int highlightColorIndex(const StoryText& text, int start, int end)
 bool applyHighlightColorIndex(StoryText& text, int start, int end, int index)
 {
     FormatCriteria criteria;
-    criteria.highlight = index != HighlightIndex::None;
-    return text.reformat(start, end, formattingEditFor(criteria, pugi::xml_node(), text.names(), index));
+    criteria.setFlag(FormatMember::Highlight, index != HighlightIndex::None);
+    return text.reformat(start, end, formattingEditFor(criteria, FormatSources(), text.names(), index));
 }
 
 int rangeHighlightColorIndex(RangeState& range)

@@ -61,9 +61,19 @@ std::shared_ptr<StoryText> DocumentState::text(const std::shared_ptr<StorySource
     return text;
 }
 
-void DocumentState::resetStories()
+void DocumentState::syncForSave()
 {
     syncChanges();
+    for (const auto& story : FAlternateContentEdited)
+        if (!story->retired && story->part)
+            for (const pugi::xml_node& segment : story->segments)
+                copyAlternateTextToFallback(story->part->names(), segment, *FRevisionIds);
+    FAlternateContentEdited.clear();
+}
+
+void DocumentState::resetStories()
+{
+    syncForSave();
     FTexts.clear();
     if (FModel)
         FModel->stories().reset();
@@ -81,10 +91,14 @@ void DocumentState::syncChanges()
             continue;
         if (XmlPart* part = entry.first->part) {
             part->markChanged();
-            // An edited text box brings its VML copy in step.
+            // An edited text box brings its VML copy in step. Other edited
+            // alternate content does so before the document is saved (the
+            // walk covers the whole story, too much for every edit).
             for (const pugi::xml_node& segment : entry.first->segments)
                 if (part->names().is(segment, Ns::W, "txbxContent"))
                     copyTextBoxToFallback(part->names(), segment, *FRevisionIds);
+            if (part->mayHoldAlternateContent())
+                FAlternateContentEdited.insert(entry.first);
         }
         FModel->noteChange();
         text.setModified(false);

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace scribane::word {
@@ -41,6 +42,9 @@ public:
     int generation() const { return FGeneration; }
     // Carries story edits into the package and the Saved flag.
     void syncChanges();
+    // The same, and brings the other copy of edited alternate content in
+    // step: what the package needs before it is written.
+    void syncForSave();
     bool saved();
     void setSaved(bool saved);
 
@@ -55,6 +59,8 @@ private:
     std::map<const StorySource*, std::pair<std::shared_ptr<StorySource>, std::shared_ptr<StoryText>>> FTexts;
     // One count of revision ids for every story of the document.
     std::shared_ptr<RevisionIds> FRevisionIds;
+    // Stories with alternate content edited since the last save.
+    std::set<std::shared_ptr<StorySource>> FAlternateContentEdited;
     int FGeneration = 0;
     bool FShowFieldCodes = false;
 };

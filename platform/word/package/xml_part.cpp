@@ -561,6 +561,7 @@ bool XmlPart::load(QByteArray bytes, QString* error)
         }
 
     FMayHoldTextBoxes = layout.width != 1 || bytes.contains("txbxContent");
+    FMayHoldAlternateContent = layout.width != 1 || bytes.contains("AlternateContent");
     FLoadedSize = bytes.size();
     const qsizetype size = (end - start) * layout.width;
     // The parser works in the bytes themselves (they were inflated for this

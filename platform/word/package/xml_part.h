@@ -41,6 +41,8 @@ public:
     // (a byte scan before parsing; UTF-16 parts always answer true): the
     // walk for text boxes can then be spared.
     bool mayHoldTextBoxes() const { return FMayHoldTextBoxes; }
+    // False when the bytes the part was loaded from name no mc:AlternateContent.
+    bool mayHoldAlternateContent() const { return FMayHoldAlternateContent; }
 
     // Marks the part as edited, so Save writes it.
     void markChanged()
@@ -69,6 +71,7 @@ private:
     bool FChanged = false;
     quint64 FEdits = 0;
     bool FMayHoldTextBoxes = true;
+    bool FMayHoldAlternateContent = true;
 };
 
 } // namespace scribane::word

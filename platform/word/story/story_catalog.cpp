@@ -62,8 +62,11 @@ void StoryCatalog::reset()
             story->retired = true;
     for (auto& [name, story] : FPartStories)
         story->retired = true;
+    for (auto& [box, story] : FBoxStories)
+        story->retired = true;
     FChains.clear();
     FPartStories.clear();
+    FBoxStories.clear();
     FSections.clear();
     FSectionsRead = false;
 }
@@ -88,6 +91,22 @@ std::shared_ptr<StorySource> StoryCatalog::nextStory(const std::shared_ptr<Story
         if (stories[i] == story)
             return stories[i + 1];
     return nullptr;
+}
+
+std::shared_ptr<StorySource> StoryCatalog::textBoxStory(XmlPart* part, const pugi::xml_node& box)
+{
+    if (part == mainPart())
+        for (const auto& story : chain(StoryType::TextFrame))
+            if (story->segments.front() == box)
+                return story;
+    auto& story = FBoxStories[box.internal_object()];
+    if (!story) {
+        story = std::make_shared<StorySource>();
+        story->type = StoryType::TextFrame;
+        story->part = part;
+        story->segments.push_back(box);
+    }
+    return story;
 }
 
 std::vector<std::shared_ptr<StorySource>> StoryCatalog::allStories()

@@ -77,6 +77,11 @@ public:
     // settings' w:evenAndOddHeaders.
     bool exists(int section, HeaderFooterKind kind, int index);
 
+    // The type-5 story of the text box `box` (a w:txbxContent of `part`):
+    // for the main part the story of its chain, for a header or footer box a
+    // story of its own, the same one on every call.
+    std::shared_ptr<StorySource> textBoxStory(XmlPart* part, const pugi::xml_node& box);
+
     // Forgets every story (after edits that restructure parts).
     void reset();
     // Forgets the stories of one type, retiring them.
@@ -90,6 +95,7 @@ private:
     Package& FPackage;
     std::map<int, std::vector<std::shared_ptr<StorySource>>> FChains;
     std::map<QString, std::shared_ptr<StorySource>> FPartStories; // header/footer part -> story
+    std::map<pugi::xml_node_struct*, std::shared_ptr<StorySource>> FBoxStories; // boxes outside the main part
     std::vector<SectionInfo> FSections;
     bool FSectionsRead = false;
 };

@@ -3,7 +3,11 @@
 #include "platform/word/story/story_revisions.h"
 #include "platform/word/story/story_xml.h"
 
+#include <QString>
+
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace scribane::word {
@@ -89,7 +93,135 @@ pugi::xml_node enclosing(const XmlNames& w, pugi::xml_node node, Ns ns, const ch
     return {};
 }
 
+bool isTextElement(const XmlNames& w, const pugi::xml_node& node)
+{
+    return w.is(node, "t") || w.is(node, "delText") || w.is(node, "instrText") || w.is(node, "delInstrText");
+}
+
+bool isObjectElement(const XmlNames& w, const pugi::xml_node& node)
+{
+    return w.is(node, "drawing") || w.is(node, "pict") || w.is(node, "object");
+}
+
+// The text of a branch outside text boxes; `objects` tells whether it holds
+// a drawing, picture or object.
+void branchText(const XmlNames& w, const pugi::xml_node& node, QString& text, bool& objects)
+{
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element || w.is(child, "txbxContent"))
+            continue;
+        if (isObjectElement(w, child))
+            objects = true;
+        if (isTextElement(w, child)) {
+            text += elementText(child);
+            text += QChar(0xFFFF); // keeps element boundaries apart
+        } else {
+            branchText(w, child, text, objects);
+        }
+    }
+}
+
+bool hasPrefix(const char* name, const std::vector<std::string>& prefixes)
+{
+    const char* colon = std::strchr(name, ':');
+    if (!colon)
+        return false;
+    const std::string prefix(name, static_cast<size_t>(colon - name));
+    return std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end();
+}
+
+// Removes the elements and attributes of the required namespaces below `node`.
+void dropRequiredMarkup(const pugi::xml_node& node, const std::vector<std::string>& prefixes)
+{
+    std::vector<pugi::xml_node> dropped;
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (hasPrefix(child.name(), prefixes)) {
+            dropped.push_back(child);
+            continue;
+        }
+        std::vector<pugi::xml_attribute> attributes;
+        for (pugi::xml_attribute attribute : child.attributes())
+            if (hasPrefix(attribute.name(), prefixes))
+                attributes.push_back(attribute);
+        for (const pugi::xml_attribute& attribute : attributes)
+            child.remove_attribute(attribute);
+        dropRequiredMarkup(child, prefixes);
+    }
+    for (const pugi::xml_node& child : dropped)
+        pugi::xml_node(node).remove_child(child);
+}
+
+bool bringFallbackInStep(const XmlNames& w, const pugi::xml_node& pair, RevisionIds& ids)
+{
+    const pugi::xml_node choice = w.chosenBranch(pair);
+    if (!w.is(choice, Ns::Mc, "Choice"))
+        return false;
+    pugi::xml_node fallback = pair.child(w.name(Ns::Mc, "Fallback").c_str());
+    if (!fallback)
+        return false;
+    QString read;
+    QString other;
+    bool objects = false;
+    branchText(w, choice, read, objects);
+    if (objects || read.isEmpty())
+        return false; // drawings keep their own copies; their text boxes follow by box
+    bool ignored = false;
+    branchText(w, fallback, other, ignored);
+    if (read == other)
+        return false;
+    while (pugi::xml_node child = fallback.first_child())
+        fallback.remove_child(child);
+    for (pugi::xml_node child : choice.children())
+        fallback.append_copy(child);
+    std::vector<std::string> prefixes;
+    for (const QString& prefix : QString::fromUtf8(choice.attribute("Requires").value()).split(
+             QLatin1Char(' '), Qt::SkipEmptyParts))
+        prefixes.push_back(prefix.toStdString());
+    dropRequiredMarkup(fallback, prefixes);
+    makeIdsOwn(w, fallback, ids);
+    return true;
+}
+
 } // namespace
+
+bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segment, RevisionIds& ids)
+{
+    // Runs through the story's containers, paragraphs and runs only: text,
+    // properties, objects and elements of other namespaces hold no pairs of
+    // the story's own text.
+    auto holdsNoPairs = [](const char* local) {
+        const size_t length = std::strlen(local);
+        if (length >= 2 && local[length - 2] == 'P' && local[length - 1] == 'r')
+            return true; // a property element
+        for (const char* leaf : {"t", "instrText", "delText", "delInstrText", "txbxContent", "drawing", "pict", "object"})
+            if (std::strcmp(local, leaf) == 0)
+                return true;
+        return false;
+    };
+    bool changed = false;
+    std::vector<pugi::xml_node> pending{segment};
+    while (!pending.empty()) {
+        const pugi::xml_node node = pending.back();
+        pending.pop_back();
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element || !child.first_child())
+                continue;
+            const char* local = w.wordLocalName(child);
+            if (local) {
+                if (!holdsNoPairs(local))
+                    pending.push_back(child);
+            } else if (w.is(child, Ns::Mc, "AlternateContent")) {
+                changed = bringFallbackInStep(w, child, ids) || changed;
+                // Pairs inside the read branch follow when it is copied, or on their own.
+                if (const pugi::xml_node branch = w.chosenBranch(child))
+                    pending.push_back(branch);
+            }
+        }
+    }
+    return changed;
+}
 
 bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, RevisionIds& ids)
 {

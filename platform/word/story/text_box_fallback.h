@@ -18,4 +18,13 @@ class RevisionIds;
 // occurs twice in the document. Returns whether a fallback changed.
 bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, RevisionIds& ids);
 
+// After the text of a story segment changed: each pair of alternate content
+// in it (outside text boxes, which are stories of their own) whose read
+// Choice holds text but no drawing, picture or object gives that text to its
+// Fallback once the two read differently: the Fallback gets a copy of the
+// Choice's content without the markup of the namespaces the Choice requires
+// and, as for text boxes, without markers and paragraph ids and with
+// revisions renumbered. Returns whether a fallback changed.
+bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segment, RevisionIds& ids);
+
 } // namespace scribane::word

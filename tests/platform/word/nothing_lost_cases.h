@@ -63,5 +63,6 @@ std::vector<NothingLostCase> storyCases();     // nothing_lost_story_cases.cpp
 std::vector<NothingLostCase> propertiesCases(); // nothing_lost_properties_cases.cpp
 std::vector<NothingLostCase> fieldsCases();    // nothing_lost_fields_cases.cpp
 std::vector<NothingLostCase> hyperlinkCases(); // nothing_lost_hyperlinks_cases.cpp
+std::vector<NothingLostCase> shapesCases();    // nothing_lost_shapes_cases.cpp
 
 } // namespace scribane::word::test

@@ -59,7 +59,8 @@ using ole::OleObject;
 std::vector<NothingLostCase> allCases()
 {
     std::vector<NothingLostCase> rows = editingCases();
-    for (auto* more : {&searchingCases, &packageCases, &storyCases, &propertiesCases, &fieldsCases, &hyperlinkCases}) {
+    for (auto* more : {&searchingCases, &packageCases, &storyCases, &propertiesCases, &fieldsCases, &hyperlinkCases,
+                       &shapesCases}) {
         std::vector<NothingLostCase> extra = (*more)();
         for (auto& row : extra)
             rows.push_back(std::move(row));

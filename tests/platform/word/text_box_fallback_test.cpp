@@ -124,5 +124,68 @@ TEST_F(TextBoxFallback, ABoxInAHeaderIsCopiedTheSameWay)
     EXPECT_EQ(xmlOf(box(1)), "<w:p><w:r><w:t>head new</w:t></w:r></w:p>");
 }
 
+// Alternate content that is not a text box but holds text: an edited Choice
+// gives its text to the Fallback, leaving out what the Choice requires.
+TEST_F(TextBoxFallback, AlternateTextFollowsItsEditedChoice)
+{
+    struct Case {
+        const char* name;
+        std::string body;         // with the Choice already edited
+        std::string fallbackXml;  // the Fallback's content afterwards
+    };
+    const std::string choiceRun = "<w:r><w:rPr><w:b/><w14:glow w14:rad=\"1\"/></w:rPr><w:t>new text</w:t></w:r>";
+    const Case cases[] = {
+        {"inside a run",
+         "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:t>new</w:t><w:bookmarkStart w:id=\"1\" w:name=\"b\"/></mc:Choice>"
+         "<mc:Fallback><w:t>old</w:t></mc:Fallback></mc:AlternateContent></w:r></w:p>",
+         "<w:t>new</w:t>"},
+        {"in a paragraph",
+         "<w:p><mc:AlternateContent><mc:Choice Requires=\"w14\">" + choiceRun + "</mc:Choice><mc:Fallback><w:r><w:rPr><w:b/></w:rPr>"
+         "<w:t>old text</w:t></w:r></mc:Fallback></mc:AlternateContent></w:p>",
+         "<w:r><w:rPr><w:b/></w:rPr><w:t>new text</w:t></w:r>"},
+        {"among paragraphs",
+         "<mc:AlternateContent><mc:Choice Requires=\"w14\"><w:p w14:paraId=\"12345678\"><w:r><w:t>new para</w:t></w:r></w:p></mc:Choice>"
+         "<mc:Fallback><w:p><w:r><w:t>old para</w:t></w:r></w:p></mc:Fallback></mc:AlternateContent>",
+         "<w:p><w:r><w:t>new para</w:t></w:r></w:p>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load("w:document", "<w:body>" + c.body + "</w:body>");
+        const pugi::xml_node body = FDocument.document_element().first_child();
+        ASSERT_TRUE(copyAlternateTextToFallback(FNames, body, FIds));
+        EXPECT_EQ(xmlOf(FDocument.select_node("//mc:Fallback").node()), c.fallbackXml);
+        // Once in step, nothing more changes.
+        EXPECT_FALSE(copyAlternateTextToFallback(FNames, body, FIds));
+    }
+}
+
+TEST_F(TextBoxFallback, AlternateContentInStepOrHoldingDrawingsIsLeftAlone)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"same text", "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:t>same</w:t><w14:x/></mc:Choice>"
+                      "<mc:Fallback><w:t>same</w:t></mc:Fallback></mc:AlternateContent></w:r></w:p>"},
+        {"text box pair (followed box by box)", "<w:p><w:r>" + pair("<w:p><w:r><w:t>new</w:t></w:r></w:p>", "<w:p><w:r><w:t>old</w:t></w:r></w:p>") + "</w:r></w:p>"},
+        {"drawing beside text", "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:t>new</w:t><w:drawing/></mc:Choice>"
+                                "<mc:Fallback><w:t>old</w:t><w:pict/></mc:Fallback></mc:AlternateContent></w:r></w:p>"},
+        {"unread choice", "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w99\"><w:t>new</w:t></mc:Choice>"
+                          "<mc:Fallback><w:t>old</w:t></mc:Fallback></mc:AlternateContent></w:r></w:p>"},
+        {"no fallback", "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:t>new</w:t></mc:Choice></mc:AlternateContent></w:r></w:p>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load("w:document", "<w:body>" + c.body + "</w:body>");
+        std::ostringstream before;
+        FDocument.save(before, "", pugi::format_raw);
+        EXPECT_FALSE(copyAlternateTextToFallback(FNames, FDocument.document_element().first_child(), FIds));
+        std::ostringstream after;
+        FDocument.save(after, "", pugi::format_raw);
+        EXPECT_EQ(after.str(), before.str());
+    }
+}
+
 } // namespace
 } // namespace scribane::word
