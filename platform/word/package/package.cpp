@@ -413,22 +413,25 @@ XmlPart* Package::part(const QString& name)
 
 const Relationships& Package::relationships(const QString& partName)
 {
-    const qsizetype entry = findEntry(relationshipsPartName(partName));
     // A relationships part edited in its parsed form is read from that form.
-    const XmlPart* parsed = entry >= 0 ? FEntries[static_cast<size_t>(entry)]->xml.get() : nullptr;
-    const quint64 edits = parsed && parsed->isChanged() ? parsed->edits() : 0;
+    auto editsOf = [this](qsizetype entry) -> quint64 {
+        const XmlPart* parsed = entry >= 0 ? FEntries[static_cast<size_t>(entry)]->xml.get() : nullptr;
+        return parsed && parsed->isChanged() ? parsed->edits() : 0;
+    };
     auto found = FRelationships.constFind(partName);
-    if (found != FRelationships.constEnd() && found->edits == edits)
-        return *found->items;
     if (found != FRelationships.constEnd()) {
+        if (editsOf(found->entry) == found->edits)
+            return *found->items;
         // Callers may still hold the list read before the edit.
         FOutdatedRelationships.push_back(found->items);
         FRelatedOfType.clear();
     }
+    const qsizetype entry = findEntry(relationshipsPartName(partName));
+    const quint64 edits = editsOf(entry);
     auto rels = std::make_shared<Relationships>();
-    if (entry >= 0 && !rels->parse(edits ? parsed->serialize() : readEntry(entry)))
+    if (entry >= 0 && !rels->parse(edits ? FEntries[static_cast<size_t>(entry)]->xml->serialize() : readEntry(entry)))
         raiseDamaged(QStringLiteral("the part \"%1\" is not well-formed XML").arg(relationshipsPartName(partName)));
-    FRelationships.insert(partName, {rels, edits});
+    FRelationships.insert(partName, {rels, entry, edits});
     return *rels;
 }
 
@@ -872,6 +875,7 @@ void Package::reopen(int fd, const QString& path, const QString& shownPath)
     FMemory.clear();
     FPath = shownPath;
     std::erase_if(FEntries, [](const std::unique_ptr<Entry>& entry) { return entry->removed; });
+    forgetRelationships(); // they name entries by index
     FIndex.clear();
     for (size_t i = 0; i < FEntries.size(); ++i)
         FIndex.insert(FEntries[i]->name.toLower(), static_cast<qsizetype>(i));

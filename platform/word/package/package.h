@@ -156,6 +156,7 @@ private:
     // relationships part when read from the parsed form (0: as stored).
     struct KnownRelationships {
         std::shared_ptr<Relationships> items;
+        qsizetype entry = -1; // the relationships part (-1: none)
         quint64 edits = 0;
     };
     QHash<QString, KnownRelationships> FRelationships;
