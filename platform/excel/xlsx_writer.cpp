@@ -197,11 +197,6 @@ QByteArray sheetPart(const SheetData& sheet, SharedStrings& strings, bool select
     return serialize(document);
 }
 
-[[noreturn]] void raiseCannotBuild(const QString& cause)
-{
-    raiseExcelError(QStringLiteral("The workbook cannot be written: %1.").arg(cause));
-}
-
 } // namespace
 
 void writeWorkbook(const WorkbookData& workbook, const QString& path)
@@ -231,7 +226,7 @@ void writeWorkbook(const WorkbookData& workbook, const QString& path)
         cannotSave(file.errorString());
     std::deque<zip::Deflated> deflated;
     {
-        zip::FileArchive archive(file.handle(), [](const QString& cause) { raiseCannotBuild(cause); });
+        zip::FileArchive archive(file.handle(), cannotSave);
         for (const auto& [name, bytes] : parts) {
             deflated.push_back(zip::deflateWhole(bytes.constData(), static_cast<size_t>(bytes.size())));
             archive.addDeflated(name, deflated.back(), ZIP_FL_ENC_UTF_8);

@@ -118,7 +118,7 @@ struct FileArchive::Target {
             zip_error_set(&error, ZIP_ER_WRITE, errno);
             return false;
         }
-        pending.clear();
+        pending.resize(0); // keeps its capacity for the next bytes
         return true;
     }
 

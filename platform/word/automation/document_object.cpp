@@ -84,7 +84,7 @@ DocumentObject::DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
                 [this](const Arguments&) { return makeObject<CustomPropertiesObject>(hostPointer(), FDocument); });
     addProperty(QStringLiteral("Revisions"), [this](const Arguments&) { return makeObject<RevisionsObject>(hostPointer(), FDocument); });
     addMethod(QStringLiteral("AcceptAllRevisions"), {}, [doc](const Arguments&) {
-        doc->syncChanges();
+        doc->syncForSave();
         doc->model().acceptAllRevisions();
         doc->resetStories();
         return OleVariant();
@@ -176,7 +176,7 @@ RevisionsObject::RevisionsObject(std::shared_ptr<WordHost> host, std::shared_ptr
         return OleVariant(std::int32_t(document->model().revisionsCount()));
     });
     addMethod(QStringLiteral("AcceptAll"), {}, [document](const Arguments&) {
-        document->syncChanges();
+        document->syncForSave();
         document->model().acceptAllRevisions();
         document->resetStories();
         return OleVariant();

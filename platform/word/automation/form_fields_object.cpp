@@ -1,6 +1,7 @@
 #include "platform/word/automation/form_fields_object.h"
 
 #include "platform/word/automation/fields_object.h"
+#include "platform/word/model/hyperlinks.h"
 #include "platform/word/story/story_text.h"
 #include "platform/word/word_error.h"
 
@@ -161,6 +162,10 @@ void ListEntryObject::rename(const QString& name)
     pugi::xml_attribute value = w.attr(FEntry, "val");
     if (value && QString::fromUtf8(value.value()) == name)
         return;
+    if (const int bad = firstNonXmlCharacter(name); bad >= 0)
+        raiseDocumentError(document.model().displayName(),
+                           QStringLiteral(": the drop-down entry holds the character U+%1, which a Word document cannot hold.")
+                               .arg(QString::number(name[bad].unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
     if (!value)
         value = FEntry.append_attribute(w.q("val").c_str());
     value.set_value(name.toUtf8().constData());

@@ -57,23 +57,55 @@ std::shared_ptr<StoryText> DocumentState::text(const std::shared_ptr<StorySource
     auto text = std::make_shared<StoryText>(story->segments, names, FShowFieldCodes);
     if (story->part)
         text->setRevisions({model().settings().trackRevisions(), QString(), QDateTime(), FRevisionIds});
+    // What alternate content holds as read: only pairs edited since are
+    // brought in step when saving.
+    if (story->part && story->part->mayHoldAlternateContent())
+        for (const pugi::xml_node& segment : story->segments)
+            recordAlternateContent(names, segment, FAlternateContentAsRead);
     FTexts.emplace(story.get(), std::make_pair(story, text));
     return text;
 }
 
 void DocumentState::syncForSave()
 {
+    if (!FModel)
+        return;
     syncChanges();
-    for (const auto& story : FAlternateContentEdited)
-        if (!story->retired && story->part)
-            for (const pugi::xml_node& segment : story->segments)
-                copyAlternateTextToFallback(story->part->names(), segment, *FRevisionIds);
+    bringAlternateContentInStep([](const StorySource&) { return true; });
+}
+
+void DocumentState::bringAlternateContentInStep(const std::function<bool(const StorySource&)>& which)
+{
+    for (auto it = FAlternateContentEdited.begin(); it != FAlternateContentEdited.end();) {
+        const StorySource& story = **it;
+        if (!which(story)) {
+            ++it;
+            continue;
+        }
+        if (!story.retired && story.part)
+            for (const pugi::xml_node& segment : story.segments) {
+                copyAlternateTextToFallback(story.part->names(), segment, *FRevisionIds, &FAlternateContentAsRead);
+                recordAlternateContent(story.part->names(), segment, FAlternateContentAsRead);
+            }
+        it = FAlternateContentEdited.erase(it);
+    }
+}
+
+void DocumentState::close()
+{
+    FTexts.clear();
     FAlternateContentEdited.clear();
+    FAlternateContentAsRead.clear();
+    FModel.reset();
 }
 
 void DocumentState::resetStories()
 {
-    syncForSave();
+    // Callers bring alternate content in step before they restructure the
+    // XML (syncForSave): what is left names nodes that may be gone.
+    syncChanges();
+    FAlternateContentEdited.clear();
+    FAlternateContentAsRead.clear();
     FTexts.clear();
     if (FModel)
         FModel->stories().reset();
@@ -136,7 +168,9 @@ void DocumentState::removeObjects(const RemovedObjects& removed)
                 doomed.push_back(child);
         if (doomed.empty())
             continue;
-        // The story's text holds nodes of these notes: it is read again.
+        // The story's text holds nodes of these notes: it is read again,
+        // once its alternate content is in step.
+        bringAlternateContentInStep([&kind](const StorySource& story) { return story.type == kind.type; });
         for (auto it = FTexts.begin(); it != FTexts.end();)
             it = it->second.first->type == kind.type ? FTexts.erase(it) : std::next(it);
         FModel->stories().resetType(kind.type);

@@ -6,6 +6,7 @@
 #include "platform/ole/ole_object.h"
 #include "platform/word/model/attached_template.h"
 #include "platform/word/model/document_model.h"
+#include "platform/word/story/text_box_fallback.h"
 
 #include <QString>
 
@@ -32,7 +33,7 @@ public:
     // Raises "The object has been deleted." once the document is closed.
     DocumentModel& model();
     bool isClosed() const { return !FModel; }
-    void close() { FTexts.clear(); FModel.reset(); }
+    void close();
 
     // The text of a story, built on first use and shared by its ranges.
     std::shared_ptr<StoryText> text(const std::shared_ptr<StorySource>& story);
@@ -59,8 +60,11 @@ private:
     std::map<const StorySource*, std::pair<std::shared_ptr<StorySource>, std::shared_ptr<StoryText>>> FTexts;
     // One count of revision ids for every story of the document.
     std::shared_ptr<RevisionIds> FRevisionIds;
-    // Stories with alternate content edited since the last save.
+    // Stories with alternate content edited since the last save, and what
+    // the pairs' Choices held when read (or last brought in step).
     std::set<std::shared_ptr<StorySource>> FAlternateContentEdited;
+    AlternateContentRecord FAlternateContentAsRead;
+    void bringAlternateContentInStep(const std::function<bool(const StorySource&)>& which);
     int FGeneration = 0;
     bool FShowFieldCodes = false;
 };

@@ -104,12 +104,21 @@ void applyCharacter(const FormatCriteria& c, const QByteArray& characterStyle, i
     }
     if (c[M::Underline])
         out.setValue("u", QString::fromLatin1(nameOf(std::lround(*c[M::Underline]), UnderlineCodes)));
-    if (c[M::UnderlineColor])
-        out.setAttribute(out.element("u"), "color", colourText(static_cast<std::int64_t>(*c[M::UnderlineColor]) & 0xFFFFFFFFLL));
-    if (c[M::ColorIndex])
-        out.setValue("color", colourText(colourOfIndex(std::lround(*c[M::ColorIndex]))));
-    if (c[M::TextColor])
-        out.setValue("color", colourText(static_cast<std::int64_t>(*c[M::TextColor]) & 0xFFFFFFFFLL));
+    // A colour given replaces a theme colour too, which readers would show instead.
+    auto dropThemeColour = [&out](pugi::xml_node e, const char* colour, const char* shade, const char* tint) {
+        for (const char* local : {colour, shade, tint})
+            out.removeAttribute(e, local);
+    };
+    if (c[M::UnderlineColor]) {
+        const pugi::xml_node u = out.element("u");
+        out.setAttribute(u, "color", colourText(static_cast<std::int64_t>(*c[M::UnderlineColor]) & 0xFFFFFFFFLL));
+        dropThemeColour(u, "themeColor", "themeShade", "themeTint");
+    }
+    if (c[M::ColorIndex] || c[M::TextColor]) {
+        out.setValue("color", colourText(c[M::TextColor] ? static_cast<std::int64_t>(*c[M::TextColor]) & 0xFFFFFFFFLL
+                                                         : colourOfIndex(std::lround(*c[M::ColorIndex]))));
+        dropThemeColour(out.element("color"), "themeColor", "themeShade", "themeTint");
+    }
     if (c[M::LanguageID])
         out.setValue("lang", QString::fromLatin1(languageTagOf(std::lround(*c[M::LanguageID]))));
     if (c[M::Highlight]) {

@@ -76,6 +76,9 @@ void HyperlinkRelationships::edit(const std::function<void(pugi::xml_node relati
         raiseDocumentError(FDocumentName, QStringLiteral(": the part \"%1\" %2, so the hyperlink cannot be changed.").arg(FRelsName, error));
     change(rels.root());
     FPackage.setPartBytes(FRelsName, rels.serialize());
+    // A relationships part made here is declared, or readers take the package as damaged.
+    if (FPackage.contentType(FRelsName).isEmpty())
+        FPackage.setContentType(FRelsName, QStringLiteral("application/vnd.openxmlformats-package.relationships+xml"));
 }
 
 void HyperlinkRelationships::setTarget(const QString& id, const QString& target)

@@ -639,26 +639,26 @@ void Package::writeArchive(int fd, const std::vector<std::optional<zip::Deflated
         zip_stat_init(&status);
         if (entry.index >= 0)
             zip_stat_index(FZip, static_cast<zip_uint64_t>(entry.index), 0, &status);
-        zip_source_t* source = nullptr;
+        zip_uint64_t at = 0;
         if (changed) {
             // Deflated already: libzip copies it as it is.
-            source = zip::deflatedSource(out, *fresh[i]);
+            at = archive.addDeflated(entry.name, *fresh[i], ZIP_FL_ENC_GUESS);
         } else {
             // An encrypted entry is copied as it is stored, still encrypted.
             const auto from = static_cast<zip_uint64_t>(entry.index);
-            source = (status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE
-                         ? encryptedEntrySource(out, FZip, from)
-                         : zip_source_zip(out, FZip, from, ZIP_FL_COMPRESSED, 0, -1);
+            zip_source_t* source = (status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE
+                                       ? encryptedEntrySource(out, FZip, from)
+                                       : zip_source_zip(out, FZip, from, ZIP_FL_COMPRESSED, 0, -1);
+            if (!source)
+                fail(QString::fromUtf8(zip_strerror(out)));
+            const QByteArray name = entry.name.toUtf8();
+            const zip_int64_t index = zip_file_add(out, name.constData(), source, ZIP_FL_ENC_GUESS);
+            if (index < 0) {
+                zip_source_free(source);
+                fail(QString::fromUtf8(zip_strerror(out)));
+            }
+            at = static_cast<zip_uint64_t>(index);
         }
-        if (!source)
-            fail(QString::fromUtf8(zip_strerror(out)));
-        const QByteArray name = entry.name.toUtf8();
-        const zip_int64_t index = zip_file_add(out, name.constData(), source, ZIP_FL_ENC_GUESS);
-        if (index < 0) {
-            zip_source_free(source);
-            fail(QString::fromUtf8(zip_strerror(out)));
-        }
-        const auto at = static_cast<zip_uint64_t>(index);
         if (entry.index < 0)
             continue;
         const auto from = static_cast<zip_uint64_t>(entry.index);

@@ -104,7 +104,7 @@ struct StoryText::Builder {
         p.fieldKey = fieldKey();
         current->pieces.push_back(p);
     }
-    QStringDecoder utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QStringDecoder utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
 
     void build()
     {

@@ -1,5 +1,7 @@
 #include "platform/word/story/story_xml.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstring>
 
@@ -43,7 +45,9 @@ QString elementText(const pugi::xml_node& element)
     for (pugi::xml_node c : element.children())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
             bytes += c.value();
-    return QString::fromUtf8(bytes);
+    // A leading U+FEFF is text here, not a byte order mark to drop.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(bytes);
 }
 
 void setElementText(pugi::xml_node element, const QString& text)

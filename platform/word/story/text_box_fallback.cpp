@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -153,11 +154,23 @@ void dropRequiredMarkup(const pugi::xml_node& node, const std::vector<std::strin
         pugi::xml_node(node).remove_child(child);
 }
 
-bool bringFallbackInStep(const XmlNames& w, const pugi::xml_node& pair, RevisionIds& ids)
+std::string branchXml(const pugi::xml_node& branch)
+{
+    std::ostringstream out;
+    branch.print(out, "", pugi::format_raw);
+    return out.str();
+}
+
+bool bringFallbackInStep(const XmlNames& w, const pugi::xml_node& pair, RevisionIds& ids, const AlternateContentRecord* asRead)
 {
     const pugi::xml_node choice = w.chosenBranch(pair);
     if (!w.is(choice, Ns::Mc, "Choice"))
         return false;
+    if (asRead) {
+        const auto found = asRead->find(pair.internal_object());
+        if (found != asRead->end() && found->second == branchXml(choice))
+            return false; // untouched since read
+    }
     pugi::xml_node fallback = pair.child(w.name(Ns::Mc, "Fallback").c_str());
     if (!fallback)
         return false;
@@ -184,13 +197,11 @@ bool bringFallbackInStep(const XmlNames& w, const pugi::xml_node& pair, Revision
     return true;
 }
 
-} // namespace
-
-bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segment, RevisionIds& ids)
+// Visits each pair of alternate content in `segment`, outside text boxes,
+// drawings and text (which hold no pairs of the story's own text).
+template <typename Visit>
+void forEachAlternateContent(const XmlNames& w, const pugi::xml_node& segment, Visit visit)
 {
-    // Runs through the story's containers, paragraphs and runs only: text,
-    // properties, objects and elements of other namespaces hold no pairs of
-    // the story's own text.
     auto holdsNoPairs = [](const char* local) {
         const size_t length = std::strlen(local);
         if (length >= 2 && local[length - 2] == 'P' && local[length - 1] == 'r')
@@ -200,7 +211,6 @@ bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segmen
                 return true;
         return false;
     };
-    bool changed = false;
     std::vector<pugi::xml_node> pending{segment};
     while (!pending.empty()) {
         const pugi::xml_node node = pending.back();
@@ -213,14 +223,32 @@ bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segmen
                 if (!holdsNoPairs(local))
                     pending.push_back(child);
             } else if (w.is(child, Ns::Mc, "AlternateContent")) {
-                changed = bringFallbackInStep(w, child, ids) || changed;
+                visit(child);
                 // Pairs inside the read branch follow when it is copied, or on their own.
                 if (const pugi::xml_node branch = w.chosenBranch(child))
                     pending.push_back(branch);
             }
         }
     }
+}
+
+} // namespace
+
+bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segment, RevisionIds& ids,
+                                 const AlternateContentRecord* asRead)
+{
+    bool changed = false;
+    forEachAlternateContent(w, segment, [&](const pugi::xml_node& pair) { changed = bringFallbackInStep(w, pair, ids, asRead) || changed; });
     return changed;
+}
+
+void recordAlternateContent(const XmlNames& w, const pugi::xml_node& segment, AlternateContentRecord& record)
+{
+    forEachAlternateContent(w, segment, [&](const pugi::xml_node& pair) {
+        const pugi::xml_node choice = w.chosenBranch(pair);
+        if (w.is(choice, Ns::Mc, "Choice"))
+            record[pair.internal_object()] = branchXml(choice);
+    });
 }
 
 bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, RevisionIds& ids)

@@ -6,6 +6,9 @@
 
 #include "platform/word/package/xml_names.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace scribane::word {
 
 class RevisionIds;
@@ -25,6 +28,15 @@ bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, Revisio
 // Choice's content without the markup of the namespaces the Choice requires
 // and, as for text boxes, without markers and paragraph ids and with
 // revisions renumbered. Returns whether a fallback changed.
-bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segment, RevisionIds& ids);
+//
+// With `asRead` (what recordAlternateContent took when the story was first
+// read), only pairs whose Choice changed since are brought in step: a pair
+// whose two branches differ on purpose (a symbol font in the Fallback for a
+// character of the Choice) and that no edit touched stays as it is.
+using AlternateContentRecord = std::unordered_map<const void*, std::string>;
+bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segment, RevisionIds& ids,
+                                 const AlternateContentRecord* asRead = nullptr);
+// Takes the Choice of every pair of alternate content in `segment` as XML.
+void recordAlternateContent(const XmlNames& w, const pugi::xml_node& segment, AlternateContentRecord& record);
 
 } // namespace scribane::word

@@ -124,5 +124,26 @@ TEST_F(FormFieldsTest, RenamingAnEntryRewritesTheResultWhenItIsTheShownOne)
     }
 }
 
+// A name holding a character no Word part may hold is refused, and the
+// entry keeps its name.
+TEST_F(FormFieldsTest, AnEntryNameWithAControlCharacterIsRefused)
+{
+    OleObject doc = open("<w:p>" + dropDown("Colour", "<w:result w:val=\"1\"/>", "green") + "</w:p>");
+    OleObject entry = doc.getObject(QStringLiteral("FormFields"))
+                          .call(QStringLiteral("Item"), {std::int32_t(1)})
+                          .toObject()
+                          .getObject(QStringLiteral("DropDown"))
+                          .getObject(QStringLiteral("ListEntries"))
+                          .call(QStringLiteral("Item"), {std::int32_t(2)})
+                          .toObject();
+    try {
+        entry.put(QStringLiteral("Name"), QStringLiteral("li\x01me"));
+        ADD_FAILURE() << "the name was taken";
+    } catch (const Exception& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("U+0001"))) << error.message().toStdString();
+    }
+    EXPECT_EQ(entry.get(QStringLiteral("Name")).toString(), QStringLiteral("green"));
+}
+
 } // namespace
 } // namespace scribane::word

@@ -66,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                     bodyWith(Bold + "<w:t>THE cat</w:t></w:r>")},
         InPlaceCase{"AtTheEnd", bodyWith(Bold + "<w:t>the cat</w:t></w:r>"), "cat", "dog",
                     bodyWith(Bold + "<w:t>the dog</w:t></w:r>")},
+        // A leading U+FEFF is a character of the text, kept as it stands.
+        InPlaceCase{"AfterALeadingZeroWidthNoBreakSpace", bodyWith(Bold + "<w:t>\xEF\xBB\xBFthe cat</w:t></w:r>"), "cat", "dog",
+                    bodyWith(Bold + "<w:t>\xEF\xBB\xBFthe dog</w:t></w:r>")},
         InPlaceCase{"Longer", bodyWith(Bold + "<w:t>a cat b</w:t></w:r>"), "cat", "tiger",
                     bodyWith(Bold + "<w:t>a tiger b</w:t></w:r>")},
         InPlaceCase{"Shorter", bodyWith(Bold + "<w:t>a tiger b</w:t></w:r>"), "tiger", "ox",

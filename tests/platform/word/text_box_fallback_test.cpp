@@ -189,3 +189,31 @@ TEST_F(TextBoxFallback, AlternateContentInStepOrHoldingDrawingsIsLeftAlone)
 
 } // namespace
 } // namespace scribane::word
+
+namespace scribane::word {
+namespace {
+
+// A pair whose branches differ on purpose (a character in the Choice, the
+// same symbol from a symbol font in the Fallback) keeps its Fallback unless
+// its own Choice was edited since the story was read.
+TEST_F(TextBoxFallback, OnlyPairsEditedSinceReadingTakeTheirChoice)
+{
+    const std::string box = "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:t>\xE2\x98\x91</w:t></mc:Choice>"
+                            "<mc:Fallback><w:sym w:font=\"Wingdings\" w:char=\"F0FE\"/></mc:Fallback></mc:AlternateContent></w:r></w:p>";
+    load("w:document", "<w:body>" + box + box + "</w:body>");
+    const pugi::xml_node body = FDocument.document_element().first_child();
+    AlternateContentRecord asRead;
+    recordAlternateContent(FNames, body, asRead);
+    EXPECT_EQ(asRead.size(), 2u);
+    EXPECT_FALSE(copyAlternateTextToFallback(FNames, body, FIds, &asRead));
+    // The second pair's Choice is edited: only its Fallback follows.
+    pugi::xml_node second = FDocument.select_nodes("//mc:Choice/w:t")[1].node();
+    second.text().set("x");
+    EXPECT_TRUE(copyAlternateTextToFallback(FNames, body, FIds, &asRead));
+    const auto fallbacks = FDocument.select_nodes("//mc:Fallback");
+    EXPECT_EQ(xmlOf(fallbacks[0].node()), "<w:sym w:font=\"Wingdings\" w:char=\"F0FE\"/>");
+    EXPECT_EQ(xmlOf(fallbacks[1].node()), "<w:t>x</w:t>");
+}
+
+} // namespace
+} // namespace scribane::word
