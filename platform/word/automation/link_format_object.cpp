@@ -1,5 +1,7 @@
 #include "platform/word/automation/link_format_object.h"
 
+#include "platform/word/automation/fields_object.h"
+
 #include "platform/word/model/shape_links.h"
 #include "platform/word/story/story_text.h"
 #include "platform/word/word_error.h"
@@ -71,8 +73,9 @@ void LinkFormatObject::setSourceFullName(const QString& path)
     const bool listed = link.shape.node == link.shape.listed;
     const bool codeChanged = setLinkSource(model.package(), *link.shape.part, link.shape.node, link.reference,
                                            listed ? link.shape.fieldCode : std::vector<pugi::xml_node>{}, path);
-    if (codeChanged && address().document->showFieldCodes())
-        address().document->text(link.shape.story)->rebuild();
+    // The code is read again, by the story text and by the fields.
+    if (codeChanged)
+        noteStoryXmlEdited(*address().document, link.shape.story);
     model.noteChange();
 }
 

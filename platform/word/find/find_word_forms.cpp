@@ -101,6 +101,16 @@ const char* const ExtraBeForms[] = {"am", "are", "were"};
 
 bool isVowel(QChar c) { return QStringLiteral("aeiou").contains(c); }
 
+// "stop", "plan": a final consonant that doubles before -ed and -ing.
+bool endsConsonantVowelConsonant(const QString& base)
+{
+    if (base.size() < 3)
+        return false;
+    const QChar last = base.back();
+    return !isVowel(last) && last != u'w' && last != u'x' && last != u'y' && isVowel(base[base.size() - 2]) &&
+           !isVowel(base[base.size() - 3]);
+}
+
 // Regular candidates of one inflection (several spellings; the dictionary
 // picks).
 QStringList regularCandidates(const QString& base, Inflection inflection)
@@ -110,8 +120,7 @@ QStringList regularCandidates(const QString& base, Inflection inflection)
         return out;
     QChar last = base.back();
     bool consonantY = last == u'y' && base.size() > 1 && !isVowel(base[base.size() - 2]);
-    bool cvc = base.size() >= 3 && !isVowel(last) && last != u'w' && last != u'x' && last != u'y'
-               && isVowel(base[base.size() - 2]) && !isVowel(base[base.size() - 3]);
+    bool cvc = endsConsonantVowelConsonant(base);
     QString doubled = base + last;
     switch (inflection) {
     case Inflection::Plural:
@@ -209,12 +218,16 @@ QStringList WordForms::stemsOf(const QString& word)
                 stems << s;
         }
     }
-    // "stopped", "stopping": the dictionary does not stem doubled forms.
+    // "stopped", "stopping": the dictionary lists some doubled forms as words
+    // of their own, without a stem. Only words it does not stem otherwise,
+    // and only bases that double their last letter ("inning" is no form of
+    // "in", nor "added" of "ad").
+    const bool stemmedByDictionary = stems.size() > 1;
     for (const QLatin1String suffix : {QLatin1String("ed"), QLatin1String("ing")}) {
         const qsizetype stemLength = word.size() - suffix.size() - 1;
-        if (stemLength >= 2 && word.endsWith(suffix) && word[stemLength] == word[stemLength - 1]) {
+        if (!stemmedByDictionary && stemLength >= 2 && word.endsWith(suffix) && word[stemLength] == word[stemLength - 1]) {
             const QString base = word.left(stemLength);
-            if (FHunspell && FHunspell->spell(base.toStdString()) && !stems.contains(base))
+            if (endsConsonantVowelConsonant(base) && FHunspell && FHunspell->spell(base.toStdString()) && !stems.contains(base))
                 stems << base;
         }
     }

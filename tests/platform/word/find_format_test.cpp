@@ -236,6 +236,21 @@ TEST_F(FormatTest, StyleMatchesNameOrId)
     EXPECT_EQ(replaceAll(xml, QStringLiteral("h"), QStringLiteral("d"), style("DefaultParagraphFont")), QStringLiteral("d¶nr¶"));
 }
 
+// A colour given replaces the run's theme colour, which readers would show instead.
+TEST_F(FormatTest, AReplacementColourReplacesAThemeColour)
+{
+    WordXml xml("<w:p><w:r><w:rPr><w:color w:val=\"4472C4\" w:themeColor=\"accent1\" w:themeShade=\"BF\"/>"
+                "<w:u w:val=\"single\" w:color=\"4472C4\" w:themeColor=\"accent1\"/></w:rPr><w:t>old</w:t></w:r></w:p>");
+    FormatCriteria format;
+    format[FormatMember::TextColor] = 0x0000FF; // red, as 0x00BBGGRR
+    format[FormatMember::UnderlineColor] = 0x0000FF;
+    replaceAll(xml, QStringLiteral("old"), QStringLiteral("new"), {}, format);
+    const std::string body = xml.bodyXml();
+    EXPECT_NE(body.find("<w:color w:val=\"FF0000\"/>"), std::string::npos) << body;
+    EXPECT_EQ(body.find("themeColor"), std::string::npos) << body;
+    EXPECT_EQ(body.find("themeShade"), std::string::npos) << body;
+}
+
 struct ApplyCase {
     const char* name;
     std::function<void(FormatCriteria&)> set;

@@ -24,6 +24,11 @@ TEST(WordForms, FormsComeFromTheDictionaryAndTheTable)
     if (forms.hasDictionary()) {
         EXPECT_FALSE(walk.contains(QStringLiteral("walkking")));
         EXPECT_FALSE(sit.contains(QStringLiteral("sitted")));
+        // Doubled forms lead to their base, but a word that merely ends so
+        // is no form of a shorter word.
+        EXPECT_TRUE(forms.formsOf(QStringLiteral("stopped")).contains(QStringLiteral("stop")));
+        EXPECT_FALSE(forms.formsOf(QStringLiteral("added")).contains(QStringLiteral("ad")));
+        EXPECT_FALSE(forms.formsOf(QStringLiteral("inning")).contains(QStringLiteral("in")));
     }
 }
 
