@@ -103,6 +103,22 @@ std::vector<NothingLostCase> shapesCases()
         row.absent = {{"word/document.xml", "alpha"}};
         rows.push_back(std::move(row));
     }
+    {
+        // A pair whose branches differ on purpose (a check box character in
+        // the Choice, the same symbol from a symbol font in the Fallback)
+        // keeps its Fallback when only other text of the story is edited.
+        NothingLostCase row;
+        row.name = "untouched_alternate_content_keeps_its_own_fallback";
+        const std::string fallback = "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F0FE\"/></w:r>";
+        row.document = DocxBuilder(alternateText("<w:r><w:t>\xE2\x98\x91</w:t></w:r>", fallback) + para({"alpha"}));
+        row.act = [](const ole::OleObject& document) {
+            replaceInEveryStory(document, QStringLiteral("alpha"), QStringLiteral("omega"));
+        };
+        row.expectedStories = {{1, QStringLiteral("lead \u2611\romega\r")}};
+        row.expectedExport = QStringLiteral("omega");
+        row.contains = {{"word/document.xml", "<mc:Fallback>" + fallback + "</mc:Fallback>"}};
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
 
