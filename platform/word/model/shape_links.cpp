@@ -171,8 +171,10 @@ QString linkSourcePath(const QString& target)
     QString rest = target.mid(5);
     if (rest.startsWith(QLatin1String("///"))) {
         rest = rest.mid(3);
+        // "file:///C:\..." and "file:///\\server\..." name Windows paths as they stand.
         const bool drive = rest.size() >= 2 && rest[0].isLetter() && rest[1] == QLatin1Char(':');
-        if (!drive)
+        const bool share = rest.startsWith(QLatin1String("\\\\"));
+        if (!drive && !share)
             rest.prepend(QLatin1Char('/'));
     }
     return QUrl::fromPercentEncoding(rest.toUtf8());

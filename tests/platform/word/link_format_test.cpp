@@ -92,6 +92,7 @@ TEST_F(LinkFormatTest, TargetsReadAsPaths)
         {"file:///C:/pics/a.png", "C:/pics/a.png"},
         {"file:///home/ann/a%20b.png", "/home/ann/a b.png"},
         {"file://server/share/a.png", "//server/share/a.png"},
+        {"file:///\\\\server\\share\\a%20b.png", "\\\\server\\share\\a b.png"},
         {"..\\pics\\a b.png", "..\\pics\\a b.png"},
         {"http://example.com/a%20b.png", "http://example.com/a%20b.png"},
     };
