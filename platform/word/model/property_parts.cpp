@@ -48,17 +48,6 @@ QString relativeTarget(const QString& sourcePart, const QString& name)
     return QLatin1Char('/') + name;
 }
 
-// The relationship element with Id `id` in a parsed .rels part.
-pugi::xml_node relationshipElement(const XmlPart& rels, const QString& id)
-{
-    const QByteArray wanted = id.toUtf8();
-    for (pugi::xml_node node = rels.root().first_child(); node; node = node.next_sibling())
-        if (node.type() == pugi::node_element && std::strcmp(localName(node.name()), "Relationship") == 0 &&
-            wanted == node.attribute("Id").value())
-            return node;
-    return {};
-}
-
 } // namespace
 
 QString findRelatedPart(Package& package, const QString& sourcePart, const RelatedPartKind& kind)
@@ -148,7 +137,7 @@ bool setRelationshipTarget(Package& package, const QString& sourcePart, const QS
     if (relationship->target == target)
         return true;
     editPart(package, relationshipsPartName(sourcePart), [&](XmlPart& rels) {
-        pugi::xml_node node = relationshipElement(rels, id);
+        pugi::xml_node node = relationshipNode(rels, id);
         pugi::xml_attribute attribute = node.attribute("Target");
         if (!attribute)
             attribute = node.append_attribute("Target");
@@ -163,7 +152,7 @@ void removeRelationship(Package& package, const QString& sourcePart, const QStri
     if (!package.relationships(sourcePart).byId(id))
         return;
     editPart(package, relationshipsPartName(sourcePart), [&](XmlPart& rels) {
-        pugi::xml_node node = relationshipElement(rels, id);
+        pugi::xml_node node = relationshipNode(rels, id);
         return node && rels.root().remove_child(node);
     });
 }

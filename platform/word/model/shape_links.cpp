@@ -150,11 +150,7 @@ pugi::xml_node relationshipElement(Package& package, const XmlPart& part, const 
     XmlPart* relationships = package.part(relationshipsPartName(part.name()));
     if (!relationships || id.isEmpty())
         return {};
-    const QByteArray key = id.toUtf8();
-    for (pugi::xml_node child : relationships->root().children())
-        if (child.type() == pugi::node_element && std::strcmp(child.attribute("Id").value(), key.constData()) == 0)
-            return child;
-    return {};
+    return relationshipNode(*relationships, id);
 }
 
 bool isExternalRelationship(Package& package, const XmlPart& part, const QString& id)

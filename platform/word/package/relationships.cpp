@@ -58,6 +58,16 @@ const Relationship* Relationships::firstOfType(const QString& name) const
     return nullptr;
 }
 
+pugi::xml_node relationshipNode(const XmlPart& rels, const QString& id)
+{
+    const QByteArray wanted = id.toUtf8();
+    for (pugi::xml_node node = rels.root().first_child(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_element && std::strcmp(localName(node.name()), "Relationship") == 0 &&
+            wanted == node.attribute("Id").value())
+            return node;
+    return {};
+}
+
 QString relationshipsPartName(const QString& partName)
 {
     const qsizetype slash = partName.lastIndexOf(QLatin1Char('/'));

@@ -2,6 +2,8 @@
 // Package relationships (a part's .rels) and the resolution of their targets
 // to part names.
 
+#include "platform/word/package/xml_part.h"
+
 #include <QList>
 #include <QString>
 
@@ -30,6 +32,9 @@ public:
 private:
     QList<Relationship> FItems;
 };
+
+// The Relationship element with Id `id` in a parsed .rels part, or null.
+pugi::xml_node relationshipNode(const XmlPart& rels, const QString& id);
 
 // The .rels part name of `partName` ("" for the package: "_rels/.rels").
 QString relationshipsPartName(const QString& partName);
