@@ -1,11 +1,11 @@
 #include "engine/email_thread.h"
 
-#include "engine/body_pass.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
 #include "foundation/text/string_loader.h"
 #include "jobmodel/search_line.h"
+#include "jobmodel/settings.h"
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings_with_list.h"
 
@@ -21,12 +21,6 @@ namespace {
 // The password tried on documents that need one when the job gives none and
 // allows no alerts: such a document fails to open and is reported.
 const QString PlaceholderPassword = QStringLiteral("zorph");
-
-// The answers the replace prompt keeps per line (see the replace prompt).
-constexpr int raReplace = 6;
-constexpr int raSkip = 7;
-constexpr int raReplaceInFile = 20;
-constexpr int raSkipFile = 21;
 
 // Places whose bit alone means: hyperlink addresses only.
 constexpr int HyperlinksOnly = 1 << liHyperlinkAddresses;
@@ -224,8 +218,11 @@ void TEmailThread::processDocument()
         } catch (const Exception&) {
             originalFieldCodes = false;
         }
+        FPlaces.startDocument(originalFieldCodes);
 
         searchPlaces();
+        if (const auto* withFields = dynamic_cast<const TSettings*>(&job); withFields && withFields->UpdateFieldCodes())
+            FPlaces.updateAllFields();
 
         bool readOnlyRecommended = false;
         bool backupTaken = false;
@@ -333,19 +330,76 @@ void TEmailThread::clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& 
 
 void TEmailThread::searchPlaces()
 {
-    if (FLookIn == HyperlinksOnly)
-        return;
-    if (FLookIn & (1 << liBody)) {
-        TBodyPass pass;
-        pass.fileName = documentFile().currentFilename();
-        pass.justFind = settings().justfind;
-        pass.flags = &flags();
-        pass.checkTerminated = [this] { return checkTerminated(); };
-        pass.hideNotResponding = [this] { hideNotRespondingDialog(); };
-        const int changes = pass.run(ActiveDocument, settings());
-        fileChanges += changes;
-        globalChanges += changes;
+    TSettingsBaseWithList& job = settings();
+    const QString fileName = documentFile().currentFilename();
+    const auto holds = [](int set, TLookInLocation place) { return (set & (1 << place)) != 0; };
+    if (FLookIn != HyperlinksOnly) {
+        if (holds(FLookIn, liBody))
+            FPlaces.searchBody(ActiveDocument);
+        for (int i = 0; i < job.SearchLines()->Count() && !checkTerminated(); ++i) {
+            TSearchLine* line = job.SearchLine(i);
+            if (!line)
+                continue;
+            FPlaces.SetInsideFieldCodes(line->InsideFieldCodes());
+            const int ranges = line->Ranges();
+            if (holds(ranges, liHeaders))
+                FPlaces.searchHeaders(ActiveDocument, *line);
+            if (holds(ranges, liFooters))
+                FPlaces.searchFooters(ActiveDocument, *line);
+            if (holds(ranges, liSubdocumentFilenames))
+                FPlaces.searchSubdocuments(ActiveDocument, *line, fileName);
+            if (holds(ranges, liBuiltInProperties))
+                FPlaces.replaceInDocumentProperties(ActiveDocument, true, *line);
+            if (holds(ranges, liCustomProperties))
+                FPlaces.replaceInDocumentProperties(ActiveDocument, false, *line);
+            if (holds(ranges, liBookmarkNames))
+                FPlaces.searchBookmarks(ActiveDocument, *line);
+            if (holds(ranges, liFormDropDownChoices))
+                FPlaces.searchDropDowns(ActiveDocument, *line);
+            if (holds(ranges, liDocumentTemplate))
+                FPlaces.handleTemplate(ActiveDocument, *line);
+            if (holds(FLookIn, liCodeModules))
+                FPlaces.replaceInCodeModules(ActiveDocument, *line);
+        }
     }
+    FPlaces.SetInsideFieldCodes(originalFieldCodes);
+    if (holds(FLookIn, liHyperlinkAddresses))
+        FPlaces.searchHyperlinks(ActiveDocument);
+    if (holds(FLookIn, liShapes))
+        FPlaces.searchShapes(ActiveDocument.getObject(QStringLiteral("Shapes")));
+    if (holds(FLookIn, liInlineShapes))
+        FPlaces.searchInlineShapes(ActiveDocument);
+    if (holds(FLookIn, liLinks)) {
+        try {
+            FPlaces.searchLinks(ActiveDocument.getObject(QStringLiteral("InlineShapes")));
+        } catch (const Exception&) {
+        }
+        try {
+            FPlaces.searchLinks(ActiveDocument.getObject(QStringLiteral("Shapes")));
+        } catch (const Exception&) {
+        }
+    }
+}
+
+OleObject TEmailThread::wordApplication()
+{
+    return connection().officeApplication();
+}
+
+QString TEmailThread::currentFilename() const
+{
+    return documentFile().currentFilename();
+}
+
+int TEmailThread::countChange()
+{
+    ++fileChanges;
+    return ++globalChanges;
+}
+
+int TEmailThread::askReplace(const TReplaceQuestion& question, QString& replacement)
+{
+    return askReplaceInWindow(question, replacement);
 }
 
 void TEmailThread::takeBackup()

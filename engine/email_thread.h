@@ -6,7 +6,10 @@
 // row for it. An error in one document gives that document's row; the job
 // goes on with the next.
 
+#include "engine/look_in_places.h"
 #include "engine/office_thread.h"
+#include "engine/replace_engine.h"
+#include "engine/replace_job.h"
 #include "engine/word_checks.h"
 #include "platform/system/file_times.h"
 
@@ -14,13 +17,29 @@
 
 namespace scribane {
 
-class TEmailThread : public TOfficeThread {
+class TEmailThread : public TOfficeThread, public IReplaceJob {
     Q_OBJECT
 public:
     // Word's class name for the job's AppVersion code (1 to 8: Word 97 to
     // Word 2013; anything else the current Word).
     static QString ApplicationClassString(int appVersion);
     static TOfficeIdentity officeIdentity();
+
+    // IReplaceJob
+    TSettingsBaseWithList& replaceSettings() override { return settings(); }
+    double wordVersion() const override { return version; }
+    ole::OleObject wordApplication() override;
+    ole::OleObject activeDocument() const override { return ActiveDocument; }
+    QString currentFilename() const override;
+    TJobStatusFlags& statusFlags() override { return flags(); }
+    bool stopRequested() override { return checkTerminated(); }
+    void hideNotResponding() override { hideNotRespondingDialog(); }
+    void reportError(const QString& text) override { addError(text); }
+    void reportErrorFile(const QString& text) override { addErrorFile(text); }
+    void reportLink(const QString& text) override { addLinkReport(text); }
+    void showChangesMade(const QString& text) override { setChangesMadeText(text); }
+    int countChange() override;
+    int askReplace(const TReplaceQuestion& question, QString& replacement) override;
 
 protected:
     TOfficeIdentity identity() const override { return officeIdentity(); }
@@ -43,6 +62,7 @@ private:
     void checkWordAlive();
     // Resets the per-document counts and answers of the lines.
     void startNewFile();
+    // The look-in places of the current document, in the run loop's order.
     void searchPlaces();
     // Saves (when changed) and closes the document and adds its row.
     void finishDocument(bool readOnlyRecommended, bool backupTaken);
@@ -50,6 +70,8 @@ private:
     void closeWithoutSaving();
     void takeBackup();
 
+    TReplaceEngine FEngine{*this};
+    TLookInPlaces FPlaces{*this, FEngine};
     QList<ole::OleVariant> FOpenArguments;
     int FLookIn = 0;
     THtmlHint FHtmlHint;

@@ -9,6 +9,8 @@
 // the window and the job so that a window freed after it was unlinked never
 // leaves the job reading freed memory.
 
+#include "engine/replace_answer.h"
+
 #include <QString>
 
 #include <atomic>
@@ -64,6 +66,10 @@ public:
     virtual void addChildRow(TResultList list, const QString& term, int count, const QString& text) = 0;
     virtual void setVersionText(const QString& text) = 0;
     virtual void setChangesMadeText(const QString& text) = 0;
+    // The replace prompt for one occurrence (modal); the answer, a
+    // TReplaceAnswer, and in `replacement` the replacement as the user left
+    // it. Closing the prompt answers raCancel.
+    virtual int askReplace(const TReplaceQuestion& question, QString& replacement) = 0;
     virtual void sharePointStartWork(const QString& message) = 0;
     virtual void sharePointProgressWork(const QString& message) = 0;
     virtual void sharePointFinishWork() = 0;

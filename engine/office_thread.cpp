@@ -293,6 +293,33 @@ void TOfficeThread::doWarning(const QString& text)
     askUser(text, TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
 }
 
+int TOfficeThread::askReplaceInWindow(const TReplaceQuestion& question, QString& replacement)
+{
+    int result = raCancel;
+    std::unique_ptr<QMutexLocker<QMutex>> hold;
+    if (!isMainThread())
+        hold = std::make_unique<QMutexLocker<QMutex>>(&FReportLock);
+    SynchronizeAndWait(TThreadMethod{SyncTargetOf(this), [&] {
+                                         IJobStatusWindow* window = FStatusWindow;
+                                         if (!window)
+                                             return;
+                                         const bool timeoutWasOn = window->timeoutTimerEnabled();
+                                         window->setTimeoutTimerEnabled(false);
+                                         window->setProgressTimerEnabled(false);
+                                         try {
+                                             result = window->askReplace(question, replacement);
+                                         } catch (...) {
+                                             result = raCancel;
+                                         }
+                                         // The prompt may have unlinked the window meanwhile.
+                                         if (FStatusWindow) {
+                                             FStatusWindow->setTimeoutTimerEnabled(timeoutWasOn);
+                                             FStatusWindow->setProgressTimerEnabled(true);
+                                         }
+                                     }});
+    return result;
+}
+
 int TOfficeThread::askUser(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons)
 {
     int result = mrCancel;

@@ -17,6 +17,7 @@
 #include "engine/job_thread_host.h"
 #include "engine/office_connection.h"
 #include "engine/office_identity.h"
+#include "engine/replace_answer.h"
 #include "foundation/threads/gui_synchronizable_thread.h"
 #include "platform/ole/ole_object.h"
 
@@ -120,6 +121,10 @@ protected:
     // The error row of a document that failed, with its per-line count rows.
     void addErrorFileWithCounts(const QString& text);
     void addLinkReport(const QString& text);
+    // The replace prompt for one occurrence, shown by the status window in
+    // the main thread; the stall watch and the progress timer are off while
+    // it shows. raCancel when the window is gone.
+    int askReplaceInWindow(const TReplaceQuestion& question, QString& replacement);
     void setChangesMadeText(const QString& text);
     void pauseTimeoutTimer() { setTimeoutTimerEnabled(false); }
     void resumeTimeoutTimer() { setTimeoutTimerEnabled(true); }
@@ -141,6 +146,7 @@ protected:
 
     TOfficeConnection& connection() { return *FConnection; }
     TDocumentFile& documentFile() { return *FDocumentFile; }
+    const TDocumentFile& documentFile() const { return *FDocumentFile; }
     TDocumentQueue& queue() { return FQueue; }
     TGetFilesThread* filesThread() const { return FGetFilesThread.get(); }
     // The flags shared with the status window (kept alive by the job).

@@ -414,6 +414,14 @@ void TTstatusForm::setChangesMadeText(const QString& text)
     ChangesMade->setText(text);
 }
 
+int TTstatusForm::askReplace(const TReplaceQuestion& question, QString& replacement)
+{
+    // The prompt window comes with its own change; until then the job stops.
+    Q_UNUSED(question);
+    Q_UNUSED(replacement);
+    return raCancel;
+}
+
 void TTstatusForm::sharePointStartWork(const QString& message)
 {
     lblSharePointStatus->setText(QStringLiteral("SharePoint: ") + message);

@@ -74,6 +74,7 @@ public:
     void addChildRow(TResultList list, const QString& term, int count, const QString& text) override;
     void setVersionText(const QString& text) override;
     void setChangesMadeText(const QString& text) override;
+    int askReplace(const TReplaceQuestion& question, QString& replacement) override;
     void sharePointStartWork(const QString& message) override;
     void sharePointProgressWork(const QString& message) override;
     void sharePointFinishWork() override;

@@ -115,6 +115,20 @@ void RecordingStatusWindow::setVersionText(const QString& text)
     versionText = text;
 }
 
+int RecordingStatusWindow::askReplace(const TReplaceQuestion& question, QString& replacement)
+{
+    mainThreadOnly();
+    std::lock_guard hold(FLock);
+    replaceQuestions.push_back(question);
+    replacementsOffered.push_back(replacement);
+    if (replaceQuestions.size() > replaceAnswers.size())
+        return raCancel;
+    const ScriptedAnswer& next = replaceAnswers[replaceQuestions.size() - 1];
+    if (next.replacement)
+        replacement = *next.replacement;
+    return next.answer;
+}
+
 void RecordingStatusWindow::setChangesMadeText(const QString&)
 {
     mainThreadOnly();

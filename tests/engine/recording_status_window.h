@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace scribane::testing {
@@ -46,6 +47,9 @@ public:
     void addChildRow(TResultList list, const QString& term, int count, const QString& text) override;
     void setVersionText(const QString& text) override;
     void setChangesMadeText(const QString& text) override;
+    // Records the question and gives the next scripted answer (raCancel when
+    // none is left); a scripted replacement, when given, replaces the text.
+    int askReplace(const TReplaceQuestion& question, QString& replacement) override;
     void sharePointStartWork(const QString&) override {}
     void sharePointProgressWork(const QString&) override {}
     void sharePointFinishWork() override {}
@@ -91,6 +95,15 @@ public:
     int reportsAfterEnd = 0;
     QStringList backups;
     std::vector<int> percentages;
+    // The replace prompt: the answers to give in order, optionally with the
+    // replacement the user leaves; the questions asked.
+    struct ScriptedAnswer {
+        int answer;
+        std::optional<QString> replacement;
+    };
+    std::vector<ScriptedAnswer> replaceAnswers;
+    std::vector<TReplaceQuestion> replaceQuestions;
+    std::vector<QString> replacementsOffered;
     // Reports that arrived outside the main thread (must stay empty).
     int offMainThread = 0;
 

@@ -36,10 +36,11 @@ TEST_F(JobIntoWindow, RowsStatusAndTheEndOfTheJobReachTheWindow)
     QTreeWidgetItem* changedRow = window->changed->topLevelItem(0);
     EXPECT_EQ(row(window->changed, 0).fileNumber, 1);
     EXPECT_EQ(row(window->changed, 0).filename, changedDoc);
-    EXPECT_EQ(row(window->changed, 0).count, 3);
-    EXPECT_EQ(changedRow->text(0), changedDoc + " - At least 3 change(s) made");
+    // One count per line and range: Word replaces a range's hits in one call.
+    EXPECT_EQ(row(window->changed, 0).count, 2);
+    EXPECT_EQ(changedRow->text(0), changedDoc + " - At least 2 change(s) made");
     EXPECT_EQ(childTexts(changedRow),
-              QStringList({"cat - At least 2 change(s) made", "red - At least 1 change(s) made"}));
+              QStringList({"cat - At least 1 change(s) made", "red - At least 1 change(s) made"}));
     EXPECT_EQ(shownTexts(window->notChanged), QStringList({plainDoc}));
     ASSERT_GE(window->errors->topLevelItemCount(), 1);
     EXPECT_EQ(row(window->errors, 0).fileNumber, 3);

@@ -1,0 +1,36 @@
+#pragma once
+// The answers of the replace prompt, kept per search line for the job, and
+// the question the job thread hands to the main thread for one occurrence.
+
+#include <QString>
+
+namespace scribane {
+
+// The prompt's modal results. The file-wide answers (20, 21) end with their
+// document; the job-wide ones (22, 23) last for the job.
+enum TReplaceAnswer : int {
+    raNone = 0,
+    raCancel = 2,
+    raReplace = 6,
+    raSkip = 7,
+    raReplaceInFile = 20,
+    raSkipFile = 21,
+    raReplaceAll = 22,
+    raAlwaysSkip = 23,
+};
+
+struct TReplaceQuestion {
+    // The text found (shown, and dumped in hexadecimal).
+    QString found;
+    // "Find what:" ... "Replace with:" ...
+    QString extra;
+    // The document's path.
+    QString fileName;
+    // The line's previous answer: its button takes the focus.
+    int lastResponse = raNone;
+    // Asked from a Word range: the prompt is sized to its buttons and the
+    // main and status windows hide while it shows.
+    bool fromRange = false;
+};
+
+} // namespace scribane

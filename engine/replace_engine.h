@@ -1,0 +1,69 @@
+#pragma once
+// How a search line changes one place. Text in a Word range is searched and
+// replaced by Word's own Find (doReplace, doReplacePart), a replacement too
+// long for Word's replace box going in chained passes; texts Word does not
+// search (addresses, names, properties, code) are changed here as strings
+// (tryReplace and its variants) and written back by the caller. Both paths
+// count through changeMade and may ask the user through the replace prompt.
+//
+// Runs in the job thread; one engine per job.
+
+#include "platform/ole/ole_object.h"
+
+#include <QString>
+
+namespace scribane {
+
+class IReplaceJob;
+class TSearchLine;
+
+class TReplaceEngine {
+public:
+    explicit TReplaceEngine(IReplaceJob& job) : FJob(job) {}
+
+    // --- Word ranges -------------------------------------------------------
+    // Searches (and in a replace job replaces) `line` in `range`; a long
+    // replacement goes in passes of at most 120 characters. The line's
+    // search text, replacement, type and prompt flag are as before after it,
+    // also when a pass raises.
+    void doReplace(const ole::OleObject& range, TSearchLine& line);
+    // Moves the next chunk of a long replacement from `remainder` into the
+    // line's replacement, with the continuation marker when more follows.
+    static void reduce(QString& remainder, TSearchLine& line);
+    // One pass of Word's Find over `storyRange`; counts the line once for
+    // the range when `recordChanges` and something was found or changed.
+    void doReplacePart(const ole::OleObject& storyRange, TSearchLine& line, bool recordChanges);
+    // Clears the formatting of Word's `find` and applies the line's
+    // formatting to find and to replace with.
+    static void applyFormatting(const ole::OleObject& find, TSearchLine& line);
+    // The 1-based index of the highlight palette's colour nearest to `rgb`
+    // (a Windows colour value, red in the low byte).
+    static int nearestColorIndex(int rgb);
+
+    // --- strings -------------------------------------------------------------
+    // Changes `value` by the line (asking when it prompts). True: `value`
+    // holds the new text and the caller writes it back; the change is
+    // counted. False: the caller leaves the place as it was.
+    bool tryReplace(QString& value, TSearchLine& line);
+    // tryReplace for a link address, trying it also with spaces written as
+    // "%20" and the other way round.
+    bool tryHyperlinkReplace(QString& hyperlink, TSearchLine& line);
+    // tryReplace for places of the link report: adds its row; true only in a
+    // replace job.
+    bool madeChange(QString& value, TSearchLine& line);
+
+    // One change (find) of `line`: its count, the document's and the job's,
+    // and the status window's caption.
+    void changeMade(TSearchLine& line);
+
+    // The marker that chains the passes of a long replacement.
+    static const QString ContinuationMarker;
+
+private:
+    // Hides the not-responding dialog when it shows and counts a search.
+    void noteSearch();
+
+    IReplaceJob& FJob;
+};
+
+} // namespace scribane
