@@ -62,6 +62,8 @@ public:
     void addChildRow(TResultList, const QString&, int, const QString&) override {}
     void setVersionText(const QString&) override {}
     void setChangesMadeText(const QString&) override {}
+    // The bench runs no prompted line.
+    int askReplace(const TReplaceQuestion&, QString&) override { return raCancel; }
     void sharePointStartWork(const QString&) override {}
     void sharePointProgressWork(const QString&) override {}
     void sharePointFinishWork() override {}

@@ -1,13 +1,13 @@
-// bench_word_replace [--all] [corpus-folder] [word] [replacement]
+// bench_word_replace [--per-hit] [corpus-folder] [word] [replacement]
 //
 // The Word stand-in against the floor of a plain libzip rewrite, document by
 // document, interleaved in one run. For every document of the corpus (by
 // default ../shared/corpus/docx, "the" replaced by "THE"), two fresh copies:
 //   stand-in: Documents.Open, the word replaced (whole word, match case) in
-//             every story with the calls the engine makes, Save when
-//             something changed, Close (stand_in_side.h); with --all, one
-//             Execute with Replace:=wdReplaceAll per story instead of one
-//             per hit;
+//             every story with the calls the engine makes (one Execute
+//             with Replace:=wdReplaceAll per story), Save when something
+//             changed, Close (stand_in_side.h); with --per-hit, one Execute
+//             per occurrence instead;
 //   floor:    libzip alone inflates word/document.xml, deflates it again at
 //             level 6, copies every other entry compressed, writes a
 //             temporary file and renames it over the copy (floor_side.h).
@@ -79,9 +79,9 @@ QString mib(long kib)
 
 int main(int argc, char** argv)
 {
-    // "--all": one Execute with Replace:=wdReplaceAll per story instead of the engine's one per hit.
-    const bool replaceAll = argc > 1 && qstrcmp(argv[1], "--all") == 0;
-    if (replaceAll) {
+    // "--per-hit": one Execute per occurrence instead of the engine's one per story.
+    const bool perHit = argc > 1 && qstrcmp(argv[1], "--per-hit") == 0;
+    if (perHit) {
         --argc;
         ++argv;
     }
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
         static QCoreApplication app(childArgc, childArgv);
         word::registerWordStandIn();
         auto word = std::make_shared<ole::OleObject>(ole::createOleObject(QStringLiteral("Word.Application")));
-        return [word, text, with, replaceAll](const QString& file) { return replaceInDocument(*word, file, text, with, replaceAll); };
+        return [word, text, with, perHit](const QString& file) { return replaceInDocument(*word, file, text, with, perHit); };
     });
     SideProcess floorSide([]() -> SideProcess::Job {
         return [](const QString& file) {
@@ -192,7 +192,7 @@ int main(int argc, char** argv)
 
     const double n = double(rows.size());
     std::printf("\n\"%s\" -> \"%s\", whole word, match case, %s: %zu documents (%d changed, %lld skipped)\n", qPrintable(text),
-                qPrintable(with), replaceAll ? "one Execute per story (--all)" : "one Execute per hit, as the engine does", rows.size(),
+                qPrintable(with), perHit ? "one Execute per hit (--per-hit)" : "one Execute per story, as the engine does", rows.size(),
                 changedDocuments, static_cast<long long>(skipped.size()));
     std::printf("stand-in: %8.1f documents/s (%.1f ms in all)\n", n / (double(standInNs) / 1e9), double(standInNs) / 1e6);
     std::printf("floor:    %8.1f documents/s (%.1f ms in all)\n", n / (double(floorNs) / 1e9), double(floorNs) / 1e6);

@@ -11,11 +11,14 @@ namespace {
 // The engine's placeholder password: a protected document opens without a prompt.
 const QString PlaceholderPassword = QStringLiteral("zorph");
 
-// As the engine's body pass does: a copy of the story's range, one
-// replacement per Execute, then on from the end of the new text.
-int replaceInStory(const OleObject& story, const QString& text, const QString& with, bool replaceAll)
+// As the engine does: one Execute with Replace:=wdReplaceAll on the story's
+// range, wrapping. With perHit (the engine's earlier way, kept to compare):
+// a copy of the range, one replacement per Execute, then on from the end of
+// the new text.
+int replaceInStory(const OleObject& story, const QString& text, const QString& with, bool perHit)
 {
-    const OleObject range = story.getObject(QStringLiteral("Duplicate"));
+    const bool replaceAll = !perHit;
+    const OleObject range = replaceAll ? story : story.getObject(QStringLiteral("Duplicate"));
     const OleObject find = range.getObject(QStringLiteral("Find"));
     find.call(QStringLiteral("ClearFormatting"));
     find.getObject(QStringLiteral("Replacement")).call(QStringLiteral("ClearFormatting"));
@@ -23,7 +26,7 @@ int replaceInStory(const OleObject& story, const QString& text, const QString& w
         {QStringLiteral("FindText"), text},         {QStringLiteral("MatchCase"), true},
         {QStringLiteral("MatchWholeWord"), true},   {QStringLiteral("MatchWildcards"), false},
         {QStringLiteral("MatchSoundsLike"), false}, {QStringLiteral("MatchAllWordForms"), false},
-        {QStringLiteral("Forward"), true},          {QStringLiteral("Wrap"), std::int32_t(0)},
+        {QStringLiteral("Forward"), true},          {QStringLiteral("Wrap"), std::int32_t(replaceAll ? 1 : 0)},
         {QStringLiteral("Format"), false},          {QStringLiteral("ReplaceWith"), with},
         {QStringLiteral("Replace"), std::int32_t(replaceAll ? 2 : 1)},
     };
@@ -46,7 +49,7 @@ int replaceInStory(const OleObject& story, const QString& text, const QString& w
     return count;
 }
 
-int replaceInBodyStories(const OleObject& document, const QString& text, const QString& with, bool replaceAll)
+int replaceInBodyStories(const OleObject& document, const QString& text, const QString& with, bool perHit)
 {
     int changes = 0;
     const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
@@ -58,12 +61,12 @@ int replaceInBodyStories(const OleObject& document, const QString& text, const Q
             continue; // the document has no story of this type
         }
         for (; story; story = story.getObject(QStringLiteral("NextStoryRange")))
-            changes += replaceInStory(story, text, with, replaceAll);
+            changes += replaceInStory(story, text, with, perHit);
     }
     return changes;
 }
 
-int replaceInHeadersAndFooters(const OleObject& document, const QString& text, const QString& with, bool replaceAll)
+int replaceInHeadersAndFooters(const OleObject& document, const QString& text, const QString& with, bool perHit)
 {
     int changes = 0;
     const OleObject sections = document.getObject(QStringLiteral("Sections"));
@@ -74,7 +77,7 @@ int replaceInHeadersAndFooters(const OleObject& document, const QString& text, c
             for (int k = 1; k <= 3; ++k) {
                 const OleObject item = section.getObject(which).call(QStringLiteral("Item"), {std::int32_t(k)}).toObject();
                 if (item.get(QStringLiteral("Exists")).toBool() && (s == 1 || !item.get(QStringLiteral("LinkToPrevious")).toBool()))
-                    changes += replaceInStory(item.getObject(QStringLiteral("Range")), text, with, replaceAll);
+                    changes += replaceInStory(item.getObject(QStringLiteral("Range")), text, with, perHit);
             }
     }
     return changes;
@@ -82,7 +85,7 @@ int replaceInHeadersAndFooters(const OleObject& document, const QString& text, c
 
 } // namespace
 
-int replaceInDocument(const OleObject& word, const QString& file, const QString& text, const QString& with, bool replaceAll)
+int replaceInDocument(const OleObject& word, const QString& file, const QString& text, const QString& with, bool perHit)
 {
     const OleObject document = word.getObject(QStringLiteral("Documents"))
                                    .call(QStringLiteral("Open"), {file, false, false, false, PlaceholderPassword, QString(),
@@ -97,8 +100,8 @@ int replaceInDocument(const OleObject& word, const QString& file, const QString&
         if (protection != -1)
             document.call(QStringLiteral("Unprotect"), {PlaceholderPassword});
         document.get(QStringLiteral("ReadOnlyRecommended"));
-        const int changes = replaceInBodyStories(document, text, with, replaceAll) +
-                            replaceInHeadersAndFooters(document, text, with, replaceAll);
+        const int changes = replaceInBodyStories(document, text, with, perHit) +
+                            replaceInHeadersAndFooters(document, text, with, perHit);
         if (changes > 0) {
             if (protection != -1) {
                 QList<ole::NamedArgument> arguments = {{QStringLiteral("Type"), std::int32_t(protection)}};
