@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace scribane::word {
 
@@ -165,8 +166,11 @@ OleVariant BookmarksObject::add(const Arguments& args)
             noteMarkersEdited(document, story);
         }
     } else {
+        // A bookmark of this name elsewhere goes only once the new one is in
+        // place: an Add that fails keeps it.
+        std::optional<BookmarkInfo> replaced;
         if (existing != bookmarks.end())
-            removeBookmark(document, *existing);
+            replaced = *existing;
         QString id;
         {
             std::lock_guard<std::mutex> lock(bookmarksMutex);
@@ -190,6 +194,8 @@ OleVariant BookmarksObject::add(const Arguments& args)
         // Split runs made the story be read again, bookmarks included.
         if (!runsSplit)
             allBookmarks(document).push_back(added);
+        if (replaced)
+            removeBookmark(document, *replaced);
         noteMarkersEdited(document, story);
     }
     {
