@@ -3,6 +3,7 @@
 #include "platform/word/model/bookmarks.h"
 #include "platform/word/model/document_model.h"
 #include "platform/word/model/document_properties.h"
+#include "platform/word/model/field_code_tokens.h"
 #include "platform/word/story/story_text.h"
 
 #include <QFileInfo>
@@ -15,45 +16,6 @@ namespace {
 
 std::mutex clockMutex;
 FieldClock installedClock;
-
-// One token of a field code; `quoted` tells an argument in quotes from a switch.
-struct Token {
-    QString text;
-    bool quoted = false;
-};
-
-std::vector<Token> tokenize(const QString& code)
-{
-    std::vector<Token> tokens;
-    int i = 0;
-    const int n = static_cast<int>(code.size());
-    while (i < n) {
-        if (code[i].isSpace()) {
-            ++i;
-            continue;
-        }
-        Token token;
-        if (code[i] == QLatin1Char('"')) {
-            token.quoted = true;
-            ++i;
-            while (i < n && code[i] != QLatin1Char('"')) {
-                if (code[i] == QLatin1Char('\\') && i + 1 < n && (code[i + 1] == QLatin1Char('\\') || code[i + 1] == QLatin1Char('"')))
-                    ++i;
-                token.text += code[i++];
-            }
-            ++i; // the closing quote
-        } else if (code[i] == QLatin1Char('\\') && i + 1 < n) {
-            // A switch is its backslash and letter; what follows is its argument.
-            token.text = code.mid(i, 2);
-            i += 2;
-        } else {
-            while (i < n && !code[i].isSpace() && code[i] != QLatin1Char('"'))
-                token.text += code[i++];
-        }
-        tokens.push_back(std::move(token));
-    }
-    return tokens;
-}
 
 const char* const kDayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -102,22 +64,22 @@ QDateTime fieldClockNow()
 FieldCode parseFieldCode(const QString& code)
 {
     FieldCode parsed;
-    const std::vector<Token> tokens = tokenize(code);
+    const std::vector<FieldCodeToken> tokens = tokenizeFieldCode(code);
     for (size_t k = 0; k < tokens.size(); ++k) {
-        const Token& token = tokens[k];
+        const FieldCodeToken& token = tokens[k];
         if (k == 0 && !token.quoted) {
-            parsed.name = token.text.toUpper();
+            parsed.name = token.value.toUpper();
             continue;
         }
-        if (token.quoted || !token.text.startsWith(QLatin1Char('\\')) || token.text.size() != 2) {
-            parsed.arguments << token.text;
+        if (!token.isSwitch()) {
+            parsed.arguments << token.value;
             continue;
         }
-        const QChar letter = token.text[1];
+        const QChar letter = token.value[1];
         QString argument;
-        const bool takesArgument = letter == QLatin1Char('*') || letter == QLatin1Char('@') || letter == QLatin1Char('#');
+        const bool takesArgument = token.isGeneralSwitch();
         if (takesArgument && k + 1 < tokens.size())
-            argument = tokens[++k].text;
+            argument = tokens[++k].value;
         if (letter == QLatin1Char('*')) {
             if (parsed.format.isEmpty())
                 parsed.format = argument;

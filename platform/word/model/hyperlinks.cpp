@@ -1,5 +1,6 @@
 #include "platform/word/model/hyperlinks.h"
 
+#include "platform/word/model/field_code_tokens.h"
 #include "platform/word/story/story_text.h"
 #include "platform/word/story/story_xml.h"
 
@@ -186,49 +187,7 @@ private:
     std::vector<Found> FFound;
 };
 
-// One word or quoted argument of a field code: [start, end) in the code.
-struct CodeToken {
-    int start = 0;
-    int end = 0;
-    bool quoted = false;
-    QString value;
-    bool isSwitch() const { return !quoted && value.size() == 2 && value[0] == u'\\' && value[1].isLetter(); }
-};
-
-std::vector<CodeToken> tokenize(const QString& code)
-{
-    std::vector<CodeToken> tokens;
-    const int n = static_cast<int>(code.size());
-    int i = 0;
-    while (true) {
-        while (i < n && code[i].isSpace())
-            ++i;
-        if (i >= n)
-            break;
-        CodeToken token;
-        token.start = i;
-        if (code[i] == u'"') {
-            token.quoted = true;
-            ++i;
-            while (i < n && code[i] != u'"') {
-                if (code[i] == u'\\' && i + 1 < n && (code[i + 1] == u'\\' || code[i + 1] == u'"')) {
-                    token.value += code[i + 1];
-                    i += 2;
-                } else {
-                    token.value += code[i++];
-                }
-            }
-            if (i < n)
-                ++i; // the closing quote
-        } else {
-            while (i < n && !code[i].isSpace() && code[i] != u'"')
-                token.value += code[i++];
-        }
-        token.end = i;
-        tokens.push_back(std::move(token));
-    }
-    return tokens;
-}
+using CodeToken = FieldCodeToken;
 
 // Where the arguments of a HYPERLINK code are: token indexes, -1 when absent.
 struct CodeLayout {
@@ -248,6 +207,10 @@ CodeLayout layoutOf(const std::vector<CodeToken>& tokens)
         if (!token.isSwitch()) {
             if (layout.address < 0)
                 layout.address = k;
+            continue;
+        }
+        if (token.isGeneralSwitch()) {
+            ++k; // its argument
             continue;
         }
         const QChar letter = token.value[1].toLower();
@@ -349,13 +312,13 @@ int firstNonXmlCharacter(const QString& text)
 
 bool isHyperlinkCode(const QString& code)
 {
-    const std::vector<CodeToken> tokens = tokenize(code);
+    const std::vector<CodeToken> tokens = tokenizeFieldCode(code);
     return !tokens.empty() && !tokens.front().quoted && tokens.front().value.compare(QLatin1String("HYPERLINK"), Qt::CaseInsensitive) == 0;
 }
 
 QString hyperlinkCodeArgument(const QString& code, HyperlinkArgument argument)
 {
-    const std::vector<CodeToken> tokens = tokenize(code);
+    const std::vector<CodeToken> tokens = tokenizeFieldCode(code);
     const CodeLayout layout = layoutOf(tokens);
     const int index = argument == HyperlinkArgument::Address      ? layout.address
                       : argument == HyperlinkArgument::SubAddress ? layout.subAddress
@@ -365,7 +328,7 @@ QString hyperlinkCodeArgument(const QString& code, HyperlinkArgument argument)
 
 CodeEdit hyperlinkArgumentEdit(const QString& code, HyperlinkArgument argument, const QString& value)
 {
-    const std::vector<CodeToken> tokens = tokenize(code);
+    const std::vector<CodeToken> tokens = tokenizeFieldCode(code);
     if (tokens.empty())
         return {};
     const CodeLayout layout = layoutOf(tokens);
