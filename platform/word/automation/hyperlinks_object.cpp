@@ -143,7 +143,7 @@ QString HyperlinkObject::address(const HyperlinkSite& site) const
         return hyperlinkCodeArgument(hyperlinkFieldCode(text(), site), HyperlinkArgument::Address);
     XmlPart& part = *FStory->part;
     const QString id = QString::fromUtf8(site.node.attribute(part.names().name(Ns::R, "id").c_str()).value());
-    return HyperlinkRelationships(FDocument->model().package(), part, FDocument->model().displayName()).target(id);
+    return HyperlinkRelationships(FDocument->model().package(), part).target(id);
 }
 
 QString HyperlinkObject::attributeOrArgument(const HyperlinkSite& site, const char* attribute, HyperlinkArgument argument) const
@@ -192,7 +192,7 @@ void HyperlinkObject::setAddress(const QString& value)
         setAttributeOrArgument("anchor", HyperlinkArgument::SubAddress, value.mid(hash + 1));
     DocumentModel& model = FDocument->model();
     XmlPart& part = *FStory->part;
-    HyperlinkRelationships relationships(model.package(), part, model.displayName());
+    HyperlinkRelationships relationships(model.package(), part);
     const std::string idName = part.names().name(Ns::R, "id");
     pugi::xml_attribute idAttribute = site.node.attribute(idName.c_str());
     const QString id = QString::fromUtf8(idAttribute.value());

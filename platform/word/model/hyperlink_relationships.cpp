@@ -1,7 +1,7 @@
 #include "platform/word/model/hyperlink_relationships.h"
 
+#include "platform/word/model/property_parts.h"
 #include "platform/word/package/package.h"
-#include "platform/word/word_error.h"
 
 #include <QStringList>
 
@@ -11,10 +11,6 @@
 namespace scribane::word {
 
 namespace {
-
-const char* const kEmptyRelationships = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                        "</Relationships>";
 
 QString relationshipId(const pugi::xml_node& relationship)
 {
@@ -28,8 +24,8 @@ bool isRelationship(const pugi::xml_node& node)
 
 } // namespace
 
-HyperlinkRelationships::HyperlinkRelationships(Package& package, XmlPart& part, QString documentName)
-    : FPackage(package), FPart(part), FDocumentName(std::move(documentName)), FRelsName(relationshipsPartName(part.name()))
+HyperlinkRelationships::HyperlinkRelationships(Package& package, XmlPart& part)
+    : FPackage(package), FPart(part), FRelsName(relationshipsPartName(part.name()))
 {
 }
 
@@ -69,16 +65,10 @@ bool HyperlinkRelationships::isShared(const QString& id, const pugi::xml_node& e
 
 void HyperlinkRelationships::edit(const std::function<void(pugi::xml_node relationships)>& change)
 {
-    XmlPart rels;
-    QString error;
-    const QByteArray bytes = FPackage.hasPart(FRelsName) ? FPackage.partBytes(FRelsName) : QByteArray(kEmptyRelationships);
-    if (!rels.load(bytes, &error))
-        raiseDocumentError(FDocumentName, QStringLiteral(": the part \"%1\" %2, so the hyperlink cannot be changed.").arg(FRelsName, error));
-    change(rels.root());
-    FPackage.setPartBytes(FRelsName, rels.serialize());
-    // A relationships part made here is declared, or readers take the package as damaged.
-    if (FPackage.contentType(FRelsName).isEmpty())
-        FPackage.setContentType(FRelsName, QStringLiteral("application/vnd.openxmlformats-package.relationships+xml"));
+    editPart(FPackage, ensureRelationshipsPart(FPackage, FPart.name()), [&](XmlPart& rels) {
+        change(rels.root());
+        return true;
+    });
 }
 
 void HyperlinkRelationships::setTarget(const QString& id, const QString& target)

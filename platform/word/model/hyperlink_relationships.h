@@ -16,9 +16,9 @@ class Package;
 
 class HyperlinkRelationships {
 public:
-    // The relationships of `part` (a story part of `package`); errors name
-    // the document as `documentName`.
-    HyperlinkRelationships(Package& package, XmlPart& part, QString documentName);
+    // The relationships of `part` (a story part of `package`), edited in the
+    // package's parsed .rels part.
+    HyperlinkRelationships(Package& package, XmlPart& part);
 
     // The target of relationship `id` as stored; "" when there is none.
     QString target(const QString& id) const;
@@ -43,7 +43,6 @@ private:
 
     Package& FPackage;
     XmlPart& FPart;
-    QString FDocumentName;
     QString FRelsName;
 };
 

@@ -62,16 +62,17 @@ QString findRelatedPart(Package& package, const QString& sourcePart, const Relat
 
 bool editPart(Package& package, const QString& name, const std::function<bool(XmlPart&)>& edit)
 {
-    // Parsing through the package first raises the package's own message
-    // for a part that is not well-formed.
-    if (!package.part(name))
+    // The package's own parsed part is edited, so what was read from it (its
+    // relationships) follows; parsing raises the package's message for a
+    // part that is not well-formed. An edit that returns false has changed
+    // nothing.
+    XmlPart* part = package.part(name);
+    if (!part)
         raiseDocumentError(package.path().isEmpty() ? QStringLiteral("Document") : package.path(),
                            QStringLiteral(" is damaged: the part \"%1\" is missing.").arg(name));
-    XmlPart part;
-    load(package, part, name, package.partBytes(name));
-    if (!edit(part))
+    if (!edit(*part))
         return false;
-    package.setPartBytes(name, part.serialize());
+    part->markChanged();
     return true;
 }
 
@@ -96,9 +97,20 @@ bool editRelatedPart(Package& package, const QString& sourcePart, const RelatedP
     return true;
 }
 
-QString addRelationship(Package& package, const QString& sourcePart, const QString& type, const QString& target, bool external)
+QString ensureRelationshipsPart(Package& package, const QString& sourcePart)
 {
     const QString relsName = relationshipsPartName(sourcePart);
+    if (!package.hasPart(relsName)) {
+        package.setPartBytes(relsName, relationshipsSkeleton());
+        // Undeclared, readers take the package as damaged.
+        if (package.contentType(relsName).isEmpty())
+            package.setContentType(relsName, QString::fromLatin1(kRelationshipsType));
+    }
+    return relsName;
+}
+
+QString addRelationship(Package& package, const QString& sourcePart, const QString& type, const QString& target, bool external)
+{
     QSet<QString> taken;
     for (const Relationship& relationship : package.relationships(sourcePart).items())
         taken.insert(relationship.id);
@@ -116,16 +128,7 @@ QString addRelationship(Package& package, const QString& sourcePart, const QStri
             node.append_attribute("TargetMode").set_value("External");
         return true;
     };
-    if (package.hasPart(relsName)) {
-        editPart(package, relsName, add);
-    } else {
-        XmlPart rels;
-        load(package, rels, relsName, relationshipsSkeleton());
-        add(rels);
-        package.setPartBytes(relsName, rels.serialize());
-        if (package.contentType(relsName).isEmpty())
-            package.setContentType(relsName, QString::fromLatin1(kRelationshipsType));
-    }
+    editPart(package, ensureRelationshipsPart(package, sourcePart), add);
     return id;
 }
 

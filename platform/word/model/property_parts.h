@@ -46,6 +46,9 @@ bool editRelatedPart(Package& package, const QString& sourcePart, const RelatedP
 // whether it changed anything.
 bool editPart(Package& package, const QString& name, const std::function<bool(XmlPart&)>& edit);
 
+// The name of the .rels part of `sourcePart`, made empty (and declared in
+// the content types) when missing.
+QString ensureRelationshipsPart(Package& package, const QString& sourcePart);
 // Adds a relationship to `sourcePart` ("" for the package), creating its
 // .rels part when missing; returns the new relationship's id.
 QString addRelationship(Package& package, const QString& sourcePart, const QString& type, const QString& target,
