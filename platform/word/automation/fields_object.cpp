@@ -69,6 +69,7 @@ struct PlacesCache {
     QString view; // shares the view's buffer: an edit of the view detaches it
     std::optional<std::vector<FieldInfo>> fields;
     std::optional<std::vector<BookmarkInfo>> bookmarks;
+    std::optional<std::vector<HyperlinkSite>> hyperlinks;
 };
 
 std::mutex placesMutex;
@@ -105,6 +106,14 @@ std::vector<BookmarkInfo>& cachedStoryBookmarks(DocumentState& document, const s
     if (!cache.bookmarks)
         cache.bookmarks = storyBookmarks(*document.text(story));
     return *cache.bookmarks;
+}
+
+const std::vector<HyperlinkSite>& cachedStoryHyperlinks(DocumentState& document, const std::shared_ptr<StorySource>& story)
+{
+    PlacesCache& cache = placesOf(document, story);
+    if (!cache.hyperlinks)
+        cache.hyperlinks = findHyperlinks(*document.text(story));
+    return *cache.hyperlinks;
 }
 
 std::shared_ptr<StorySource> mainTextStory(DocumentState& document)

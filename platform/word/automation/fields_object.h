@@ -7,6 +7,7 @@
 #include "platform/word/automation/word_host.h"
 #include "platform/word/model/bookmarks.h"
 #include "platform/word/model/fields.h"
+#include "platform/word/model/hyperlinks.h"
 
 namespace scribane::word {
 
@@ -29,12 +30,15 @@ void noteStoryXmlEdited(DocumentState& document, const std::shared_ptr<StorySour
 // no run was split: the part is marked changed and the document dirty.
 void noteMarkersEdited(DocumentState& document, const std::shared_ptr<StorySource>& story);
 
-// The fields and bookmarks of a story, read once for each state of its
-// view (a long document walked item by item is read once, not once per
-// item). Edits that change the view make them be read again; edits of
-// markers alone (bookmarks added or deleted) adjust them in place.
+// The fields, bookmarks and hyperlinks of a story, read once for each state
+// of its view (a long document walked item by item is read once, not once
+// per item). Edits that change the view, or the story's XML
+// (noteStoryXmlEdited), make them be read again; edits of markers alone
+// (bookmarks added or deleted) adjust them in place; a link's address or
+// code changed in place leaves its site as it was.
 const std::vector<FieldInfo>& cachedStoryFields(DocumentState& document, const std::shared_ptr<StorySource>& story);
 std::vector<BookmarkInfo>& cachedStoryBookmarks(DocumentState& document, const std::shared_ptr<StorySource>& story);
+const std::vector<HyperlinkSite>& cachedStoryHyperlinks(DocumentState& document, const std::shared_ptr<StorySource>& story);
 
 // The fields of `story` meeting `span` (the whole story when null). A
 // story without a part has none.

@@ -1,5 +1,6 @@
 #include "platform/word/automation/hyperlinks_object.h"
 
+#include "platform/word/automation/fields_object.h"
 #include "platform/word/model/hyperlink_relationships.h"
 #include "platform/word/story/story_text.h"
 #include "platform/word/story/story_xml.h"
@@ -76,13 +77,13 @@ std::vector<HyperlinkSite> HyperlinksObject::sites(Scope& scope) const
 {
     if (!scope.story || scope.story->isEmptyPlaceholder())
         return {};
-    std::vector<HyperlinkSite> all = findHyperlinks(*FDocument->text(scope.story));
+    const std::vector<HyperlinkSite>& all = cachedStoryHyperlinks(*FDocument, scope.story);
     if (scope.start < 0)
         return all;
     std::vector<HyperlinkSite> inside;
-    for (HyperlinkSite& site : all)
+    for (const HyperlinkSite& site : all)
         if (intersects(site, scope.start, scope.end))
-            inside.push_back(std::move(site));
+            inside.push_back(site);
     return inside;
 }
 
@@ -131,9 +132,9 @@ HyperlinkSite HyperlinkObject::locate() const
 {
     if (FDocument->isClosed() || FDocument->generation() != FGeneration || FStory->retired)
         raiseDeleted();
-    for (HyperlinkSite& site : findHyperlinks(text()))
+    for (const HyperlinkSite& site : cachedStoryHyperlinks(*FDocument, FStory))
         if (site.node == FNode)
-            return std::move(site);
+            return site;
     raiseDeleted();
 }
 
