@@ -5,14 +5,24 @@
 
 #include "tests/support/corpus_folder.h"
 
+#include "jobmodel/search_line.h"
+#include "jobmodel/search_type.h"
+#include "platform/ole/progid.h"
+#include "platform/rtl/exception.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <map>
 
 namespace scribane::testing {
 namespace {
+
+using ole::OleObject;
 
 QString corpusFolder()
 {
@@ -80,6 +90,81 @@ TEST_P(CorpusJob, GivesOneRowPerDocument)
     for (const QString& file : files)
         left.removeOne(QFileInfo(file).fileName());
     EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(), "") << "files the job left behind";
+}
+
+// The text of each file as LibreOffice reads it, converted in one run
+// (empty for a file it could not read).
+std::map<QString, QString> convertedByLibreOffice(const QStringList& files, const QString& work)
+{
+    std::map<QString, QString> texts;
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty() || files.isEmpty())
+        return texts;
+    QProcess process;
+    process.start(soffice, QStringList{QStringLiteral("--headless"),
+                                       QStringLiteral("-env:UserInstallation=") +
+                                           QUrl::fromLocalFile(work + QStringLiteral("/profile")).toString(),
+                                       QStringLiteral("--convert-to"), QStringLiteral("txt:Text"), QStringLiteral("--outdir"),
+                                       work + QStringLiteral("/out")} +
+                              files);
+    process.waitForFinished(600000);
+    for (const QString& file : files) {
+        QFile text(work + QStringLiteral("/out/") + QFileInfo(file).completeBaseName() + QStringLiteral(".txt"));
+        texts[file] = text.open(QIODevice::ReadOnly) ? QString::fromUtf8(text.readAll()) : QString();
+    }
+    return texts;
+}
+
+// Every place a line can look in (code modules aside: no .docx holds any),
+// with the link report: each document still gets one row, and every
+// document the job changed opens again, in this Word and in LibreOffice.
+TEST_F(CorpusJob, ALineInEveryPlaceLeavesEveryDocumentReadable)
+{
+    if (!QDir(corpusFolder()).exists())
+        GTEST_SKIP() << "no corpus at " << corpusFolder().toStdString();
+    const QStringList files = copyCorpus();
+    ASSERT_FALSE(files.isEmpty());
+    std::map<QString, FileState> before;
+    for (const QString& file : files)
+        before[file] = fileState(file);
+
+    auto settings = newSettings(files);
+    settings->SetBackup(false);
+    settings->SetLinkReport(true);
+    constexpr int everyPlace = ((1 << (liLinks + 1)) - 1) & ~(1 << liCodeModules);
+    addLine(*settings, QStringLiteral("the"), QStringLiteral("THE"), 0, true, true).SetRanges(everyPlace);
+    addLine(*settings, QStringLiteral("http"), QStringLiteral("https"), 0, true).SetRanges(everyPlace);
+    addLine(*settings, QStringLiteral("Normal"), QStringLiteral("Normal2"), 0, true).SetRanges(everyPlace);
+    ASSERT_TRUE(runJob(std::move(settings)));
+
+    std::map<QString, int> rowsPerFile;
+    for (const RecordedRow& row : window.allRows())
+        if (!row.child && row.fileNumber > 0 && row.list != TResultList::infos && row.list != TResultList::links)
+            ++rowsPerFile[row.fileName];
+    QStringList changed;
+    for (const QString& file : files) {
+        EXPECT_EQ(rowsPerFile[file], 1) << file.toStdString();
+        if (fileState(file).bytes != before[file].bytes)
+            changed << file;
+    }
+    ASSERT_FALSE(changed.isEmpty());
+    for (const QString& file : changed) {
+        OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+        try {
+            OleObject document = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+            EXPECT_FALSE(document.getObject(QStringLiteral("Content")).get(QStringLiteral("Text")).toString().isEmpty())
+                << file.toStdString();
+            document.call(QStringLiteral("Close"), {std::int32_t(0)});
+        } catch (const Exception& e) {
+            ADD_FAILURE() << file.toStdString() << ": " << e.message().toStdString();
+        }
+        word.call(QStringLiteral("Quit"));
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        return;
+    const std::map<QString, QString> texts = convertedByLibreOffice(changed, dir.filePath(QStringLiteral("libreoffice")));
+    for (const QString& file : changed)
+        EXPECT_FALSE(texts.at(file).isEmpty()) << "LibreOffice could not read " << file.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, CorpusJob, ::testing::Values(true, false),
