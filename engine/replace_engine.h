@@ -83,6 +83,11 @@ private:
     bool replaceString(QString& value, TSearchLine& line, bool& matched);
 
     IReplaceJob& FJob;
+    // While the first pass of a long replacement runs: the line's whole
+    // replacement, raw and expanded, which the prompt shows in place of the
+    // first chunk.
+    QString FLongReplaceBox;
+    QString FLongReplacement;
 };
 
 } // namespace scribane

@@ -108,6 +108,8 @@ void TReplaceEngine::doReplace(const OleObject& range, TSearchLine& line)
         line.SetReplace_Box(replace);
         line.SetSearchType(searchType);
         line.SetPrompt(prompt);
+        FLongReplaceBox.clear();
+        FLongReplacement.clear();
     });
 
     // A marker that neither the story nor the replacement can hold, so the
@@ -118,7 +120,11 @@ void TReplaceEngine::doReplace(const OleObject& range, TSearchLine& line)
     QString remainder = replace;
     reduce(remainder, line, marker);
     const int countBefore = line.ChangesCount();
+    FLongReplaceBox = replace;
+    FLongReplacement = expanded;
     doReplacePart(range, line, true);
+    FLongReplaceBox.clear();
+    FLongReplacement.clear();
     if (line.ChangesCount() == countBefore)
         return;
     // Only Word before 9 replaces in a search-only job (its finds are seen
@@ -329,11 +335,15 @@ void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& 
         collapse(wdCollapseEnd);
         find.call(QStringLiteral("Execute"));
     };
+    // The first pass of a long replacement shows the whole replacement; left
+    // as shown, its first chunk goes in and the passes after add the rest.
+    const bool chained = !FLongReplacement.isEmpty();
+    const QString shown = chained ? FLongReplacement : lineReplacement;
     const QString extra = QStringLiteral("Find what:") + line.Search_Box() + QStringLiteral("\r\n") +
-                          QStringLiteral("Replace with:") + line.Replace_Box();
+                          QStringLiteral("Replace with:") + (chained ? FLongReplaceBox : line.Replace_Box());
     while (find.get(QStringLiteral("Found")).toBool()) {
         // The user's edit holds for this occurrence only.
-        QString offered = lineReplacement;
+        QString offered = shown;
         int answer = line.LastResponse();
         if (answer != raReplaceInFile && answer != raReplaceAll) {
             setScreenUpdating(true);
@@ -369,7 +379,7 @@ void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& 
             findNext();
             continue;
         }
-        replacement.put(QStringLiteral("Text"), offered);
+        replacement.put(QStringLiteral("Text"), offered == shown ? lineReplacement : offered);
         collapse(wdCollapseStart);
         const bool replaced =
             find.call(QStringLiteral("Execute"), {}, {{QStringLiteral("Replace"), std::int32_t(wdReplaceOne)}}).toBool();

@@ -19,6 +19,9 @@ struct AnswerCase {
     int askedB;
     QString textA;
     QString textB;
+    // The changes (finds) of each document's row; 0: no changed row.
+    int countA;
+    int countB;
 };
 
 class ReplacePromptJob : public JobTest {};
@@ -49,25 +52,33 @@ TEST_P(ReplacePromptAnswers, OverTwoDocuments)
         EXPECT_EQ(offered, QStringLiteral("dog"));
     EXPECT_EQ(bodyText(a), c.textA);
     EXPECT_EQ(bodyText(b), c.textB);
+    int countA = 0;
+    int countB = 0;
+    for (const RecordedRow& row : window.rows(TResultList::changed))
+        if (!row.child)
+            (row.fileName == a ? countA : countB) = row.count;
+    EXPECT_EQ(countA, c.countA);
+    EXPECT_EQ(countB, c.countB);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ReplacePromptAnswers,
     ::testing::Values(
         AnswerCase{"ReplaceInFileIsAskedAgainInTheNextDocument", {{raReplaceInFile, {}}, {raReplaceInFile, {}}}, false, 1, 1,
-                   QStringLiteral("dog one dog two dog\r"), QStringLiteral("dog x dog\r")},
+                   QStringLiteral("dog one dog two dog\r"), QStringLiteral("dog x dog\r"), 3, 2},
         AnswerCase{"ReplaceInTheJobIsNeverAskedAgain", {{raReplaceAll, {}}}, false, 1, 0, QStringLiteral("dog one dog two dog\r"),
-                   QStringLiteral("dog x dog\r")},
+                   QStringLiteral("dog x dog\r"), 3, 2},
         AnswerCase{"AlwaysSkipDoesNothingMore", {{raAlwaysSkip, {}}}, false, 1, 0, QStringLiteral("cat one cat two cat\r"),
-                   QStringLiteral("cat x cat\r")},
+                   QStringLiteral("cat x cat\r"), 0, 0},
         AnswerCase{"SkipFileThenSingleAnswers", {{raSkipFile, {}}, {raSkip, {}}, {raReplace, {}}}, false, 1, 2,
-                   QStringLiteral("cat one cat two cat\r"), QStringLiteral("cat x dog\r")},
+                   QStringLiteral("cat one cat two cat\r"), QStringLiteral("cat x dog\r"), 0, 1},
         AnswerCase{"AnEditHoldsOnce", {{raReplace, QStringLiteral("cow")}, {raReplaceAll, {}}}, false, 2, 0,
-                   QStringLiteral("cow one dog two dog\r"), QStringLiteral("dog x dog\r")},
+                   QStringLiteral("cow one dog two dog\r"), QStringLiteral("dog x dog\r"), 3, 2},
         AnswerCase{"CancelStopsTheJob", {{raReplace, {}}, {raCancel, {}}}, false, 2, 0, QStringLiteral("dog one cat two cat\r"),
-                   QStringLiteral("cat x cat\r")},
+                   QStringLiteral("cat x cat\r"), 1, 0},
+        // Each occurrence accepted counts as a find.
         AnswerCase{"SearchOnlyReplacesNothing", {{raReplace, {}}, {raReplaceAll, {}}}, true, 2, 0,
-                   QStringLiteral("cat one cat two cat\r"), QStringLiteral("cat x cat\r")}),
+                   QStringLiteral("cat one cat two cat\r"), QStringLiteral("cat x cat\r"), 3, 2}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReplacePromptJob, TheLastAnswerOfTheLineIsOfferedAgain)

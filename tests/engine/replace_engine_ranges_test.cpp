@@ -393,8 +393,22 @@ TEST_F(ReplaceEnginePrompt, ALongReplacementIsAskedOncePerOccurrence)
     job.engine.doReplace(content(), line);
     // Skipping the rest of the file still completes the occurrence replaced.
     EXPECT_EQ(text(), longReplacementText() + QStringLiteral(" cat\r"));
-    EXPECT_EQ(job.questions.size(), 2u);
+    ASSERT_EQ(job.questions.size(), 2u);
     EXPECT_TRUE(line.Prompt());
+    // The prompt shows the whole replacement, not its first chunk.
+    EXPECT_EQ(job.replacementsOffered[0], longReplacement());
+    EXPECT_EQ(job.questions[0].extra, QStringLiteral("Find what:cat\r\nReplace with:") + longReplacement());
+}
+
+TEST_F(ReplaceEnginePrompt, AnEditOfALongReplacementGoesInAsEdited)
+{
+    open({QStringLiteral("cat cat")});
+    TSearchLine& line = job.addLine(QStringLiteral("cat"), longReplacement());
+    line.SetPrompt(true);
+    job.answers = {{raReplace, QStringLiteral("cow")}, {raReplace, {}}};
+    job.engine.doReplace(content(), line);
+    EXPECT_EQ(text(), QStringLiteral("cow ") + longReplacementText() + QStringLiteral("\r"));
+    EXPECT_EQ(line.ChangesCount(), 2);
 }
 
 } // namespace
