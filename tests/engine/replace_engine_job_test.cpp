@@ -19,10 +19,16 @@ struct AnswerCase {
     int askedB;
     QString textA;
     QString textB;
-    // The changes (finds) of each document's row; 0: no changed row.
+    // The changes (finds) of each document's row; 0: no changed row. Asked
+    // occurrences count one by one, a range searched without asking once.
     int countA;
     int countB;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReplacePromptJob : public JobTest {};
 class ReplacePromptAnswers : public JobTest, public ::testing::WithParamInterface<AnswerCase> {};
@@ -67,18 +73,18 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"ReplaceInFileIsAskedAgainInTheNextDocument", {{raReplaceInFile, {}}, {raReplaceInFile, {}}}, false, 1, 1,
                    QStringLiteral("dog one dog two dog\r"), QStringLiteral("dog x dog\r"), 3, 2},
         AnswerCase{"ReplaceInTheJobIsNeverAskedAgain", {{raReplaceAll, {}}}, false, 1, 0, QStringLiteral("dog one dog two dog\r"),
-                   QStringLiteral("dog x dog\r"), 3, 2},
+                   QStringLiteral("dog x dog\r"), 3, 1},
         AnswerCase{"AlwaysSkipDoesNothingMore", {{raAlwaysSkip, {}}}, false, 1, 0, QStringLiteral("cat one cat two cat\r"),
                    QStringLiteral("cat x cat\r"), 0, 0},
         AnswerCase{"SkipFileThenSingleAnswers", {{raSkipFile, {}}, {raSkip, {}}, {raReplace, {}}}, false, 1, 2,
                    QStringLiteral("cat one cat two cat\r"), QStringLiteral("cat x dog\r"), 0, 1},
         AnswerCase{"AnEditHoldsOnce", {{raReplace, QStringLiteral("cow")}, {raReplaceAll, {}}}, false, 2, 0,
-                   QStringLiteral("cow one dog two dog\r"), QStringLiteral("dog x dog\r"), 3, 2},
+                   QStringLiteral("cow one dog two dog\r"), QStringLiteral("dog x dog\r"), 3, 1},
         AnswerCase{"CancelStopsTheJob", {{raReplace, {}}, {raCancel, {}}}, false, 2, 0, QStringLiteral("dog one cat two cat\r"),
                    QStringLiteral("cat x cat\r"), 1, 0},
         // Each occurrence accepted counts as a find.
         AnswerCase{"SearchOnlyReplacesNothing", {{raReplace, {}}, {raReplaceAll, {}}}, true, 2, 0,
-                   QStringLiteral("cat one cat two cat\r"), QStringLiteral("cat x cat\r"), 3, 2}),
+                   QStringLiteral("cat one cat two cat\r"), QStringLiteral("cat x cat\r"), 3, 1}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReplacePromptJob, TheLastAnswerOfTheLineIsOfferedAgain)
