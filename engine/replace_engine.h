@@ -22,7 +22,8 @@ public:
     explicit TReplaceEngine(IReplaceJob& job) : FJob(job) {}
 
     // --- Word ranges -------------------------------------------------------
-    // Searches (and in a replace job replaces) `line` in `range`; a long
+    // Searches (and in a replace job replaces) `line` in `range` (a whole
+    // story: a body story, a header or footer, a text box); a long
     // replacement goes in passes of at most 120 characters. The line's
     // search text, replacement, type and prompt flag are as before after it,
     // also when a pass raises.
@@ -63,7 +64,30 @@ private:
     // Hides the not-responding dialog when it shows and counts a search.
     void noteSearch();
 
+    // reduce with the marker chosen for the range.
+    static void reduce(QString& remainder, TSearchLine& line, const QString& marker);
+    // A continuation pass of a long replacement: every `marker` in the
+    // story of `range` becomes the line's replacement, with plain settings.
+    // False (the error row added) when Word refused it.
+    bool continuationPass(const ole::OleObject& range, const QString& marker, const TSearchLine& line);
+    // doReplacePart's two ways: every occurrence in one call to Word, or
+    // occurrence by occurrence with the replace prompt.
+    void replaceInOneCall(const ole::OleObject& find, TSearchLine& line, int mode, bool formatting,
+                          bool savedBefore, bool recordChanges);
+    void replaceWithPrompt(const ole::OleObject& range, const ole::OleObject& find, TSearchLine& line,
+                           bool formatting, bool recordChanges);
+    // Word's screen updating; errors are ignored.
+    void setScreenUpdating(bool on);
+    // tryReplace; `matched` tells whether the line matched at all (also when
+    // the user then chose to leave the text).
+    bool replaceString(QString& value, TSearchLine& line, bool& matched);
+
     IReplaceJob& FJob;
+    // While the first pass of a long replacement runs: the line's whole
+    // replacement, raw and expanded, which the prompt shows in place of the
+    // first chunk.
+    QString FLongReplaceBox;
+    QString FLongReplacement;
 };
 
 } // namespace scribane

@@ -1,0 +1,124 @@
+#include "engine/replacement_chunks.h"
+
+#include <vector>
+
+namespace scribane {
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Up to `most` digits from `from`; the position after them.
+qsizetype skipDigits(const QString& text, qsizetype from, qsizetype most)
+{
+    qsizetype end = from;
+    while (end < text.size() && end - from < most && isAsciiDigit(text[end]))
+        ++end;
+    return end;
+}
+
+// The end of the Word code or "\" escape that starts at `at`.
+qsizetype wordTokenEnd(const QString& text, qsizetype at)
+{
+    const qsizetype size = text.size();
+    if (at + 1 >= size)
+        return at + 1;
+    const QChar next = text[at + 1];
+    if (text[at] == u'\\')
+        return at + 2;
+    if (text[at] != u'^')
+        return at + 1;
+    // "^nnn" takes up to three digits, "^0nnn" four, "^unnnn" five after the u.
+    if (next == u'0')
+        return skipDigits(text, at + 1, 4);
+    if (isAsciiDigit(next))
+        return skipDigits(text, at + 1, 3);
+    if (next == u'u' && at + 2 < size && isAsciiDigit(text[at + 2]))
+        return skipDigits(text, at + 2, 5);
+    return at + 2;
+}
+
+// The end of the "@" macro that starts at `at` (as the macro expansion reads
+// it: "@@", "@" and a name with the "@" that may close it, or "@" and one
+// other character).
+qsizetype macroTokenEnd(const QString& text, qsizetype at)
+{
+    const qsizetype size = text.size();
+    if (at + 1 >= size)
+        return at + 1;
+    const QChar next = text[at + 1];
+    if (!isAsciiLetter(next) && next != u'_')
+        return at + 2;
+    qsizetype end = at + 2;
+    while (end < size && (isAsciiLetter(text[end]) || isAsciiDigit(text[end]) || text[end] == u'_'))
+        ++end;
+    if (end < size && text[end] == u'@')
+        ++end;
+    return end;
+}
+
+// Whether a chunk may end before each position 0..size.
+std::vector<bool> cutPoints(const QString& text)
+{
+    const qsizetype size = text.size();
+    std::vector<bool> allowed(size_t(size) + 1, true);
+    const auto markInside = [&allowed](qsizetype start, qsizetype end) {
+        for (qsizetype k = start + 1; k < end; ++k)
+            allowed[size_t(k)] = false;
+    };
+    for (qsizetype at = 0; at < size;) {
+        const qsizetype end = wordTokenEnd(text, at);
+        markInside(at, end);
+        at = end;
+    }
+    for (qsizetype at = 0; at < size;) {
+        const qsizetype end = text[at] == u'@' ? macroTokenEnd(text, at) : at + 1;
+        markInside(at, end);
+        at = end;
+    }
+    for (qsizetype k = 1; k < size; ++k)
+        if (text[k - 1].isHighSurrogate() && text[k].isLowSurrogate())
+            allowed[size_t(k)] = false;
+    return allowed;
+}
+
+} // namespace
+
+qsizetype nextChunkLength(const QString& remainder, qsizetype limit)
+{
+    const qsizetype size = remainder.size();
+    if (size == 0)
+        return 0;
+    const std::vector<bool> allowed = cutPoints(remainder);
+    for (qsizetype length = std::min(limit, size); length > 1; --length) {
+        const QChar last = remainder[length - 1];
+        if (allowed[size_t(length)] && last != u'^' && last != u'\r')
+            return length;
+    }
+    qsizetype first = 1;
+    while (!allowed[size_t(first)])
+        ++first;
+    return first;
+}
+
+QString continuationMarkerFor(const QString& rangeText, const QString& replacement)
+{
+    const auto unused = [&](QChar c) { return !rangeText.contains(c) && !replacement.contains(c); };
+    const QString plain = QStringLiteral("##!##");
+    if (unused(u'!') && !replacement.contains(u'^'))
+        return plain;
+    for (char16_t c = 0xE000; c <= 0xF8FF; ++c)
+        if (unused(QChar(c)))
+            return QStringLiteral("##") + QChar(c) + QStringLiteral("##");
+    return plain;
+}
+
+} // namespace scribane
