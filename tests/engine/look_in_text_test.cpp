@@ -12,6 +12,8 @@
 
 #include "jobmodel/search_line.h"
 
+#include <memory>
+
 namespace scribane::testing {
 namespace {
 
@@ -79,26 +81,32 @@ protected:
     {
         const QString file = path(QStringLiteral("links.docx"));
         word::test::writeFile(file, linksDocument());
-        job.open(file);
+        job->open(file);
     }
     TSearchLine& addLine(const QString& find, const QString& replace, int ranges)
     {
-        TSearchLine& line = job.addLine(find, replace);
+        TSearchLine& line = job->addLine(find, replace);
         line.SetRanges(ranges);
         return line;
     }
-    OleObject mainLink(int index) const { return item(job.document.getObject(QStringLiteral("Hyperlinks")), index); }
+    OleObject mainLink(int index) const { return item(job->document.getObject(QStringLiteral("Hyperlinks")), index); }
     OleObject footnoteLink() const
     {
-        return item(item(job.document.getObject(QStringLiteral("StoryRanges")), 2).getObject(QStringLiteral("Hyperlinks")), 1);
+        return item(item(job->document.getObject(QStringLiteral("StoryRanges")), 2).getObject(QStringLiteral("Hyperlinks")), 1);
     }
     OleObject header(int section = 1, int index = 1, const char* collection = "Headers") const
     {
-        return item(item(job.document.getObject(QStringLiteral("Sections")), section).getObject(QString::fromLatin1(collection)), index);
+        return item(item(job->document.getObject(QStringLiteral("Sections")), section).getObject(QString::fromLatin1(collection)), index);
     }
     OleObject headerLink() const { return item(header().getObject(QStringLiteral("Range")).getObject(QStringLiteral("Hyperlinks")), 1); }
 
-    FakeReplaceJob job;
+    void SetUp() override
+    {
+        JobTest::SetUp();
+        job = std::make_unique<FakeReplaceJob>();
+    }
+
+    std::unique_ptr<FakeReplaceJob> job;
 };
 
 // --- headers and footers ------------------------------------------------------
@@ -107,10 +115,10 @@ TEST_F(LookInText, EachHeaderAndFooterOfItsOwnIsSearchedOnce)
 {
     const QString file = path(QStringLiteral("stories.docx"));
     word::test::allStoriesDocument().write(file);
-    job.open(file);
+    job->open(file);
     // Searched twice, "alpha" would become "alphaXX".
     TSearchLine& headers = addLine(QStringLiteral("alpha"), QStringLiteral("alphaX"), Headers);
-    job.places.searchHeaders(job.document, headers);
+    job->places.searchHeaders(job->document, headers);
     EXPECT_EQ(text(header(1, 1).getObject(QStringLiteral("Range")), "Text"), QStringLiteral("head one alphaX\r"));
     EXPECT_EQ(text(header(1, 2).getObject(QStringLiteral("Range")), "Text"), QStringLiteral("first head alphaX\r"));
     EXPECT_EQ(text(header(2, 1).getObject(QStringLiteral("Range")), "Text"), QStringLiteral("head two alphaX\r"));
@@ -119,24 +127,24 @@ TEST_F(LookInText, EachHeaderAndFooterOfItsOwnIsSearchedOnce)
     // The second section's footer is the first one's, linked to it.
     ASSERT_TRUE(header(2, 1, "Footers").get(QStringLiteral("LinkToPrevious")).toBool());
     TSearchLine& footers = addLine(QStringLiteral("alpha"), QStringLiteral("alphaX"), Footers);
-    job.places.searchFooters(job.document, footers);
+    job->places.searchFooters(job->document, footers);
     EXPECT_EQ(text(header(1, 1, "Footers").getObject(QStringLiteral("Range")), "Text"), QStringLiteral("foot one alphaX\r"));
     EXPECT_EQ(footers.ChangesCount(), 1);
-    EXPECT_EQ(job.errors, QStringList()) << "headers and footers the document lacks are no error";
+    EXPECT_EQ(job->errors, QStringList()) << "headers and footers the document lacks are no error";
     // Neither is the body.
-    EXPECT_EQ(text(item(job.document.getObject(QStringLiteral("StoryRanges")), 1), "Text").left(10), QStringLiteral("alpha beta"));
+    EXPECT_EQ(text(item(job->document.getObject(QStringLiteral("StoryRanges")), 1), "Text").left(10), QStringLiteral("alpha beta"));
 }
 
 TEST_F(LookInText, HeaderHyperlinksAreSearchedOnlyForLinesThatSelectThem)
 {
     openLinks();
     TSearchLine& textOnly = addLine(QStringLiteral("a.htm"), QStringLiteral("t.htm"), Headers);
-    job.places.searchHeaders(job.document, textOnly);
+    job->places.searchHeaders(job->document, textOnly);
     EXPECT_EQ(text(headerLink(), "Address"), QStringLiteral("a.htm"));
     EXPECT_EQ(text(headerLink(), "TextToDisplay"), QStringLiteral("t.htm#top")) << "the text is searched";
 
     TSearchLine& withLinks = addLine(QStringLiteral("a.htm"), QStringLiteral("b.htm"), Headers | Links);
-    job.places.searchHeaders(job.document, withLinks);
+    job->places.searchHeaders(job->document, withLinks);
     EXPECT_EQ(text(headerLink(), "Address"), QStringLiteral("b.htm"));
     EXPECT_EQ(text(headerLink(), "SubAddress"), QStringLiteral("top"));
     // The main text's links are the document pass's.
@@ -149,17 +157,17 @@ TEST_F(LookInText, NoteHyperlinksGoWithTheBodyAndMainTextOnesWithTheDocumentPass
 {
     openLinks();
     TSearchLine& textOnly = addLine(QStringLiteral("old.example"), QStringLiteral("new.example"), Body);
-    job.places.searchBody(job.document);
+    job->places.searchBody(job->document);
     EXPECT_EQ(text(footnoteLink(), "Address"), QStringLiteral("http://old.example/fn.htm")) << "the line does not select links";
     EXPECT_EQ(textOnly.ChangesCount(), 0);
 
     textOnly.SetRanges(Body | Links);
     mainLink(2).put(QStringLiteral("Address"), QStringLiteral("http://old.example/main.htm"));
-    job.places.searchBody(job.document);
+    job->places.searchBody(job->document);
     EXPECT_EQ(text(footnoteLink(), "Address"), QStringLiteral("http://new.example/fn.htm"));
     EXPECT_EQ(text(mainLink(2), "Address"), QStringLiteral("http://old.example/main.htm")) << "not the body's";
 
-    job.places.searchHyperlinks(job.document);
+    job->places.searchHyperlinks(job->document);
     EXPECT_EQ(text(mainLink(2), "Address"), QStringLiteral("http://new.example/main.htm"));
     EXPECT_EQ(text(footnoteLink(), "Address"), QStringLiteral("http://new.example/fn.htm"));
 }
@@ -170,15 +178,15 @@ TEST_F(LookInText, ARangePassSeesEveryLinkOfTheStoryAfterTheTextWasSearched)
     // searched range to its hit, yet the link after the hit is searched.
     for (bool justFind : {true, false}) {
         openLinks();
-        job.settings->justfind = justFind;
-        job.settings->SetLinkReport(true);
-        job.links.clear();
+        job->settings->justfind = justFind;
+        job->settings->SetLinkReport(true);
+        job->links.clear();
         addLine(QStringLiteral("fn"), QStringLiteral("fx"), Body | Links);
-        job.places.searchBody(job.document);
-        EXPECT_EQ(job.links, QStringList({justFind ? QStringLiteral("http://old.example/fn.htm => http://old.example/fn.htm")
+        job->places.searchBody(job->document);
+        EXPECT_EQ(job->links, QStringList({justFind ? QStringLiteral("http://old.example/fn.htm => http://old.example/fn.htm")
                                                    : QStringLiteral("http://old.example/fn.htm => http://old.example/fx.htm")}));
         EXPECT_EQ(text(footnoteLink(), "Address"), justFind ? QStringLiteral("http://old.example/fn.htm") : QStringLiteral("http://old.example/fx.htm"));
-        job.settings->SearchLines()->Clear();
+        job->settings->SearchLines()->Clear();
     }
 }
 
@@ -189,12 +197,12 @@ TEST_F(LookInText, ALinkTextSplitsBackAndTheTextShownFollowsByPass)
     openLinks();
     TSearchLine& line = addLine(QStringLiteral("a.htm"), QStringLiteral("b.htm"), Links);
     // The header's link through the range pass: the text shown is the address.
-    job.places.searchRangeHyperlinks(header().getObject(QStringLiteral("Range")), line);
+    job->places.searchRangeHyperlinks(header().getObject(QStringLiteral("Range")), line);
     EXPECT_EQ(text(headerLink(), "Address"), QStringLiteral("b.htm"));
     EXPECT_EQ(text(headerLink(), "SubAddress"), QStringLiteral("top"));
     EXPECT_EQ(text(headerLink(), "TextToDisplay"), QStringLiteral("b.htm"));
     // The main text's through the document pass: the whole link text.
-    job.places.searchHyperlinks(job.document);
+    job->places.searchHyperlinks(job->document);
     EXPECT_EQ(text(mainLink(1), "Address"), QStringLiteral("b.htm"));
     EXPECT_EQ(text(mainLink(1), "SubAddress"), QStringLiteral("top"));
     EXPECT_EQ(text(mainLink(1), "TextToDisplay"), QStringLiteral("b.htm#top"));
@@ -207,10 +215,10 @@ TEST_F(LookInText, ALinkTextWithoutHashClearsTheSubAddress)
 {
     openLinks();
     TSearchLine& line = addLine(QStringLiteral("a.htm#top"), QStringLiteral("c.htm"), Links);
-    job.places.searchRangeHyperlinks(header().getObject(QStringLiteral("Range")), line);
+    job->places.searchRangeHyperlinks(header().getObject(QStringLiteral("Range")), line);
     EXPECT_EQ(text(headerLink(), "Address"), QStringLiteral("c.htm"));
     EXPECT_EQ(text(headerLink(), "SubAddress"), QString());
-    job.places.searchHyperlinks(job.document);
+    job->places.searchHyperlinks(job->document);
     EXPECT_EQ(text(mainLink(1), "Address"), QStringLiteral("c.htm"));
     EXPECT_EQ(text(mainLink(1), "SubAddress"), QString());
     EXPECT_EQ(text(mainLink(1), "TextToDisplay"), QStringLiteral("c.htm"));
@@ -223,20 +231,20 @@ TEST_F(LookInText, TheDocumentPassChainsItsLinesOnOneLinkTextAndTip)
     addLine(QStringLiteral("body only"), QStringLiteral("never"), Body);
     TSearchLine& second = addLine(QStringLiteral("y.htm"), QStringLiteral("z.htm"), Links);
     TSearchLine& tip = addLine(QStringLiteral("old tip"), QStringLiteral("new tip"), Links);
-    job.settings->SetLinkReport(true);
-    job.places.searchHyperlinks(job.document);
+    job->settings->SetLinkReport(true);
+    job->places.searchHyperlinks(job->document);
     EXPECT_EQ(text(mainLink(2), "Address"), QStringLiteral("z.htm"));
     EXPECT_EQ(text(mainLink(2), "ScreenTip"), QStringLiteral("new tip"));
     EXPECT_EQ(second.ChangesCount(), 1);
     EXPECT_EQ(tip.ChangesCount(), 1);
-    EXPECT_EQ(job.links, QStringList({QStringLiteral("a.htm#top (no change)"), QStringLiteral("x.htm => z.htm")}));
+    EXPECT_EQ(job->links, QStringList({QStringLiteral("a.htm#top (no change)"), QStringLiteral("x.htm => z.htm")}));
 }
 
 TEST_F(LookInText, TheRangePassChangesTheScreenTip)
 {
     openLinks();
     TSearchLine& line = addLine(QStringLiteral("old tip"), QStringLiteral("new tip"), Links);
-    job.places.searchRangeHyperlinks(item(job.document.getObject(QStringLiteral("StoryRanges")), 1), line);
+    job->places.searchRangeHyperlinks(item(job->document.getObject(QStringLiteral("StoryRanges")), 1), line);
     EXPECT_EQ(text(mainLink(2), "ScreenTip"), QStringLiteral("new tip"));
     EXPECT_EQ(text(mainLink(2), "Address"), QStringLiteral("x.htm"));
 }
@@ -249,7 +257,7 @@ TEST_F(LookInText, AChangedLinkIsHighlightedByTheLine)
     TSearchLine& line = addLine(QStringLiteral("a.htm"), QStringLiteral("b.htm"), Links);
     line.SetHighlight(hlHighlight);
     line.SetReplaceHighlightColor(0x00FF00);
-    job.places.searchRangeHyperlinks(header().getObject(QStringLiteral("Range")), line);
+    job->places.searchRangeHyperlinks(header().getObject(QStringLiteral("Range")), line);
     EXPECT_EQ(headerLink().getObject(QStringLiteral("Range")).get(QStringLiteral("HighlightColorIndex")).toInt(),
               TReplaceEngine::nearestColorIndex(0x00FF00));
 
@@ -258,7 +266,7 @@ TEST_F(LookInText, AChangedLinkIsHighlightedByTheLine)
     TSearchLine& last = addLine(QStringLiteral("unused"), QStringLiteral("none"), Body);
     last.SetHighlight(hlHighlight);
     last.SetReplaceHighlightColor(0x0000FF);
-    job.places.searchHyperlinks(job.document);
+    job->places.searchHyperlinks(job->document);
     EXPECT_EQ(mainLink(1).getObject(QStringLiteral("Range")).get(QStringLiteral("HighlightColorIndex")).toInt(),
               TReplaceEngine::nearestColorIndex(0x0000FF));
     EXPECT_EQ(mainLink(2).getObject(QStringLiteral("Range")).get(QStringLiteral("HighlightColorIndex")).toInt(), 0)
@@ -267,7 +275,7 @@ TEST_F(LookInText, AChangedLinkIsHighlightedByTheLine)
     last.SetHighlight(hlRemove);
     line.SetReplace_Box(QStringLiteral("c.htm"));
     line.SetSearch_Box(QStringLiteral("b.htm"));
-    job.places.searchHyperlinks(job.document);
+    job->places.searchHyperlinks(job->document);
     EXPECT_EQ(mainLink(1).getObject(QStringLiteral("Range")).get(QStringLiteral("HighlightColorIndex")).toInt(), 0);
 }
 
@@ -287,14 +295,14 @@ TEST_P(LinkReportRows, MatchingAndUnchangedLinksEachGetARow)
 {
     const ReportCase& c = GetParam();
     openLinks();
-    job.settings->justfind = c.justFind;
-    job.settings->SetLinkReport(true);
+    job->settings->justfind = c.justFind;
+    job->settings->SetLinkReport(true);
     TSearchLine& line = addLine(QStringLiteral("a.htm"), QStringLiteral("b.htm"), Links);
     if (c.documentPass)
-        job.places.searchHyperlinks(job.document);
+        job->places.searchHyperlinks(job->document);
     else
-        job.places.searchRangeHyperlinks(item(job.document.getObject(QStringLiteral("StoryRanges")), 1), line);
-    EXPECT_EQ(job.links, c.rows);
+        job->places.searchRangeHyperlinks(item(job->document.getObject(QStringLiteral("StoryRanges")), 1), line);
+    EXPECT_EQ(job->links, c.rows);
     EXPECT_EQ(text(mainLink(1), "Address"), c.expectedAddress);
     EXPECT_EQ(text(mainLink(1), "SubAddress"), QStringLiteral("top"));
     EXPECT_EQ(line.ChangesCount(), 1) << "a find counts in a search-only job too";
@@ -317,10 +325,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LookInText, WithTheReportOnAndNoLineSelectingLinksEveryLinkIsUnchanged)
 {
     openLinks();
-    job.settings->SetLinkReport(true);
+    job->settings->SetLinkReport(true);
     addLine(QStringLiteral("a.htm"), QStringLiteral("b.htm"), Body);
-    job.places.searchHyperlinks(job.document);
-    EXPECT_EQ(job.links, QStringList({QStringLiteral("a.htm#top (no change)"), QStringLiteral("x.htm (no change)")}));
+    job->places.searchHyperlinks(job->document);
+    EXPECT_EQ(job->links, QStringList({QStringLiteral("a.htm#top (no change)"), QStringLiteral("x.htm (no change)")}));
     EXPECT_EQ(text(mainLink(1), "Address"), QStringLiteral("a.htm"));
 }
 
@@ -332,28 +340,28 @@ TEST_F(LookInText, AnAddressWordRefusesIsReportedAndTheOldOneStays)
     TSearchLine& line = addLine(QStringLiteral("x.htm"), tooLong, Links);
     const QString row = tooLong + QStringLiteral(" - change did not work (invalid destination, or longer than 255 chars)");
 
-    job.places.searchRangeHyperlinks(item(job.document.getObject(QStringLiteral("StoryRanges")), 1), line);
-    EXPECT_EQ(job.links, QStringList({row}));
+    job->places.searchRangeHyperlinks(item(job->document.getObject(QStringLiteral("StoryRanges")), 1), line);
+    EXPECT_EQ(job->links, QStringList({row}));
     EXPECT_EQ(text(mainLink(2), "Address"), QStringLiteral("x.htm"));
 
-    job.links.clear();
-    job.places.searchHyperlinks(job.document);
-    EXPECT_EQ(job.links, QStringList({row}));
+    job->links.clear();
+    job->places.searchHyperlinks(job->document);
+    EXPECT_EQ(job->links, QStringList({row}));
     EXPECT_EQ(text(mainLink(2), "Address"), QStringLiteral("x.htm"));
 }
 
 TEST_F(LookInText, ASearchOnlyJobChangesNoLink)
 {
     openLinks();
-    job.settings->justfind = true;
+    job->settings->justfind = true;
     addLine(QStringLiteral("a.htm"), QStringLiteral("b.htm"), Links);
     addLine(QStringLiteral("old tip"), QStringLiteral("new tip"), Links);
-    job.places.searchHyperlinks(job.document);
-    job.places.searchRangeHyperlinks(header().getObject(QStringLiteral("Range")), *job.settings->SearchLine(0));
+    job->places.searchHyperlinks(job->document);
+    job->places.searchRangeHyperlinks(header().getObject(QStringLiteral("Range")), *job->settings->SearchLine(0));
     EXPECT_EQ(text(mainLink(1), "Address"), QStringLiteral("a.htm"));
     EXPECT_EQ(text(mainLink(2), "ScreenTip"), QStringLiteral("old tip"));
     EXPECT_EQ(text(headerLink(), "Address"), QStringLiteral("a.htm"));
-    EXPECT_TRUE(job.document.get(QStringLiteral("Saved")).toBool());
+    EXPECT_TRUE(job->document.get(QStringLiteral("Saved")).toBool());
 }
 
 // --- subdocuments -------------------------------------------------------------
@@ -365,18 +373,18 @@ TEST_F(LookInText, AMatchingSubdocumentNameIsReportedNeverChangedNorCounted)
     word::test::writeFile(file, word::test::withRelationships(DocxBuilder(body),
                                                               {{"word/document.xml", "rIdS1", "subDocument", "part1.docx"},
                                                                {"word/document.xml", "rIdS2", "subDocument", "other.docx"}}));
-    job.open(file);
+    job->open(file);
     TSearchLine& line = addLine(QStringLiteral("part"), QStringLiteral("chapter"), Subdocuments);
-    job.places.searchSubdocuments(job.document, line, QStringLiteral("C:\\docs\\master.docx"));
-    EXPECT_EQ(job.errorFiles,
+    job->places.searchSubdocuments(job->document, line, QStringLiteral("C:\\docs\\master.docx"));
+    EXPECT_EQ(job->errorFiles,
               QStringList({QStringLiteral("C:\\docs\\master.docx - Manually change subdocument name from part1.docx to chapter1.docx")}));
-    EXPECT_EQ(text(item(job.document.getObject(QStringLiteral("Subdocuments")), 1), "Name"), QStringLiteral("part1.docx"));
-    EXPECT_EQ(job.fileChanges, 0) << "nothing in the document changed";
-    EXPECT_EQ(job.globalChanges, 0);
+    EXPECT_EQ(text(item(job->document.getObject(QStringLiteral("Subdocuments")), 1), "Name"), QStringLiteral("part1.docx"));
+    EXPECT_EQ(job->fileChanges, 0) << "nothing in the document changed";
+    EXPECT_EQ(job->globalChanges, 0);
     EXPECT_EQ(line.ChangesCount(), 0);
-    EXPECT_TRUE(job.changesCaption.isEmpty());
-    EXPECT_TRUE(job.document.get(QStringLiteral("Saved")).toBool());
-    EXPECT_GT(job.flags.scans, 0) << "the names were searched";
+    EXPECT_TRUE(job->changesCaption.isEmpty());
+    EXPECT_TRUE(job->document.get(QStringLiteral("Saved")).toBool());
+    EXPECT_GT(job->flags.scans, 0) << "the names were searched";
 }
 
 } // namespace

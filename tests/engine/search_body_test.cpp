@@ -12,6 +12,10 @@
 
 #include "jobmodel/search_line.h"
 #include "officedialogs/word_dialog_arguments.h"
+#include "platform/rtl/exception.h"
+
+#include <memory>
+#include <set>
 
 namespace scribane::testing {
 namespace {
@@ -40,25 +44,26 @@ protected:
         JobTest::SetUp();
         file = path(QStringLiteral("stories.docx"));
         word::test::allStoriesDocument().write(file);
-        job.open(file);
+        job = std::make_unique<FakeReplaceJob>();
+        job->open(file);
     }
-    QString story(int type, int index = 0) const { return storyText(job.document, type, index); }
+    QString story(int type, int index = 0) const { return storyText(job->document, type, index); }
 
     QString file;
-    FakeReplaceJob job;
+    std::unique_ptr<FakeReplaceJob> job;
 };
 
 TEST_F(SearchBody, ReplacesInEveryBodyStoryAndCountsEachRange)
 {
-    TSearchLine& alpha = job.addLine(QStringLiteral("alpha"), QStringLiteral("omega"));
-    TSearchLine& beta = job.addLine(QStringLiteral("BETA"), QStringLiteral("gamma"));
+    TSearchLine& alpha = job->addLine(QStringLiteral("alpha"), QStringLiteral("omega"));
+    TSearchLine& beta = job->addLine(QStringLiteral("BETA"), QStringLiteral("gamma"));
     beta.SetMatch_Case(true);
-    job.places.searchBody(job.document);
+    job->places.searchBody(job->document);
     // Main text, footnote, endnote, comment and two text boxes.
     EXPECT_EQ(alpha.ChangesCount(), 6);
     EXPECT_EQ(beta.ChangesCount(), 0) << "match case";
-    EXPECT_EQ(job.fileChanges, 6);
-    EXPECT_GE(job.flags.scans, 6 + 6);
+    EXPECT_EQ(job->fileChanges, 6);
+    EXPECT_GE(job->flags.scans, 6 + 6);
     EXPECT_TRUE(story(1).contains(QStringLiteral("omega beta"))) << story(1).toStdString();
     EXPECT_TRUE(story(2).contains(QStringLiteral("fn omega")));
     EXPECT_TRUE(story(3).contains(QStringLiteral("en omega")));
@@ -72,21 +77,21 @@ TEST_F(SearchBody, ReplacesInEveryBodyStoryAndCountsEachRange)
 
 TEST_F(SearchBody, SearchOnlyCountsFindsAndChangesNothing)
 {
-    job.settings->justfind = true;
-    TSearchLine& alpha = job.addLine(QStringLiteral("alpha"), QStringLiteral("omega"));
-    job.places.searchBody(job.document);
+    job->settings->justfind = true;
+    TSearchLine& alpha = job->addLine(QStringLiteral("alpha"), QStringLiteral("omega"));
+    job->places.searchBody(job->document);
     EXPECT_EQ(alpha.ChangesCount(), 6);
-    EXPECT_EQ(job.changesCaption, QStringLiteral("At least 6 occurrence(s) found"));
+    EXPECT_EQ(job->changesCaption, QStringLiteral("At least 6 occurrence(s) found"));
     EXPECT_TRUE(story(1).contains(QStringLiteral("alpha beta")));
-    EXPECT_TRUE(job.document.get(QStringLiteral("Saved")).toBool());
+    EXPECT_TRUE(job->document.get(QStringLiteral("Saved")).toBool());
 }
 
 TEST_F(SearchBody, LinesRunInOrderOnEachOthersResults)
 {
-    job.addLine(QStringLiteral("alpha"), QStringLiteral("beta"));
-    TSearchLine& second = job.addLine(QStringLiteral("beta beta"), QStringLiteral("two"));
-    TSearchLine& wildcards = job.addLine(QStringLiteral("<[a-z]{2}>"), QStringLiteral("^&!"), styWordWildcards);
-    job.places.searchBody(job.document);
+    job->addLine(QStringLiteral("alpha"), QStringLiteral("beta"));
+    TSearchLine& second = job->addLine(QStringLiteral("beta beta"), QStringLiteral("two"));
+    TSearchLine& wildcards = job->addLine(QStringLiteral("<[a-z]{2}>"), QStringLiteral("^&!"), styWordWildcards);
+    job->places.searchBody(job->document);
     EXPECT_EQ(second.ChangesCount(), 1);
     EXPECT_TRUE(story(1).contains(QStringLiteral("two")));
     EXPECT_TRUE(story(2).contains(QStringLiteral("fn! beta"))) << story(2).toStdString();
@@ -95,25 +100,25 @@ TEST_F(SearchBody, LinesRunInOrderOnEachOthersResults)
 
 TEST_F(SearchBody, ReplacementsThatHoldTheFindTextEnd)
 {
-    TSearchLine& line = job.addLine(QStringLiteral("a"), QStringLiteral("aa"));
-    job.places.searchBody(job.document);
+    TSearchLine& line = job->addLine(QStringLiteral("a"), QStringLiteral("aa"));
+    job->places.searchBody(job->document);
     EXPECT_TRUE(story(1).contains(QStringLiteral("aalphaa betaa"))) << story(1).toStdString();
     EXPECT_GT(line.ChangesCount(), 0);
 }
 
 TEST_F(SearchBody, FormattingToFindNarrowsTheLineAndPerlLinesChangeNoWordText)
 {
-    TSearchLine& italic = job.addLine(QStringLiteral("alpha"), QStringLiteral("omega"));
+    TSearchLine& italic = job->addLine(QStringLiteral("alpha"), QStringLiteral("omega"));
     italic.SearchOfficeDlgAttr()->Arguments<officedialogs::TWordFormatFontArgs>()->SetOfficeValue("Italic", ole::OleVariant(true));
-    TSearchLine& perl = job.addLine(QStringLiteral("al(p)ha"), QStringLiteral("x"), styPerlRegex);
-    job.places.searchBody(job.document);
+    TSearchLine& perl = job->addLine(QStringLiteral("al(p)ha"), QStringLiteral("x"), styPerlRegex);
+    job->places.searchBody(job->document);
     EXPECT_EQ(italic.ChangesCount(), 0);
     EXPECT_EQ(perl.ChangesCount(), 0);
-    EXPECT_EQ(job.fileChanges, 0);
+    EXPECT_EQ(job->fileChanges, 0);
     EXPECT_TRUE(story(1).contains(QStringLiteral("alpha beta")));
 
     italic.SearchOfficeDlgAttr()->Arguments<officedialogs::TWordFormatFontArgs>()->SetOfficeValue("Italic", ole::OleVariant(false));
-    job.places.searchBody(job.document);
+    job->places.searchBody(job->document);
     EXPECT_EQ(italic.ChangesCount(), 6) << "the text is not italic";
 }
 
@@ -139,27 +144,62 @@ TEST_F(SearchBody, StopsWhenTheJobMustStop)
     EXPECT_LT(line.ChangesCount(), 6);
     EXPECT_TRUE(storyText(stopping.document, 5, 1).contains(QStringLiteral("box two alpha")));
 
-    job.flags.terminated = true;
-    TSearchLine& none = job.addLine(QStringLiteral("alpha"), QStringLiteral("omega"));
-    job.places.searchBody(job.document);
+    job->flags.terminated = true;
+    TSearchLine& none = job->addLine(QStringLiteral("alpha"), QStringLiteral("omega"));
+    job->places.searchBody(job->document);
     EXPECT_EQ(none.ChangesCount(), 0);
     EXPECT_TRUE(story(1).contains(QStringLiteral("alpha beta")));
+}
+
+// A job whose Word fails at the searches numbered in `failing` (counted
+// from 1): the not-responding dialog shows, and hiding it raises.
+class FailingJob : public FakeReplaceJob {
+public:
+    explicit FailingJob(std::set<int> failing) : FFailing(std::move(failing)) { flags.messageShown = true; }
+    void hideNotResponding() override
+    {
+        if (FFailing.count(++FSearches))
+            throw Exception(QStringLiteral("Word failed"));
+    }
+
+private:
+    std::set<int> FFailing;
+    int FSearches = 0;
+};
+
+TEST_F(SearchBody, AnErrorInAStoryLeavesTheRestOfItsTypeOnly)
+{
+    const QString copy = path(QStringLiteral("failing.docx"));
+    word::test::allStoriesDocument().write(copy);
+    // Searches: 1 main text, 2 footnote, 3 endnote, 4 comment, 5 and 6 the
+    // two text boxes. The first box fails: the second is not searched.
+    FailingJob failing({2, 5});
+    TSearchLine& line = failing.addLine(QStringLiteral("alpha"), QStringLiteral("omega"));
+    failing.open(copy);
+    failing.places.searchBody(failing.document);
+    EXPECT_EQ(line.ChangesCount(), 3) << "main text, endnote and comment";
+    EXPECT_TRUE(storyText(failing.document, 1).contains(QStringLiteral("omega")));
+    EXPECT_TRUE(storyText(failing.document, 2).contains(QStringLiteral("fn alpha")));
+    EXPECT_TRUE(storyText(failing.document, 3).contains(QStringLiteral("en omega")));
+    EXPECT_TRUE(storyText(failing.document, 4).contains(QStringLiteral("cm omega")));
+    EXPECT_TRUE(storyText(failing.document, 5, 0).contains(QStringLiteral("box one alpha")));
+    EXPECT_TRUE(storyText(failing.document, 5, 1).contains(QStringLiteral("box two alpha")));
 }
 
 TEST_F(SearchBody, EveryLineSeesTheWholeStoryAfterAnEarlierLinesHit)
 {
     // Word narrows a searched range to its hit; the next line must still
-    // search the whole story, in a search-only job as in a replace job.
+    // search the whole story, in a search-only job as in a replace job->
     for (bool justFind : {true, false}) {
-        job.open(file);
-        job.settings->justfind = justFind;
-        TSearchLine& first = job.addLine(QStringLiteral("alpha"), QStringLiteral("omega"));
-        TSearchLine& second = job.addLine(QStringLiteral("beta"), QStringLiteral("delta"));
-        job.places.searchBody(job.document);
+        job->open(file);
+        job->settings->justfind = justFind;
+        TSearchLine& first = job->addLine(QStringLiteral("alpha"), QStringLiteral("omega"));
+        TSearchLine& second = job->addLine(QStringLiteral("beta"), QStringLiteral("delta"));
+        job->places.searchBody(job->document);
         EXPECT_EQ(first.ChangesCount(), 6);
         EXPECT_EQ(second.ChangesCount(), 1) << justFind;
         EXPECT_TRUE(story(1).startsWith(justFind ? QStringLiteral("alpha beta") : QStringLiteral("omega delta"))) << story(1).toStdString();
-        job.settings->SearchLines()->Clear();
+        job->settings->SearchLines()->Clear();
     }
 }
 
@@ -174,15 +214,15 @@ TEST_F(SearchBodyTextBoxes, ThreeTextBoxesAreReachedThroughTheNextStoryRange)
                              "</w:p><w:p>" + shapeRun(textBoxPair(para({"third box cat"}), para({"third box cat"}), "Box 3")) + "</w:p>";
     const QString file = path(QStringLiteral("boxes.docx"));
     DocxBuilder(body).write(file);
-    FakeReplaceJob job;
-    TSearchLine& line = job.addLine(QStringLiteral("cat"), QStringLiteral("dog"));
-    job.open(file);
-    job.places.searchBody(job.document);
+    FakeReplaceJob boxes;
+    TSearchLine& line = boxes.addLine(QStringLiteral("cat"), QStringLiteral("dog"));
+    boxes.open(file);
+    boxes.places.searchBody(boxes.document);
     EXPECT_EQ(line.ChangesCount(), 3);
-    EXPECT_EQ(storyText(job.document, 5, 0), QStringLiteral("first box dog\r"));
-    EXPECT_EQ(storyText(job.document, 5, 1), QStringLiteral("second box dog\r"));
-    EXPECT_EQ(storyText(job.document, 5, 2), QStringLiteral("third box dog\r"));
-    EXPECT_EQ(storyText(job.document, 1, 0), QStringLiteral("main\r\r\r\r"));
+    EXPECT_EQ(storyText(boxes.document, 5, 0), QStringLiteral("first box dog\r"));
+    EXPECT_EQ(storyText(boxes.document, 5, 1), QStringLiteral("second box dog\r"));
+    EXPECT_EQ(storyText(boxes.document, 5, 2), QStringLiteral("third box dog\r"));
+    EXPECT_EQ(storyText(boxes.document, 1, 0), QStringLiteral("main\r\r\r\r"));
 }
 
 } // namespace
