@@ -29,10 +29,11 @@ QString frameText(const OleObject& shape)
 
 class BodyTextBoxes : public JobTest {};
 
-TEST_F(BodyTextBoxes, TheBodyPassSearchesTheTextFramesOfTheDocumentsShapesButNotOfHeaderShapes)
+TEST_F(BodyTextBoxes, TheBodyPassSearchesTheTextFramesOfTheDocumentsShapesAndInlineShapesButNotOfHeaderShapes)
 {
     const std::string body = "<w:p>" + shapeRun(textBoxPair(para({"single cat"}), para({"single cat"}))) + "</w:p><w:p>" +
-                             shapeRun(groupOfTwoBoxes(para({"grouped cat one"}), para({"grouped cat two"}))) + "</w:p>";
+                             shapeRun(groupOfTwoBoxes(para({"grouped cat one"}), para({"grouped cat two"}))) + "</w:p><w:p>" +
+                             shapeRun(drawing(wpsTextBox(para({"inline cat"}), "Inline Box"), kShapeUri, false, "Inline Box")) + "</w:p>";
     const std::string document = "<w:document " + std::string(kWordNs) + "><w:body>" + body +
                                  "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/></w:sectPr></w:body></w:document>";
     DocxBuilder builder("");
@@ -52,6 +53,10 @@ TEST_F(BodyTextBoxes, TheBodyPassSearchesTheTextFramesOfTheDocumentsShapesButNot
     const OleObject group = item(shapes, 2).getObject(QStringLiteral("GroupItems"));
     EXPECT_EQ(frameText(item(group, 1)), QStringLiteral("grouped dog one\r"));
     EXPECT_EQ(frameText(item(group, 2)), QStringLiteral("grouped dog two\r"));
+
+    const OleObject inlineShapes = job.document.getObject(QStringLiteral("InlineShapes"));
+    ASSERT_EQ(inlineShapes.get(QStringLiteral("Count")).toInt(), 1);
+    EXPECT_EQ(frameText(item(inlineShapes, 1)), QStringLiteral("inline dog\r"));
 
     const OleObject headerShapes = item(item(job.document.getObject(QStringLiteral("Sections")), 1).getObject(QStringLiteral("Headers")), 1)
                                        .getObject(QStringLiteral("Shapes"));
