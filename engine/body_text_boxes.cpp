@@ -1,0 +1,16 @@
+#include "engine/body_text_boxes.h"
+
+#include "jobmodel/search_line.h"
+#include "jobmodel/settings_with_list.h"
+
+namespace scribane {
+
+bool bodyPassSearchesTextBoxes(TSettingsBaseWithList& job)
+{
+    for (int i = 0; i < job.SearchLines()->Count(); ++i)
+        if (const TSearchLine* line = job.SearchLine(i); line && (line->Ranges() & (1 << liBody)) != 0)
+            return true;
+    return false;
+}
+
+} // namespace scribane
