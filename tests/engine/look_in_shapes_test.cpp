@@ -7,6 +7,8 @@
 #include "tests/engine/fake_replace_job.h"
 #include "tests/engine/job_fixture.h"
 
+#include "engine/job_status_window.h"
+
 #include "shape_fixtures.h"
 
 #include "jobmodel/search_line.h"
@@ -237,6 +239,32 @@ TEST_F(LookInShapes, BodyTextBoxesAreSearchedOnce)
         EXPECT_EQ(textRange(item(job->document.getObject(QStringLiteral("InlineShapes")), 1)).get(QStringLiteral("Text")).toString(),
                   c.inlineBox);
     }
+}
+
+// A whole job: the run loop's body pass and shapes passes together count
+// and replace a text box once, and the link pass changes a linked picture
+// and reports it.
+TEST_F(LookInShapes, AJobSearchesABodyTextBoxOnceAndChangesLinks)
+{
+    open(withRelationships(DocxBuilder("<w:p><w:r><w:t>intro</w:t></w:r>" + shapeRun(textBoxPair(boxParagraph("cat"), boxParagraph("cat"))) +
+                                       shapeRun(drawing(picture("r:link=\"rIdLink\""), kPictureUri, true, "Floating")) + "</w:p>"),
+                           {{"word/document.xml", "rIdLink", "image", "file:///C:\\pics\\old.png"}}));
+    job->closeWithoutSaving();
+    auto settings = newSettings({file});
+    settings->SetLinkReport(true);
+    JobTest::addLine(*settings, QStringLiteral("cat"), QStringLiteral("cats")).SetRanges(Body | Shapes);
+    JobTest::addLine(*settings, QStringLiteral("old"), QStringLiteral("new")).SetRanges(Links);
+    ASSERT_TRUE(runJob(std::move(settings)));
+    const std::string xml = saved("word/document.xml");
+    EXPECT_EQ(countOf(xml, ">cats<"), 2) << xml;
+    EXPECT_EQ(countOf(xml, "catss"), 0) << xml;
+    EXPECT_NE(saved("word/_rels/document.xml.rels").find("C:\\pics\\new.png"), std::string::npos);
+    const auto links = window.rows(TResultList::links);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].text, file + QStringLiteral(":C:\\pics\\old.png => C:\\pics\\new.png"));
+    const auto changed = window.rows(TResultList::changed);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed[0].text, file + QStringLiteral(" - At least 2 change(s) made"));
 }
 
 // --- inline shapes -----------------------------------------------------------------
