@@ -20,7 +20,6 @@ namespace {
 
 using ole::OleObject;
 using ole::OleVariant;
-using word::test::alternate;
 using word::test::DocxBuilder;
 using word::test::drawing;
 using word::test::entryBytes;
@@ -38,7 +37,6 @@ using word::test::writeFile;
 
 constexpr int Body = 1 << liBody;
 constexpr int Headers = 1 << liHeaders;
-constexpr int Hyperlinks = 1 << liHyperlinkAddresses;
 constexpr int Shapes = 1 << liShapes;
 constexpr int InlineShapes = 1 << liInlineShapes;
 constexpr int Links = 1 << liLinks;
