@@ -34,16 +34,6 @@ std::string linkedPicture(const char* relationshipId = "rIdLink", bool anchored 
     return shapeRun(drawing(picture(std::string("r:link=\"") + relationshipId + "\""), kPictureUri, anchored, "Linked"));
 }
 
-std::string instructionText(const std::string& xml)
-{
-    std::string code;
-    for (size_t at = xml.find("<w:instrText"); at != std::string::npos; at = xml.find("<w:instrText", at + 1)) {
-        const size_t open = xml.find('>', at) + 1;
-        code += xml.substr(open, xml.find("</w:instrText>", open) - open);
-    }
-    return code;
-}
-
 class LinkFormatTest : public ShapeDocumentTest {
 protected:
     OleObject open(const QByteArray& package) { return ShapeDocumentTest::open(package, QStringLiteral("links.docx")); }

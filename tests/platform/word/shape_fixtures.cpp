@@ -93,6 +93,16 @@ std::string oleObject(const char* type, const std::string& relationshipId, bool 
            "r:id=\"" + relationshipId + "\" UpdateMode=\"Always\"/></w:object>";
 }
 
+std::string instructionText(const std::string& xml)
+{
+    std::string code;
+    for (size_t at = xml.find("<w:instrText"); at != std::string::npos; at = xml.find("<w:instrText", at + 1)) {
+        const size_t open = xml.find('>', at) + 1;
+        code += xml.substr(open, xml.find("</w:instrText>", open) - open);
+    }
+    return code;
+}
+
 QByteArray withRelationships(const DocxBuilder& builder, const std::vector<ExtraRelationship>& relationships)
 {
     QTemporaryDir dir;

@@ -40,6 +40,9 @@ std::string groupOfTwoBoxes(const std::string& first, const std::string& second)
 // A w:object with a VML preview and an o:OLEObject of `type` ("Embed" or "Link").
 std::string oleObject(const char* type, const std::string& relationshipId, bool floating = false);
 
+// The instruction text of every field in `xml`, joined.
+std::string instructionText(const std::string& xml);
+
 // Graphic data URIs.
 extern const char* const kPictureUri;
 extern const char* const kShapeUri;
