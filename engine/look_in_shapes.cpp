@@ -7,6 +7,7 @@
 // outside those steps ends the search of that collection only.
 
 #include "engine/look_in_places.h"
+#include "engine/body_text_boxes.h"
 
 #include "engine/replace_engine.h"
 #include "engine/replace_job.h"
@@ -33,17 +34,6 @@ bool holds(int ranges, TLookInLocation place)
     return (ranges & (1 << place)) != 0;
 }
 
-// The places any line of the job looks in.
-int jobLookIn(IReplaceJob& job)
-{
-    TSettingsBaseWithList& settings = job.replaceSettings();
-    int set = 0;
-    for (int i = 0; i < settings.SearchLines()->Count(); ++i)
-        if (const TSearchLine* line = settings.SearchLine(i))
-            set |= line->Ranges();
-    return set;
-}
-
 // Whether the body pass has already searched this text of a shape of the
 // main document, so that the shapes passes leave it alone: the body pass
 // runs when the job's set holds liBody, applies every line of the job (and
@@ -54,7 +44,7 @@ int jobLookIn(IReplaceJob& job)
 // shapes come here: header and footer boxes are no body stories.
 bool textSearchedByBodyPass(IReplaceJob& job, const OleObject& textRange)
 {
-    if (!holds(jobLookIn(job), liBody))
+    if (!bodyPassSearchesTextBoxes(job.replaceSettings()))
         return false;
     try {
         return textRange.get(QStringLiteral("StoryType")).toInt() == TextFrameStory;
