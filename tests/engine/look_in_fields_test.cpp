@@ -7,15 +7,14 @@
 
 #include "tests/engine/fake_replace_job.h"
 #include "tests/engine/job_fixture.h"
+#include "tests/engine/stand_in_registered.h"
 #include "tests/platform/ole/ole_test_support.h"
 
 #include "docx_fixture.h"
 
 #include "jobmodel/search_line.h"
-#include "jobmodel/settings.h"
 #include "jobmodel/search_type.h"
 #include "platform/rtl/exception.h"
-#include "platform/word/word_registration.h"
 
 namespace scribane::testing {
 namespace {
@@ -55,20 +54,6 @@ QString instructionText(const QByteArray& xml)
     return code;
 }
 
-// Word and the job model registered before a fixture's test job starts
-// its Word (members are made before SetUp runs).
-struct Registered {
-    Registered()
-    {
-        static const bool once = [] {
-            RegisterJobModelClasses();
-            word::registerWordStandIn();
-            return true;
-        }();
-        (void)once;
-    }
-};
-
 // A body with a locked field and an unlocked one, both naming Client.
 DocxBuilder twoMergeFields()
 {
@@ -103,7 +88,7 @@ protected:
     }
 
     QString file;
-    Registered registered;
+    StandInRegistered registered;
     FakeReplaceJob job;
 };
 

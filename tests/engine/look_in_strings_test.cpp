@@ -7,15 +7,14 @@
 
 #include "tests/engine/fake_replace_job.h"
 #include "tests/engine/job_fixture.h"
+#include "tests/engine/stand_in_registered.h"
 #include "tests/platform/ole/ole_test_support.h"
 
 #include "docx_fixture.h"
 
 #include "jobmodel/search_line.h"
-#include "jobmodel/settings.h"
 #include "jobmodel/search_type.h"
 #include "platform/rtl/exception.h"
-#include "platform/word/word_registration.h"
 
 namespace scribane::testing {
 namespace {
@@ -62,6 +61,12 @@ DocxBuilder attachedTo(const std::string& target)
                "</Relationships>");
 }
 
+std::string customProperty(int pid, const std::string& name, const std::string& typedValue)
+{
+    return "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"" + std::to_string(pid) + "\" name=\"" + name + "\">"
+           + typedValue + "</property>";
+}
+
 DocxBuilder withProperties()
 {
     return DocxBuilder(word::test::para({"body"}))
@@ -78,24 +83,9 @@ DocxBuilder withProperties()
                      "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
                      "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
                      "<Words>450</Words><Company>Old corp</Company></Properties>")
-        .customProperties("<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"Client\"><vt:lpwstr>Old client</vt:lpwstr></property>"
-                          "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"3\" name=\"Order\"><vt:lpwstr>old order</vt:lpwstr></property>"
-                          "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"4\" name=\"Copies\"><vt:i4>450</vt:i4></property>");
+        .customProperties(customProperty(2, "Client", "<vt:lpwstr>Old client</vt:lpwstr>")
+                          + customProperty(3, "Order", "<vt:lpwstr>old order</vt:lpwstr>") + customProperty(4, "Copies", "<vt:i4>450</vt:i4>"));
 }
-
-// Word and the job model registered before a fixture's test job starts
-// its Word (members are made before SetUp runs).
-struct Registered {
-    Registered()
-    {
-        static const bool once = [] {
-            RegisterJobModelClasses();
-            word::registerWordStandIn();
-            return true;
-        }();
-        (void)once;
-    }
-};
 
 class StringPlaces : public JobTest {
 protected:
@@ -149,7 +139,7 @@ protected:
     }
 
     QString file;
-    Registered registered;
+    StandInRegistered registered;
     FakeReplaceJob job;
 };
 
@@ -407,7 +397,7 @@ TEST_F(StringPlaces, AJobChangesEachLinesOwnPlaces)
 {
     const QString name = path(QStringLiteral("job.docx"));
     DocxBuilder(kBookmarks + kForm)
-        .customProperties("<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"Client\"><vt:lpwstr>old green</vt:lpwstr></property>")
+        .customProperties(customProperty(2, "Client", "<vt:lpwstr>old green</vt:lpwstr>"))
         .write(name);
     auto settings = newSettings({name});
     addLine(*settings, QStringLiteral("old"), QStringLiteral("new")).SetRanges(1 << liBookmarkNames);
