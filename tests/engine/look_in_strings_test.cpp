@@ -8,6 +8,7 @@
 #include "tests/engine/fake_replace_job.h"
 #include "tests/engine/job_fixture.h"
 #include "tests/engine/stand_in_registered.h"
+#include "tests/support/corpus_folder.h"
 #include "tests/platform/ole/ole_test_support.h"
 
 #include "docx_fixture.h"
@@ -15,6 +16,9 @@
 #include "jobmodel/search_line.h"
 #include "jobmodel/search_type.h"
 #include "platform/rtl/exception.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace scribane::testing {
 namespace {
@@ -418,6 +422,89 @@ TEST_F(StringPlaces, AJobChangesEachLinesOwnPlaces)
                   .toString(),
               QStringLiteral("old green"))
         << "no line selects custom properties";
+}
+
+// --- the corpus ----------------------------------------------------------------------
+
+// Every corpus document (a copy) through the string places and the field
+// places: renamed bookmarks keep their number and spans, locked fields are
+// locked again, nothing escapes the places, and the saved document opens
+// again with as many bookmarks, fields and locked fields.
+TEST_F(StringPlaces, TheCorpusKeepsItsBookmarksAndLockedFields)
+{
+    const QDir corpus(CorpusFolder(QStringLiteral("docx")));
+    const QStringList names = corpus.entryList({QStringLiteral("*.docx"), QStringLiteral("*.docm")}, QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        GTEST_SKIP() << "no corpus at " << corpus.absolutePath().toStdString();
+    auto count = [this](const char* collection) {
+        return job.document.getObject(QString::fromLatin1(collection)).get(QStringLiteral("Count")).toInt();
+    };
+    auto lockedFields = [this] {
+        const OleObject fields = job.document.getObject(QStringLiteral("Fields"));
+        int locked = 0;
+        for (int i = fields.get(QStringLiteral("Count")).toInt(); i >= 1; --i)
+            locked += fields.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject().get(QStringLiteral("Locked")).toBool() ? 1 : 0;
+        return locked;
+    };
+    auto spans = [this] {
+        QStringList texts;
+        for (const QString& entry : bookmarks())
+            texts << entry.mid(entry.indexOf(QLatin1Char('=')) + 1);
+        texts.sort();
+        return texts;
+    };
+    TSearchLine& renaming = line(QStringLiteral("e"), QStringLiteral("e9"), liBookmarkNames);
+    renaming.SetRanges(renaming.Ranges() | (1 << liFormDropDownChoices) | (1 << liBuiltInProperties) | (1 << liCustomProperties)
+                       | (1 << liDocumentTemplate) | (1 << liCodeModules));
+    int checked = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        file = path(name);
+        ASSERT_TRUE(QFile::copy(corpus.filePath(name), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        try {
+            reopen();
+            job.document.getObject(QStringLiteral("Content"));
+        } catch (const Exception&) {
+            continue; // damaged or unsupported on purpose
+        }
+        const int bookmarkCount = count("Bookmarks");
+        const QStringList bookmarkSpans = spans();
+        const int fields = count("Fields");
+        const int locked = lockedFields();
+
+        job.places.startDocument(false);
+        job.places.SetInsideFieldCodes(true);
+        EXPECT_EQ(lockedFields(), 0);
+        job.places.SetInsideFieldCodes(false);
+        EXPECT_EQ(lockedFields(), locked);
+        job.places.searchBookmarks(job.document, renaming);
+        EXPECT_EQ(count("Bookmarks"), bookmarkCount);
+        EXPECT_EQ(spans(), bookmarkSpans);
+        job.places.searchDropDowns(job.document, renaming);
+        job.places.replaceInDocumentProperties(job.document, true, renaming);
+        job.places.replaceInDocumentProperties(job.document, false, renaming);
+        job.places.handleTemplate(job.document, renaming);
+        job.places.replaceInCodeModules(job.document, renaming);
+        job.places.updateAllFields();
+        try {
+            job.saveAndClose();
+        } catch (const Exception&) {
+            job.closeWithoutSaving(); // a document Word opened read-only
+            continue;
+        }
+        reopen();
+        EXPECT_EQ(count("Bookmarks"), bookmarkCount);
+        EXPECT_EQ(count("Fields"), fields);
+        EXPECT_EQ(lockedFields(), locked);
+        job.closeWithoutSaving();
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
+    // The only rows: a changed template name that a document without a
+    // settings part cannot hold, with the line's search text.
+    for (const QString& row : std::as_const(job.errorFiles))
+        EXPECT_TRUE(row.contains(QStringLiteral("attached template")) && row.endsWith(QStringLiteral("-e"))) << row.toStdString();
 }
 
 } // namespace
