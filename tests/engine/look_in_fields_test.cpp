@@ -43,17 +43,6 @@ std::string customText(const std::string& name, const std::string& value)
            + "</vt:lpwstr></property>";
 }
 
-// Every w:instrText of a part, joined.
-QString instructionText(const QByteArray& xml)
-{
-    QString code;
-    for (qsizetype at = xml.indexOf("<w:instrText"); at >= 0; at = xml.indexOf("<w:instrText", at + 1)) {
-        const qsizetype open = xml.indexOf('>', at) + 1;
-        code += QString::fromUtf8(xml.mid(open, xml.indexOf("</w:instrText>", open) - open));
-    }
-    return code;
-}
-
 // A body with a locked field and an unlocked one, both naming Client.
 DocxBuilder twoMergeFields()
 {
@@ -142,7 +131,7 @@ TEST_F(FieldCodes, AReplacementInsideCodesIsSavedWithTheLockedFieldLockedAgain)
     job.places.SetInsideFieldCodes(false);
     EXPECT_EQ(job.globalChanges, 1);
     const QByteArray xml = savedDocumentXml();
-    EXPECT_EQ(instructionText(xml), QStringLiteral(" MERGEFIELD Customer  MERGEFIELD Customer "));
+    EXPECT_EQ(word::test::instructionText(xml), QStringLiteral(" MERGEFIELD Customer  MERGEFIELD Customer "));
     EXPECT_EQ(xml.count("w:fldLock=\"1\""), 1) << xml.toStdString();
     EXPECT_LT(xml.indexOf("w:fldLock"), xml.indexOf("</w:p>")) << "the first field is the locked one";
 }
@@ -208,7 +197,7 @@ TEST_F(FieldCodes, DISABLED_AJobChangesAFieldCodeInAHeaderAndLocksTheFieldsAgain
     inside.SetRanges(1 << liHeaders);
     ASSERT_TRUE(runJob(std::move(settings)));
     const QByteArray header = word::test::entryBytes(name, "word/header1.xml");
-    EXPECT_EQ(instructionText(header), QStringLiteral(" MERGEFIELD Customer "));
+    EXPECT_EQ(word::test::instructionText(header), QStringLiteral(" MERGEFIELD Customer "));
     EXPECT_EQ(header.count("w:fldLock=\"1\""), 1) << header.toStdString();
     EXPECT_EQ(word::test::entryBytes(name, "word/document.xml").count("w:fldLock=\"1\""), 1);
 }
