@@ -1,45 +1,201 @@
 // Places that are names and texts Word does not search: bookmark names,
 // drop-down entries, the attached template, document properties and the
-// code modules.
+// code modules. Each text goes through the engine's tryReplace, which
+// matches, asks and counts; a search-only job writes nothing back.
 
 #include "engine/look_in_places.h"
 
 #include "engine/replace_engine.h"
 #include "engine/replace_job.h"
+#include "foundation/logging/logger.h"
+#include "foundation/logging/logging.h"
+#include "jobmodel/search_line.h"
+#include "jobmodel/search_type.h"
+#include "jobmodel/settings_with_list.h"
+#include "platform/rtl/exception.h"
+
+#include <QStringList>
+
+#include <utility>
 
 namespace scribane {
 
 using ole::OleObject;
 
+namespace {
+
+// A legacy drop-down form field.
+constexpr int DropDownFormField = 83;
+// Word's templates dialog, whose Template is the attached template's path.
+constexpr int TemplatesDialog = 87;
+// VBProject.Protection of a project locked for viewing.
+constexpr int ProjectLockedForViewing = 1;
+
+OleObject item(const OleObject& collection, const ole::OleVariant& index)
+{
+    return collection.call(QStringLiteral("Item"), {index}).toObject();
+}
+
+int countOf(const OleObject& collection)
+{
+    return collection.get(QStringLiteral("Count")).toInt();
+}
+
+// Replaces in the Value of one document property, as text.
+void replaceInProperty(TReplaceEngine& engine, bool writeBack, const OleObject& property, TSearchLine& line)
+{
+    QString value = property.get(QStringLiteral("Value")).toString();
+    if (engine.tryReplace(value, line) && writeBack)
+        property.put(QStringLiteral("Value"), value);
+}
+
+} // namespace
+
 void TLookInPlaces::searchBookmarks(const OleObject& document, TSearchLine& line)
 {
-    Q_UNUSED(document);
-    Q_UNUSED(line);
+    const bool writeBack = !FJob.replaceSettings().justfind;
+    try {
+        const OleObject bookmarks = document.getObject(QStringLiteral("Bookmarks"));
+        // Word lists bookmarks sorted by name, so a renamed bookmark moves in
+        // the collection: the names are taken first (last to first) and each
+        // bookmark is reached by its name, so none is skipped or visited twice.
+        QStringList names;
+        for (int i = countOf(bookmarks); i >= 1; --i) {
+            try {
+                names.append(item(bookmarks, std::int32_t(i)).get(QStringLiteral("Name")).toString());
+            } catch (const Exception&) {
+            }
+        }
+        for (const QString& oldName : std::as_const(names)) {
+            if (FJob.stopRequested())
+                return;
+            try {
+                QString name = oldName;
+                if (!FEngine.tryReplace(name, line) || !writeBack)
+                    continue;
+                // The new name over the old bookmark's span; then the old
+                // bookmark goes, by its old name. A change of letter case
+                // only is the same bookmark (Add moves it), which stays.
+                bookmarks.call(QStringLiteral("Add"), {name, item(bookmarks, oldName).get(QStringLiteral("Range"))});
+                if (name.compare(oldName, Qt::CaseInsensitive) != 0)
+                    item(bookmarks, oldName).call(QStringLiteral("Delete"));
+            } catch (const Exception&) {
+                // A bookmark that cannot be renamed (a name Word refuses)
+                // stays as it was.
+            }
+        }
+    } catch (const Exception&) {
+    }
 }
 
 void TLookInPlaces::searchDropDowns(const OleObject& document, TSearchLine& line)
 {
-    Q_UNUSED(document);
-    Q_UNUSED(line);
+    const bool writeBack = !FJob.replaceSettings().justfind;
+    try {
+        const OleObject formFields = document.getObject(QStringLiteral("FormFields"));
+        for (int i = countOf(formFields); i >= 1 && !FJob.stopRequested(); --i) {
+            try {
+                const OleObject formField = item(formFields, std::int32_t(i));
+                if (formField.get(QStringLiteral("Type")).toInt() != DropDownFormField)
+                    continue;
+                const OleObject entries = formField.getObject(QStringLiteral("DropDown")).getObject(QStringLiteral("ListEntries"));
+                for (int k = countOf(entries); k >= 1; --k) {
+                    const OleObject entry = item(entries, std::int32_t(k));
+                    QString name = entry.get(QStringLiteral("Name")).toString();
+                    if (FEngine.tryReplace(name, line) && writeBack)
+                        entry.put(QStringLiteral("Name"), name);
+                }
+            } catch (const Exception&) {
+            }
+        }
+    } catch (const Exception&) {
+    }
 }
 
 void TLookInPlaces::handleTemplate(const OleObject& document, TSearchLine& line)
 {
-    Q_UNUSED(document);
-    Q_UNUSED(line);
+    try {
+        const OleObject dialog = item(FJob.wordApplication().getObject(QStringLiteral("Dialogs")), std::int32_t(TemplatesDialog));
+        QString name = dialog.get(QStringLiteral("Template")).toString();
+        if (FEngine.tryReplace(name, line) && !FJob.replaceSettings().justfind) {
+            document.put(QStringLiteral("AttachedTemplate"), name);
+            document.getObject(QStringLiteral("AttachedTemplate")).call(QStringLiteral("Save"));
+        }
+    } catch (const Exception& e) {
+        const QString status = e.message() + QStringLiteral("-") + line.Search_Box();
+        DefaultLogger()->logError(QStringLiteral("handleTemplate "), &e);
+        FJob.reportErrorFile(status);
+    }
 }
 
 void TLookInPlaces::replaceInDocumentProperties(const OleObject& document, bool builtIn, TSearchLine& line)
 {
-    Q_UNUSED(document);
-    Q_UNUSED(builtIn);
-    Q_UNUSED(line);
+    const bool writeBack = !FJob.replaceSettings().justfind;
+    try {
+        const OleObject properties =
+            document.getObject(builtIn ? QStringLiteral("BuiltInDocumentProperties") : QStringLiteral("CustomDocumentProperties"));
+        QString propertyName;
+        line.search_box_without_field_prefix(propertyName);
+        if (!propertyName.isEmpty()) {
+            // "[Title]text": only that property, when the document has it.
+            try {
+                replaceInProperty(FEngine, writeBack, item(properties, propertyName), line);
+            } catch (const Exception&) {
+            }
+            return;
+        }
+        const int count = countOf(properties);
+        for (int i = 1; i <= count; ++i) {
+            try {
+                replaceInProperty(FEngine, writeBack, item(properties, std::int32_t(i)), line);
+            } catch (const Exception&) {
+                // A property Word will not give or take (a statistic) stays.
+            }
+        }
+    } catch (const Exception&) {
+    }
 }
 
 void TLookInPlaces::replaceInCodeModules(const OleObject& document, TSearchLine& line)
 {
-    Q_UNUSED(document);
-    Q_UNUSED(line);
+    // The run loop calls this for every line once any line of the job selects
+    // code modules; only the lines that select them search them.
+    if ((line.Ranges() & (1 << liCodeModules)) == 0)
+        return;
+    OleObject components;
+    try {
+        const OleObject project = document.getObject(QStringLiteral("VBProject"));
+        // A project locked for viewing opens only through Word's password
+        // window, which this program cannot fill in here: opening it would
+        // leave Word waiting on a window nobody answers.
+        if (project.get(QStringLiteral("Protection")).toInt() == ProjectLockedForViewing)
+            throw Exception(QStringLiteral("The code modules of \"%1\" are locked for viewing.")
+                                .arg(project.get(QStringLiteral("Name")).toString()));
+        components = project.getObject(QStringLiteral("VBComponents"));
+    } catch (const Exception&) {
+        FJob.reportError(QStringLiteral("Access to code modules disallowed for term [") + line.Search_Box() +
+                         QStringLiteral("]. See the help file under Code Modules security"));
+        return;
+    }
+    const bool writeBack = !FJob.replaceSettings().justfind;
+    try {
+        const int count = countOf(components);
+        for (int i = 1; i <= count && !FJob.stopRequested(); ++i) {
+            try {
+                const OleObject module = item(components, std::int32_t(i)).getObject(QStringLiteral("CodeModule"));
+                const int lines = module.get(QStringLiteral("CountOfLines")).toInt();
+                QString code = module.call(QStringLiteral("Lines"), {std::int32_t(1), std::int32_t(lines)}).toString();
+                if (FEngine.tryReplace(code, line) && writeBack) {
+                    // The module's whole text is replaced.
+                    const int now = module.get(QStringLiteral("CountOfLines")).toInt();
+                    module.call(QStringLiteral("DeleteLines"), {std::int32_t(1), std::int32_t(now)});
+                    module.call(QStringLiteral("InsertLines"), {std::int32_t(1), code});
+                }
+            } catch (const Exception&) {
+            }
+        }
+    } catch (const Exception&) {
+    }
 }
 
 } // namespace scribane

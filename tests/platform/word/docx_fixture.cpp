@@ -281,4 +281,14 @@ QString messageOf(const std::function<void()>& action)
     return QStringLiteral("(no error)");
 }
 
+QString instructionText(const QByteArray& xml)
+{
+    QString code;
+    for (qsizetype at = xml.indexOf("<w:instrText"); at >= 0; at = xml.indexOf("<w:instrText", at + 1)) {
+        const qsizetype open = xml.indexOf('>', at) + 1;
+        code += QString::fromUtf8(xml.mid(open, xml.indexOf("</w:instrText>", open) - open));
+    }
+    return code;
+}
+
 } // namespace scribane::word::test

@@ -101,6 +101,9 @@ QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray sha256(const QString& path);
 
+// Every w:instrText of a part's XML, joined: its field codes.
+QString instructionText(const QByteArray& xml);
+
 // The message of the error `action` raises, or "(no error)".
 QString messageOf(const std::function<void()>& action);
 

@@ -42,17 +42,6 @@ std::string field(const std::string& code, const std::string& result, const std:
     return runs + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
 }
 
-// Every w:instrText of a saved part, joined.
-QString instructionText(const QByteArray& xml)
-{
-    QString code;
-    for (qsizetype at = xml.indexOf("<w:instrText"); at >= 0; at = xml.indexOf("<w:instrText", at + 1)) {
-        const qsizetype open = xml.indexOf('>', at) + 1;
-        code += QString::fromUtf8(xml.mid(open, xml.indexOf("</w:instrText>", open) - open));
-    }
-    return code;
-}
-
 std::string paragraph(const std::string& inner)
 {
     return "<w:p>" + inner + "</w:p>";
