@@ -362,7 +362,7 @@ void TEmailThread::searchPlaces()
                 FPlaces.replaceInCodeModules(ActiveDocument, *line);
         }
     }
-    FPlaces.SetInsideFieldCodes(originalFieldCodes);
+    FPlaces.endLines(originalFieldCodes);
     if (holds(FLookIn, liHyperlinkAddresses))
         FPlaces.searchHyperlinks(ActiveDocument);
     if (holds(FLookIn, liShapes))

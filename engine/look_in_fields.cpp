@@ -148,6 +148,12 @@ void TLookInPlaces::SetInsideFieldCodes(bool value)
     fInsideFieldCodes = value;
 }
 
+void TLookInPlaces::endLines(bool originalFieldCodes)
+{
+    SetInsideFieldCodes(originalFieldCodes);
+    relockFields(FUnlockedFields);
+}
+
 void TLookInPlaces::updateAllFields()
 {
     const OleObject word = FJob.wordApplication();

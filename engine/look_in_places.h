@@ -39,6 +39,10 @@ public:
     void SetInsideFieldCodes(bool value);
     // The state the document was opened with (per document, before the lines).
     void startDocument(bool originalFieldCodes);
+    // After the lines: the document's own display again, and every field
+    // unlocked for them locked again, also when the display was already the
+    // document's own (a document opened with codes shown).
+    void endLines(bool originalFieldCodes);
     void updateAllFields();
 
     // --- shapes, inline shapes, link sources (look_in_shapes.cpp)

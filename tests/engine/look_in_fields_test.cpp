@@ -119,6 +119,23 @@ TEST_F(FieldCodes, TheDisplayFollowsTheLinesAndLockedFieldsAreUnlockedOnlyWhileS
     }
 }
 
+// A document opened with codes shown: the fields unlocked for a line inside
+// codes are locked again once the lines are done, though the display ends
+// as it began.
+TEST_F(FieldCodes, TheEndOfTheLinesLocksTheFieldsAgainInADocumentShownWithCodes)
+{
+    open(twoMergeFields());
+    view().put(QStringLiteral("ShowFieldCodes"), true);
+    job.places.startDocument(true);
+    job.places.SetInsideFieldCodes(false);
+    job.places.SetInsideFieldCodes(true);
+    EXPECT_FALSE(locked(1));
+    job.places.endLines(true);
+    EXPECT_TRUE(codesShown());
+    EXPECT_TRUE(locked(1));
+    EXPECT_FALSE(locked(2));
+}
+
 // A body search with codes shown changes both codes; the locked field is
 // saved locked again, and only that one.
 TEST_F(FieldCodes, AReplacementInsideCodesIsSavedWithTheLockedFieldLockedAgain)
@@ -183,9 +200,9 @@ TEST_F(FieldCodes, AJobWithALineInsideCodesSavesTheFieldsLockedAgain)
     EXPECT_EQ(xml.count("w:fldLock=\"1\""), 1) << xml.toStdString();
 }
 
-// Runs once the headers and footers are searched: the line's codes change
-// in a header while the body's locked field is unlocked, and it is saved locked.
-TEST_F(FieldCodes, DISABLED_AJobChangesAFieldCodeInAHeaderAndLocksTheFieldsAgain)
+// The line's codes change in a header while the body's locked field is
+// unlocked, and it is saved locked.
+TEST_F(FieldCodes, AJobChangesAFieldCodeInAHeaderAndLocksTheFieldsAgain)
 {
     const QString name = path(QStringLiteral("header.docx"));
     const std::string body = paragraph(field(" MERGEFIELD Client ", "«Client»", true))
