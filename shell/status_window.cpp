@@ -1,5 +1,6 @@
 #include "shell/status_window.h"
 
+#include "engine/query_replace_form.h"
 #include "foundation/context/form_info.h"
 #include "foundation/context/registration.h"
 #include "foundation/files/environment.h"
@@ -416,10 +417,52 @@ void TTstatusForm::setChangesMadeText(const QString& text)
 
 int TTstatusForm::askReplace(const TReplaceQuestion& question, QString& replacement)
 {
-    // The prompt window comes with its own change; until then the job stops.
-    Q_UNUSED(question);
-    Q_UNUSED(replacement);
-    return raCancel;
+    if (!FQueryReplace)
+        FQueryReplace = createForm<TQueryReplace>();
+    TQueryReplace* prompt = FQueryReplace.get();
+
+    // Asked from a Word range: the prompt shrinks to its buttons and the
+    // program's windows step aside, so that the occurrence selected in Word
+    // can be seen. Only the windows that were showing come back.
+    QPointer<QWidget> mainWindow = ApplicationMainForm();
+    bool mainWasVisible = false;
+    bool selfWasVisible = false;
+    if (question.fromRange) {
+        prompt->sizeToButtonPanel();
+        mainWasVisible = mainWindow && mainWindow->isVisible();
+        selfWasVisible = isVisible();
+        if (mainWasVisible)
+            mainWindow->hide();
+        if (selfWasVisible)
+            hide();
+    }
+    const auto showAgain = [&] {
+        if (mainWasVisible && mainWindow)
+            mainWindow->show();
+        if (selfWasVisible)
+            show();
+    };
+
+    QPointer<TTstatusForm> self(this);
+    FPromptOpen = true;
+    int answer = raCancel;
+    try {
+        answer = prompt->showReplaceWindow(QString(), question.found, QString(), replacement, question.lastResponse,
+                                           question.extra, question.fileName);
+    } catch (...) {
+        if (self) {
+            FPromptOpen = false;
+            showAgain();
+            afterQuestion();
+        }
+        throw;
+    }
+    if (!self)
+        return answer;
+    FPromptOpen = false;
+    showAgain();
+    afterQuestion();
+    return answer;
 }
 
 void TTstatusForm::sharePointStartWork(const QString& message)
@@ -543,6 +586,8 @@ void TTstatusForm::complete()
         FPausedJob = nullptr;
     }
     linkJob(nullptr);
+    if (!FPromptOpen)
+        FQueryReplace.reset();
     setTimersEnabled(false);
     progressTimerTimer();
     if (!FBackupList.isEmpty()) {
@@ -568,7 +613,7 @@ void TTstatusForm::complete()
 
 void TTstatusForm::release()
 {
-    if (FQuestionOpen) {
+    if (FQuestionOpen || FPromptOpen) {
         FReleaseAfterQuestion = true;
         return;
     }
@@ -656,6 +701,11 @@ void TTstatusForm::cancelButtonClick()
     }
     // Else the job ended or unlinked itself while the question was open.
 
+    afterQuestion();
+}
+
+void TTstatusForm::afterQuestion()
+{
     if (FReleaseAfterQuestion) {
         deleteLater();
     } else if (FCloseAfterQuestion) {
@@ -687,8 +737,8 @@ void TTstatusForm::FormClose()
 
 void TTstatusForm::closeEvent(QCloseEvent* event)
 {
-    if (FQuestionOpen) {
-        // Closed once the cancel question is answered.
+    if (FQuestionOpen || FPromptOpen) {
+        // Closed once the question is answered.
         FCloseAfterQuestion = true;
         event->ignore();
         return;

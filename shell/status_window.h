@@ -39,6 +39,7 @@ class IOfficeDialogWindows;
 class TcheckOffice;
 class TEasySharePoint;
 class TFormInfo;
+class TQueryReplace;
 
 // The elapsed-time text: hours of the day (whole days dropped), minutes,
 // seconds and tenths. Not translated.
@@ -99,6 +100,9 @@ public:
     QString globalFilename;
     // The not-responding dialog; null once the job has completed.
     QPointer<TcheckOffice> checkOffice;
+    // The replace prompt of the job: made at the first question, kept for
+    // the job, freed at its end (null before and after).
+    TQueryReplace* queryReplace() const { return FQueryReplace.get(); }
 
     QTreeWidget* list(TResultList which) const;
     // The tab that shows `which`.
@@ -207,6 +211,13 @@ private:
     bool FCloseAfterQuestion = false;
     bool FReleaseAfterQuestion = false;
     bool FInCloseEvent = false;
+    std::unique_ptr<TQueryReplace> FQueryReplace;
+    // The replace prompt is showing: closing and freeing the window wait
+    // until it is answered.
+    bool FPromptOpen = false;
+    // After a question (the cancel question or the replace prompt): the
+    // close or release that came meanwhile.
+    void afterQuestion();
     // ---- reports
     QString tabsText(TTabResultType type, int index, bool includeCaption) const;
     TReportFileChooser FReportFileChooser;
