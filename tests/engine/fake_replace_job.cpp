@@ -3,11 +3,19 @@
 #include "jobmodel/search_line.h"
 #include "persistence/object_creation.h"
 #include "platform/ole/progid.h"
+#include "platform/word/word_registration.h"
 
 namespace scribane::testing {
 
 FakeReplaceJob::FakeReplaceJob()
 {
+    // A fixture may make its job before SetUp registers anything.
+    static const bool registered = [] {
+        RegisterJobModelClasses();
+        word::registerWordStandIn();
+        return true;
+    }();
+    (void)registered;
     settings = create<TSettings>();
     settings->SearchLines()->SetOwnsObjects(true);
     application = ole::createOleObject(QStringLiteral("Word.Application"));

@@ -7,7 +7,6 @@
 
 #include "tests/engine/fake_replace_job.h"
 #include "tests/engine/job_fixture.h"
-#include "tests/engine/stand_in_registered.h"
 #include "tests/platform/ole/ole_test_support.h"
 
 #include "docx_fixture.h"
@@ -77,7 +76,6 @@ protected:
     }
 
     QString file;
-    StandInRegistered registered;
     FakeReplaceJob job;
 };
 

@@ -7,7 +7,6 @@
 
 #include "tests/engine/fake_replace_job.h"
 #include "tests/engine/job_fixture.h"
-#include "tests/engine/stand_in_registered.h"
 #include "tests/support/corpus_folder.h"
 #include "tests/platform/ole/ole_test_support.h"
 
@@ -143,7 +142,6 @@ protected:
     }
 
     QString file;
-    StandInRegistered registered;
     FakeReplaceJob job;
 };
 
