@@ -1,6 +1,7 @@
 #include "engine/body_text_boxes.h"
 
 #include "jobmodel/search_line.h"
+#include "jobmodel/search_type.h"
 #include "jobmodel/settings_with_list.h"
 
 namespace scribane {
@@ -8,7 +9,7 @@ namespace scribane {
 bool bodyPassSearchesTextBoxes(TSettingsBaseWithList& job)
 {
     for (int i = 0; i < job.SearchLines()->Count(); ++i)
-        if (const TSearchLine* line = job.SearchLine(i); line && (line->Ranges() & (1 << liBody)) != 0)
+        if (const TSearchLine* line = job.SearchLine(i); line && holdsPlace(line->Ranges(), liBody))
             return true;
     return false;
 }

@@ -332,9 +332,8 @@ void TEmailThread::searchPlaces()
 {
     TSettingsBaseWithList& job = settings();
     const QString fileName = documentFile().currentFilename();
-    const auto holds = [](int set, TLookInLocation place) { return (set & (1 << place)) != 0; };
     if (FLookIn != HyperlinksOnly) {
-        if (holds(FLookIn, liBody))
+        if (holdsPlace(FLookIn, liBody))
             FPlaces.searchBody(ActiveDocument);
         for (int i = 0; i < job.SearchLines()->Count() && !checkTerminated(); ++i) {
             TSearchLine* line = job.SearchLine(i);
@@ -342,34 +341,34 @@ void TEmailThread::searchPlaces()
                 continue;
             FPlaces.SetInsideFieldCodes(line->InsideFieldCodes());
             const int ranges = line->Ranges();
-            if (holds(ranges, liHeaders))
+            if (holdsPlace(ranges, liHeaders))
                 FPlaces.searchHeaders(ActiveDocument, *line);
-            if (holds(ranges, liFooters))
+            if (holdsPlace(ranges, liFooters))
                 FPlaces.searchFooters(ActiveDocument, *line);
-            if (holds(ranges, liSubdocumentFilenames))
+            if (holdsPlace(ranges, liSubdocumentFilenames))
                 FPlaces.searchSubdocuments(ActiveDocument, *line, fileName);
-            if (holds(ranges, liBuiltInProperties))
+            if (holdsPlace(ranges, liBuiltInProperties))
                 FPlaces.replaceInDocumentProperties(ActiveDocument, true, *line);
-            if (holds(ranges, liCustomProperties))
+            if (holdsPlace(ranges, liCustomProperties))
                 FPlaces.replaceInDocumentProperties(ActiveDocument, false, *line);
-            if (holds(ranges, liBookmarkNames))
+            if (holdsPlace(ranges, liBookmarkNames))
                 FPlaces.searchBookmarks(ActiveDocument, *line);
-            if (holds(ranges, liFormDropDownChoices))
+            if (holdsPlace(ranges, liFormDropDownChoices))
                 FPlaces.searchDropDowns(ActiveDocument, *line);
-            if (holds(ranges, liDocumentTemplate))
+            if (holdsPlace(ranges, liDocumentTemplate))
                 FPlaces.handleTemplate(ActiveDocument, *line);
-            if (holds(FLookIn, liCodeModules))
+            if (holdsPlace(FLookIn, liCodeModules))
                 FPlaces.replaceInCodeModules(ActiveDocument, *line);
         }
     }
     FPlaces.endLines(originalFieldCodes);
-    if (holds(FLookIn, liHyperlinkAddresses))
+    if (holdsPlace(FLookIn, liHyperlinkAddresses))
         FPlaces.searchHyperlinks(ActiveDocument);
-    if (holds(FLookIn, liShapes))
+    if (holdsPlace(FLookIn, liShapes))
         FPlaces.searchShapes(ActiveDocument.getObject(QStringLiteral("Shapes")));
-    if (holds(FLookIn, liInlineShapes))
+    if (holdsPlace(FLookIn, liInlineShapes))
         FPlaces.searchInlineShapes(ActiveDocument);
-    if (holds(FLookIn, liLinks)) {
+    if (holdsPlace(FLookIn, liLinks)) {
         try {
             FPlaces.searchLinks(ActiveDocument.getObject(QStringLiteral("InlineShapes")));
         } catch (const Exception&) {

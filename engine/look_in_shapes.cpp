@@ -29,11 +29,6 @@ constexpr int TableShape = 19;
 // Word's story type of text boxes (and other text frames).
 constexpr int TextFrameStory = 5;
 
-bool holds(int ranges, TLookInLocation place)
-{
-    return (ranges & (1 << place)) != 0;
-}
-
 // Whether the body pass has already searched this text of a shape of the
 // main document, so that the shapes passes leave it alone: the body pass
 // runs when the job's set holds liBody, applies every line of the job (and
@@ -98,7 +93,7 @@ struct ShapeSearch {
         TSettingsBaseWithList& settings = job.replaceSettings();
         for (int i = 0; i < settings.SearchLines()->Count(); ++i) {
             TSearchLine* line = settings.SearchLine(i);
-            if (!line || !holds(line->Ranges(), place))
+            if (!line || !holdsPlace(line->Ranges(), place))
                 continue;
             if (job.stopRequested())
                 return false;
@@ -111,7 +106,7 @@ struct ShapeSearch {
     // the text itself.
     void searchText(const OleObject& range, TSearchLine& line)
     {
-        if (holds(line.Ranges(), liHyperlinkAddresses)) {
+        if (holdsPlace(line.Ranges(), liHyperlinkAddresses)) {
             try {
                 places.searchRangeHyperlinks(range, line);
             } catch (const Exception&) {
@@ -250,7 +245,7 @@ void TLookInPlaces::searchLinks(const OleObject& shapes)
                 const QString oldSource = link.get(QStringLiteral("SourceFullName")).toString();
                 QString source = oldSource;
                 for (int k = 0; k < settings.SearchLines()->Count(); ++k)
-                    if (TSearchLine* line = settings.SearchLine(k); line && holds(line->Ranges(), liLinks))
+                    if (TSearchLine* line = settings.SearchLine(k); line && holdsPlace(line->Ranges(), liLinks))
                         FEngine.tryReplace(source, *line);
                 if (source != oldSource) {
                     if (!settings.justfind)
@@ -279,11 +274,11 @@ void TLookInPlaces::searchRangeShapes(const OleObject& shapes, TSearchLine& line
                 searchRangeShapes(shape.getObject(QStringLiteral("GroupItems")), line);
             else if (type == TableShape)
                 search.handleTable(shape.getObject(QStringLiteral("Table")), line);
-            if (holds(line.Ranges(), liHyperlinkAddresses))
+            if (holdsPlace(line.Ranges(), liHyperlinkAddresses))
                 ignoringErrors([&] { searchRangeHyperlinks(textRangeOf(shape), line); });
             ignoringErrors([&] { FEngine.doReplace(textRangeOf(shape), line); });
             ignoringErrors([&] { FEngine.doReplace(shape.getObject(QStringLiteral("ShapeRange")), line); });
-            if (holds(line.Ranges(), liLinks))
+            if (holdsPlace(line.Ranges(), liLinks))
                 search.searchShapeLink(shape, line);
         }
     } catch (const Exception&) {
@@ -297,10 +292,10 @@ void TLookInPlaces::searchRangeInlineShapes(const OleObject& headerOrFooter, TSe
         const OleObject shapes = headerOrFooter.getObject(QStringLiteral("InlineShapes"));
         for (int i = 1; i <= countOf(shapes) && !FJob.stopRequested(); ++i) {
             const OleObject shape = itemOf(shapes, i);
-            if (holds(line.Ranges(), liHyperlinkAddresses))
+            if (holdsPlace(line.Ranges(), liHyperlinkAddresses))
                 ignoringErrors([&] { searchRangeHyperlinks(textRangeOf(shape), line); });
             ignoringErrors([&] { FEngine.doReplace(textRangeOf(shape), line); });
-            if (holds(line.Ranges(), liLinks))
+            if (holdsPlace(line.Ranges(), liLinks))
                 search.searchShapeLink(shape, line);
         }
     } catch (const Exception&) {

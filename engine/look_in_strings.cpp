@@ -160,7 +160,7 @@ void TLookInPlaces::replaceInCodeModules(const OleObject& document, TSearchLine&
 {
     // The run loop calls this for every line once any line of the job selects
     // code modules; only the lines that select them search them.
-    if ((line.Ranges() & (1 << liCodeModules)) == 0)
+    if (!holdsPlace(line.Ranges(), liCodeModules))
         return;
     OleObject components;
     try {

@@ -9,6 +9,7 @@
 #include "foundation/logging/logging.h"
 #include "foundation/text/string_loader.h"
 #include "jobmodel/search_line.h"
+#include "jobmodel/search_type.h"
 #include "jobmodel/settings_with_list.h"
 #include "platform/rtl/exception.h"
 
@@ -28,14 +29,9 @@ constexpr int LastLinkedStory = 5;
 // Word keeps at most this much of a sub-address.
 constexpr int MaxSubAddressLength = 1024;
 
-bool holds(int set, TLookInLocation place)
-{
-    return (set & (1 << place)) != 0;
-}
-
 bool selectsHyperlinks(const TSearchLine& line)
 {
-    return holds(line.Ranges(), liHyperlinkAddresses);
+    return holdsPlace(line.Ranges(), liHyperlinkAddresses);
 }
 
 // A hyperlink's address, with "#" and its sub-address when it has one.
@@ -179,19 +175,19 @@ void searchHeadersOrFooters(TLookInPlaces& places, IReplaceJob& job, TReplaceEng
                 engine.doReplace(part.getObject(QStringLiteral("Range")), line);
             } catch (const Exception&) {
             }
-            if (holds(ranges, liHyperlinkAddresses)) {
+            if (holdsPlace(ranges, liHyperlinkAddresses)) {
                 try {
                     places.searchRangeHyperlinks(part.getObject(QStringLiteral("Range")), line);
                 } catch (const Exception&) {
                 }
             }
-            if (holds(ranges, liShapes)) {
+            if (holdsPlace(ranges, liShapes)) {
                 try {
                     places.searchRangeShapes(part.getObject(QStringLiteral("Shapes")), line);
                 } catch (const Exception&) {
                 }
             }
-            if (holds(ranges, liInlineShapes)) {
+            if (holdsPlace(ranges, liInlineShapes)) {
                 try {
                     places.searchRangeInlineShapes(part, line);
                 } catch (const Exception&) {

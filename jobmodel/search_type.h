@@ -34,6 +34,12 @@ enum TLookInLocation : int {
 };
 using TLookInLocations = int;
 
+// Whether the set of places `set` holds `place`.
+inline constexpr bool holdsPlace(TLookInLocations set, TLookInLocation place)
+{
+    return (set & (1 << place)) != 0;
+}
+
 // Body, headers and footers.
 inline constexpr TLookInLocations DefaultLookInLocations = 7;
 

@@ -43,6 +43,13 @@ protected:
         }
         return files;
     }
+    static std::map<QString, FileState> statesOf(const QStringList& files)
+    {
+        std::map<QString, FileState> states;
+        for (const QString& file : files)
+            states[file] = fileState(file);
+        return states;
+    }
 };
 
 TEST_P(CorpusJob, GivesOneRowPerDocument)
@@ -52,9 +59,7 @@ TEST_P(CorpusJob, GivesOneRowPerDocument)
     const bool justFind = GetParam();
     const QStringList files = copyCorpus();
     ASSERT_FALSE(files.isEmpty());
-    std::map<QString, FileState> before;
-    for (const QString& file : files)
-        before[file] = fileState(file);
+    const std::map<QString, FileState> before = statesOf(files);
 
     auto settings = newSettings(files);
     settings->justfind = justFind;
@@ -78,11 +83,11 @@ TEST_P(CorpusJob, GivesOneRowPerDocument)
     int errors = 0;
     for (const RecordedRow& row : window.rows(TResultList::errors)) {
         ++errors;
-        EXPECT_EQ(fileState(row.fileName).bytes, before[row.fileName].bytes) << row.fileName.toStdString();
+        EXPECT_EQ(fileState(row.fileName).bytes, before.at(row.fileName).bytes) << row.fileName.toStdString();
     }
     if (justFind) {
         for (const QString& file : files)
-            EXPECT_EQ(fileState(file), before[file]) << file.toStdString();
+            EXPECT_EQ(fileState(file), before.at(file)) << file.toStdString();
     }
     // Only the few documents this Word cannot read fail.
     EXPECT_LT(errors, files.size() / 10);
@@ -123,9 +128,7 @@ TEST_F(CorpusJob, ALineInEveryPlaceLeavesEveryDocumentReadable)
         GTEST_SKIP() << "no corpus at " << corpusFolder().toStdString();
     const QStringList files = copyCorpus();
     ASSERT_FALSE(files.isEmpty());
-    std::map<QString, FileState> before;
-    for (const QString& file : files)
-        before[file] = fileState(file);
+    const std::map<QString, FileState> before = statesOf(files);
 
     auto settings = newSettings(files);
     settings->SetBackup(false);
@@ -157,7 +160,7 @@ TEST_F(CorpusJob, ALineInEveryPlaceLeavesEveryDocumentReadable)
                     rows += "\n  " + std::to_string(int(row.list)) + ": " + row.text.toStdString();
             return rows;
         }();
-        if (fileState(file).bytes != before[file].bytes)
+        if (fileState(file).bytes != before.at(file).bytes)
             changed << file;
     }
     ASSERT_FALSE(changed.isEmpty());
