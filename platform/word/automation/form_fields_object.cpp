@@ -169,10 +169,14 @@ void ListEntryObject::rename(const QString& name)
     if (!value)
         value = FEntry.append_attribute(w.q("val").c_str());
     value.set_value(name.toUtf8().constData());
-    // The shown entry's text is the field's result too.
-    if (index == selectedDropDownEntry(w, formFieldData(w, field)) && field.separate)
+    // The shown entry's text is the field's result too, and the story is
+    // read again; another entry is no text of the story.
+    if (index == selectedDropDownEntry(w, formFieldData(w, field)) && field.separate) {
         setFieldResult(w, field, name);
-    noteStoryXmlEdited(document, mainTextStory(document));
+        noteStoryXmlEdited(document, mainTextStory(document));
+    } else {
+        noteMarkersEdited(document, mainTextStory(document));
+    }
 }
 
 } // namespace scribane::word
