@@ -5,8 +5,8 @@
 //             engine: the scan of the list of files, the job thread, the Word
 //             stand-in, one row per document into a window that counts them;
 //   stand-in: for every document, Documents.Open, the same replace (one
-//             occurrence at a time through Find.Execute on a copy of every
-//             body story), Save when something changed, Close.
+//             Find.Execute with Replace:=wdReplaceAll on every body story, as
+//             the engine does), Save when something changed, Close.
 // Two rounds on fresh copies; prints documents per second for both (the
 // better round of each) and the job's overhead in percent.
 
@@ -103,25 +103,18 @@ QStringList copyCorpus(const QString& corpus, const QString& folder)
 
 int replaceInStory(const OleObject& story, const QString& word)
 {
-    const OleObject range = story.getObject(QStringLiteral("Duplicate"));
-    const OleObject find = range.getObject(QStringLiteral("Find"));
+    const OleObject find = story.getObject(QStringLiteral("Find"));
     find.call(QStringLiteral("ClearFormatting"));
     find.getObject(QStringLiteral("Replacement")).call(QStringLiteral("ClearFormatting"));
     const QList<ole::NamedArgument> arguments = {
         {QStringLiteral("FindText"), word},         {QStringLiteral("MatchCase"), true},
         {QStringLiteral("MatchWholeWord"), true},  {QStringLiteral("MatchWildcards"), false},
         {QStringLiteral("MatchSoundsLike"), false}, {QStringLiteral("MatchAllWordForms"), false},
-        {QStringLiteral("Forward"), true},          {QStringLiteral("Wrap"), std::int32_t(0)},
+        {QStringLiteral("Forward"), true},          {QStringLiteral("Wrap"), std::int32_t(1)},
         {QStringLiteral("Format"), false},          {QStringLiteral("ReplaceWith"), QStringLiteral("zqx")},
-        {QStringLiteral("Replace"), std::int32_t(1)},
+        {QStringLiteral("Replace"), std::int32_t(2)},
     };
-    int count = 0;
-    while (find.call(QStringLiteral("Execute"), {}, arguments).toBool()) {
-        ++count;
-        range.call(QStringLiteral("Collapse"), {}, {{QStringLiteral("Direction"), std::int32_t(0)}});
-        range.put(QStringLiteral("End"), story.get(QStringLiteral("End")));
-    }
-    return count;
+    return find.call(QStringLiteral("Execute"), {}, arguments).toBool() ? 1 : 0;
 }
 
 // The stand-in alone; returns the documents it could process.
