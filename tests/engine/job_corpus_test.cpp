@@ -160,7 +160,10 @@ TEST_F(CorpusJob, ALineInEveryPlaceLeavesEveryDocumentReadable)
                     rows += "\n  " + std::to_string(int(row.list)) + ": " + row.text.toStdString();
             return rows;
         }();
-        if (fileState(file).bytes != before.at(file).bytes)
+        // A document that failed is left as it was.
+        if (rowsPerFile[file] == 0)
+            EXPECT_EQ(fileState(file).bytes, before.at(file).bytes) << file.toStdString();
+        else if (fileState(file).bytes != before.at(file).bytes)
             changed << file;
     }
     ASSERT_FALSE(changed.isEmpty());
