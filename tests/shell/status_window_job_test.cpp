@@ -4,8 +4,12 @@
 #include "tests/shell/status_window_job_fixture.h"
 #include "tests/shell/stalling_word.h"
 
+#include "engine/query_replace_form.h"
+
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace scribane::testing {
 namespace {
@@ -18,6 +22,36 @@ QStringList childTexts(QTreeWidgetItem* item)
     for (int i = 0; i < item->childCount(); ++i)
         texts << item->child(i)->text(0);
     return texts;
+}
+
+// A prompted line asks in the window for each occurrence: Skip, Replace and
+// Replace (file) on three hits make two changes, saved and counted.
+TEST_F(JobIntoWindow, APromptedLineAsksInTheWindowForEachOccurrence)
+{
+    const QString file = makeDocument(QStringLiteral("prompt.docx"), "cat, cat and cat");
+    auto settings = newSettings({file}, {{QStringLiteral("cat"), QStringLiteral("dog")}});
+    settings->SearchLine(0)->SetPrompt(true);
+    QStringList found;
+    int asked = 0;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        TQueryReplace* prompt = window ? window->queryReplace() : nullptr;
+        if (!prompt || !prompt->isVisible())
+            return;
+        found << prompt->foundText->toPlainText();
+        QPushButton* answers[] = {prompt->noButton, prompt->yesButton, prompt->yesFileButton};
+        (asked < 3 ? answers[asked] : prompt->cancelButton)->click();
+        ++asked;
+    });
+    clicker.start(5);
+    QPointer<TEmailThread> job = startJob(std::move(settings));
+    ASSERT_TRUE(runUntilJobEnds(job));
+
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(found, QStringList({QStringLiteral("cat"), QStringLiteral("cat"), QStringLiteral("cat")}));
+    EXPECT_EQ(bodyText(file), QStringLiteral("cat, dog and dog\r"));
+    ASSERT_EQ(window->changed->topLevelItemCount(), 1);
+    EXPECT_EQ(row(window->changed, 0).count, 2);
 }
 
 TEST_F(JobIntoWindow, RowsStatusAndTheEndOfTheJobReachTheWindow)
