@@ -44,16 +44,20 @@ void unlockLockedFields(const OleObject& document, QList<OleObject>& unlocked)
     }
 }
 
-// Locks every listed field again, first to last, and empties the list. An
-// error ends it and leaves the list as it is.
+// Locks every listed field again, first to last; the list keeps only the
+// fields that could not be locked (one a line removed), and each of the
+// others is locked whatever came before it.
 void relockFields(QList<OleObject>& unlocked)
 {
-    try {
-        for (const OleObject& field : std::as_const(unlocked))
+    QList<OleObject> failed;
+    for (const OleObject& field : std::as_const(unlocked)) {
+        try {
             field.put(QStringLiteral("Locked"), true);
-        unlocked.clear();
-    } catch (const Exception&) {
+        } catch (const Exception&) {
+            failed.append(field);
+        }
     }
+    unlocked = failed;
 }
 
 // Updates each item of a collection of fields or tables of contents, the

@@ -244,9 +244,12 @@ void TLookInPlaces::searchLinks(const OleObject& shapes)
                     continue;
                 const QString oldSource = link.get(QStringLiteral("SourceFullName")).toString();
                 QString source = oldSource;
-                for (int k = 0; k < settings.SearchLines()->Count(); ++k)
+                // A Cancel in the prompt stops the lines still to ask.
+                for (int k = 0; k < settings.SearchLines()->Count() && !FJob.stopRequested(); ++k)
                     if (TSearchLine* line = settings.SearchLine(k); line && holdsPlace(line->Ranges(), liLinks))
                         FEngine.tryReplace(source, *line);
+                if (FJob.stopRequested())
+                    return;
                 if (source != oldSource) {
                     if (!settings.justfind)
                         link.put(QStringLiteral("SourceFullName"), source);

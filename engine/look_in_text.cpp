@@ -341,8 +341,11 @@ void TLookInPlaces::searchSubdocuments(const OleObject& document, TSearchLine& l
             continue;
         QString name = subdocument.get(QStringLiteral("Name")).toString();
         // The name is never changed here: the user renames the file, so
-        // the match alone leaves the document unchanged and uncounted.
-        if (tryReplaceUncounted(FJob, name, line))
+        // in a replace job the match alone leaves the document unchanged
+        // and uncounted; in a search-only job it is a find like any other.
+        const bool matched =
+            FJob.replaceSettings().justfind ? FEngine.tryReplace(name, line) : tryReplaceUncounted(FJob, name, line);
+        if (matched)
             FJob.reportErrorFile(TranslateFormat(5170, QStringLiteral("%s - Manually change subdocument name from %s to %s"),
                                                  {filename, subdocument.get(QStringLiteral("Name")).toString(), name}));
     }

@@ -367,6 +367,21 @@ TEST_F(LookInShapes, LinkLinesWorkOnTheSameSourceInOrder)
     EXPECT_EQ(source("Shapes", 1), QStringLiteral("C:\\art\\a.png"));
 }
 
+// Cancel in the prompt stops the job: the next line is not asked and the
+// link keeps its source.
+TEST_F(LookInShapes, ACancelledPromptAsksNoFurtherLineAndWritesNothing)
+{
+    const std::string body = "<w:p>" + shapeRun(drawing(picture("r:link=\"rIdLink\""), kPictureUri, true, "Floating")) + "</w:p>";
+    open(withRelationships(DocxBuilder(body), {{"word/document.xml", "rIdLink", "image", "file:///C:\\pics\\a.png"}}));
+    addLine(QStringLiteral("pics"), QStringLiteral("images"), Links).SetPrompt(true);
+    addLine(QStringLiteral("a.png"), QStringLiteral("b.png"), Links).SetPrompt(true);
+    job->answers = {{raCancel, std::nullopt}, {raReplace, std::nullopt}};
+    job->places.searchLinks(documentShapes());
+    EXPECT_EQ(job->questions.size(), 1u);
+    EXPECT_TRUE(job->flags.terminated);
+    EXPECT_EQ(source("Shapes", 1), QStringLiteral("C:\\pics\\a.png"));
+}
+
 TEST_F(LookInShapes, TheLinkReportWithoutWriting)
 {
     struct Case {

@@ -387,5 +387,22 @@ TEST_F(LookInText, AMatchingSubdocumentNameIsReportedNeverChangedNorCounted)
     EXPECT_GT(job->flags.scans, 0) << "the names were searched";
 }
 
+// In a search-only job the match is a find: counted, and still reported.
+TEST_F(LookInText, ASubdocumentNameMatchIsAFindInASearchOnlyJob)
+{
+    const std::string body = para({"Master"}) + "<w:subDoc r:id=\"rIdS1\"/>";
+    const QString file = path(QStringLiteral("master.docx"));
+    word::test::writeFile(file, word::test::withRelationships(DocxBuilder(body),
+                                                              {{"word/document.xml", "rIdS1", "subDocument", "part1.docx"}}));
+    job->open(file);
+    job->settings->justfind = true;
+    TSearchLine& line = addLine(QStringLiteral("part"), QStringLiteral("chapter"), Subdocuments);
+    job->places.searchSubdocuments(job->document, line, QStringLiteral("C:\\docs\\master.docx"));
+    EXPECT_EQ(job->errorFiles.size(), 1);
+    EXPECT_EQ(line.ChangesCount(), 1);
+    EXPECT_EQ(job->fileChanges, 1);
+    EXPECT_EQ(text(item(job->document.getObject(QStringLiteral("Subdocuments")), 1), "Name"), QStringLiteral("part1.docx"));
+}
+
 } // namespace
 } // namespace scribane::testing
