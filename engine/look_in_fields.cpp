@@ -4,6 +4,7 @@
 #include "engine/look_in_places.h"
 
 #include "engine/replace_job.h"
+#include "engine/word_calls.h"
 #include "platform/rtl/exception.h"
 
 #include <utility>
@@ -16,7 +17,6 @@ using ole::OleVariant;
 namespace {
 
 // Story types 1 (main text) to 17 (the last note separator).
-constexpr int LastStoryType = 17;
 
 // The object a Word value holds; Nothing for an empty, Null or cleared value.
 OleObject objectOrNothing(const OleVariant& value)
@@ -67,17 +67,6 @@ void updateFields(const OleObject& collection)
     const int count = collection.get(QStringLiteral("Count")).toInt();
     for (int i = count; i >= 1; --i)
         collection.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject().call(QStringLiteral("Update"));
-}
-
-// Runs one step of the update; a step that fails (a member Word does not
-// offer on this document) leaves the others to run.
-template <typename Step>
-void ignoringErrors(Step step)
-{
-    try {
-        step();
-    } catch (const Exception&) {
-    }
 }
 
 // The fields of every story of every type, each story of a type in turn.

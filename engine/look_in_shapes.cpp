@@ -7,10 +7,11 @@
 // outside those steps ends the search of that collection only.
 
 #include "engine/look_in_places.h"
-#include "engine/body_text_boxes.h"
 
+#include "engine/body_text_boxes.h"
 #include "engine/replace_engine.h"
 #include "engine/replace_job.h"
+#include "engine/word_calls.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings_with_list.h"
@@ -61,16 +62,6 @@ OleObject linkFormatOf(const OleObject& shape)
 OleObject textRangeOf(const OleObject& shape)
 {
     return shape.getObject(QStringLiteral("TextFrame")).getObject(QStringLiteral("TextRange"));
-}
-
-OleObject itemOf(const OleObject& collection, int index)
-{
-    return collection.call(QStringLiteral("Item"), {std::int32_t(index)}).toObject();
-}
-
-int countOf(const OleObject& collection)
-{
-    return collection.get(QStringLiteral("Count")).toInt();
 }
 
 // Word's shape types that hold other shapes.
@@ -191,16 +182,6 @@ struct ShapeSearch {
             }
     }
 };
-
-// Runs `step`, ignoring its errors.
-template <typename Step>
-void ignoringErrors(Step step)
-{
-    try {
-        step();
-    } catch (const Exception&) {
-    }
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include "engine/replace_engine.h"
 #include "engine/replace_job.h"
+#include "engine/word_calls.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
 #include "jobmodel/search_line.h"
@@ -31,16 +32,6 @@ constexpr int TemplatesDialog = 87;
 // VBProject.Protection of a project locked for viewing.
 constexpr int ProjectLockedForViewing = 1;
 
-OleObject item(const OleObject& collection, const ole::OleVariant& index)
-{
-    return collection.call(QStringLiteral("Item"), {index}).toObject();
-}
-
-int countOf(const OleObject& collection)
-{
-    return collection.get(QStringLiteral("Count")).toInt();
-}
-
 // Replaces in the Value of one document property, as text.
 void replaceInProperty(TReplaceEngine& engine, bool writeBack, const OleObject& property, TSearchLine& line)
 {
@@ -62,7 +53,7 @@ void TLookInPlaces::searchBookmarks(const OleObject& document, TSearchLine& line
         QStringList names;
         for (int i = countOf(bookmarks); i >= 1; --i) {
             try {
-                names.append(item(bookmarks, std::int32_t(i)).get(QStringLiteral("Name")).toString());
+                names.append(itemOf(bookmarks, std::int32_t(i)).get(QStringLiteral("Name")).toString());
             } catch (const Exception&) {
             }
         }
@@ -76,9 +67,9 @@ void TLookInPlaces::searchBookmarks(const OleObject& document, TSearchLine& line
                 // The new name over the old bookmark's span; then the old
                 // bookmark goes, by its old name. A change of letter case
                 // only is the same bookmark (Add moves it), which stays.
-                bookmarks.call(QStringLiteral("Add"), {name, item(bookmarks, oldName).get(QStringLiteral("Range"))});
+                bookmarks.call(QStringLiteral("Add"), {name, itemOf(bookmarks, oldName).get(QStringLiteral("Range"))});
                 if (name.compare(oldName, Qt::CaseInsensitive) != 0)
-                    item(bookmarks, oldName).call(QStringLiteral("Delete"));
+                    itemOf(bookmarks, oldName).call(QStringLiteral("Delete"));
             } catch (const Exception&) {
                 // A bookmark that cannot be renamed (a name Word refuses)
                 // stays as it was.
@@ -95,12 +86,12 @@ void TLookInPlaces::searchDropDowns(const OleObject& document, TSearchLine& line
         const OleObject formFields = document.getObject(QStringLiteral("FormFields"));
         for (int i = countOf(formFields); i >= 1 && !FJob.stopRequested(); --i) {
             try {
-                const OleObject formField = item(formFields, std::int32_t(i));
+                const OleObject formField = itemOf(formFields, std::int32_t(i));
                 if (formField.get(QStringLiteral("Type")).toInt() != DropDownFormField)
                     continue;
                 const OleObject entries = formField.getObject(QStringLiteral("DropDown")).getObject(QStringLiteral("ListEntries"));
                 for (int k = countOf(entries); k >= 1; --k) {
-                    const OleObject entry = item(entries, std::int32_t(k));
+                    const OleObject entry = itemOf(entries, std::int32_t(k));
                     QString name = entry.get(QStringLiteral("Name")).toString();
                     if (FEngine.tryReplace(name, line) && writeBack)
                         entry.put(QStringLiteral("Name"), name);
@@ -115,7 +106,7 @@ void TLookInPlaces::searchDropDowns(const OleObject& document, TSearchLine& line
 void TLookInPlaces::handleTemplate(const OleObject& document, TSearchLine& line)
 {
     try {
-        const OleObject dialog = item(FJob.wordApplication().getObject(QStringLiteral("Dialogs")), std::int32_t(TemplatesDialog));
+        const OleObject dialog = itemOf(FJob.wordApplication().getObject(QStringLiteral("Dialogs")), std::int32_t(TemplatesDialog));
         QString name = dialog.get(QStringLiteral("Template")).toString();
         if (FEngine.tryReplace(name, line) && !FJob.replaceSettings().justfind) {
             document.put(QStringLiteral("AttachedTemplate"), name);
@@ -139,7 +130,7 @@ void TLookInPlaces::replaceInDocumentProperties(const OleObject& document, bool 
         if (!propertyName.isEmpty()) {
             // "[Title]text": only that property, when the document has it.
             try {
-                replaceInProperty(FEngine, writeBack, item(properties, propertyName), line);
+                replaceInProperty(FEngine, writeBack, itemOf(properties, propertyName), line);
             } catch (const Exception&) {
             }
             return;
@@ -147,7 +138,7 @@ void TLookInPlaces::replaceInDocumentProperties(const OleObject& document, bool 
         const int count = countOf(properties);
         for (int i = 1; i <= count; ++i) {
             try {
-                replaceInProperty(FEngine, writeBack, item(properties, std::int32_t(i)), line);
+                replaceInProperty(FEngine, writeBack, itemOf(properties, std::int32_t(i)), line);
             } catch (const Exception&) {
                 // A property Word will not give or take (a statistic) stays.
             }
@@ -182,7 +173,7 @@ void TLookInPlaces::replaceInCodeModules(const OleObject& document, TSearchLine&
         const int count = countOf(components);
         for (int i = 1; i <= count && !FJob.stopRequested(); ++i) {
             try {
-                const OleObject module = item(components, std::int32_t(i)).getObject(QStringLiteral("CodeModule"));
+                const OleObject module = itemOf(components, std::int32_t(i)).getObject(QStringLiteral("CodeModule"));
                 const int lines = module.get(QStringLiteral("CountOfLines")).toInt();
                 QString code = module.call(QStringLiteral("Lines"), {std::int32_t(1), std::int32_t(lines)}).toString();
                 if (FEngine.tryReplace(code, line) && writeBack) {

@@ -5,6 +5,7 @@
 
 #include "engine/replace_engine.h"
 #include "engine/replace_job.h"
+#include "engine/word_calls.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/string_loader.h"
@@ -21,7 +22,6 @@ namespace {
 
 // Story types 6 to 17 (headers, footers, note separators) are no body.
 constexpr int FirstNonBodyStory = 6;
-constexpr int LastStoryType = 17;
 // Footnotes, endnotes, comments and text frames: their hyperlinks are
 // searched with their text (the main text's by the document's own pass).
 constexpr int FirstLinkedStory = 2;
