@@ -119,18 +119,39 @@ void TReplaceEngine::doReplace(const OleObject& range, TSearchLine& line)
 
     QString remainder = replace;
     reduce(remainder, line, marker);
+    // The passes after the first find the marker as plain text: what the
+    // rest would take from the occurrence (the found text, a wildcard
+    // group) is no longer there, so such a replacement is refused whole;
+    // a wildcard line's escapes stand for their characters.
+    if (const QString reason = uncarriedReference(remainder, searchType == styWordWildcards); !reason.isEmpty()) {
+        FJob.reportError(errorRow(reason, search, replace));
+        return;
+    }
+    if (searchType == styWordWildcards)
+        remainder = withoutWildcardEscapes(remainder);
     const int countBefore = line.ChangesCount();
     FLongReplaceBox = replace;
     FLongReplacement = expanded;
-    doReplacePart(range, line, true);
+    // A pass that raises after placing its first chunks still gets the rest,
+    // so no marker stays behind; then the error goes on to the caller.
+    std::exception_ptr failure;
+    try {
+        doReplacePart(range, line, true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     FLongReplaceBox.clear();
     FLongReplacement.clear();
+    const auto rethrow = [&failure] {
+        if (failure)
+            std::rethrow_exception(failure);
+    };
     if (line.ChangesCount() == countBefore)
-        return;
+        return rethrow();
     // Only Word before 9 replaces in a search-only job (its finds are seen
     // by the document's change): then its markers must go as well.
     if (FJob.replaceSettings().justfind && FJob.wordVersion() >= 9)
-        return;
+        return rethrow();
 
     line.SetSearch_Box(marker);
     line.SetSearchType(styNormal);
@@ -146,6 +167,7 @@ void TReplaceEngine::doReplace(const OleObject& range, TSearchLine& line)
         line.SetReplace_Box(QString());
         continuationPass(range, marker, line);
     }
+    rethrow();
 }
 
 void TReplaceEngine::reduce(QString& remainder, TSearchLine& line)
@@ -379,10 +401,18 @@ void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& 
             findNext();
             continue;
         }
-        replacement.put(QStringLiteral("Text"), offered == shown ? lineReplacement : offered);
-        collapse(wdCollapseStart);
-        const bool replaced =
-            find.call(QStringLiteral("Execute"), {}, {{QStringLiteral("Replace"), std::int32_t(wdReplaceOne)}}).toBool();
+        // An edit Word refuses (too long) leaves this occurrence as it was.
+        bool replaced = false;
+        try {
+            replacement.put(QStringLiteral("Text"), offered == shown ? lineReplacement : offered);
+            collapse(wdCollapseStart);
+            replaced = find.call(QStringLiteral("Execute"), {}, {{QStringLiteral("Replace"), std::int32_t(wdReplaceOne)}}).toBool();
+        } catch (const Exception& e) {
+            FJob.reportError(errorRow(e.message(), line.Search_Box(), offered));
+            replacement.put(QStringLiteral("Text"), lineReplacement);
+            // The range covers the occurrence again, for the search past it.
+            find.call(QStringLiteral("Execute"));
+        }
         if (replaced && recordChanges)
             changeMade(line);
         findNext();

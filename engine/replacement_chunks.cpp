@@ -121,4 +121,33 @@ QString continuationMarkerFor(const QString& rangeText, const QString& replaceme
     return plain;
 }
 
+QString uncarriedReference(const QString& rest, bool wildcards)
+{
+    for (qsizetype at = 0; at < rest.size();) {
+        const qsizetype end = wordTokenEnd(rest, at);
+        if (end == at + 2 && rest[at] == u'^' && rest[at + 1] == u'&')
+            return QStringLiteral("the replacement uses the found text (^&) after its first %1 characters, where a "
+                                  "replacement this long cannot carry it; nothing was replaced")
+                .arg(MaxReplacementChunk);
+        if (wildcards && end == at + 2 && rest[at] == u'\\' && rest[at + 1] >= u'1' && rest[at + 1] <= u'9')
+            return QStringLiteral("the replacement uses a group of the found text (\\1 to \\9) after its first %1 "
+                                  "characters, where a replacement this long cannot carry it; nothing was replaced")
+                .arg(MaxReplacementChunk);
+        at = end;
+    }
+    return QString();
+}
+
+QString withoutWildcardEscapes(const QString& rest)
+{
+    QString plain;
+    plain.reserve(rest.size());
+    for (qsizetype at = 0; at < rest.size(); ++at) {
+        if (rest[at] == u'\\' && at + 1 < rest.size())
+            ++at;
+        plain += rest[at];
+    }
+    return plain;
+}
+
 } // namespace scribane

@@ -20,6 +20,15 @@ constexpr qsizetype MaxReplacementChunk = 115;
 // first code whole.
 qsizetype nextChunkLength(const QString& remainder, qsizetype limit = MaxReplacementChunk);
 
+// Why the rest of a chained replacement (what follows its first chunk)
+// cannot go in: the later passes find the marker as plain text, so "^&"
+// (the found text) and, in a wildcard line, "\1" to "\9" (groups of the
+// hit) would take the marker's text instead. "" when it can go in.
+QString uncarriedReference(const QString& rest, bool wildcards);
+// The rest of a wildcard line's replacement as plain text for those passes:
+// each "\" escape stands for the character after it.
+QString withoutWildcardEscapes(const QString& rest);
+
 // The marker for chaining `replacement` (its macros expanded) into a range
 // whose text is `rangeText`: "##!##" when its middle character can come from
 // nowhere else (neither text holds "!" and the replacement holds no "^", so

@@ -144,9 +144,11 @@ TEST_F(ReplaceEngineRanges, TheLineIsRestoredWhenAPassRaises)
     open({QStringLiteral("a cat")});
     TSearchLine& line = job.addLine(QStringLiteral("cat"), longReplacement(), 1);
     line.SetPrompt(true);
-    // An edit longer than Word's replace box makes the pass raise.
-    job.answers = {{raReplace, repeated('z', 300)}};
-    EXPECT_THROW(job.engine.doReplace(content(), line), Exception);
+    line.SetLastResponse(raReplace);
+    // A range of a document closed meanwhile makes the pass raise.
+    const OleObject range = content();
+    job.closeWithoutSaving();
+    EXPECT_THROW(job.engine.doReplace(range, line), Exception);
     EXPECT_EQ(line.Search_Box(), QStringLiteral("cat"));
     EXPECT_EQ(line.Replace_Box(), longReplacement());
     EXPECT_EQ(line.SearchType(), 1);
@@ -409,6 +411,68 @@ TEST_F(ReplaceEnginePrompt, AnEditOfALongReplacementGoesInAsEdited)
     job.engine.doReplace(content(), line);
     EXPECT_EQ(text(), QStringLiteral("cow ") + longReplacementText() + QStringLiteral("\r"));
     EXPECT_EQ(line.ChangesCount(), 2);
+}
+
+} // namespace
+} // namespace scribane::testing
+
+namespace scribane::testing {
+namespace {
+
+// What a long replacement takes from its occurrence after the first chunk
+// (the found text, a wildcard group) cannot reach the later passes: such a
+// replacement is refused whole, with a row; a wildcard line's escapes there
+// stand for their characters.
+TEST_F(ReplaceEngineRanges, ALongReplacementThatCannotCarryTheFoundTextIsRefusedWhole)
+{
+    const struct {
+        const char* name;
+        int searchType;
+        QString tail;
+        bool refused;
+        QString landed;
+    } cases[] = {
+        {"found text, plain", 0, QStringLiteral("x^&y"), true, {}},
+        {"group, wildcards", 1, QStringLiteral("x\\1y"), true, {}},
+        {"escapes, wildcards", 1, QStringLiteral("\\(x\\)"), false, QStringLiteral("(x)")},
+        {"found text in the first chunk", 0, QString(), false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open({QStringLiteral("a cat")});
+        const QString body = repeated('a', 115) + repeated('b', 115) + repeated('c', 30);
+        const QString replacement = c.tail.isEmpty() ? QStringLiteral("^&") + body : body + c.tail;
+        TSearchLine& line = job.addLine(QStringLiteral("cat"), replacement, c.searchType);
+        job.errors.clear();
+        job.engine.doReplace(content(), line);
+        if (c.refused) {
+            EXPECT_EQ(text(), QStringLiteral("a cat\r"));
+            EXPECT_EQ(job.errors.size(), 1);
+            EXPECT_EQ(line.ChangesCount(), 0);
+        } else if (c.tail.isEmpty()) {
+            EXPECT_EQ(text(), QStringLiteral("a cat") + body + QStringLiteral("\r"));
+        } else {
+            EXPECT_EQ(text(), QStringLiteral("a ") + body + c.landed + QStringLiteral("\r"));
+        }
+        EXPECT_FALSE(text().contains(QStringLiteral("##"))) << "no marker left";
+        EXPECT_EQ(line.Replace_Box(), replacement);
+        job.settings->SearchLines()->Clear();
+        job.closeWithoutSaving();
+    }
+}
+
+// An edit Word refuses (too long for one occurrence) leaves that occurrence
+// as it was with a row; the occurrence replaced before is whole, no marker.
+TEST_F(ReplaceEnginePrompt, ARefusedEditLeavesItsOccurrenceAndNoMarker)
+{
+    open({QStringLiteral("cat cat")});
+    TSearchLine& line = job.addLine(QStringLiteral("cat"), longReplacement());
+    line.SetPrompt(true);
+    job.answers = {{raReplace, {}}, {raReplace, repeated('z', 300)}};
+    job.engine.doReplace(content(), line);
+    EXPECT_EQ(text(), longReplacementText() + QStringLiteral(" cat\r"));
+    EXPECT_EQ(job.errors.size(), 1);
+    EXPECT_EQ(line.ChangesCount(), 1);
 }
 
 } // namespace
