@@ -293,36 +293,9 @@ void TOfficeThread::doWarning(const QString& text)
     askUser(text, TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
 }
 
-int TOfficeThread::askReplaceInWindow(const TReplaceQuestion& question, QString& replacement)
+int TOfficeThread::askInMainThread(int failed, const std::function<int(IJobStatusWindow*)>& question)
 {
-    int result = raCancel;
-    std::unique_ptr<QMutexLocker<QMutex>> hold;
-    if (!isMainThread())
-        hold = std::make_unique<QMutexLocker<QMutex>>(&FReportLock);
-    SynchronizeAndWait(TThreadMethod{SyncTargetOf(this), [&] {
-                                         IJobStatusWindow* window = FStatusWindow;
-                                         if (!window)
-                                             return;
-                                         const bool timeoutWasOn = window->timeoutTimerEnabled();
-                                         window->setTimeoutTimerEnabled(false);
-                                         window->setProgressTimerEnabled(false);
-                                         try {
-                                             result = window->askReplace(question, replacement);
-                                         } catch (...) {
-                                             result = raCancel;
-                                         }
-                                         // The prompt may have unlinked the window meanwhile.
-                                         if (FStatusWindow) {
-                                             FStatusWindow->setTimeoutTimerEnabled(timeoutWasOn);
-                                             FStatusWindow->setProgressTimerEnabled(true);
-                                         }
-                                     }});
-    return result;
-}
-
-int TOfficeThread::askUser(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons)
-{
-    int result = mrCancel;
+    int result = failed;
     std::unique_ptr<QMutexLocker<QMutex>> hold;
     if (!isMainThread())
         hold = std::make_unique<QMutexLocker<QMutex>>(&FReportLock);
@@ -334,17 +307,29 @@ int TOfficeThread::askUser(const QString& text, TMsgDlgType type, const TMsgDlgB
                                              window->setProgressTimerEnabled(false);
                                          }
                                          try {
-                                             result = MessageDlg(text, type, buttons, 0);
+                                             result = question(window);
                                          } catch (...) {
-                                             result = mrCancel;
+                                             result = failed;
                                          }
-                                         // The box may have unlinked the window meanwhile.
+                                         // The question may have unlinked the window meanwhile.
                                          if (FStatusWindow) {
                                              FStatusWindow->setTimeoutTimerEnabled(timeoutWasOn);
                                              FStatusWindow->setProgressTimerEnabled(true);
                                          }
                                      }});
     return result;
+}
+
+int TOfficeThread::askReplaceInWindow(const TReplaceQuestion& question, QString& replacement)
+{
+    return askInMainThread(raCancel, [&](IJobStatusWindow* window) {
+        return window ? window->askReplace(question, replacement) : int(raCancel);
+    });
+}
+
+int TOfficeThread::askUser(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons)
+{
+    return askInMainThread(mrCancel, [&](IJobStatusWindow*) { return MessageDlg(text, type, buttons, 0); });
 }
 
 void TOfficeThread::HandleException(const Exception& e)

@@ -161,6 +161,10 @@ protected:
 
 private:
     void afterConstruction();
+    // Runs `question` in the main thread with the linked window (null when
+    // unlinked) while the job thread waits, the stall watch and the progress
+    // timer off meanwhile; `failed` when it raises.
+    int askInMainThread(int failed, const std::function<int(IJobStatusWindow*)>& question);
     void setProgressTimerEnabled(bool enabled);
     // Runs `body` in the main thread with the linked window, one report at
     // a time across the job and scan threads; nothing when unlinked.
