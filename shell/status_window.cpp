@@ -424,7 +424,10 @@ int TTstatusForm::askReplace(const TReplaceQuestion& question, QString& replacem
     // Asked from a Word range: the prompt shrinks to its buttons and the
     // program's windows step aside, so that the occurrence selected in Word
     // can be seen. Only the windows that were showing come back.
+    // The prompt's own size comes back after, for later questions and for
+    // the placement it records.
     QPointer<QWidget> mainWindow = ApplicationMainForm();
+    const QRect promptGeometry = prompt->geometry();
     bool mainWasVisible = false;
     bool selfWasVisible = false;
     if (question.fromRange) {
@@ -437,6 +440,8 @@ int TTstatusForm::askReplace(const TReplaceQuestion& question, QString& replacem
             hide();
     }
     const auto showAgain = [&] {
+        if (question.fromRange && prompt)
+            prompt->setGeometry(promptGeometry);
         if (mainWasVisible && mainWindow)
             mainWindow->show();
         if (selfWasVisible)

@@ -131,6 +131,7 @@ TEST_F(StatusWindowPromptTest, ForARangeTheWindowsStepAsideWhileThePromptShows)
     EXPECT_TRUE(window->isVisible()) << "shown again after";
     EXPECT_EQ(promptWidth, std::max(buttonsWidth, window->queryReplace()->minimumWidth()))
         << "as narrow as its buttons, no narrower than its minimum";
+    EXPECT_EQ(window->queryReplace()->width(), 702) << "its own width again for later questions";
 }
 
 TEST_F(StatusWindowPromptTest, OutsideARangeTheWindowsStay)
