@@ -19,6 +19,19 @@ enum TReplaceAnswer : int {
     raAlwaysSkip = 23,
 };
 
+// Whether an answer replaces the occurrence asked about.
+inline bool replacesOccurrence(int answer)
+{
+    return answer == raReplace || answer == raReplaceInFile || answer == raReplaceAll;
+}
+
+// The search information a question shows: "Find what:" and "Replace with:"
+// on two lines.
+inline QString searchInformation(const QString& search, const QString& replace)
+{
+    return QStringLiteral("Find what:") + search + QStringLiteral("\r\n") + QStringLiteral("Replace with:") + replace;
+}
+
 struct TReplaceQuestion {
     // The text found (shown, and dumped in hexadecimal).
     QString found;

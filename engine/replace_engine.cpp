@@ -67,15 +67,14 @@ bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matc
     if (line.Prompt() && last != raReplaceInFile && last != raReplaceAll) {
         TReplaceQuestion question;
         question.found = old;
-        question.extra = QStringLiteral("Find what:") + line.Search_Box() + QStringLiteral("\r\n") +
-                         QStringLiteral("Replace with:") + line.Replace_Box();
+        question.extra = searchInformation(line.Search_Box(), line.Replace_Box());
         question.fileName = FJob.currentFilename();
         question.lastResponse = last;
         question.fromRange = false;
         QString offered = value;
         const int answer = FJob.askReplace(question, offered);
         line.SetLastResponse(answer);
-        if (answer == raReplace || answer == raReplaceInFile || answer == raReplaceAll) {
+        if (replacesOccurrence(answer)) {
             value = offered;
         } else {
             if (answer == raCancel)

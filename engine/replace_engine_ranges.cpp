@@ -361,8 +361,7 @@ void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& 
     // as shown, its first chunk goes in and the passes after add the rest.
     const bool chained = !FLongReplacement.isEmpty();
     const QString shown = chained ? FLongReplacement : lineReplacement;
-    const QString extra = QStringLiteral("Find what:") + line.Search_Box() + QStringLiteral("\r\n") +
-                          QStringLiteral("Replace with:") + (chained ? FLongReplaceBox : line.Replace_Box());
+    const QString extra = searchInformation(line.Search_Box(), chained ? FLongReplaceBox : line.Replace_Box());
     while (find.get(QStringLiteral("Found")).toBool()) {
         // The user's edit holds for this occurrence only.
         QString offered = shown;
@@ -389,7 +388,7 @@ void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& 
             findNext();
             continue;
         }
-        if (answer != raReplace && answer != raReplaceInFile && answer != raReplaceAll)
+        if (!replacesOccurrence(answer))
             continue;
         if (answer != raReplace && !job.KeepVisible())
             setScreenUpdating(false);
