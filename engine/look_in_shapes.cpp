@@ -234,10 +234,9 @@ void TLookInPlaces::searchLinks(const OleObject& shapes)
                 if (source != oldSource) {
                     if (!settings.justfind)
                         link.put(QStringLiteral("SourceFullName"), source);
-                    if (settings.LinkReport())
-                        FJob.reportLink(oldSource + QStringLiteral(" => ") + source);
-                } else if (settings.LinkReport() && !oldSource.isEmpty()) {
-                    FJob.reportLink(oldSource + QStringLiteral(" (no change)"));
+                    FEngine.reportLinkChange(oldSource, source);
+                } else {
+                    FEngine.reportLinkUnchanged(oldSource);
                 }
             } catch (const Exception&) {
                 // This shape is passed over; the next one follows.

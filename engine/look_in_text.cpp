@@ -100,59 +100,11 @@ void highlightLink(const OleObject& link, const TSearchLine& line)
     }
 }
 
-// The link report's row of a matching link: the new address, or in a
-// search-only job the address as Word holds it.
-void reportLinkChange(IReplaceJob& job, const OleObject& link, const QString& oldLink, const LinkParts& parts)
+// The address a matching link shows in the link report: the new one, or in
+// a search-only job the one Word holds.
+QString reportedAddress(IReplaceJob& job, const OleObject& link, const LinkParts& parts)
 {
-    const QString address = job.replaceSettings().justfind ? link.get(QStringLiteral("Address")).toString() : parts.address;
-    job.reportLink(oldLink + QStringLiteral(" => ") + address);
-}
-
-void reportLinkUnchanged(IReplaceJob& job, const QString& oldLink)
-{
-    if (job.replaceSettings().LinkReport() && !oldLink.isEmpty())
-        job.reportLink(oldLink + QStringLiteral(" (no change)"));
-}
-
-// The job as the engine sees it, except that changes are not counted: a
-// check whose match changes nothing in the document.
-class UncountedJob : public IReplaceJob {
-public:
-    explicit UncountedJob(IReplaceJob& job) : FJob(job) {}
-
-    TSettingsBaseWithList& replaceSettings() override { return FJob.replaceSettings(); }
-    double wordVersion() const override { return FJob.wordVersion(); }
-    OleObject wordApplication() override { return FJob.wordApplication(); }
-    OleObject activeDocument() const override { return FJob.activeDocument(); }
-    QString currentFilename() const override { return FJob.currentFilename(); }
-    TJobStatusFlags& statusFlags() override { return FJob.statusFlags(); }
-    bool stopRequested() override { return FJob.stopRequested(); }
-    void hideNotResponding() override { FJob.hideNotResponding(); }
-    void reportError(const QString& text) override { FJob.reportError(text); }
-    void reportErrorFile(const QString& text) override { FJob.reportErrorFile(text); }
-    void reportLink(const QString& text) override { FJob.reportLink(text); }
-    // The caption shows the job's changes, which this check does not add to.
-    void showChangesMade(const QString&) override {}
-    int countChange() override { return 0; }
-    int askReplace(const TReplaceQuestion& question, QString& replacement) override
-    {
-        return FJob.askReplace(question, replacement);
-    }
-
-private:
-    IReplaceJob& FJob;
-};
-
-// What `line` makes of `value`, asking as tryReplace asks, without counting
-// a change: for names the job reports but never changes.
-bool tryReplaceUncounted(IReplaceJob& job, QString& value, TSearchLine& line)
-{
-    UncountedJob uncounted(job);
-    TReplaceEngine engine(uncounted);
-    const int lineChanges = line.ChangesCount();
-    const bool matched = engine.tryReplace(value, line);
-    line.SetChangesCount(lineChanges);
-    return matched;
+    return job.replaceSettings().justfind ? link.get(QStringLiteral("Address")).toString() : parts.address;
 }
 
 // The headers or footers (`collection`) of every section: each one of its
@@ -270,9 +222,9 @@ void TLookInPlaces::searchRangeHyperlinks(const OleObject& range, TSearchLine& l
                     highlightLink(link, line);
                 }
                 if (job.LinkReport())
-                    reportLinkChange(FJob, link, oldLink, parts);
+                    FEngine.reportLinkChange(oldLink, reportedAddress(FJob, link, parts));
             } else {
-                reportLinkUnchanged(FJob, oldLink);
+                FEngine.reportLinkUnchanged(oldLink);
             }
             QString tip = link.get(QStringLiteral("ScreenTip")).toString();
             if (FEngine.tryReplace(tip, line) && !job.justfind)
@@ -311,7 +263,7 @@ void TLookInPlaces::searchHyperlinks(const OleObject& document)
                     changed = true;
             }
             if (!changed) {
-                reportLinkUnchanged(FJob, oldLink);
+                FEngine.reportLinkUnchanged(oldLink);
                 continue;
             }
             const LinkParts parts = splitLink(text);
@@ -324,7 +276,7 @@ void TLookInPlaces::searchHyperlinks(const OleObject& document)
                     highlightLink(link, *last);
             }
             if (job.LinkReport())
-                reportLinkChange(FJob, link, oldLink, parts);
+                FEngine.reportLinkChange(oldLink, reportedAddress(FJob, link, parts));
         } catch (const Exception& e) {
             DefaultLogger()->logDebug(QStringLiteral("hyperlink %d: %s"), {i, e.message()});
         }
@@ -344,7 +296,7 @@ void TLookInPlaces::searchSubdocuments(const OleObject& document, TSearchLine& l
         // in a replace job the match alone leaves the document unchanged
         // and uncounted; in a search-only job it is a find like any other.
         const bool matched =
-            FJob.replaceSettings().justfind ? FEngine.tryReplace(name, line) : tryReplaceUncounted(FJob, name, line);
+            FJob.replaceSettings().justfind ? FEngine.tryReplace(name, line) : FEngine.tryReplaceUncounted(name, line);
         if (matched)
             FJob.reportErrorFile(TranslateFormat(5170, QStringLiteral("%s - Manually change subdocument name from %s to %s"),
                                                  {filename, subdocument.get(QStringLiteral("Name")).toString(), name}));

@@ -28,7 +28,13 @@ bool TReplaceEngine::tryReplace(QString& value, TSearchLine& line)
     return replaceString(value, line, matched);
 }
 
-bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matched)
+bool TReplaceEngine::tryReplaceUncounted(QString& value, TSearchLine& line)
+{
+    bool matched = false;
+    return replaceString(value, line, matched, false);
+}
+
+bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matched, bool count)
 {
     noteSearch();
     matched = false;
@@ -85,7 +91,8 @@ bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matc
     }
     if (value == old)
         return false;
-    changeMade(line);
+    if (count)
+        changeMade(line);
     return true;
 }
 
@@ -119,20 +126,29 @@ bool TReplaceEngine::tryHyperlinkReplace(QString& hyperlink, TSearchLine& line)
 bool TReplaceEngine::madeChange(QString& value, TSearchLine& line)
 {
     const QString old = value;
-    const bool linkReport = FJob.replaceSettings().LinkReport();
     if (!tryReplace(value, line)) {
-        if (linkReport && !old.isEmpty())
-            FJob.reportLink(old + QStringLiteral(" (no change)"));
+        reportLinkUnchanged(old);
         return false;
     }
-    if (linkReport)
-        FJob.reportLink(old + QStringLiteral(" => ") + value);
+    reportLinkChange(old, value);
     if (FJob.replaceSettings().justfind) {
         // Found, not changed: the place keeps its text.
         value = old;
         return false;
     }
     return true;
+}
+
+void TReplaceEngine::reportLinkChange(const QString& old, const QString& now)
+{
+    if (FJob.replaceSettings().LinkReport())
+        FJob.reportLink(old + QStringLiteral(" => ") + now);
+}
+
+void TReplaceEngine::reportLinkUnchanged(const QString& old)
+{
+    if (FJob.replaceSettings().LinkReport() && !old.isEmpty())
+        FJob.reportLink(old + QStringLiteral(" (no change)"));
 }
 
 void TReplaceEngine::changeMade(TSearchLine& line)

@@ -49,9 +49,16 @@ public:
     // tryReplace for a link address, trying it also with spaces written as
     // "%20" and the other way round.
     bool tryHyperlinkReplace(QString& hyperlink, TSearchLine& line);
+    // tryReplace for a name the job reports but never changes itself: asks
+    // the same, counts nothing.
+    bool tryReplaceUncounted(QString& value, TSearchLine& line);
     // tryReplace for places of the link report: adds its row; true only in a
     // replace job.
     bool madeChange(QString& value, TSearchLine& line);
+    // The link report's rows (when the job keeps one): a link whose text
+    // `old` became `now`, and one left as it was (none for an empty text).
+    void reportLinkChange(const QString& old, const QString& now);
+    void reportLinkUnchanged(const QString& old);
 
     // One change (find) of `line`: its count, the document's and the job's,
     // and the status window's caption.
@@ -79,8 +86,9 @@ private:
     // Word's screen updating; errors are ignored.
     void setScreenUpdating(bool on);
     // tryReplace; `matched` tells whether the line matched at all (also when
-    // the user then chose to leave the text).
-    bool replaceString(QString& value, TSearchLine& line, bool& matched);
+    // the user then chose to leave the text); a change is counted only when
+    // `count`.
+    bool replaceString(QString& value, TSearchLine& line, bool& matched, bool count = true);
 
     IReplaceJob& FJob;
     // While the first pass of a long replacement runs: the line's whole
