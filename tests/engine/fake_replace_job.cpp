@@ -64,16 +64,4 @@ TSearchLine& FakeReplaceJob::addLine(const QString& find, const QString& replace
     return result;
 }
 
-int FakeReplaceJob::askReplace(const TReplaceQuestion& question, QString& replacement)
-{
-    questions.push_back(question);
-    replacementsOffered.push_back(replacement);
-    if (questions.size() > answers.size())
-        return raCancel;
-    const ScriptedAnswer& next = answers[questions.size() - 1];
-    if (next.replacement)
-        replacement = *next.replacement;
-    return next.answer;
-}
-
 } // namespace scribane::testing

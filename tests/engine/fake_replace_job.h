@@ -11,17 +11,18 @@
 #include "engine/replace_job.h"
 #include "jobmodel/settings.h"
 #include "platform/ole/ole_object.h"
+#include "tests/engine/scripted_replace_prompt.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace scribane::testing {
 
-class FakeReplaceJob : public IReplaceJob {
+// The replace prompt answers as scripted (ScriptedReplacePrompt).
+class FakeReplaceJob : public IReplaceJob, public ScriptedReplacePrompt {
 public:
     // Word started, no document open yet.
     FakeReplaceJob();
@@ -56,7 +57,7 @@ public:
         ++fileChanges;
         return ++globalChanges;
     }
-    int askReplace(const TReplaceQuestion& question, QString& replacement) override;
+    int askReplace(const TReplaceQuestion& question, QString& replacement) override { return ask(question, replacement); }
 
     std::unique_ptr<TSettings> settings;
     TReplaceEngine engine{*this};
@@ -75,16 +76,6 @@ public:
     QString changesCaption;
     int fileChanges = 0;
     int globalChanges = 0;
-
-    // The replace prompt: answers given in order (raCancel when none is left),
-    // each optionally with the replacement the user leaves.
-    struct ScriptedAnswer {
-        int answer;
-        std::optional<QString> replacement;
-    };
-    std::vector<ScriptedAnswer> answers;
-    std::vector<TReplaceQuestion> questions;
-    std::vector<QString> replacementsOffered;
 };
 
 } // namespace scribane::testing

@@ -119,14 +119,7 @@ int RecordingStatusWindow::askReplace(const TReplaceQuestion& question, QString&
 {
     mainThreadOnly();
     std::lock_guard hold(FLock);
-    replaceQuestions.push_back(question);
-    replacementsOffered.push_back(replacement);
-    if (replaceQuestions.size() > replaceAnswers.size())
-        return raCancel;
-    const ScriptedAnswer& next = replaceAnswers[replaceQuestions.size() - 1];
-    if (next.replacement)
-        replacement = *next.replacement;
-    return next.answer;
+    return replacePrompt.ask(question, replacement);
 }
 
 void RecordingStatusWindow::setChangesMadeText(const QString&)

@@ -4,13 +4,13 @@
 // thread. A hook may act on a status text while the job waits for it.
 
 #include "engine/job_status_window.h"
+#include "tests/engine/scripted_replace_prompt.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace scribane::testing {
@@ -95,15 +95,8 @@ public:
     int reportsAfterEnd = 0;
     QStringList backups;
     std::vector<int> percentages;
-    // The replace prompt: the answers to give in order, optionally with the
-    // replacement the user leaves; the questions asked.
-    struct ScriptedAnswer {
-        int answer;
-        std::optional<QString> replacement;
-    };
-    std::vector<ScriptedAnswer> replaceAnswers;
-    std::vector<TReplaceQuestion> replaceQuestions;
-    std::vector<QString> replacementsOffered;
+    // The replace prompt's scripted answers and the questions asked.
+    ScriptedReplacePrompt replacePrompt;
     // Reports that arrived outside the main thread (must stay empty).
     int offMainThread = 0;
 

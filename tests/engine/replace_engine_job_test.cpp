@@ -8,7 +8,7 @@
 namespace scribane::testing {
 namespace {
 
-using Answers = std::vector<RecordingStatusWindow::ScriptedAnswer>;
+using Answers = std::vector<ScriptedReplacePrompt::ScriptedAnswer>;
 
 struct AnswerCase {
     const char* name;
@@ -42,19 +42,19 @@ TEST_P(ReplacePromptAnswers, OverTwoDocuments)
     settings->justfind = c.justFind;
     TSearchLine& line = addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
     line.SetPrompt(true);
-    window.replaceAnswers = c.answers;
+    window.replacePrompt.answers = c.answers;
     ASSERT_TRUE(runJob(std::move(settings)));
 
     int askedA = 0;
     int askedB = 0;
-    for (const TReplaceQuestion& q : window.replaceQuestions) {
+    for (const TReplaceQuestion& q : window.replacePrompt.questions) {
         EXPECT_EQ(q.found, QStringLiteral("cat"));
         EXPECT_TRUE(q.fromRange);
         ++(q.fileName == a ? askedA : askedB);
     }
     EXPECT_EQ(askedA, c.askedA);
     EXPECT_EQ(askedB, c.askedB);
-    for (const QString& offered : window.replacementsOffered)
+    for (const QString& offered : window.replacePrompt.replacementsOffered)
         EXPECT_EQ(offered, QStringLiteral("dog"));
     EXPECT_EQ(bodyText(a), c.textA);
     EXPECT_EQ(bodyText(b), c.textB);
@@ -93,12 +93,12 @@ TEST_F(ReplacePromptJob, TheLastAnswerOfTheLineIsOfferedAgain)
     auto settings = newSettings({a});
     TSearchLine& line = addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
     line.SetPrompt(true);
-    window.replaceAnswers = {{raSkip, {}}, {raReplace, {}}};
+    window.replacePrompt.answers = {{raSkip, {}}, {raReplace, {}}};
     ASSERT_TRUE(runJob(std::move(settings)));
-    ASSERT_EQ(window.replaceQuestions.size(), 2u);
-    EXPECT_EQ(window.replaceQuestions[0].lastResponse, raNone);
-    EXPECT_EQ(window.replaceQuestions[1].lastResponse, raSkip);
-    EXPECT_EQ(window.replaceQuestions[1].extra, QStringLiteral("Find what:cat\r\nReplace with:dog"));
+    ASSERT_EQ(window.replacePrompt.questions.size(), 2u);
+    EXPECT_EQ(window.replacePrompt.questions[0].lastResponse, raNone);
+    EXPECT_EQ(window.replacePrompt.questions[1].lastResponse, raSkip);
+    EXPECT_EQ(window.replacePrompt.questions[1].extra, QStringLiteral("Find what:cat\r\nReplace with:dog"));
     EXPECT_EQ(bodyText(a), QStringLiteral("cat dog\r"));
     const auto changed = window.rows(TResultList::changed);
     ASSERT_FALSE(changed.empty());

@@ -1,0 +1,38 @@
+#pragma once
+// The replace prompt in engine tests: the answers to give in order (raCancel
+// once none is left), each optionally with the replacement the user leaves,
+// and the questions asked with the replacements offered.
+
+#include "engine/replace_answer.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace scribane::testing {
+
+struct ScriptedReplacePrompt {
+    struct ScriptedAnswer {
+        int answer;
+        std::optional<QString> replacement;
+    };
+    std::vector<ScriptedAnswer> answers;
+    std::vector<TReplaceQuestion> questions;
+    std::vector<QString> replacementsOffered;
+
+    // Records the question and gives the next answer.
+    int ask(const TReplaceQuestion& question, QString& replacement)
+    {
+        questions.push_back(question);
+        replacementsOffered.push_back(replacement);
+        if (questions.size() > answers.size())
+            return raCancel;
+        const ScriptedAnswer& next = answers[questions.size() - 1];
+        if (next.replacement)
+            replacement = *next.replacement;
+        return next.answer;
+    }
+};
+
+} // namespace scribane::testing
