@@ -9,6 +9,7 @@
 #include "shape_fixtures.h"
 
 #include "engine/body_text_boxes.h"
+#include "engine/word_calls.h"
 #include "jobmodel/search_line.h"
 
 namespace scribane::testing {
@@ -16,11 +17,6 @@ namespace {
 
 using ole::OleObject;
 using namespace word::test;
-
-OleObject item(const OleObject& collection, int index)
-{
-    return collection.call(QStringLiteral("Item"), {std::int32_t(index)}).toObject();
-}
 
 QString frameText(const OleObject& shape)
 {
@@ -49,18 +45,18 @@ TEST_F(BodyTextBoxes, TheBodyPassSearchesTheTextFramesOfTheDocumentsShapesAndInl
 
     const OleObject shapes = job.document.getObject(QStringLiteral("Shapes"));
     ASSERT_EQ(shapes.get(QStringLiteral("Count")).toInt(), 2);
-    EXPECT_EQ(frameText(item(shapes, 1)), QStringLiteral("single dog\r"));
-    const OleObject group = item(shapes, 2).getObject(QStringLiteral("GroupItems"));
-    EXPECT_EQ(frameText(item(group, 1)), QStringLiteral("grouped dog one\r"));
-    EXPECT_EQ(frameText(item(group, 2)), QStringLiteral("grouped dog two\r"));
+    EXPECT_EQ(frameText(itemOf(shapes, 1)), QStringLiteral("single dog\r"));
+    const OleObject group = itemOf(shapes, 2).getObject(QStringLiteral("GroupItems"));
+    EXPECT_EQ(frameText(itemOf(group, 1)), QStringLiteral("grouped dog one\r"));
+    EXPECT_EQ(frameText(itemOf(group, 2)), QStringLiteral("grouped dog two\r"));
 
     const OleObject inlineShapes = job.document.getObject(QStringLiteral("InlineShapes"));
     ASSERT_EQ(inlineShapes.get(QStringLiteral("Count")).toInt(), 1);
-    EXPECT_EQ(frameText(item(inlineShapes, 1)), QStringLiteral("inline dog\r"));
+    EXPECT_EQ(frameText(itemOf(inlineShapes, 1)), QStringLiteral("inline dog\r"));
 
-    const OleObject headerShapes = item(item(job.document.getObject(QStringLiteral("Sections")), 1).getObject(QStringLiteral("Headers")), 1)
+    const OleObject headerShapes = itemOf(itemOf(job.document.getObject(QStringLiteral("Sections")), 1).getObject(QStringLiteral("Headers")), 1)
                                        .getObject(QStringLiteral("Shapes"));
-    EXPECT_EQ(frameText(item(headerShapes, 1)), QStringLiteral("header cat\r")) << "searched by the header places only";
+    EXPECT_EQ(frameText(itemOf(headerShapes, 1)), QStringLiteral("header cat\r")) << "searched by the header places only";
 }
 
 struct RangesCase {

@@ -8,6 +8,7 @@
 #include "tests/engine/job_fixture.h"
 
 #include "engine/job_status_window.h"
+#include "engine/word_calls.h"
 
 #include "shape_fixtures.h"
 
@@ -63,11 +64,6 @@ std::string includedPicture(const std::string& codePath)
            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
 }
 
-OleObject item(const OleObject& collection, int index)
-{
-    return collection.call(QStringLiteral("Item"), {std::int32_t(index)}).toObject();
-}
-
 class LookInShapes : public JobTest {
 protected:
     // Writes the package and opens it as the job's document.
@@ -87,18 +83,18 @@ protected:
     OleObject documentShapes() const { return job->document.getObject(QStringLiteral("Shapes")); }
     OleObject primaryHeader() const
     {
-        return item(item(job->document.getObject(QStringLiteral("Sections")), 1).getObject(QStringLiteral("Headers")), 1);
+        return itemOf(itemOf(job->document.getObject(QStringLiteral("Sections")), 1).getObject(QStringLiteral("Headers")), 1);
     }
     static OleObject textRange(const OleObject& shape)
     {
         return shape.getObject(QStringLiteral("TextFrame")).getObject(QStringLiteral("TextRange"));
     }
     // The text of the document's shape `index`.
-    QString textBox(int index = 1) const { return textRange(item(documentShapes(), index)).get(QStringLiteral("Text")).toString(); }
+    QString textBox(int index = 1) const { return textRange(itemOf(documentShapes(), index)).get(QStringLiteral("Text")).toString(); }
     std::string saved(const char* part) const { return entryBytes(file, part).toStdString(); }
     QString source(const char* collection, int index) const
     {
-        return item(job->document.getObject(QString::fromLatin1(collection)), index)
+        return itemOf(job->document.getObject(QString::fromLatin1(collection)), index)
             .getObject(QStringLiteral("LinkFormat"))
             .get(QStringLiteral("SourceFullName"))
             .toString();
@@ -232,9 +228,9 @@ TEST_F(LookInShapes, BodyTextBoxesAreSearchedOnce)
             finds += job->settings->SearchLine(i)->ChangesCount();
         EXPECT_EQ(finds, c.finds);
         EXPECT_EQ(textBox(1), c.box);
-        EXPECT_EQ(textRange(item(item(documentShapes(), 2).getObject(QStringLiteral("GroupItems")), 1)).get(QStringLiteral("Text")).toString(),
+        EXPECT_EQ(textRange(itemOf(itemOf(documentShapes(), 2).getObject(QStringLiteral("GroupItems")), 1)).get(QStringLiteral("Text")).toString(),
                   c.grouped);
-        EXPECT_EQ(textRange(item(job->document.getObject(QStringLiteral("InlineShapes")), 1)).get(QStringLiteral("Text")).toString(),
+        EXPECT_EQ(textRange(itemOf(job->document.getObject(QStringLiteral("InlineShapes")), 1)).get(QStringLiteral("Text")).toString(),
                   c.inlineBox);
     }
 }
@@ -276,7 +272,7 @@ TEST_F(LookInShapes, InlineTextBoxesAreSearchedPastPicturesWithoutText)
     TSearchLine& line = addLine(QStringLiteral("cat"), QStringLiteral("dog"), InlineShapes);
     addLine(QStringLiteral("inline"), QStringLiteral("floating"), Shapes);
     job->places.searchInlineShapes(job->document);
-    EXPECT_EQ(textRange(item(job->document.getObject(QStringLiteral("InlineShapes")), 2)).get(QStringLiteral("Text")).toString(),
+    EXPECT_EQ(textRange(itemOf(job->document.getObject(QStringLiteral("InlineShapes")), 2)).get(QStringLiteral("Text")).toString(),
               QStringLiteral("inline dog\r"));
     EXPECT_EQ(line.ChangesCount(), 1);
 }

@@ -10,6 +10,7 @@
 #include "shape_fixtures.h"
 #include "word_fixtures.h"
 
+#include "engine/word_calls.h"
 #include "jobmodel/search_line.h"
 
 #include <memory>
@@ -27,11 +28,6 @@ constexpr int Headers = 1 << liHeaders;
 constexpr int Footers = 1 << liFooters;
 constexpr int Links = 1 << liHyperlinkAddresses;
 constexpr int Subdocuments = 1 << liSubdocumentFilenames;
-
-OleObject item(const OleObject& collection, int index)
-{
-    return collection.call(QStringLiteral("Item"), {std::int32_t(index)}).toObject();
-}
 
 QString text(const OleObject& object, const char* member)
 {
@@ -89,16 +85,16 @@ protected:
         line.SetRanges(ranges);
         return line;
     }
-    OleObject mainLink(int index) const { return item(job->document.getObject(QStringLiteral("Hyperlinks")), index); }
+    OleObject mainLink(int index) const { return itemOf(job->document.getObject(QStringLiteral("Hyperlinks")), index); }
     OleObject footnoteLink() const
     {
-        return item(item(job->document.getObject(QStringLiteral("StoryRanges")), 2).getObject(QStringLiteral("Hyperlinks")), 1);
+        return itemOf(itemOf(job->document.getObject(QStringLiteral("StoryRanges")), 2).getObject(QStringLiteral("Hyperlinks")), 1);
     }
     OleObject header(int section = 1, int index = 1, const char* collection = "Headers") const
     {
-        return item(item(job->document.getObject(QStringLiteral("Sections")), section).getObject(QString::fromLatin1(collection)), index);
+        return itemOf(itemOf(job->document.getObject(QStringLiteral("Sections")), section).getObject(QString::fromLatin1(collection)), index);
     }
-    OleObject headerLink() const { return item(header().getObject(QStringLiteral("Range")).getObject(QStringLiteral("Hyperlinks")), 1); }
+    OleObject headerLink() const { return itemOf(header().getObject(QStringLiteral("Range")).getObject(QStringLiteral("Hyperlinks")), 1); }
 
     void SetUp() override
     {
@@ -132,7 +128,7 @@ TEST_F(LookInText, EachHeaderAndFooterOfItsOwnIsSearchedOnce)
     EXPECT_EQ(footers.ChangesCount(), 1);
     EXPECT_EQ(job->errors, QStringList()) << "headers and footers the document lacks are no error";
     // Neither is the body.
-    EXPECT_EQ(text(item(job->document.getObject(QStringLiteral("StoryRanges")), 1), "Text").left(10), QStringLiteral("alpha beta"));
+    EXPECT_EQ(text(itemOf(job->document.getObject(QStringLiteral("StoryRanges")), 1), "Text").left(10), QStringLiteral("alpha beta"));
 }
 
 TEST_F(LookInText, HeaderHyperlinksAreSearchedOnlyForLinesThatSelectThem)
@@ -244,7 +240,7 @@ TEST_F(LookInText, TheRangePassChangesTheScreenTip)
 {
     openLinks();
     TSearchLine& line = addLine(QStringLiteral("old tip"), QStringLiteral("new tip"), Links);
-    job->places.searchRangeHyperlinks(item(job->document.getObject(QStringLiteral("StoryRanges")), 1), line);
+    job->places.searchRangeHyperlinks(itemOf(job->document.getObject(QStringLiteral("StoryRanges")), 1), line);
     EXPECT_EQ(text(mainLink(2), "ScreenTip"), QStringLiteral("new tip"));
     EXPECT_EQ(text(mainLink(2), "Address"), QStringLiteral("x.htm"));
 }
@@ -301,7 +297,7 @@ TEST_P(LinkReportRows, MatchingAndUnchangedLinksEachGetARow)
     if (c.documentPass)
         job->places.searchHyperlinks(job->document);
     else
-        job->places.searchRangeHyperlinks(item(job->document.getObject(QStringLiteral("StoryRanges")), 1), line);
+        job->places.searchRangeHyperlinks(itemOf(job->document.getObject(QStringLiteral("StoryRanges")), 1), line);
     EXPECT_EQ(job->links, c.rows);
     EXPECT_EQ(text(mainLink(1), "Address"), c.expectedAddress);
     EXPECT_EQ(text(mainLink(1), "SubAddress"), QStringLiteral("top"));
@@ -340,7 +336,7 @@ TEST_F(LookInText, AnAddressWordRefusesIsReportedAndTheOldOneStays)
     TSearchLine& line = addLine(QStringLiteral("x.htm"), tooLong, Links);
     const QString row = tooLong + QStringLiteral(" - change did not work (invalid destination, or longer than 255 chars)");
 
-    job->places.searchRangeHyperlinks(item(job->document.getObject(QStringLiteral("StoryRanges")), 1), line);
+    job->places.searchRangeHyperlinks(itemOf(job->document.getObject(QStringLiteral("StoryRanges")), 1), line);
     EXPECT_EQ(job->links, QStringList({row}));
     EXPECT_EQ(text(mainLink(2), "Address"), QStringLiteral("x.htm"));
 
@@ -378,7 +374,7 @@ TEST_F(LookInText, AMatchingSubdocumentNameIsReportedNeverChangedNorCounted)
     job->places.searchSubdocuments(job->document, line, QStringLiteral("C:\\docs\\master.docx"));
     EXPECT_EQ(job->errorFiles,
               QStringList({QStringLiteral("C:\\docs\\master.docx - Manually change subdocument name from part1.docx to chapter1.docx")}));
-    EXPECT_EQ(text(item(job->document.getObject(QStringLiteral("Subdocuments")), 1), "Name"), QStringLiteral("part1.docx"));
+    EXPECT_EQ(text(itemOf(job->document.getObject(QStringLiteral("Subdocuments")), 1), "Name"), QStringLiteral("part1.docx"));
     EXPECT_EQ(job->fileChanges, 0) << "nothing in the document changed";
     EXPECT_EQ(job->globalChanges, 0);
     EXPECT_EQ(line.ChangesCount(), 0);
@@ -401,7 +397,7 @@ TEST_F(LookInText, ASubdocumentNameMatchIsAFindInASearchOnlyJob)
     EXPECT_EQ(job->errorFiles.size(), 1);
     EXPECT_EQ(line.ChangesCount(), 1);
     EXPECT_EQ(job->fileChanges, 1);
-    EXPECT_EQ(text(item(job->document.getObject(QStringLiteral("Subdocuments")), 1), "Name"), QStringLiteral("part1.docx"));
+    EXPECT_EQ(text(itemOf(job->document.getObject(QStringLiteral("Subdocuments")), 1), "Name"), QStringLiteral("part1.docx"));
 }
 
 } // namespace
