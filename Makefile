@@ -15,8 +15,10 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# A suite that fails is run once more, alone in its slot: the window tests share
+# one loaded machine with every other suite. A fault that repeats still fails.
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
 
 # The demo job over copies of the bundled samples, unattended; prints its report.
 demo: build

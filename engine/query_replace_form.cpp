@@ -5,6 +5,7 @@
 #include "foundation/context/form_info.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -261,6 +262,8 @@ QPushButton* TQueryReplace::addAnswerButton(const char* name, const QString& cap
 void TQueryReplace::FormCreate()
 {
     LoadFormInfo(FormInfo1);
+    for (QWidget* control : findChildren<QWidget*>())
+        control->installEventFilter(this);
     PageControl1->setCurrentWidget(TabSheet1);
 }
 
@@ -277,9 +280,22 @@ void TQueryReplace::reject()
 
 bool TQueryReplace::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window system's activation can arrive after the window was hidden
+    // again and move the focus to the first control: only the user's and
+    // our own moves count.
+    if (event->type() == QEvent::FocusIn && isVisible()
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+        FLastFocus = qobject_cast<QWidget*>(watched);
     if (watched == TabSheet1 && event->type() == QEvent::Resize)
         FormResize();
     return TBaseForm::eventFilter(watched, event);
+}
+
+void TQueryReplace::showEvent(QShowEvent* event)
+{
+    TBaseForm::showEvent(event);
+    if (FLastFocus)
+        FLastFocus->setFocus();
 }
 
 void TQueryReplace::FormResize()
@@ -338,7 +354,7 @@ int TQueryReplace::showReplaceWindow(const QString& prelim, const QString& found
     replaceText->document()->setModified(false);
 
     if (QPushButton* previous = answerButton(lastResponse))
-        previous->setFocus();
+        FLastFocus = previous;
 
     foundFilename->setText(filename);
 

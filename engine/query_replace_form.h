@@ -11,6 +11,7 @@
 
 #include "foundation/context/base_form.h"
 
+#include <QPointer>
 #include <QString>
 
 class QEvent;
@@ -90,12 +91,18 @@ protected:
     // Esc and the title bar's close answer raCancel.
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Gives the focus back to the control that had it last (or to the
+    // previous answer's button), whatever the window system did to the
+    // focus while the window was hidden.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPushButton* addAnswerButton(const char* name, const QString& caption, const QString& hint, int answer);
     void FormDestroy();
 
     bool FDestroyed = false;
+    // The control of this window that had the focus last.
+    QPointer<QWidget> FLastFocus;
 };
 
 } // namespace scribane

@@ -170,7 +170,7 @@ TEST_F(QueryReplaceWindow, AnyOtherPreviousAnswerLeavesTheFocusWhereItWas)
             focus = shown.focusWidget();
             shown.cancelButton->click();
         });
-        EXPECT_EQ(focus, prompt->noFileButton) << other;
+        EXPECT_EQ(focus, prompt->noFileButton) << other << " " << (focus ? focus->objectName().toStdString() : "none");
     }
 }
 
