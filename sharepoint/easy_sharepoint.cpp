@@ -26,7 +26,8 @@ void TEasySharePoint::SetWorkingUrl(const QString& urlWithCredentials, bool reme
     QString userName;
     QString password;
     const QString noCredentials = scribane::UrlNoCredentials(urlWithCredentials, &userName, &password);
-    FUrlWithCredentials = urlWithCredentials;
+    // Handed back with the user name at most: the password stays in FPassword.
+    FUrlWithCredentials = password.isEmpty() ? urlWithCredentials : scribane::UrlWithCredentials(noCredentials, userName, QString());
     FUrlNoCredentials = noCredentials;
     FUserName = userName;
     FPassword = password;

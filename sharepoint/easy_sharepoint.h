@@ -14,6 +14,8 @@
 // is kept in the process's credential store under scheme, host and user, so
 // callers keep addresses with the user name but without the password.
 
+#include "sharepoint/lists_soap.h"
+
 #include <QString>
 
 #include <functional>
@@ -28,8 +30,6 @@ enum class TErrorBehavior {
     ebRaiseException = 2, // an Exception carrying the failure text
     ebDefault = 3,        // the object's own default, which is ebIgnore
 };
-
-enum class TSharePointCheckingType { spctMinorCheckin, spctMajorCheckin, spctOverwriteCheckin };
 
 // The failure text of the default factory's objects.
 QString SharePointUnavailableText();
