@@ -14,7 +14,7 @@
 // is kept in the process's credential store under scheme, host and user, so
 // callers keep addresses with the user name but without the password.
 
-#include "sharepoint/lists_soap.h"
+#include "sharepoint/sharepoint_types.h"
 
 #include <QString>
 
@@ -22,14 +22,6 @@
 #include <memory>
 
 namespace scribane {
-
-// How a failed operation is reported.
-enum class TErrorBehavior {
-    ebIgnore = 0,         // logged only
-    ebShowMessage = 1,    // an information box (from any thread)
-    ebRaiseException = 2, // an Exception carrying the failure text
-    ebDefault = 3,        // the object's own default, which is ebIgnore
-};
 
 // The failure text of the default factory's objects.
 QString SharePointUnavailableText();

@@ -1,31 +1,14 @@
 #include "sharepoint/lists_service.h"
 
-#include "foundation/logging/logging.h"
+#include "sharepoint/sharepoint_caches.h"
 
-#include <QMap>
 #include <QSet>
 #include <QUrl>
 
-#include <mutex>
 
 namespace scribane {
 
 namespace {
-
-// The two caches of the unit, for the whole run.
-struct ListsCaches {
-    std::mutex lock;
-    // Upper-cased folder URL -> the service URL that answered for it.
-    QMap<QString, QString> services;
-    // Upper-cased site URL with "/" -> its RequireCheckout.
-    QMap<QString, bool> checkout;
-};
-
-ListsCaches& caches()
-{
-    static ListsCaches instance;
-    return instance;
-}
 
 // Pages of one list read at most; a server that keeps sending "next" stops here.
 constexpr int MaxListPages = 100000;
@@ -152,16 +135,11 @@ QString FileUrlToListUrl(const QString& url, IListsTransport& transport)
     const QUrl u = parsed(url);
     const QString base = origin(u);
     const QString folder = base + folderPath(u);
-    {
-        ListsCaches& c = caches();
-        std::lock_guard guard(c.lock);
-        for (QString path = folderPath(u);; path = UrlParentFolder(path)) {
-            const auto found = c.services.constFind((base + path).toUpper());
-            if (found != c.services.constEnd())
-                return *found;
-            if (probeEndsAt(path))
-                break;
-        }
+    for (QString path = folderPath(u);; path = UrlParentFolder(path)) {
+        if (const std::optional<QString> found = CachedListUrl(base + path))
+            return *found;
+        if (probeEndsAt(path))
+            break;
     }
 
     QString t = folderPath(u);
@@ -170,9 +148,7 @@ QString FileUrlToListUrl(const QString& url, IListsTransport& transport)
         const QString candidate = base + t + QStringLiteral("_vti_bin/Lists.asmx");
         try {
             TListsSoap(transport, candidate).GetListCollection();
-            ListsCaches& c = caches();
-            std::lock_guard guard(c.lock);
-            c.services.insert(folder.toUpper(), candidate);
+            CacheListUrl(folder, candidate);
             return candidate;
         } catch (const ESOAPHttpError& e) {
             // A refused log-on is refused at every level: no use climbing.
@@ -196,16 +172,11 @@ bool ListsRequiresCheckout(const QString& url, IListsTransport& transport,
         const QString base = origin(u);
         // The remembered answer of the file's site, looked up before any
         // call, so another library of a known site costs nothing.
-        {
-            ListsCaches& c = caches();
-            std::lock_guard guard(c.lock);
-            for (QString path = folderPath(u);; path = UrlParentFolder(path)) {
-                const auto found = c.checkout.constFind((base + path).toUpper());
-                if (found != c.checkout.constEnd())
-                    return *found;
-                if (probeEndsAt(path))
-                    break;
-            }
+        for (QString path = folderPath(u);; path = UrlParentFolder(path)) {
+            if (const std::optional<bool> found = CachedRequiresCheckout(base + path))
+                return *found;
+            if (probeEndsAt(path))
+                break;
         }
 
         const QString listUrl = FileUrlToListUrl(url, transport);
@@ -229,9 +200,7 @@ bool ListsRequiresCheckout(const QString& url, IListsTransport& transport,
                     path.prepend(QLatin1Char('/'));
                 if (decodedLower(base + path) != wanted)
                     continue;
-                ListsCaches& c = caches();
-                std::lock_guard guard(c.lock);
-                c.checkout.insert(site.toUpper(), list.RequireCheckout);
+                CacheRequiresCheckout(site, list.RequireCheckout);
                 return list.RequireCheckout;
             }
         }

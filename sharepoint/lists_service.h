@@ -9,7 +9,8 @@
 // SharePoint object in the program, a double in tests). Addresses here are
 // http(s) URLs without credentials.
 //
-// The two caches live for the whole run and are never held during a call;
+// The two caches (sharepoint_caches.h) live for the whole run and are never
+// held during a call;
 // two threads probing for one folder at once both probe, and the second
 // identical entry is ignored.
 

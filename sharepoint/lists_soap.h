@@ -10,6 +10,7 @@
 // SOAP fault raises ERemotableException with the fault's fields.
 
 #include "platform/rtl/exception.h"
+#include "sharepoint/sharepoint_types.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -51,9 +52,7 @@ public:
 // fault lines for a SOAP fault, else class name, ": " and message.
 QString ExceptionEntryText(const Exception& error);
 
-// The kind of check-in and its text on the wire ("0", "1", "2").
-enum class TSharePointCheckingType { spctMinorCheckin, spctMajorCheckin, spctOverwriteCheckin };
-// Raises "Not implemented: " for any other value.
+// The text of a kind of check-in on the wire ("0", "1", "2"); raises "Not implemented: " for any other value.
 QString CheckinTypeText(TSharePointCheckingType type);
 
 // What the program reads of a "List" element of GetListCollection.

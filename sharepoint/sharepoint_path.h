@@ -1,8 +1,9 @@
 #pragma once
 // Whether a path names a SharePoint document library rather than a local file
-// or folder: an http or https address with a host, which names nothing on
-// this machine. Local paths, even odd ones such as "http:/x", are never
-// SharePoint addresses when they (or their folder) exist.
+// or folder: an http or https address with a host (protocol in any case).
+// Such a text is never taken for a local path. An address that passes is
+// checked against SharePoint's length limits, which may abandon the caller
+// with a silent abort after showing why (TSharePoint::CheckUrlLimits).
 
 #include <QString>
 

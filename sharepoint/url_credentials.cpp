@@ -1,6 +1,7 @@
 #include "sharepoint/url_credentials.h"
 
 #include "platform/rtl/exception.h"
+#include "sharepoint/sharepoint.h"
 
 #include <QUrl>
 
@@ -73,6 +74,7 @@ QString UrlNoCredentials(const QString& url, QString* userName, QString* passwor
     if (url.isEmpty())
         return QString();
     const AddressParts parts = split(url);
+    TSharePoint::CheckUrlLimits(url);
     const qsizetype colon = parts.userInfo.indexOf(QLatin1Char(':'));
     if (userName)
         *userName = decoded(colon < 0 ? parts.userInfo : parts.userInfo.left(colon));
@@ -91,6 +93,7 @@ QString UrlWithCredentials(const QString& url, const QString& userName, const QS
     if (url.isEmpty())
         return QString();
     const AddressParts parts = split(url);
+    TSharePoint::CheckUrlLimits(url);
     QString credentials;
     if (!userName.isEmpty()) {
         credentials = encoded(userName);
