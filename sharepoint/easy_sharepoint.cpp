@@ -1,9 +1,12 @@
 #include "sharepoint/easy_sharepoint.h"
 
+#include "foundation/context/registration.h"
+#include "foundation/logging/call_stack.h"
 #include "foundation/logging/logging.h"
 #include "foundation/threads/main_thread.h"
 #include "foundation/threads/messages.h"
 #include "platform/rtl/exception.h"
+#include "sharepoint/sharepoint_auth_form.h"
 #include "sharepoint/url_credentials.h"
 
 #include <QUrl>
@@ -12,14 +15,57 @@
 
 namespace scribane {
 
-QString SharePointUnavailableText()
+namespace {
+
+// Logs the programming error with the call stack and raises it.
+[[noreturn]] void refuseOffMainThread(const QString& text)
 {
-    return QStringLiteral("SharePoint access is not available in this version");
+    DefaultLogger()->logError(text + QStringLiteral("\r\n") + currentCallStack(1));
+    throw Exception(text);
 }
+
+QString folderPart(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return path.left(cut + 1);
+}
+
+} // namespace
 
 // ---- TEasySharePoint
 
+TEasySharePoint::TEasySharePoint() : TSharePoint(false, false)
+{
+    forwardEvents();
+}
+
+TEasySharePoint::TEasySharePoint(const QString& urlWithCredentials, bool rememberLogin, TErrorBehavior errorBehavior,
+                                 bool multiThreaded, bool showWorkProgress)
+    : TSharePoint(multiThreaded, showWorkProgress)
+{
+    forwardEvents();
+    if (!urlWithCredentials.isEmpty())
+        CheckUrlLimits(urlWithCredentials);
+    SetWorkingUrl(urlWithCredentials, rememberLogin, errorBehavior);
+}
+
 TEasySharePoint::~TEasySharePoint() = default;
+
+void TEasySharePoint::forwardEvents()
+{
+    TSharePoint::OnStartWork = [this](TSharePoint&, const QString& work) {
+        if (OnStartWork)
+            OnStartWork(*this, work);
+    };
+    TSharePoint::OnProgressWork = [this](TSharePoint&, const QString& work) {
+        if (OnProgressWork)
+            OnProgressWork(*this, work);
+    };
+    TSharePoint::OnFinishWork = [this](TSharePoint&) {
+        if (OnFinishWork)
+            OnFinishWork(*this);
+    };
+}
 
 void TEasySharePoint::SetWorkingUrl(const QString& urlWithCredentials, bool rememberLogin, TErrorBehavior)
 {
@@ -27,7 +73,8 @@ void TEasySharePoint::SetWorkingUrl(const QString& urlWithCredentials, bool reme
     QString password;
     const QString noCredentials = scribane::UrlNoCredentials(urlWithCredentials, &userName, &password);
     // Handed back with the user name at most: the password stays in FPassword.
-    FUrlWithCredentials = password.isEmpty() ? urlWithCredentials : scribane::UrlWithCredentials(noCredentials, userName, QString());
+    FUrlWithCredentials =
+        password.isEmpty() ? urlWithCredentials : scribane::UrlWithCredentials(noCredentials, userName, QString());
     FUrlNoCredentials = noCredentials;
     FUserName = userName;
     FPassword = password;
@@ -45,23 +92,125 @@ void TEasySharePoint::ClearWorkingUrl()
     SetWorkingUrl(QString(), true, TErrorBehavior::ebDefault);
 }
 
-TErrorBehavior TEasySharePoint::effective(TErrorBehavior errorBehavior)
+TErrorBehavior TEasySharePoint::effective(TErrorBehavior errorBehavior) const
 {
-    return errorBehavior == TErrorBehavior::ebDefault ? TErrorBehavior::ebIgnore : errorBehavior;
+    return errorBehavior == TErrorBehavior::ebDefault ? FErrorBehavior : errorBehavior;
 }
 
-void TEasySharePoint::reportFailure(const QString& text, TErrorBehavior errorBehavior)
+bool TEasySharePoint::Auth(TErrorBehavior errorBehavior, bool force)
 {
-    LogText(text, lvError);
-    switch (effective(errorBehavior)) {
-    case TErrorBehavior::ebShowMessage:
-        ShowInfo(text);
-        break;
-    case TErrorBehavior::ebRaiseException:
-        throw Exception(text);
-    default:
-        break;
+    return TSharePoint::Auth(FUNC, FUserName, FPassword, FRememberLogin, effective(errorBehavior), force);
+}
+
+bool TEasySharePoint::Upload(const QString& localFile, bool failIfExists, TErrorBehavior errorBehavior)
+{
+    return TSharePoint::Upload(localFile, FUNC, FUserName, FPassword, failIfExists, FRememberLogin,
+                               effective(errorBehavior));
+}
+
+bool TEasySharePoint::Download(const QString& localFile, bool failIfExists, bool preserveFileDate,
+                               TErrorBehavior errorBehavior)
+{
+    return TSharePoint::Download(FUNC, localFile, FUserName, FPassword, failIfExists, preserveFileDate,
+                                 FRememberLogin, effective(errorBehavior));
+}
+
+bool TEasySharePoint::DeleteFile(TErrorBehavior errorBehavior)
+{
+    return TSharePoint::DeleteFile(FUNC, FUserName, FPassword, FRememberLogin, effective(errorBehavior));
+}
+
+bool TEasySharePoint::RenameFile(const QString& localFile, TErrorBehavior errorBehavior)
+{
+    return TSharePoint::RenameFile(localFile, FUNC, FUserName, FPassword, FRememberLogin, effective(errorBehavior));
+}
+
+bool TEasySharePoint::GetFileDate(platform::FileTime* creationTime, platform::FileTime* lastWriteTime,
+                                  platform::FileTime* lastAccessTime, TErrorBehavior errorBehavior)
+{
+    return TSharePoint::GetFileDate(FUNC, FUserName, FPassword, creationTime, lastWriteTime, lastAccessTime,
+                                    FRememberLogin, effective(errorBehavior));
+}
+
+bool TEasySharePoint::SetFileDate(const platform::FileTime* creationTime, const platform::FileTime* lastWriteTime,
+                                  const platform::FileTime* lastAccessTime, TErrorBehavior errorBehavior)
+{
+    return TSharePoint::SetFileDate(FUNC, FUserName, FPassword, creationTime, lastWriteTime, lastAccessTime,
+                                    FRememberLogin, effective(errorBehavior));
+}
+
+bool TEasySharePoint::FindFirst(int attr, TSharePointSearchRec& searchRec, TErrorBehavior errorBehavior)
+{
+    return TSharePoint::FindFirst(FUNC, FUserName, FPassword, attr, searchRec, FRememberLogin,
+                                  effective(errorBehavior));
+}
+
+bool TEasySharePoint::FindFirst(const QString& fileSpec, int attr, TSharePointSearchRec& searchRec,
+                                TErrorBehavior errorBehavior)
+{
+    const bool hasFolder = fileSpec.contains(QLatin1Char('\\')) || fileSpec.contains(QLatin1Char('/'));
+    const QString mask = hasFolder ? fileSpec : folderPart(FUNC) + fileSpec;
+    return TSharePoint::FindFirst(mask, FUserName, FPassword, attr, searchRec, FRememberLogin,
+                                  effective(errorBehavior));
+}
+
+bool TEasySharePoint::CheckOutFile(TErrorBehavior errorBehavior)
+{
+    return TSharePoint::CheckOutFile(FUNC, FUserName, FPassword, effective(errorBehavior));
+}
+
+bool TEasySharePoint::UndoCheckOut(TErrorBehavior errorBehavior)
+{
+    return TSharePoint::UndoCheckOut(FUNC, FUserName, FPassword, effective(errorBehavior));
+}
+
+bool TEasySharePoint::CheckInFile(TSharePointCheckingType checkinType, TErrorBehavior errorBehavior)
+{
+    const QString comment = QStringLiteral("Checked in by ") + GetProgramName() + QStringLiteral(" from Quorvel");
+    return TSharePoint::CheckInFile(FUNC, comment, FUserName, FPassword, checkinType, effective(errorBehavior));
+}
+
+bool TEasySharePoint::RequiresCheckout()
+{
+    return TSharePoint::RequiresCheckout(FUNC, FUserName, FPassword);
+}
+
+QString TEasySharePoint::GetErrors() const
+{
+    return TSharePoint::GetErrors();
+}
+
+// ---- TEasySharePointUI
+
+TEasySharePointUI::TEasySharePointUI() = default;
+
+TEasySharePointUI::TEasySharePointUI(const QString& urlWithCredentials, bool rememberLogin,
+                                     TErrorBehavior errorBehavior, bool multiThreaded, bool showWorkProgress)
+    : TEasySharePoint(urlWithCredentials, rememberLogin, errorBehavior, multiThreaded, showWorkProgress)
+{
+    FAuthWindow = createForm<TfrmSharePointAuth>();
+}
+
+TEasySharePointUI::~TEasySharePointUI()
+{
+    FAuthWindow.reset();
+}
+
+bool TEasySharePointUI::ShowUIAuth()
+{
+    if (!isMainThread())
+        refuseOffMainThread(QStringLiteral("PROGRAMMING ERROR: showing VCL form from non-main thread."));
+    // No one could answer the dialog: counts as cancelled, showing nothing.
+    if (IsServiceMode()) {
+        ClearWorkingUrl();
+        return false;
     }
+    if (!FAuthWindow)
+        FAuthWindow = createForm<TfrmSharePointAuth>();
+    const bool ok = FAuthWindow->Execute(*this, QString());
+    if (!ok)
+        ClearWorkingUrl();
+    return ok;
 }
 
 QString UrlWithoutPassword(const QString& text)
@@ -99,52 +248,19 @@ QString UncFromUrl(const QString& url)
 
 namespace {
 
-// Every operation fails: the remote operations are not part of this version.
-class TUnavailableSharePoint final : public TEasySharePointUI {
-public:
-    bool Auth(TErrorBehavior errorBehavior, bool) override { return fail(errorBehavior); }
-    bool Upload(const QString&, bool, TErrorBehavior errorBehavior) override { return fail(errorBehavior); }
-    bool DeleteFile(TErrorBehavior errorBehavior) override { return fail(errorBehavior); }
-    bool RenameFile(const QString&, TErrorBehavior errorBehavior) override { return fail(errorBehavior); }
-    bool CheckInFile(TSharePointCheckingType, TErrorBehavior errorBehavior) override { return fail(errorBehavior); }
-    bool RequiresCheckout() override { return false; }
-    QString GetErrors() const override { return FErrors; }
-    bool ShowUIAuth() override
-    {
-        ShowInfo(SharePointUnavailableText());
-        ClearWorkingUrl();
-        return false;
-    }
-
-private:
-    bool fail(TErrorBehavior errorBehavior)
-    {
-        FErrors = SharePointUnavailableText();
-        reportFailure(FErrors, errorBehavior);
-        return false;
-    }
-    QString FErrors;
-};
-
-class TUnavailableFactory final : public ISharePointFactory {
+class TSharePointObjects final : public ISharePointFactory {
 public:
     std::unique_ptr<TEasySharePoint> createSharePoint(const TEasySharePointOptions& options) override
     {
-        return make(options);
+        return std::make_unique<TEasySharePoint>(options.url, options.rememberLogin, options.errorBehavior,
+                                                 options.multiThreaded, options.showWorkProgress);
     }
     std::unique_ptr<TEasySharePointUI> createSharePointUI(const TEasySharePointOptions& options) override
     {
         if (!isMainThread())
-            throw Exception(QStringLiteral("PROGRAMMING ERROR: created VCL form from non-main thread."));
-        return make(options);
-    }
-
-private:
-    static std::unique_ptr<TEasySharePointUI> make(const TEasySharePointOptions& options)
-    {
-        auto object = std::make_unique<TUnavailableSharePoint>();
-        object->SetWorkingUrl(options.url, options.rememberLogin, options.errorBehavior);
-        return object;
+            refuseOffMainThread(QStringLiteral("PROGRAMMING ERROR: created VCL form from non-main thread."));
+        return std::make_unique<TEasySharePointUI>(options.url, options.rememberLogin, options.errorBehavior,
+                                                   options.multiThreaded, options.showWorkProgress);
     }
 };
 
@@ -164,10 +280,10 @@ std::shared_ptr<ISharePointFactory>& installedFactory()
 
 ISharePointFactory& SharePointFactory()
 {
-    static TUnavailableFactory unavailable;
+    static TSharePointObjects objects;
     std::lock_guard guard(factoryLock());
     ISharePointFactory* factory = installedFactory().get();
-    return factory ? *factory : unavailable;
+    return factory ? *factory : objects;
 }
 
 std::shared_ptr<ISharePointFactory> SetSharePointFactory(std::shared_ptr<ISharePointFactory> factory)
