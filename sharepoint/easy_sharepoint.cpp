@@ -244,9 +244,90 @@ QString UncFromUrl(const QString& url)
     return QStringLiteral("\\\\") + host + path;
 }
 
-// ---- the default factory
+QString SharePointUnavailableText()
+{
+    return QStringLiteral("SharePoint access is not available in this version");
+}
+
+// ---- the factories
 
 namespace {
+
+// Every operation fails without reaching any server: the default objects,
+// until the program installs the real ones.
+class TUnavailableSharePoint final : public TEasySharePointUI {
+public:
+    bool Auth(TErrorBehavior errorBehavior, bool) override { return fail(errorBehavior); }
+    bool Upload(const QString&, bool, TErrorBehavior errorBehavior) override { return fail(errorBehavior); }
+    bool Download(const QString&, bool, bool, TErrorBehavior errorBehavior) override { return fail(errorBehavior); }
+    bool DeleteFile(TErrorBehavior errorBehavior) override { return fail(errorBehavior); }
+    bool RenameFile(const QString&, TErrorBehavior errorBehavior) override { return fail(errorBehavior); }
+    bool GetFileDate(platform::FileTime*, platform::FileTime*, platform::FileTime*, TErrorBehavior errorBehavior) override
+    {
+        return fail(errorBehavior);
+    }
+    bool SetFileDate(const platform::FileTime*, const platform::FileTime*, const platform::FileTime*,
+                     TErrorBehavior errorBehavior) override
+    {
+        return fail(errorBehavior);
+    }
+    bool FindFirst(int, TSharePointSearchRec&, TErrorBehavior errorBehavior) override { return fail(errorBehavior); }
+    bool FindFirst(const QString&, int, TSharePointSearchRec&, TErrorBehavior errorBehavior) override
+    {
+        return fail(errorBehavior);
+    }
+    bool CheckOutFile(TErrorBehavior errorBehavior) override { return fail(errorBehavior); }
+    bool UndoCheckOut(TErrorBehavior errorBehavior) override { return fail(errorBehavior); }
+    bool CheckInFile(TSharePointCheckingType, TErrorBehavior errorBehavior) override { return fail(errorBehavior); }
+    bool RequiresCheckout() override { return false; }
+    QString GetErrors() const override { return FErrors; }
+    bool ShowUIAuth() override
+    {
+        ShowInfo(SharePointUnavailableText());
+        ClearWorkingUrl();
+        return false;
+    }
+
+private:
+    bool fail(TErrorBehavior errorBehavior)
+    {
+        FErrors = SharePointUnavailableText();
+        DefaultLogger()->logError(FErrors);
+        switch (effective(errorBehavior)) {
+        case TErrorBehavior::ebShowMessage:
+            ShowInfo(FErrors);
+            break;
+        case TErrorBehavior::ebRaiseException:
+            throw Exception(FErrors);
+        default:
+            break;
+        }
+        return false;
+    }
+    QString FErrors;
+};
+
+class TUnavailableFactory final : public ISharePointFactory {
+public:
+    std::unique_ptr<TEasySharePoint> createSharePoint(const TEasySharePointOptions& options) override
+    {
+        return make(options);
+    }
+    std::unique_ptr<TEasySharePointUI> createSharePointUI(const TEasySharePointOptions& options) override
+    {
+        if (!isMainThread())
+            refuseOffMainThread(QStringLiteral("PROGRAMMING ERROR: created VCL form from non-main thread."));
+        return make(options);
+    }
+
+private:
+    static std::unique_ptr<TEasySharePointUI> make(const TEasySharePointOptions& options)
+    {
+        auto object = std::make_unique<TUnavailableSharePoint>();
+        object->SetWorkingUrl(options.url, options.rememberLogin, options.errorBehavior);
+        return object;
+    }
+};
 
 class TSharePointObjects final : public ISharePointFactory {
 public:
@@ -280,10 +361,10 @@ std::shared_ptr<ISharePointFactory>& installedFactory()
 
 ISharePointFactory& SharePointFactory()
 {
-    static TSharePointObjects objects;
+    static TUnavailableFactory unavailable;
     std::lock_guard guard(factoryLock());
     ISharePointFactory* factory = installedFactory().get();
-    return factory ? *factory : objects;
+    return factory ? *factory : unavailable;
 }
 
 std::shared_ptr<ISharePointFactory> SetSharePointFactory(std::shared_ptr<ISharePointFactory> factory)
@@ -291,6 +372,11 @@ std::shared_ptr<ISharePointFactory> SetSharePointFactory(std::shared_ptr<IShareP
     std::lock_guard guard(factoryLock());
     std::swap(installedFactory(), factory);
     return factory;
+}
+
+std::shared_ptr<ISharePointFactory> SharePointObjectsFactory()
+{
+    return std::make_shared<TSharePointObjects>();
 }
 
 } // namespace scribane

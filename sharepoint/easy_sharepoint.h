@@ -5,7 +5,12 @@
 // TSharePoint on that address, and its log-in variant, which lets the user
 // enter or correct address, user name and password in a dialog.
 //
-// Objects are made through a replaceable factory (tests install a double).
+// Objects are made through a replaceable factory. The default one makes
+// objects that reach no server: every operation fails with "SharePoint
+// access is not available in this version" (reported as the caller's error
+// behaviour asks) and their log-in dialog says so and counts as cancelled.
+// SharePointObjectsFactory makes the real ones; the program installs it,
+// tests install it or a double.
 // The object's own error behaviour is ebIgnore for its whole life, so an
 // operation called with ebDefault only logs its failure and returns false;
 // the caller reads GetErrors.
@@ -152,6 +157,12 @@ public:
     // non-main thread." elsewhere.
     virtual std::unique_ptr<TEasySharePointUI> createSharePointUI(const TEasySharePointOptions& options) = 0;
 };
+
+// The failure text of the default factory's objects.
+QString SharePointUnavailableText();
+
+// The factory of the real objects, to install with SetSharePointFactory.
+std::shared_ptr<ISharePointFactory> SharePointObjectsFactory();
 
 // The factory in use.
 ISharePointFactory& SharePointFactory();

@@ -1,5 +1,7 @@
 // The SharePoint objects' working address, the address kept without its
-// password, and the replaceable factory.
+// password, the default objects, which report that SharePoint access is not
+// available as the caller's error behaviour asks, the real objects' own
+// error behaviour and log-in dialog, and the replaceable factory.
 #include "sharepoint/easy_sharepoint.h"
 
 #include "foundation/threads/messages.h"
@@ -68,10 +70,41 @@ TEST(EasySharePoint, AddressesKeepTheUserButNotThePassword)
         EXPECT_EQ(UrlWithoutPassword(QString::fromUtf8(c.text)), QString::fromUtf8(c.kept)) << c.text;
 }
 
-TEST(EasySharePoint, TheObjectsDefaultNeverShowsOrRaises)
+TEST(EasySharePoint, WithoutTheRemoteLayerEveryOperationFailsAsAsked)
 {
     ScopedMessageScript messages;
     const auto object = SharePointFactory().createSharePoint(
+        {QStringLiteral("https://sp.example.invalid/lib/a.docx"), true, TErrorBehavior::ebShowMessage, false, false});
+    // ebDefault is the object's default, which never shows or raises.
+    EXPECT_FALSE(object->Auth(TErrorBehavior::ebDefault, false));
+    EXPECT_FALSE(object->Upload(QStringLiteral("/tmp/a.bak"), false, TErrorBehavior::ebIgnore));
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_EQ(object->GetErrors(), SharePointUnavailableText());
+
+    EXPECT_FALSE(object->DeleteFile(TErrorBehavior::ebShowMessage));
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, QStringLiteral("SharePoint access is not available in this version"));
+
+    EXPECT_THROW(object->CheckInFile(TSharePointCheckingType::spctOverwriteCheckin, TErrorBehavior::ebRaiseException),
+                 Exception);
+}
+
+TEST(EasySharePoint, TheLogInDialogSaysSoAndCountsAsCancelled)
+{
+    ScopedMessageScript messages;
+    const auto login = SharePointFactory().createSharePointUI({});
+    login->SetGenericWorkingUrl(QStringLiteral("https://ann:pw@sp.example.invalid/lib/"), true,
+                                TErrorBehavior::ebShowMessage);
+    EXPECT_FALSE(login->ShowUIAuth());
+    EXPECT_TRUE(login->UrlWithCredentials().isEmpty()) << "a cancelled log-in clears the address";
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, SharePointUnavailableText());
+}
+
+TEST(EasySharePoint, TheObjectsDefaultNeverShowsOrRaises)
+{
+    ScopedMessageScript messages;
+    const auto object = SharePointObjectsFactory()->createSharePoint(
         {QStringLiteral("http://127.0.0.1:1/lib/a.docx"), false, TErrorBehavior::ebShowMessage, false, false});
     EXPECT_FALSE(object->DeleteFile(TErrorBehavior::ebDefault));
     EXPECT_FALSE(object->GetErrors().isEmpty());
@@ -83,7 +116,7 @@ TEST(EasySharePoint, TheLogInDialogIsShownInTheMainThreadOnly)
 {
     ScopedMessageScript messages;
     SetServiceModeForced(true);
-    const auto login = SharePointFactory().createSharePointUI(
+    const auto login = SharePointObjectsFactory()->createSharePointUI(
         {QStringLiteral("https://ann:pw@sp.example.invalid/lib/"), true, TErrorBehavior::ebIgnore, false, false});
     EXPECT_FALSE(login->ShowUIAuth()) << "in service mode no one could answer it";
     SetServiceModeForced(false);
@@ -94,7 +127,7 @@ TEST(EasySharePoint, TheLogInDialogIsShownInTheMainThreadOnly)
     QString shownError;
     std::thread worker([&] {
         try {
-            SharePointFactory().createSharePointUI({});
+            SharePointObjectsFactory()->createSharePointUI({});
         } catch (const Exception& e) {
             createdError = e.message();
         }
