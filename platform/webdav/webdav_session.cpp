@@ -2,26 +2,236 @@
 
 #include "platform/webdav/net_errors.h"
 
+#include <QFile>
+#include <QHostAddress>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <ne_auth.h>
+#include <ne_request.h>
+#include <ne_session.h>
+#include <ne_socket.h>
+#include <ne_ssl.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
 namespace scribane::platform {
 
-struct WebDavSession::Private {};
+namespace {
 
-bool addTrustedCertificateFile(const QString&)
+constexpr int TimeoutSeconds = 60;
+constexpr qsizetype MaxBody = 64 * 1024 * 1024;
+
+std::once_flag socketsReady;
+
+// Authorities trusted besides the system's, read once and kept for the
+// life of the process (sessions refer to them).
+std::mutex trustedLock;
+std::vector<ne_ssl_certificate*> trustedCertificates;
+
+bool isLoopbackHost(const QString& host)
 {
-    return false;
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QString address = host;
+    if (address.startsWith(QLatin1Char('[')) && address.endsWith(QLatin1Char(']')))
+        address = address.mid(1, address.size() - 2);
+    const QHostAddress parsed(address);
+    return !parsed.isNull() && parsed.isLoopback();
 }
 
-WebDavSession::WebDavSession(const QString&, const QString&, const QString&) : d(std::make_unique<Private>()) {}
-WebDavSession::~WebDavSession() = default;
+// The path as sent: characters outside a URL's path set percent-encoded,
+// escapes already there kept.
+QByteArray encodedPath(const QString& path)
+{
+    QByteArray encoded = QUrl::toPercentEncoding(path, "/%!$&'()*+,;=:@~?");
+    if (encoded.isEmpty() || encoded.at(0) != '/')
+        encoded.prepend('/');
+    return encoded;
+}
+
+} // namespace
+
+bool addTrustedCertificateFile(const QString& pemFile)
+{
+    std::call_once(socketsReady, [] { ne_sock_init(); });
+    ne_ssl_certificate* certificate = ne_ssl_cert_read(QFile::encodeName(pemFile).constData());
+    if (!certificate)
+        return false;
+    std::lock_guard guard(trustedLock);
+    trustedCertificates.push_back(certificate);
+    return true;
+}
+
+struct WebDavSession::Private {
+    ne_session* session = nullptr;
+    bool valid = false;
+    bool sendsCredentials = false;
+    QByteArray userName;
+    QByteArray password;
+    // Whether the credentials were asked for in the current request.
+    int credentialsAsked = 0;
+
+    static int provideCredentials(void* userdata, const char*, int attempt, char* username, char* password)
+    {
+        auto* self = static_cast<Private*>(userdata);
+        ++self->credentialsAsked;
+        // One try: refused credentials end the request with 401.
+        if (attempt > 0)
+            return -1;
+        std::memcpy(username, self->userName.constData(), static_cast<size_t>(self->userName.size()) + 1);
+        std::memcpy(password, self->password.constData(), static_cast<size_t>(self->password.size()) + 1);
+        return 0;
+    }
+
+    HttpReply run(const QByteArray& method, const QString& path, const QByteArray& contentType,
+                  const QByteArray* body, QFile* bodyFile, const HttpHeaders& headers, QSaveFile* sink);
+};
+
+WebDavSession::WebDavSession(const QString& url, const QString& userName, const QString& password)
+    : d(std::make_unique<Private>())
+{
+    std::call_once(socketsReady, [] { ne_sock_init(); });
+    const QUrl parsed(url, QUrl::TolerantMode);
+    const QString scheme = parsed.scheme().toLower();
+    const bool https = scheme == QLatin1String("https");
+    if ((!https && scheme != QLatin1String("http")) || parsed.host().isEmpty())
+        return;
+    const QByteArray host = parsed.host(QUrl::FullyEncoded).toUtf8();
+    const int port = parsed.port(https ? 443 : 80);
+    d->session = ne_session_create(https ? "https" : "http", host.constData(), port);
+    if (!d->session)
+        return;
+    d->valid = true;
+    ne_set_connect_timeout(d->session, TimeoutSeconds);
+    ne_set_read_timeout(d->session, TimeoutSeconds);
+    if (https) {
+        ne_ssl_trust_default_ca(d->session);
+        std::lock_guard guard(trustedLock);
+        for (ne_ssl_certificate* certificate : trustedCertificates)
+            ne_ssl_trust_cert(d->session, certificate);
+    }
+    d->userName = userName.toUtf8();
+    d->password = password.toUtf8();
+    // Basic log-on sends the password as it is: only over https or to this
+    // machine. Names that do not fit neon's buffers are not sent either.
+    if (!userName.isEmpty() && (https || isLoopbackHost(parsed.host())) && d->userName.size() < NE_ABUFSIZ &&
+        d->password.size() < NE_ABUFSIZ) {
+        d->sendsCredentials = true;
+        ne_add_server_auth(d->session, NE_AUTH_BASIC, &Private::provideCredentials, d.get());
+    }
+}
+
+WebDavSession::~WebDavSession()
+{
+    if (d->session)
+        ne_session_destroy(d->session);
+    d->password.fill('\0');
+}
 
 bool WebDavSession::isValid() const
 {
-    return false;
+    return d->valid;
 }
 
 bool WebDavSession::sendsCredentials() const
 {
-    return false;
+    return d->sendsCredentials;
+}
+
+QString WebDavSession::pathOf(const QString& url)
+{
+    if (!url.contains(QLatin1String("://")))
+        return url;
+    const qsizetype start = url.indexOf(QLatin1String("://")) + 3;
+    qsizetype end = url.size();
+    for (const QChar stop : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype at = url.indexOf(stop, start);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    QString path = url.mid(end);
+    const qsizetype bookmark = path.indexOf(QLatin1Char('#'));
+    if (bookmark >= 0)
+        path.truncate(bookmark);
+    return path.isEmpty() || path.startsWith(QLatin1Char('?')) ? QLatin1Char('/') + path : path;
+}
+
+HttpReply WebDavSession::Private::run(const QByteArray& method, const QString& path, const QByteArray& contentType,
+                                      const QByteArray* body, QFile* bodyFile, const HttpHeaders& headers,
+                                      QSaveFile* sink)
+{
+    HttpReply reply;
+    if (!valid) {
+        reply.error = NET_ERROR_INVALID_PARAMETER;
+        reply.errorText = QStringLiteral("no http(s) address");
+        return reply;
+    }
+    const QByteArray target = encodedPath(pathOf(path));
+    ne_request* request = ne_request_create(session, method.constData(), target.constData());
+    for (const auto& [name, value] : headers)
+        ne_add_request_header(request, name.constData(), value.constData());
+    if (!contentType.isEmpty())
+        ne_add_request_header(request, "Content-Type", contentType.constData());
+    if (body)
+        ne_set_request_body_buffer(request, body->constData(), static_cast<size_t>(body->size()));
+    else if (bodyFile)
+        ne_set_request_body_fd(request, bodyFile->handle(), 0, bodyFile->size());
+    credentialsAsked = 0;
+    int result = NE_OK;
+    bool tooLong = false;
+    bool sinkFailed = false;
+    do {
+        reply.body.clear();
+        result = ne_begin_request(request);
+        if (result != NE_OK)
+            break;
+        reply.status = ne_get_status(request)->code;
+        const char* type = ne_get_response_header(request, "Content-Type");
+        reply.contentType = type ? QByteArray(type) : QByteArray();
+        const bool toSink = sink && reply.status >= 200 && reply.status < 300;
+        char buffer[16384];
+        ssize_t read = 0;
+        while ((read = ne_read_response_block(request, buffer, sizeof buffer)) > 0) {
+            if (toSink) {
+                if (sink->write(buffer, read) != read)
+                    sinkFailed = true;
+            } else if (reply.body.size() + read <= MaxBody) {
+                reply.body.append(buffer, read);
+            } else {
+                tooLong = true;
+            }
+        }
+        if (read < 0) {
+            result = NE_ERROR;
+            break;
+        }
+        result = ne_end_request(request);
+    } while (result == NE_RETRY);
+    if (result == NE_OK || result == NE_AUTH) {
+        reply.error = errorFromHttpStatus(reply.status);
+        if (result == NE_AUTH)
+            reply.error = NET_ERROR_LOGON_FAILURE;
+        if (reply.error != NET_ERROR_SUCCESS)
+            reply.errorText = QString::fromUtf8(ne_get_status(request)->reason_phrase);
+        if (reply.error == NET_ERROR_SUCCESS && tooLong) {
+            reply.error = NET_ERROR_UNEXP_NET_ERR;
+            reply.errorText = QStringLiteral("the answer is too long");
+        }
+        if (reply.error == NET_ERROR_SUCCESS && sinkFailed) {
+            reply.error = NET_ERROR_ACCESS_DENIED;
+            reply.errorText = QStringLiteral("the local file cannot be written");
+        }
+    } else {
+        // No answer: not reachable, TLS refused, timed out.
+        reply.status = 0;
+        reply.error = NET_ERROR_BAD_NETPATH;
+        reply.errorText = QString::fromUtf8(ne_get_error(session));
+    }
+    ne_request_destroy(request);
+    return reply;
 }
 
 HttpReply WebDavSession::post(const QString& path, const QByteArray& contentType, const QByteArray& body,
@@ -30,27 +240,44 @@ HttpReply WebDavSession::post(const QString& path, const QByteArray& contentType
     return request("POST", path, contentType, body, headers);
 }
 
-HttpReply WebDavSession::request(const QByteArray&, const QString&, const QByteArray&, const QByteArray&,
-                                 const HttpHeaders&)
+HttpReply WebDavSession::request(const QByteArray& method, const QString& path, const QByteArray& contentType,
+                                 const QByteArray& body, const HttpHeaders& headers)
 {
-    HttpReply reply;
-    reply.error = NET_ERROR_BAD_NETPATH;
+    return d->run(method, path, contentType, body.isEmpty() ? nullptr : &body, nullptr, headers, nullptr);
+}
+
+HttpReply WebDavSession::download(const QString& path, const QString& localFile)
+{
+    QSaveFile file(localFile);
+    if (!file.open(QIODevice::WriteOnly)) {
+        HttpReply reply;
+        reply.error = file.error() == QFileDevice::PermissionsError ? NET_ERROR_ACCESS_DENIED
+                                                                    : NET_ERROR_PATH_NOT_FOUND;
+        reply.errorText = file.errorString();
+        return reply;
+    }
+    HttpReply reply = d->run("GET", path, {}, nullptr, nullptr, {}, &file);
+    if (reply.error == NET_ERROR_SUCCESS) {
+        if (!file.commit()) {
+            reply.error = NET_ERROR_ACCESS_DENIED;
+            reply.errorText = file.errorString();
+        }
+    } else {
+        file.cancelWriting();
+    }
     return reply;
 }
 
-HttpReply WebDavSession::download(const QString& path, const QString&)
+HttpReply WebDavSession::upload(const QString& localFile, const QString& path, const HttpHeaders& headers)
 {
-    return request("GET", path, {}, {});
-}
-
-HttpReply WebDavSession::upload(const QString&, const QString& path, const HttpHeaders& headers)
-{
-    return request("PUT", path, {}, {}, headers);
-}
-
-QString WebDavSession::pathOf(const QString& url)
-{
-    return url;
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        HttpReply reply;
+        reply.error = file.exists() ? NET_ERROR_ACCESS_DENIED : NET_ERROR_FILE_NOT_FOUND;
+        reply.errorText = file.errorString();
+        return reply;
+    }
+    return d->run("PUT", path, {}, nullptr, &file, headers, nullptr);
 }
 
 } // namespace scribane::platform

@@ -187,7 +187,11 @@ bool ApacheServer::Private::makeCertificates()
 
 bool ApacheServer::Private::prepare()
 {
-    folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/scribane-apache-XXXXXX"));
+    runAs = unprivilegedUser();
+    // The server's user must reach the folder: as root it lies straight in
+    // /tmp, not in a test's private temporary folder.
+    const QString base = runAs && QFileInfo(QStringLiteral("/tmp")).isDir() ? QStringLiteral("/tmp") : QDir::tempPath();
+    folder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/scribane-apache-XXXXXX"));
     if (!folder->isValid()) {
         failure = QStringLiteral("no temporary folder: ") + folder->errorString();
         return false;
@@ -207,7 +211,6 @@ bool ApacheServer::Private::prepare()
                   options.userName},
                  options.password.toUtf8() + '\n', &failure))
         return false;
-    runAs = unprivilegedUser();
     return true;
 }
 
