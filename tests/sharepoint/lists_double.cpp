@@ -97,6 +97,15 @@ void ListsDoubleServer::clearCalls()
     FBodies.clear();
 }
 
+void ListsDoubleServer::reset()
+{
+    QMutexLocker guard(&FLock);
+    FCalls.clear();
+    FBodies.clear();
+    FFaults.clear();
+    FOnCheckOut = {};
+}
+
 QStringList ListsDoubleServer::bodies(const QString& operation) const
 {
     QMutexLocker guard(&FLock);

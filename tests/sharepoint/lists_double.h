@@ -41,6 +41,8 @@ public:
     QStringList calls() const;
     int count(const QString& operation) const;
     void clearCalls();
+    // No calls, faults nor check-out callback (the sites stay).
+    void reset();
     // The request bodies of one operation, in order.
     QStringList bodies(const QString& operation) const;
 
