@@ -330,9 +330,14 @@ bool TSharePoint::Upload(const QString& localFile, const QString& remoteUNCFile,
                                             TSharePointCheckingType::spctOverwriteCheckin, TErrorBehavior::ebIgnore);
                            FinishCallFunction(false);
                        } else {
+                           const std::uint32_t copyError = FLastOSError;
                            StartCallFunction(QStringLiteral("UndoCheckOut"));
                            UndoCheckOut(url, userName, password, TErrorBehavior::ebIgnore);
                            FinishCallFunction(false);
+                           // The undo's own success clears the list: the
+                           // copy's error is what the failure reports.
+                           if (copyError != 0)
+                               RecordOSError(copyError);
                        }
                        return ok;
                    });

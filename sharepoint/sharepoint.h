@@ -137,6 +137,9 @@ protected:
     // A SOAP fault: seven lines "FaultActor: ..." to "FaultRole: ...".
     void RecordSoapFault(const QString& actor, const QString& code, const QString& detail, const QString& reason,
                          const QString& reasonLang, const QString& node, const QString& role);
+    // An error of a Lists service call: a SOAP fault's seven lines, else
+    // RecordException.
+    void RecordServiceError(const Exception& e);
     // Any other failure text, logged as an error and added to the list.
     void RecordError(const QString& text);
     void TrimErrors(int count);

@@ -1,14 +1,18 @@
 // The SharePoint objects' working address, the address kept without its
-// password, and the default objects, which report that SharePoint access is
-// not available as the caller's error behaviour asks.
+// password, the default objects, which report that SharePoint access is not
+// available as the caller's error behaviour asks, the real objects' own
+// error behaviour and log-in dialog, and the replaceable factory.
 #include "sharepoint/easy_sharepoint.h"
 
+#include "foundation/threads/messages.h"
 #include "platform/rtl/exception.h"
 
 #include "tests/support/qt_printers.h"
 #include "tests/support/scripted_messages.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace scribane {
 namespace {
@@ -25,6 +29,7 @@ TEST(EasySharePoint, TheWorkingAddressIsTakenApart)
     EXPECT_EQ(object->UrlNoCredentials(), QStringLiteral("https://sp.example.invalid/sites/a/Shared%20Documents/a.docx"));
     EXPECT_EQ(object->UNC(), QStringLiteral("\\\\sp.example.invalid@SSL\\sites\\a\\Shared%20Documents\\a.docx"));
     EXPECT_FALSE(object->UNC().contains(QStringLiteral("s3cret")));
+    EXPECT_EQ(object->UrlWithCredentials(), QStringLiteral("https://ann@sp.example.invalid/sites/a/Shared%20Documents/a.docx"));
 
     object->ClearWorkingUrl();
     for (const QString& part : {object->UserName(), object->Password(), object->UrlNoCredentials(),
@@ -94,6 +99,47 @@ TEST(EasySharePoint, TheLogInDialogSaysSoAndCountsAsCancelled)
     EXPECT_TRUE(login->UrlWithCredentials().isEmpty()) << "a cancelled log-in clears the address";
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_EQ(messages->shown()[0].text, SharePointUnavailableText());
+}
+
+TEST(EasySharePoint, TheObjectsDefaultNeverShowsOrRaises)
+{
+    ScopedMessageScript messages;
+    const auto object = SharePointObjectsFactory()->createSharePoint(
+        {QStringLiteral("http://127.0.0.1:1/lib/a.docx"), false, TErrorBehavior::ebShowMessage, false, false});
+    EXPECT_FALSE(object->DeleteFile(TErrorBehavior::ebDefault));
+    EXPECT_FALSE(object->GetErrors().isEmpty());
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_THROW(object->DeleteFile(TErrorBehavior::ebRaiseException), Exception);
+}
+
+TEST(EasySharePoint, TheLogInDialogIsShownInTheMainThreadOnly)
+{
+    ScopedMessageScript messages;
+    SetServiceModeForced(true);
+    const auto login = SharePointObjectsFactory()->createSharePointUI(
+        {QStringLiteral("https://ann:pw@sp.example.invalid/lib/"), true, TErrorBehavior::ebIgnore, false, false});
+    EXPECT_FALSE(login->ShowUIAuth()) << "in service mode no one could answer it";
+    SetServiceModeForced(false);
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_TRUE(login->UrlNoCredentials().isEmpty());
+
+    QString createdError;
+    QString shownError;
+    std::thread worker([&] {
+        try {
+            SharePointObjectsFactory()->createSharePointUI({});
+        } catch (const Exception& e) {
+            createdError = e.message();
+        }
+        try {
+            login->ShowUIAuth();
+        } catch (const Exception& e) {
+            shownError = e.message();
+        }
+    });
+    worker.join();
+    EXPECT_EQ(createdError, QStringLiteral("PROGRAMMING ERROR: created VCL form from non-main thread."));
+    EXPECT_EQ(shownError, QStringLiteral("PROGRAMMING ERROR: showing VCL form from non-main thread."));
 }
 
 class CountingFactory : public ISharePointFactory {

@@ -1,0 +1,38 @@
+#include "sharepoint/lists_transport.h"
+
+#include "platform/webdav/net_connections.h"
+#include "platform/webdav/net_errors.h"
+#include "platform/webdav/webdav_session.h"
+#include "sharepoint/sharepoint.h"
+
+namespace scribane {
+
+TWebDavListsTransport::TWebDavListsTransport(const QString& userName, const QString& password)
+    : FUserName(userName), FPassword(password)
+{
+}
+
+TListsReply TWebDavListsTransport::post(const QString& serviceUrl, const QByteArray& contentType,
+                                        const QByteArray& envelope)
+{
+    QString userName = FUserName;
+    QString password = FPassword;
+    if (password.isEmpty()) {
+        // The log-on made for the library's files serves its service too.
+        if (const auto held = platform::NetConnections().credentialsFor(TSharePoint::GetUNCFromURL(serviceUrl));
+            held && (userName.isEmpty() || held->userName == userName)) {
+            userName = held->userName;
+            password = held->password;
+        }
+    }
+    platform::WebDavSession session(serviceUrl, userName, password);
+    const platform::HttpReply reply =
+        session.post(platform::WebDavSession::pathOf(serviceUrl), contentType, envelope);
+    if (reply.status == 0)
+        throw EOSError(QStringLiteral("%1: %2").arg(reply.error).arg(reply.errorText.isEmpty()
+                                                                        ? platform::windowsErrorText(reply.error)
+                                                                        : reply.errorText));
+    return {reply.status, reply.body};
+}
+
+} // namespace scribane
