@@ -78,7 +78,7 @@ void TEasySharePoint::SetWorkingUrl(const QString& urlWithCredentials, bool reme
     FUrlNoCredentials = noCredentials;
     FUserName = userName;
     FPassword = password;
-    FUNC = UncFromUrl(noCredentials);
+    FUNC = GetUNCFromURL(noCredentials);
     FRememberLogin = rememberLogin;
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QUrl>
 
 namespace scribane::platform {
 
@@ -196,8 +197,20 @@ int remoteFindFirst(const QString& uncMask, int attr, const NameMatcher& matches
         return static_cast<int>(NET_ERROR_UNEXP_NET_ERR);
     }
     auto listing = std::make_shared<RemoteSearchRec::Listing>();
-    // The first entry is the folder itself.
-    for (qsizetype i = 1; i < entries.size(); ++i) {
+    // The folder itself is one of the entries, as a rule the first.
+    QString folderPath = QUrl(urlFromUnc(folder)).path(QUrl::FullyDecoded);
+    while (folderPath.size() > 1 && folderPath.endsWith(QLatin1Char('/')))
+        folderPath.chop(1);
+    qsizetype self = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].path == folderPath) {
+            self = i;
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i == self)
+            continue;
         DavEntry& entry = entries[i];
         const QString name = entry.path.mid(entry.path.lastIndexOf(QLatin1Char('/')) + 1);
         if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||

@@ -12,6 +12,8 @@
 #include <QThread>
 
 #include <grp.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <pwd.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -237,7 +239,8 @@ QByteArray ApacheServer::Private::configuration() const
           << QStringLiteral("LogLevel warn")
           << QStringLiteral("LogFormat \"%h %l %u %t \\\"%r\\\" %>s %b\" common")
           << QStringLiteral("CustomLog \"%1/logs/access.log\" common").arg(dir)
-          << QStringLiteral("TypesConfig /etc/mime.types")
+          << (QFileInfo::exists(QStringLiteral("/etc/mime.types")) ? QStringLiteral("TypesConfig /etc/mime.types")
+                                                                   : QStringLiteral("TypesConfig /dev/null"))
           << QStringLiteral("DocumentRoot \"%1/htdocs\"").arg(dir)
           << QStringLiteral("DavLockDB \"%1/run/DavLock\"").arg(dir)
           << QStringLiteral("SSLSessionCache none")
@@ -277,6 +280,8 @@ bool ApacheServer::Private::launch()
         giveTreeTo(*runAs, folder->path());
     process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
+    // Should the test process die without stopping it, the server goes too.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process->start(apacheProgram(), {QStringLiteral("-f"), path(QStringLiteral("conf/httpd.conf")),
                                      QStringLiteral("-DFOREGROUND")});
     if (!process->waitForStarted(30000)) {

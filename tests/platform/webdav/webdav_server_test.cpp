@@ -150,7 +150,8 @@ TEST_P(WebDavServer, WithoutWin32PropertiesTheServersTimesAreRead)
 
 TEST_P(WebDavServer, ListsMatchingNamesIgnoringCaseAndEndsWithNoMoreFiles)
 {
-    for (const char* name : {"One.DOCX", "two.docm", "three.txt", "Four.Doc"})
+    // A name with "\\" (legal on the server's disk) is no name of a file here.
+    for (const char* name : {"One.DOCX", "two.docm", "three.txt", "Four.Doc", "odd\\name.docx"})
         ASSERT_TRUE(server->writeFile(QStringLiteral("dav/%1/%2").arg(folderName, QLatin1String(name)), "x"));
     ASSERT_TRUE(server->writeFile(QStringLiteral("dav/%1/sub.docx/inner.txt").arg(folderName), "x"));
     RemoteSearchRec rec;
