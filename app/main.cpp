@@ -14,6 +14,7 @@
 #include "platform/word/word_registration.h"
 #include "shell/file_open_server.h"
 #include "shell/main_form.h"
+#include "sharepoint/easy_sharepoint.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -81,6 +82,9 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         scribane::SetServiceModeForced(true);
+    // SharePoint libraries are reached for real (tests keep the default
+    // objects, which reach no server, unless they install these).
+    scribane::SetSharePointFactory(scribane::SharePointObjectsFactory());
 
     int code = 0;
     try {

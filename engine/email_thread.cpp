@@ -1,5 +1,6 @@
 #include "engine/email_thread.h"
 
+#include "engine/job_sharepoint_files.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
@@ -79,7 +80,7 @@ int TEmailThread::runProcess()
         if (job.LinkReport())
             FLookIn |= LinkReportPlaces;
         restartTimeoutTimer();
-        documentFile().createSharePoint();
+        documentFile().createSharePoint(std::make_unique<TJobSharePointFiles>());
         while (takeNextDocument())
             processDocument();
     } catch (const Exception& e) {

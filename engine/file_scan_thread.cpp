@@ -2,12 +2,14 @@
 
 #include "engine/document_queue.h"
 #include "engine/folder_listing.h"
+#include "engine/sharepoint_listing.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/ansi_text_file.h"
 #include "foundation/text/format.h"
 #include "foundation/text/string_loader.h"
 #include "jobmodel/office_base.h"
 #include "platform/system/last_error.h"
+#include "sharepoint/easy_sharepoint.h"
 #include "sharepoint/sharepoint_path.h"
 
 #include <QDir>
@@ -105,6 +107,7 @@ void TGetFilesThread::Execute()
         } publishEnd{FQueue};
         scan();
     }
+    FSharePoint.reset();
     DefaultLogger()->logInfo(QStringLiteral("Get files thread finished"));
 }
 
@@ -140,11 +143,10 @@ void TGetFilesThread::scanFolders()
 {
     const QString startFolder = FSettings.StartFolder();
     DefaultLogger()->logDebug(QStringLiteral("search will be done in: ") + quoted(startFolder));
-    if (IsSharePointPath(startFolder)) {
-        reportSharePointUnavailable(startFolder);
+    QString folder = startFolder;
+    if (IsSharePointPath(startFolder) && !logOnToLibrary(startFolder, &folder))
         return;
-    }
-    const QString start = withDelimiter(startFolder);
+    const QString start = withDelimiter(folder);
     TFolderScan folderScan;
     folderScan.notFoundFileSpecs = FSettings.FileType().split(QLatin1Char(';'));
     const bool startListed = getDOCfiles(start, folderScan);
@@ -175,7 +177,12 @@ void TGetFilesThread::scanList(const QStringList& entries)
         if (entry.isEmpty())
             continue;
         if (IsSharePointPath(entry)) {
-            reportSharePointUnavailable(entry);
+            // An address keeps its "//": it is split, never cleaned as a path.
+            QString address;
+            if (!logOnToLibrary(entry, &address))
+                continue;
+            const qsizetype lastDelimiter = address.lastIndexOf(Delimiter);
+            followTree(address.left(lastDelimiter + 1), address.mid(lastDelimiter + 1));
             continue;
         }
         const QString full = QDir::isAbsolutePath(entry) ? entry : QDir::currentPath() + Delimiter + entry;
@@ -195,7 +202,7 @@ bool TGetFilesThread::getDOCfiles(const QString& path, TFolderScan& folderScan)
         const QString mask = getFileSpec(fileSpecs);
         if (mask.isEmpty())
             continue;
-        const TFolderListing listing = ListFolder(path, mask);
+        const TFolderListing listing = listFolder(path, mask);
         if (listing.error == platform::ERROR_SUCCESS) {
             folderScan.anyMatched = true;
             folderScan.notFoundFileSpecs.removeOne(mask);
@@ -219,7 +226,7 @@ void TGetFilesThread::ProcessPath(const QString& startPath, TFolderScan& folderS
 {
     DefaultLogger()->logDebug(QStringLiteral("getting sub-folders for ") + quoted(startPath));
     const QString allEntries = QStringLiteral("*.*");
-    const TFolderListing listing = ListFolder(startPath, allEntries);
+    const TFolderListing listing = listFolder(startPath, allEntries);
     if (ownFilesListed && listing.error != platform::ERROR_SUCCESS
         && listing.error != platform::ERROR_FILE_NOT_FOUND && !Terminated())
         addFolderError(folderScan.folderErrors, listing.errorText, startPath + allEntries);
@@ -240,7 +247,7 @@ void TGetFilesThread::followTree(const QString& prependPath, const QString& file
     DefaultLogger()->logDebug(QStringLiteral("followTree: %s (%s) - isSharePoint = %s"),
                               {prependPath, filespec, QStringLiteral("False")});
     if (FSettings.Search_Subdir()) {
-        const TFolderListing folders = ListFolder(prependPath, QStringLiteral("*.*"));
+        const TFolderListing folders = listFolder(prependPath, QStringLiteral("*.*"));
         if (folders.error == platform::ERROR_PATH_NOT_FOUND)
             return;
         for (const TFolderEntry& entry : folders.entries) {
@@ -255,7 +262,7 @@ void TGetFilesThread::followTree(const QString& prependPath, const QString& file
         const QString mask = getFileSpec(fileSpecs);
         if (mask.isEmpty())
             continue;
-        const TFolderListing listing = ListFolder(prependPath, mask);
+        const TFolderListing listing = listFolder(prependPath, mask);
         if (listing.error == platform::ERROR_PATH_NOT_FOUND)
             return;
         for (const TFolderEntry& entry : listing.entries) {
@@ -327,11 +334,29 @@ void TGetFilesThread::reportFoldersStatus()
         5011, text, {FParent.documentsProcessed(), FQueue.totalFiles.load(), FQueue.totalFolders.load()}));
 }
 
-void TGetFilesThread::reportSharePointUnavailable(const QString& address)
+TFolderListing TGetFilesThread::listFolder(const QString& folder, const QString& mask)
 {
-    const QUrl url(address);
-    const QString shown = url.isValid() ? url.toString(QUrl::RemovePassword) : address;
-    FParent.addError(Format(QStringLiteral("%s - SharePoint access is not available in this version"), {shown}));
+    if (!IsSharePointPath(folder))
+        return ListFolder(folder, mask);
+    if (!FSharePoint)
+        FSharePoint = SharePointFactory().createSharePoint({QString(), true, TErrorBehavior::ebIgnore, false, false});
+    return ListSharePointFolder(*FSharePoint, folder, mask);
+}
+
+bool TGetFilesThread::logOnToLibrary(const QString& address, QString* withoutPassword)
+{
+    *withoutPassword = UrlWithoutPassword(address);
+    if (*withoutPassword == address)
+        return true;
+    if (!FSharePoint)
+        FSharePoint = SharePointFactory().createSharePoint({QString(), true, TErrorBehavior::ebIgnore, false, false});
+    FSharePoint->SetWorkingUrl(address, true, TErrorBehavior::ebShowMessage);
+    const bool ok = FSharePoint->Auth(TErrorBehavior::ebDefault, false);
+    if (!ok)
+        FParent.addError(Format(QStringLiteral("Error %s during processing of path(s) %s"),
+                                {FSharePoint->GetErrors(), *withoutPassword}));
+    FSharePoint->ClearWorkingUrl();
+    return ok;
 }
 
 } // namespace scribane

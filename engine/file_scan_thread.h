@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,8 +31,10 @@ namespace scribane {
 
 class IScanReporter;
 class TDocumentQueue;
+class TEasySharePoint;
 class TOfficeBase;
 struct TFolderEntry;
+struct TFolderListing;
 
 class TGetFilesThread : public TGUISynchronizableThread {
     Q_OBJECT
@@ -82,8 +85,13 @@ private:
     // file in a replace job without the read-only option gets an error row.
     void offerEntry(const QString& folder, const TFolderEntry& entry, bool fromList);
     void reportFoldersStatus();
-    // The error row for a SharePoint address this version cannot reach.
-    void reportSharePointUnavailable(const QString& address);
+    // One listing: of a local folder, or of a SharePoint folder address
+    // through the scan's SharePoint object.
+    TFolderListing listFolder(const QString& folder, const QString& mask);
+    // Logs on to the library of a SharePoint address given with its
+    // password, and gives the address without it (the log-on keeps it for
+    // the run); false with an error row when the log-on fails.
+    bool logOnToLibrary(const QString& address, QString* withoutPassword);
     void waitForRoomInQueue();
 
     IScanReporter& FParent;
@@ -93,6 +101,8 @@ private:
     QSet<QString> FAllFoundFiles;
     std::atomic<bool> FWaitingForRightFile{false};
     std::atomic<int> FRestartFilesSkipped{0};
+    // Made by the scan thread at its first SharePoint address.
+    std::unique_ptr<TEasySharePoint> FSharePoint;
 };
 
 } // namespace scribane

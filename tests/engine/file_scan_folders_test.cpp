@@ -185,14 +185,14 @@ TEST_F(FolderScan, StatusLineEveryHundredFolders)
                            "Document 3 of 1 (more pending) [Folders processed so far: 200]"}));
 }
 
-TEST_F(FolderScan, SharePointStartFolderGivesOneRow)
+TEST_F(FolderScan, AnUnreachableSharePointStartFolderGivesOneRow)
 {
-    settings->SetStartFolder(QStringLiteral("https://ann:s3cret@sp.example.com/sites/legal/Shared Documents/"));
+    settings->SetStartFolder(QStringLiteral("http://ann:s3cret@127.0.0.1:1/sites/legal/Shared Documents/"));
     EXPECT_TRUE(runScan().isEmpty());
     const QStringList errors = reporter.errors();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].endsWith(" - SharePoint access is not available in this version")) << qPrintable(errors[0]);
-    EXPECT_TRUE(errors[0].startsWith("https://ann@sp.example.com/sites/legal/")) << qPrintable(errors[0]);
+    EXPECT_TRUE(errors[0].startsWith("Error ")) << qPrintable(errors[0]);
+    EXPECT_TRUE(errors[0].contains("http://ann@127.0.0.1:1/sites/legal/")) << qPrintable(errors[0]);
     EXPECT_FALSE(errors[0].contains("s3cret"));
 }
 

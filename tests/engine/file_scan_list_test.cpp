@@ -72,14 +72,17 @@ TEST_F(ListScan, RelativeEntriesAreTakenFromTheCurrentFolder)
     EXPECT_EQ(taken, QStringList{expected});
 }
 
-TEST_F(ListScan, SharePointEntryGivesARowAndTheScanGoesOn)
+TEST_F(ListScan, AnUnreachableSharePointEntryGivesARowAndTheScanGoesOn)
 {
     const QString a = makeFile(QStringLiteral("a.docx"));
-    useList({QStringLiteral("https://ann:s3cret@sp.example.com/sites/legal/Docs/x.docx"), a});
+    useList({QStringLiteral("http://ann:s3cret@127.0.0.1:1/sites/legal/Docs/x.docx"), a});
     EXPECT_EQ(runScan(), QStringList{a});
-    EXPECT_EQ(reporter.errors(),
-              QStringList{"https://ann@sp.example.com/sites/legal/Docs/x.docx"
-                          " - SharePoint access is not available in this version"});
+    const QStringList errors = reporter.errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Error ")) << qPrintable(errors[0]);
+    EXPECT_TRUE(errors[0].endsWith(" during processing of path(s) http://ann@127.0.0.1:1/sites/legal/Docs/x.docx"))
+        << qPrintable(errors[0]);
+    EXPECT_FALSE(errors[0].contains("s3cret"));
 }
 
 TEST_F(ListScan, ListFileIsReadInItsEncoding)
