@@ -195,6 +195,8 @@ public:
 
 protected:
     void clearBeforeLoad() override;
+    // The options of a settings file of an older version (legacy_xml_header.cpp).
+    void loadXMLHeader(const XmlDocument& ADoc) override;
 
 private:
     bool FAllowAlerts = false;

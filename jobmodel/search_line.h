@@ -17,6 +17,7 @@
 namespace scribane {
 
 class XmlNode;
+struct TLegacyStreamContext;
 
 class TSearchLine : public TSearchLineBase {
     Q_OBJECT
@@ -67,6 +68,10 @@ public:
     // value; malformed JSON raises and leaves no list.
     void SetSearchOfficeDlgAttrSerialized(const QString& AValue);
     void SetReplaceOfficeDlgAttrSerialized(const QString& AValue);
+
+    // Reads the "TSearchLine" data of a line nested in a settings file of the
+    // binary component form, by the version of that file (legacy_stream.cpp).
+    void readData(TLegacyStreamContext& AContext);
 
     bool AllowSpacesInWords() const override { return false; }
     bool CheckEmpty() const override;

@@ -6,6 +6,8 @@
 
 namespace scribane {
 
+struct TLegacyStreamContext;
+
 class TSettings : public TSettingsBaseWithList {
     Q_OBJECT
     Q_CLASSINFO("CurrentApplicationID", "qvaScribane")
@@ -47,6 +49,18 @@ public:
     // The options and the search lines, then find texts too long for Word,
     // which become wildcard phrases (job_validation_long_lines.cpp).
     void validate(bool interactive) override;
+
+    // Reads the "TSettings" data of a settings file in the binary component
+    // form, its search lines included (legacy_stream.cpp).
+    void readData(TLegacyStreamContext& AContext);
+
+protected:
+    // Settings files of older versions: the component stream
+    // (legacy_stream.cpp) and the XML form, whose "SearchLine" elements at any
+    // depth become lines in document order (legacy_xml_header.cpp).
+    void loadComponentStream(const QByteArray& AData) override;
+    void loadXMLHeader(const XmlDocument& ADoc) override;
+    void DoNodeLoaded(const XmlNode* ANode) override;
 
 private:
     bool FUpdateFieldCodes = false;

@@ -170,10 +170,13 @@ void TSettingsBase::loadAnyForm(const QString& AFileName)
             throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
         return file.read(10);
     }();
-    if (head.left(3).toUpper() == "TPF")
-        throw ESettingsFileError(QStringLiteral("Settings files in the binary component form are not supported"));
-    const TSerializationMode mode = DetectSerializationMode(AFileName);
     // Every form starts from an empty line list and passwords taken as plain.
+    if (head.left(3).toUpper() == "TPF") {
+        clearBeforeLoad();
+        loadComponentStream(readWholeFile(AFileName));
+        return;
+    }
+    const TSerializationMode mode = DetectSerializationMode(AFileName);
     clearBeforeLoad();
     switch (mode) {
     case smOldXML:
@@ -189,15 +192,26 @@ void TSettingsBase::loadRttiXml(const QString& AFileName)
     if (!root || root->name().compare(kRootName, Qt::CaseInsensitive) != 0)
         throw ESettingsFileError(QStringLiteral("The document is not a settings file: its root element is \"%1\"")
                                      .arg(root ? root->name() : QString()));
-    if (isTrueText(root->attribute(kUseRtti)))
+    if (isTrueText(root->attribute(kUseRtti))) {
         LoadFromXML(*this, root);
-    else
-        loadXMLHeader(doc);
+        return;
+    }
+    // Every element in document order (the reader caps the nesting), as the
+    // document's node-loaded handler would see them, then the options.
+    QList<const XmlNode*> pending{doc.document()};
+    while (!pending.isEmpty()) {
+        const XmlNode* node = pending.takeLast();
+        if (node->isElement())
+            DoNodeLoaded(node);
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            pending.append(node->child(i));
+    }
+    loadXMLHeader(doc);
 }
 
-void TSettingsBase::loadXMLHeader(const XmlDocument&)
+void TSettingsBase::loadComponentStream(const QByteArray&)
 {
-    throw ESettingsFileError(QStringLiteral("Settings files of older versions are not supported"));
+    throw ESettingsFileError(QStringLiteral("Settings files in the binary component form are not supported"));
 }
 
 void TSettingsBase::rememberBeforeLoad()

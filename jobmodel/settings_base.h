@@ -27,6 +27,7 @@
 namespace scribane {
 
 class XmlDocument;
+class XmlNode;
 
 // A settings file this program cannot read as one.
 SCRIBANE_EXCEPTION_CLASS(ESettingsFileError, Exception);
@@ -93,8 +94,16 @@ protected:
     virtual void beforeCreateFile() {}
     // Prepares the object before a file is read into it.
     virtual void clearBeforeLoad() {}
-    // Reads a settings XML document whose root has no UseRTTI="True".
+    // Reads the option elements of a settings XML document of an older
+    // version (its root has no UseRTTI="True"); each class reads its own
+    // after its parent's (legacy_xml_header.cpp). This base reads Version.
     virtual void loadXMLHeader(const XmlDocument& ADoc);
+    // Called for every element of such a document, in document order, before
+    // loadXMLHeader: the document's node-loaded handler.
+    virtual void DoNodeLoaded(const XmlNode* /*ANode*/) {}
+    // Reads a settings file in the binary component form of the oldest
+    // versions (its bytes, from the signature on); this base reads none.
+    virtual void loadComponentStream(const QByteArray& AData);
     // Takes what a load may change, and puts it back when the load fails.
     // Descendants that hold more than simple values extend both.
     virtual void rememberBeforeLoad();
