@@ -163,7 +163,10 @@ void TLookInPlaces::replaceInCodeModules(const OleObject& document, TSearchLine&
             throw Exception(QStringLiteral("The code modules of \"%1\" are locked for viewing.")
                                 .arg(project.get(QStringLiteral("Name")).toString()));
         components = project.getObject(QStringLiteral("VBComponents"));
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        // The row names no cause; the log keeps it (a damaged project, VBA
+        // access turned off, a locked project).
+        DefaultLogger()->logError(QStringLiteral("replaceInCodeModules "), &e);
         FJob.reportError(QStringLiteral("Access to code modules disallowed for term [") + line.Search_Box() +
                          QStringLiteral("]. See the help file under Code Modules security"));
         return;

@@ -11,6 +11,7 @@
 #include "tests/platform/ole/ole_test_support.h"
 
 #include "docx_fixture.h"
+#include "vba_fixture.h"
 
 #include "jobmodel/search_line.h"
 #include "jobmodel/search_type.h"
@@ -311,9 +312,10 @@ TEST_F(StringPlaces, ASearchOnlyJobCountsPropertyFindsAndWritesNothing)
 
 const QString kNoAccess = QStringLiteral("Access to code modules disallowed for term [%1]. See the help file under Code Modules security");
 
+// A project Word cannot read (here not a compound file) is one such case.
 TEST_F(StringPlaces, CodeModulesWordGivesNoAccessToAreReportedOncePerSelectingLine)
 {
-    open(DocxBuilder(word::test::para({"body"})));
+    open(word::test::docmWithProject(QByteArray("not a compound file"), word::test::para({"body"})));
     TSearchLine& selecting = line(QStringLiteral("Sub Old"), QStringLiteral("Sub New"), liCodeModules);
     TSearchLine& other = line(QStringLiteral("body"), QStringLiteral("text"), liBody);
     job.places.replaceInCodeModules(job.document, selecting);
@@ -393,8 +395,8 @@ TEST_F(StringPlaces, CodeModulesAreReplacedAsAWholeTextUnlessLocked)
 
 // --- the whole job ---------------------------------------------------------------------
 
-// Each line reaches only its own string places; code modules are reported
-// for the one line that selects them.
+// Each line reaches only its own string places; the code modules the one
+// line selects are those of a document without a project: none, and no row.
 TEST_F(StringPlaces, AJobChangesEachLinesOwnPlaces)
 {
     const QString name = path(QStringLiteral("job.docx"));
@@ -405,9 +407,7 @@ TEST_F(StringPlaces, AJobChangesEachLinesOwnPlaces)
     addLine(*settings, QStringLiteral("old"), QStringLiteral("new")).SetRanges(1 << liBookmarkNames);
     addLine(*settings, QStringLiteral("green"), QStringLiteral("lime")).SetRanges((1 << liFormDropDownChoices) | (1 << liCodeModules));
     ASSERT_TRUE(runJob(std::move(settings)));
-    const auto errors = window.rows(TResultList::errors);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].text.contains(kNoAccess.arg(QStringLiteral("green")))) << errors[0].text.toStdString();
+    EXPECT_TRUE(window.rows(TResultList::errors).empty()) << window.rows(TResultList::errors).front().text.toStdString();
     job.open(name);
     QStringList got = bookmarks();
     got.sort(Qt::CaseInsensitive);

@@ -3,6 +3,7 @@
 #include "platform/word/automation/dialogs_object.h"
 #include "platform/word/automation/document_object.h"
 #include "platform/word/automation/selection_object.h"
+#include "platform/word/automation/vba_objects.h"
 #include "platform/word/word_error.h"
 
 #include <QFileInfo>
@@ -43,6 +44,7 @@ ApplicationObject::ApplicationObject(const QString& version) : WordObject(std::m
     });
     addProperty(QStringLiteral("Options"), [this](const Arguments&) { return makeObject<OptionsObject>(hostPointer()); });
     addProperty(QStringLiteral("Dialogs"), [this](const Arguments&) { return makeObject<DialogsObject>(hostPointer()); });
+    addProperty(QStringLiteral("VBE"), [this](const Arguments&) { return makeObject<VBEObject>(hostPointer()); });
     addProperty(QStringLiteral("AddIns"), [this](const Arguments&) { return makeObject<AddInsObject>(hostPointer()); });
     addProperty(QStringLiteral("ActiveWindow"), [this](const Arguments&) {
         if (!host().activeDocument())

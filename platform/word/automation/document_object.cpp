@@ -10,6 +10,7 @@
 #include "platform/word/automation/range_object.h"
 #include "platform/word/automation/subdocuments_object.h"
 #include "platform/word/automation/template_object.h"
+#include "platform/word/automation/vba_objects.h"
 #include "platform/word/story/story_text.h"
 #include "platform/word/word_error.h"
 
@@ -133,6 +134,9 @@ DocumentObject::DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
     addProperty(
         QStringLiteral("AttachedTemplate"), [this](const Arguments&) { return makeObject<TemplateObject>(hostPointer(), FDocument); },
         [doc](const OleVariant& value, const Arguments&) { attachTemplate(*doc, value); });
+
+    // Places: code modules.
+    addProperty(QStringLiteral("VBProject"), [this](const Arguments&) { return makeVBProject(hostPointer(), FDocument); });
 }
 
 OleVariant DocumentObject::saveAs(const Arguments& args)

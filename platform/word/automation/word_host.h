@@ -81,6 +81,14 @@ struct WordHost {
     int automationSecurity = 1;
     int defaultHighlightColorIndex = 7;
     bool eastAsianSearch = false; // the host's East Asian search switch (MatchByte acts only with it)
+    // The host's trust of access to VBA projects: off, a document's VBProject raises.
+    bool vbaAccess = true;
+    // VBE.ActiveVBProject: the document whose project it is.
+    std::weak_ptr<DocumentState> activeVBProject;
+    // Shows the password window of a locked project, titled with the project's
+    // name and " Password"; its OK hands the typed password to `unlock`, which
+    // tells whether the project opened. Unset: the command does nothing.
+    std::function<void(const QString& projectName, std::function<bool(const QString& password)> unlock)> showProjectPassword;
     QString userName;
     // The Normal template's path: what a document that names no template is attached to.
     QString normalTemplate = defaultNormalTemplatePath();

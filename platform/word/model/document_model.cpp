@@ -1,6 +1,7 @@
 #include "platform/word/model/document_model.h"
 
 #include "platform/word/story/revisions.h"
+#include "platform/word/vba/vba_error.h"
 #include "platform/word/word_error.h"
 
 namespace scribane::word {
@@ -61,7 +62,9 @@ void DocumentModel::save(Package::AfterSave then)
         raise(QStringLiteral(" has never been saved; use SaveAs to give it a file name."));
     if (FReadOnly)
         raiseReadOnly();
+    storeVbaProject();
     FPackage->save(QString(), then);
+    FVbaProject.reset(); // read again from the new file when next asked for
     FSaved = true;
 }
 
@@ -82,6 +85,7 @@ void DocumentModel::saveAs(const QString& path, int fileFormat, const QString& p
         "application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
         "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
     };
+    storeVbaProject();
     if (fileFormat != 0) {
         if (fileFormat < 12 || fileFormat > 16)
             raise(QStringLiteral(" cannot be saved in file format %1: only the Word XML formats (0, 12 to 16) can be written.").arg(fileFormat));
@@ -108,8 +112,47 @@ void DocumentModel::saveAs(const QString& path, int fileFormat, const QString& p
         own.setWritePassword(*writePassword);
     own.setReadOnlyRecommended(readOnlyRecommended);
     FPackage->save(path);
+    FVbaProject.reset();
     FReadOnly = false;
     FSaved = true;
+}
+
+VbaProject* DocumentModel::vbaProject()
+{
+    if (FVbaProject)
+        return FVbaProject.get();
+    const QString part = FPackage->relatedPartOfType(FPackage->mainPartName(), QStringLiteral("vbaProject"));
+    if (part.isEmpty())
+        return nullptr;
+    try {
+        FVbaProject = VbaProject::read(FPackage->partBytes(part));
+    } catch (const VbaError& error) {
+        raise(QStringLiteral(": its VBA project cannot be read: %1.").arg(QString::fromUtf8(error.what())));
+    }
+    return FVbaProject.get();
+}
+
+void DocumentModel::storeVbaProject()
+{
+    if (!FVbaProject || !FVbaProject->isChanged())
+        return;
+    const QString part = FPackage->relatedPartOfType(FPackage->mainPartName(), QStringLiteral("vbaProject"));
+    if (part.isEmpty())
+        return;
+    QByteArray bytes;
+    try {
+        bytes = FVbaProject->write();
+    } catch (const VbaError& error) {
+        raise(QStringLiteral(" could not be saved: %1; the file is unchanged.").arg(QString::fromUtf8(error.what())));
+    }
+    FPackage->setPartBytes(part, bytes);
+    // A signature no longer matches the changed project: it goes.
+    for (const QString& type : {QStringLiteral("vbaProjectSignature"), QStringLiteral("vbaProjectSignatureAgile"),
+                                QStringLiteral("vbaProjectSignatureV3")}) {
+        for (QString signature = FPackage->relatedPartOfType(part, type); !signature.isEmpty();
+             signature = FPackage->relatedPartOfType(part, type))
+            FPackage->removePart(signature, part);
+    }
 }
 
 int DocumentModel::protectionType()

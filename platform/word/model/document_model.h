@@ -6,6 +6,7 @@
 #include "platform/word/model/document_settings.h"
 #include "platform/word/package/package.h"
 #include "platform/word/story/story_catalog.h"
+#include "platform/word/vba/vba_project.h"
 
 #include <QString>
 
@@ -58,6 +59,10 @@ public:
     bool readOnlyRecommended();
     void setReadOnlyRecommended(bool value);
 
+    // The VBA project, read on first use; null for a package without one.
+    // Raises naming the document when the project is damaged.
+    VbaProject* vbaProject();
+
     // Tracked changes in every story part.
     int revisionsCount();
     // Accepts every tracked change in every story part.
@@ -67,9 +72,12 @@ private:
     DocumentModel() = default;
     [[noreturn]] void raise(const QString& tail) const;
     [[noreturn]] void raiseReadOnly() const;
+    // Puts a changed VBA project into the package (before it is written).
+    void storeVbaProject();
 
     std::unique_ptr<Package> FPackage;
     std::unique_ptr<StoryCatalog> FStories;
+    std::unique_ptr<VbaProject> FVbaProject;
     bool FReadOnly = false;
     bool FSaved = true;
 };
