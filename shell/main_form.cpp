@@ -59,6 +59,8 @@ TForm1::TForm1(QWidget* AOwner) : TdefaultOfficeForm(AOwner), FJobFactory(emailT
     RegisterJobModelClasses();
     buildProductControls();
     buildProductPanelControls();
+    buildWordCodeActions();
+    buildRibbon();
 }
 
 TForm1::~TForm1() = default;
@@ -99,15 +101,10 @@ void TForm1::buildProductPanelControls()
 
 void TForm1::FormCreate()
 {
-    // The ribbon has not loaded (the window has none yet).
+    // The ribbon first, before any settings or per-user values.
     fRibbonLoaded = false;
+    LoadRibbon();
     TdefaultOfficeForm::FormCreate();
-}
-
-void TForm1::AddRecentFile(const QString&)
-{
-    // The recent files are listed on the ribbon, which this window does not
-    // have yet.
 }
 
 void TForm1::Usermanual1Click(QObject* Sender)
