@@ -15,6 +15,7 @@
 // OnLoaded (the `loaded` signal) comes once after Load, when the ribbon is
 // first shown (at once when it already shows).
 
+#include "platform/ribbon/action_manager.h"
 #include "platform/ribbon/ribbon_commands.h"
 
 #include <QList>
@@ -30,7 +31,6 @@ class QTabBar;
 
 namespace scribane::ribbon {
 
-class TActionManager;
 class TRibbonMarkupElementList;
 class TRibbonPopup;
 
