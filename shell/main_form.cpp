@@ -12,6 +12,7 @@
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
+#include "platform/ribbon/ribbon.h"
 #include "shell/search_line_grid.h"
 
 #include <QBoxLayout>
@@ -63,7 +64,15 @@ TForm1::TForm1(QWidget* AOwner) : TdefaultOfficeForm(AOwner), FJobFactory(emailT
     buildRibbon();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The grid and the ribbon outlive this part of the window: their events
+    // no longer reach it.
+    if (myTree)
+        disconnect(myTree, nullptr, this, nullptr);
+    if (rbMain)
+        disconnect(rbMain, nullptr, this, nullptr);
+}
 
 void TForm1::buildProductPanelControls()
 {

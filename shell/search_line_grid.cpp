@@ -293,6 +293,8 @@ TSearchLineGrid::TSearchLineGrid(QWidget* parent) : QTreeWidget(parent), d(std::
 
 TSearchLineGrid::~TSearchLineGrid()
 {
+    // Focus moves while the widgets go are no business of the grid any more.
+    disconnect(qApp, nullptr, this, nullptr);
     // The rows (and with them their lines) go before the private part.
     QSignalBlocker block(this);
     clear();

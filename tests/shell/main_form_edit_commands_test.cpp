@@ -54,6 +54,7 @@ TEST_F(MainFormEditCommandsTest, TheWordTabsFollowTheGridsFocusAndEdits)
     QTest::keyClick(grid, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([this] { return grid->isEditing(); }, 10000));
     expectContext(ridContextStyleFindReplace, 112);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("d"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(grid->isEditing());
