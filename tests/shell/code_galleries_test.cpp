@@ -18,9 +18,9 @@ struct GalleryCase {
     QStringList entries;
 };
 
-class CodeGalleryTable : public ::testing::TestWithParam<GalleryCase> {};
+class CodeGalleryCases : public ::testing::TestWithParam<GalleryCase> {};
 
-TEST_P(CodeGalleryTable, OffersTheEntriesOfTheColumnAndLineInTableOrder)
+TEST_P(CodeGalleryCases, OffersTheEntriesOfTheColumnAndLineInTableOrder)
 {
     const GalleryCase& c = GetParam();
     EXPECT_EQ(CodeGalleryEntries(c.gallery, c.wildcards, c.replaceColumn), c.entries) << c.what;
@@ -33,7 +33,7 @@ const QStringList kReplaceChars = {"acnASCIIcharnnn3", "acnASCIIcharnnn1"};
 const QStringList kReplaceOther = {"acnEmdash3", "acnEndash3", "acnNonbreakinghyphen2", "acnOptionalhyphen3"};
 
 INSTANTIATE_TEST_SUITE_P(
-    Galleries, CodeGalleryTable,
+    Galleries, CodeGalleryCases,
     ::testing::Values(
         // Replace cell of a "Use wildcards" line.
         GalleryCase{"wildcards replace common", true, true, galCommon, kReplaceCommon},

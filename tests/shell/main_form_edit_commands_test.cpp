@@ -47,17 +47,23 @@ TEST_F(MainFormEditCommandsTest, TheWordTabsFollowTheGridsFocusAndEdits)
     EXPECT_EQ(ribbon->TabLabels(), (QStringList{"Home", "Options", "Help", "Word Styles, Find&Replace"}));
     EXPECT_TRUE(ribbon->GetCommandCollection(galCommon)->Enabled());
 
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 10000));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(grid->isEditing());
     expectContext(ridContextStyle, 113);
 
+    focus(grid);
     QTest::keyClick(grid, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([this] { return grid->isEditing(); }, 10000));
     expectContext(ridContextStyleFindReplace, 112);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("d"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_FALSE(grid->isEditing());
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())); },
+                                10000));
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral("d"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor closes once the event loop runs.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !grid->isEditing(); }, 10000));
     EXPECT_EQ(grid->lineAt(0)->Search_Box(), QStringLiteral("abcd"));
     expectContext(ridContextStyle, 113);
 
