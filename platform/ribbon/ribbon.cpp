@@ -583,6 +583,7 @@ void TUIRibbon::ShowApplicationMenu()
             auto* button = new TRibbonButton(action->Name(), TRibbonButton::TShape::menuItem, popup);
             button->setProperty(kCommandIdProperty, id);
             button->setLabel(shownLabel(action));
+            button->setMinimumWidth(button->sizeHint().width());
             button->setToolTip(tooltipOf(action));
             followCommand(button, action);
             QPointer<TUICommandAction> target(action);

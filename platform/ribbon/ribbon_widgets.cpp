@@ -63,7 +63,8 @@ void TRibbonButton::setLabel(const QString& label)
 QSize TRibbonButton::sizeHint() const
 {
     if (FShape == TShape::menuItem)
-        return {fontMetrics().horizontalAdvance(FLabel) + 2 * kMenuItemMargin, fontMetrics().height() + 10};
+        // A few pixels more than the label: text widths round.
+        return {fontMetrics().horizontalAdvance(FLabel) + 2 * kMenuItemMargin + 6, fontMetrics().height() + 10};
     const QSize hint = QToolButton::sizeHint();
     // Room for two lines, whatever the label, so the buttons line up.
     const int height = 2 * fontMetrics().lineSpacing() + 16;
