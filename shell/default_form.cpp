@@ -10,15 +10,12 @@
 #include "foundation/text/format.h"
 #include "foundation/threads/messages.h"
 #include "jobmodel/settings_base.h"
+#include "shell/edit_target.h"
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -27,7 +24,6 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -82,47 +78,6 @@ QAction* newSeparator(QMenu* menu, const char* name)
     QAction* separator = menu->addSeparator();
     separator->setObjectName(QLatin1String(name));
     return separator;
-}
-
-// The line editor inside the focused control, for the Edit commands.
-QLineEdit* lineEditOf(QWidget* widget)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        return edit;
-    if (qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QComboBox*>(widget))
-        return widget->findChild<QLineEdit*>();
-    return nullptr;
-}
-
-enum class TEditCommand { cut, copy, paste, selectAll };
-
-void editFocused(TEditCommand command)
-{
-    QWidget* focused = QApplication::focusWidget();
-    if (!focused)
-        return;
-    const auto apply = [command](auto* editor) {
-        switch (command) {
-        case TEditCommand::cut:
-            editor->cut();
-            break;
-        case TEditCommand::copy:
-            editor->copy();
-            break;
-        case TEditCommand::paste:
-            editor->paste();
-            break;
-        case TEditCommand::selectAll:
-            editor->selectAll();
-            break;
-        }
-    };
-    if (QLineEdit* edit = lineEditOf(focused))
-        apply(edit);
-    else if (auto* text = qobject_cast<QTextEdit*>(focused))
-        apply(text);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused))
-        apply(plain);
 }
 
 } // namespace
@@ -508,22 +463,22 @@ void TdefaultForm::Exit1Click()
 
 void TdefaultForm::Cut1Click()
 {
-    editFocused(TEditCommand::cut);
+    RunEditCommand(TEditCommand::cut);
 }
 
 void TdefaultForm::Copy1Click()
 {
-    editFocused(TEditCommand::copy);
+    RunEditCommand(TEditCommand::copy);
 }
 
 void TdefaultForm::Paste1Click()
 {
-    editFocused(TEditCommand::paste);
+    RunEditCommand(TEditCommand::paste);
 }
 
 void TdefaultForm::SelectAllClick()
 {
-    editFocused(TEditCommand::selectAll);
+    RunEditCommand(TEditCommand::selectAll);
 }
 
 void TdefaultForm::Changelanguage1Click()

@@ -12,6 +12,7 @@
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
+#include "platform/ribbon/ribbon.h"
 #include "shell/search_line_grid.h"
 
 #include <QBoxLayout>
@@ -59,9 +60,19 @@ TForm1::TForm1(QWidget* AOwner) : TdefaultOfficeForm(AOwner), FJobFactory(emailT
     RegisterJobModelClasses();
     buildProductControls();
     buildProductPanelControls();
+    buildWordCodeActions();
+    buildRibbon();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The grid and the ribbon outlive this part of the window: their events
+    // no longer reach it.
+    if (myTree)
+        disconnect(myTree, nullptr, this, nullptr);
+    if (rbMain)
+        disconnect(rbMain, nullptr, this, nullptr);
+}
 
 void TForm1::buildProductPanelControls()
 {
@@ -99,15 +110,10 @@ void TForm1::buildProductPanelControls()
 
 void TForm1::FormCreate()
 {
-    // The ribbon has not loaded (the window has none yet).
+    // The ribbon first, before any settings or per-user values.
     fRibbonLoaded = false;
+    LoadRibbon();
     TdefaultOfficeForm::FormCreate();
-}
-
-void TForm1::AddRecentFile(const QString&)
-{
-    // The recent files are listed on the ribbon, which this window does not
-    // have yet.
 }
 
 void TForm1::Usermanual1Click(QObject* Sender)

@@ -12,17 +12,27 @@
 //   main_form_settings.cpp      the product's controls on the Options page,
 //                               item lists, loadSettings/saveSettings
 //   main_form_command_line.cpp  "/G", "/GS", "/I="
+//   main_form_ribbon.cpp        the ribbon: loading, recent files, the
+//                               contextual tab sets that follow the grid,
+//                               the Word-code galleries, help actions
+//   main_form_edit_commands.cpp the Word-code actions and insertWordCode
 
 #include "shell/default_office_form.h"
 #include "shell/list_file_values.h"
 
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 
 namespace scribane {
+
+namespace ribbon {
+class TActionManager;
+class TUIRibbon;
+} // namespace ribbon
 
 class TForm1 : public TdefaultOfficeForm, public IRibbonAware {
     Q_OBJECT
@@ -73,9 +83,52 @@ public:
     QLabel* lblReadOnlyRecommend = nullptr;
     QComboBox* readOnlyRecommend = nullptr;
 
+    // ---- the ribbon (main_form_ribbon.cpp)
+    ribbon::TUIRibbon* rbMain = nullptr;
+    ribbon::TActionManager* ActionManager = nullptr;
+    // The recent items' action, and the product's help and web actions
+    // (their Tags are the help commands of Usermanual1Click).
+    QAction* cmdRecent = nullptr;
+    QAction* acnVideoHowtouseProduct1 = nullptr;
+    QAction* acnProductFAQ1 = nullptr;
+    QAction* acnGlyphmatchwildcards1 = nullptr;
+    QAction* acnPerlregexwildcards1 = nullptr;
+    QAction* acnProductForums1 = nullptr;
+    QAction* acnExcelnativewildcards1 = nullptr;
+
     bool RibbonLoaded() const { return fRibbonLoaded; }
+    // The contextual tab set on show: 0 none, 111 while a grid cell is
+    // edited, 114 while the grid has the keyboard.
     int RibbonContext() const { return fRibbonContext; }
-    void setRibbonContext(int value) { fRibbonContext = value < 0 ? 0 : value; }
+    void SetRibbonContext(int value);
+    // Loads the ribbon in place of the tool bar and the menu bar (whose
+    // actions, and their keys, stay).
+    void LoadRibbon();
+    // The ribbon's OnLoaded: the recent items from the recent-file list.
+    void rbMainLoaded();
+    void FillRecentItems();
+    // Puts an existing file at the top (or the end) of the ribbon's recent
+    // items, once, whatever its letter case; nothing before the ribbon has
+    // loaded.
+    void AddRecentItem(const QString& AFileName, bool AtTop);
+    // Opens the chosen recent item.
+    void cmdRecentExecute();
+    // A cell edit starts on `column` (-1: the edit ended) of a line of
+    // `searchType`.
+    void UpdateEditingContext(int column, int searchType);
+    // Fills the six Word-code galleries for the column being edited.
+    void UpdateCodeGalleries(bool wildcards, bool replaceColumn);
+    // The grid's focus and edit events.
+    void myTreeEnter();
+    void myTreeExit();
+    void myTreeEditing(int row, int column);
+    void myTreeEdited();
+    void myTreeEditCancelled();
+
+    // ---- editing commands (main_form_edit_commands.cpp)
+    // Inserts the code of a Word-code action (or of a caption "... (code)")
+    // into the focused edit.
+    void insertWordCode(QObject* Sender);
 
 protected:
     void FormCreate() override;
@@ -85,6 +138,10 @@ private:
     void buildProductControls();
     // main_form.cpp: the product's two boxes in the option panel.
     void buildProductPanelControls();
+    // main_form_ribbon.cpp: the ribbon, its action manager and the actions
+    // only the ribbon offers; main_form_edit_commands.cpp: the Word codes.
+    void buildRibbon();
+    void buildWordCodeActions();
 
     std::shared_ptr<IOfficeJobFactory> FJobFactory;
 

@@ -183,6 +183,7 @@ public:
     {
         if (index.column() == TSearchLineGrid::colNumber)
             return nullptr;
+        FGrid->noteEditorOpening(index.row(), index.column());
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         FEditor = editor;
         return editor;
@@ -218,6 +219,11 @@ struct TSearchLineGrid::Private {
     QElapsedTimer searchClock;
     QTimer searchTimer;
     int handlingKey = 0;
+    // The keyboard is in the grid or its editor; an editor is open, and its
+    // text was taken.
+    bool keyboardInside = false;
+    bool editing = false;
+    bool committed = false;
 };
 
 QColor TSearchLineGrid::oddRowColor()
@@ -282,10 +288,13 @@ TSearchLineGrid::TSearchLineGrid(QWidget* parent) : QTreeWidget(parent), d(std::
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit selectionChangedByUser(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { noteFocusMovedTo(now); });
 }
 
 TSearchLineGrid::~TSearchLineGrid()
 {
+    // Focus moves while the widgets go are no business of the grid any more.
+    disconnect(qApp, nullptr, this, nullptr);
     // The rows (and with them their lines) go before the private part.
     QSignalBlocker block(this);
     clear();
@@ -903,6 +912,47 @@ void TSearchLineGrid::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawLine(x, rowRect.top(), x, rowRect.bottom());
     }
     painter->restore();
+}
+
+// ---------------------------------------------------------------- focus and edit events
+
+void TSearchLineGrid::noteFocusMovedTo(QWidget* now)
+{
+    if (!now || now->window() != window())
+        return;
+    const bool inside = now == this || isAncestorOf(now);
+    if (inside == d->keyboardInside)
+        return;
+    d->keyboardInside = inside;
+    if (inside)
+        emit entered();
+    else
+        emit left();
+}
+
+void TSearchLineGrid::noteEditorOpening(int position, int column)
+{
+    d->editing = true;
+    d->committed = false;
+    emit editingStarted(position, column);
+}
+
+void TSearchLineGrid::commitData(QWidget* editor)
+{
+    QTreeWidget::commitData(editor);
+    d->committed = true;
+}
+
+void TSearchLineGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTreeWidget::closeEditor(editor, hint);
+    if (!d->editing)
+        return;
+    d->editing = false;
+    if (d->committed)
+        emit editingEnded();
+    else
+        emit editingCancelled();
 }
 
 } // namespace scribane

@@ -143,6 +143,18 @@ signals:
     // Keys the window handles: Delete, and Tab / Shift+Tab.
     void deletePressed();
     void tabPressed(bool backwards);
+    // The keyboard came to the grid or its cell editor from another control
+    // of the window (myTreeEnter), or went from them to another control of
+    // the window (myTreeExit); focus going to another window or nowhere is
+    // neither.
+    void entered();
+    void left();
+    // A cell editor is about to open on the row and column (myTreeEditing);
+    // it closed taking its text (myTreeEdited) or dropping it (Escape,
+    // myTreeEditCancelled).
+    void editingStarted(int position, int column);
+    void editingEnded();
+    void editingCancelled();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -158,6 +170,8 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class TGridRow;
@@ -175,6 +189,10 @@ private:
     QList<TGridRow*> insertLines(std::vector<std::unique_ptr<TSearchLineBase>> lines, TGridRow* target,
                                  TAttachMode mode);
     void selectDropped(const QList<TGridRow*>& rows);
+    // The keyboard moved to `now`: entered or left when that crosses the
+    // grid's edge within its window.
+    void noteFocusMovedTo(QWidget* now);
+    void noteEditorOpening(int position, int column);
     // Find and Replace share the width: (grid width - 30) / 2 each, but no
     // more than keeps the "N" column in view.
     void fitTextColumns();
