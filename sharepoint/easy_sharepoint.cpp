@@ -6,6 +6,7 @@
 #include "foundation/threads/main_thread.h"
 #include "foundation/threads/messages.h"
 #include "platform/rtl/exception.h"
+#include "sharepoint/credential_store.h"
 #include "sharepoint/sharepoint_auth_form.h"
 #include "sharepoint/url_credentials.h"
 
@@ -72,6 +73,12 @@ void TEasySharePoint::SetWorkingUrl(const QString& urlWithCredentials, bool reme
     QString userName;
     QString password;
     const QString noCredentials = scribane::UrlNoCredentials(urlWithCredentials, &userName, &password);
+    // A password in the address is kept for the run; an address with the
+    // user name alone takes the one kept for it.
+    if (!password.isEmpty())
+        RememberUrlPassword(noCredentials, userName, password);
+    else if (const auto remembered = RememberedUrlPassword(noCredentials, userName))
+        password = *remembered;
     // Handed back with the user name at most: the password stays in FPassword.
     FUrlWithCredentials =
         password.isEmpty() ? urlWithCredentials : scribane::UrlWithCredentials(noCredentials, userName, QString());
