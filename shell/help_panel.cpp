@@ -89,6 +89,20 @@ ThelpPanelForm::ThelpPanelForm(QWidget* AOwner) : TBaseForm(AOwner)
 
 ThelpPanelForm::~ThelpPanelForm() = default;
 
+void ThelpPanelForm::AfterLanguageLoaded()
+{
+    for (QLabel* link : {helpLabel, OnlineSupportLabel}) {
+        QString caption = link->text();
+        int breaks = 0;
+        while (caption.startsWith(QLatin1Char('\r')) || caption.startsWith(QLatin1Char('\n'))) {
+            breaks += caption.startsWith(QLatin1Char('\n')) ? 1 : 0;
+            caption.remove(0, 1);
+        }
+        link->setText(caption);
+        link->setContentsMargins(0, breaks * link->fontMetrics().height(), 0, 0);
+    }
+}
+
 void ThelpPanelForm::mainClick(QObject* Sender)
 {
     if (OnClick)

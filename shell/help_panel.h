@@ -27,6 +27,9 @@ public:
     void mainClick(QObject* Sender);
     // Hides the panel and its host.
     void bCloseClick();
+    // The links' captions begin with a line break (a gap above them): shown
+    // as a gap, not as an underlined empty line.
+    void AfterLanguageLoaded() override;
 
     QLabel* Image = nullptr;
     QLabel* heading = nullptr;
