@@ -32,9 +32,11 @@ class HelpWindowsPicture : public OfficeFormPagesTest {
 protected:
     void SetUp() override
     {
+        // Set up in full also when skipped: the tear-down restores what the
+        // set-up saved.
+        OfficeFormPagesTest::SetUp();
         if (pictureFolder().isEmpty())
             GTEST_SKIP() << "set SCRIBANE_SCREENSHOT_DIR to save the pictures";
-        OfficeFormPagesTest::SetUp();
         writeFile(installFolder() + QStringLiteral("TIPS.TXT"),
                   "\tYou can drop settings files on the window to open them.\r\n"
                   "\tPress F1 for help on the page you are working on.\r\n");
