@@ -10,10 +10,18 @@
 #include "foundation/text/format.h"
 #include "foundation/threads/messages.h"
 #include "jobmodel/settings_base.h"
+#include "shell/about_box.h"
 #include "shell/edit_target.h"
+#include "shell/help_command.h"
+#include "shell/help_panel.h"
+#include "shell/tip_of_the_day.h"
+#include "shell/update_form.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -39,16 +47,6 @@ std::vector<QPointer<TdefaultForm>>& openForms()
 {
     static std::vector<QPointer<TdefaultForm>> forms;
     return forms;
-}
-
-void setTag(QObject* object, int tag)
-{
-    object->setProperty("Tag", tag);
-}
-
-int tagOf(const QObject* object)
-{
-    return object ? object->property("Tag").toInt() : 0;
 }
 
 void setHint(QAction* action, const QString& hint)
@@ -167,6 +165,10 @@ TdefaultForm::TdefaultForm(QWidget* AOwner) : TBaseForm(AOwner)
     FormInfo1->AutoLoad = false;
 
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { runGuarded([this] { PageControlChange(); }); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            runGuarded([this] { ApplicationEvents1Activate(); });
+    });
 }
 
 TdefaultForm::~TdefaultForm()
@@ -230,7 +232,7 @@ void TdefaultForm::buildToolBar()
     ToolButton2 = button("ToolButton2", QStyle::SP_DialogOpenButton, QStringLiteral("Open a settings file"));
     ToolButton3 = button("ToolButton3", QStyle::SP_DialogSaveButton, QStringLiteral("Save the current settings"));
     ToolButton5 = button("ToolButton5", QStyle::SP_DialogHelpButton, QStringLiteral("Help"));
-    setTag(ToolButton5, 0);
+    SetHelpTag(ToolButton5, 0);
     connect(ToolButton2, &QToolButton::clicked, this, [this] { runGuarded([this] { Open1Click(); }); });
     connect(ToolButton3, &QToolButton::clicked, this, [this] { runGuarded([this] { Save1Click(); }); });
     connect(ToolButton5, &QToolButton::clicked, this,
@@ -243,7 +245,7 @@ void TdefaultForm::buildMenus()
         connect(action, &QAction::triggered, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
     };
     const auto helpItem = [this](QAction* action, int tag) {
-        setTag(action, tag);
+        SetHelpTag(action, tag);
         connect(action, &QAction::triggered, this, [this, action] { runGuarded([this, action] { Usermanual1Click(action); }); });
     };
 
@@ -265,9 +267,7 @@ void TdefaultForm::buildMenus()
     setHint(Saveas1, QStringLiteral("Save current Scribane settings to a new file"));
     onTrigger(Saveas1, &TdefaultForm::Saveas1Click);
     File1->addAction(Saveas1);
-    // Sending the settings by e-mail comes with the support e-mail.
     Sendto1 = newAction(File1, "Sendto1", QStringLiteral("Send to..."));
-    Sendto1->setEnabled(false);
     onTrigger(Sendto1, &TdefaultForm::Sendto1Click);
     File1->addAction(Sendto1);
     N1 = newSeparator(File1, "N1");
@@ -320,10 +320,10 @@ void TdefaultForm::buildMenus()
     Index1 = newAction(Help1, "Index1", QStringLiteral("&Index"));
     helpItem(Index1, 9);
     Help1->addAction(Index1);
-    // The tip strip comes with the help panel.
     ShowTipoftheDay1 = newAction(Help1, "ShowTipoftheDay1", QStringLiteral("Show Tip of the Day"));
-    ShowTipoftheDay1->setEnabled(false);
-    onTrigger(ShowTipoftheDay1, &TdefaultForm::ShowTipoftheDay1Click);
+    ShowTipoftheDay1->setCheckable(true);
+    connect(ShowTipoftheDay1, &QAction::triggered, this,
+            [this] { runGuarded([this] { ShowTipoftheDay1Click(ShowTipoftheDay1); }); });
     Help1->addAction(ShowTipoftheDay1);
     On_the_web = newSeparator(Help1, "On_the_web");
     ScribaneHomePage1 = newAction(Help1, "ScribaneHomePage1", QStringLiteral("xx Home Page"));
@@ -344,13 +344,10 @@ void TdefaultForm::buildMenus()
     helpItem(TellAFriend, 14);
     Help1->addAction(TellAFriend);
     N2 = newSeparator(Help1, "N2");
-    // The update check and the about box come with their own windows.
     Checkwebforupdates1 = newAction(Help1, "Checkwebforupdates1", QStringLiteral("Check web for xx updates"));
-    Checkwebforupdates1->setEnabled(false);
     onTrigger(Checkwebforupdates1, &TdefaultForm::Checkwebforupdates1Click);
     Help1->addAction(Checkwebforupdates1);
     About1 = newAction(Help1, "About1", QStringLiteral("&About..."));
-    About1->setEnabled(false);
     onTrigger(About1, &TdefaultForm::About1Click);
     Help1->addAction(About1);
 
@@ -377,67 +374,16 @@ void TdefaultForm::Usermanual1Click(QObject* Sender)
 {
     FUserManualClick = true;
     try {
-        handleHelpCommand(Sender);
+        handleHelpCommand(
+            Sender, [this](const QString& message, const QString& target) { spawnApp(message, target); },
+            [this](QList<TSupportAttachment>& info, QString& appName, QString& appVersion) {
+                getSupportInfo(info, appName, appVersion);
+            });
     } catch (...) {
         FUserManualClick = false;
         throw;
     }
     FUserManualClick = false;
-}
-
-void TdefaultForm::handleHelpCommand(QObject* Sender)
-{
-    const int tag = tagOf(Sender);
-    const QString name = Sender ? Sender->objectName() : QString();
-    TRegistration& context = GetRegistration();
-    const auto spawn = [this](const QString& target) { spawnApp(QString(), target); };
-    switch (tag) {
-    case 0:
-    case 9:
-        if (context.helpFile.toUpper().contains(QStringLiteral(".CHM"))) {
-            if (tag == 0)
-                context.ShowHelpContents(this);
-            else
-                context.ShowHelpIndex(this);
-        } else {
-            spawn(TRegistration::GetApplicationFolder() + context.helpFile);
-        }
-        return;
-    case 1:
-        spawn(TRegistration::GetApplicationFolder() + QStringLiteral("WhatsNew.Txt"));
-        return;
-    case 4:
-        spawn(TRegistration::GetApplicationFolder() + QStringLiteral("Products.Txt"));
-        return;
-    case 6:
-        spawn(context.productHomePage(name));
-        return;
-    case 7:
-        spawn(context.QuorvelHomePage(name));
-        return;
-    case 8:
-        spawn(context.supportPage(name));
-        return;
-    case 10:
-        spawn(context.eGroupsSubscribeURL());
-        return;
-    case 11:
-        // The support e-mail comes with its own sender.
-        DefaultLogger()->logInfo(QStringLiteral("The support e-mail is not available"));
-        return;
-    case 12:
-        spawn(context.chatSupportPage(name));
-        return;
-    case 13:
-        spawn(context.languagePage(name));
-        return;
-    case 14:
-        spawn(context.tellAFriend());
-        return;
-    default:
-        throw Exception(Format(QStringLiteral("for tag %d of %s: %s"),
-                               {tag, name, Sender ? QString::fromLatin1(Sender->metaObject()->className()) : QString()}));
-    }
 }
 
 void TdefaultForm::spawnApp(const QString& message, const QString& target)
@@ -450,7 +396,7 @@ void TdefaultForm::onAboutButton(QObject* Sender, int which)
 {
     const int tag = which == 3 ? 7 : which == 4 ? 4 : 0;
     if (Sender)
-        setTag(Sender, tag);
+        SetHelpTag(Sender, tag);
     Usermanual1Click(Sender);
 }
 
@@ -494,11 +440,68 @@ void TdefaultForm::Setapplicaitonloglevel1Click()
     settings->SetLogLevel(static_cast<TSettingsBase::TLogLevelName>(level));
 }
 
-// The commands of windows that come later: their items stay disabled.
-void TdefaultForm::Sendto1Click() {}
-void TdefaultForm::Checkwebforupdates1Click() {}
-void TdefaultForm::About1Click() {}
-void TdefaultForm::ShowTipoftheDay1Click() {}
+void TdefaultForm::Sendto1Click()
+{
+    sendEmail(false);
+}
+
+void TdefaultForm::sendEmail(bool toSupport)
+{
+    const TRegistration& context = GetRegistration();
+    sendSupportEmail(TRegistration::supportEmail(), context.programName, context.version, toSupport,
+                     [this](QList<TSupportAttachment>& info, QString& appName, QString& appVersion) {
+                         getSupportInfo(info, appName, appVersion);
+                     });
+}
+
+void TdefaultForm::Checkwebforupdates1Click()
+{
+    TupdateForm::showNew();
+}
+
+void TdefaultForm::About1Click()
+{
+    auto box = createForm<TABox>(this);
+    box->exec();
+}
+
+void TdefaultForm::ApplicationEvents1Activate()
+{
+    checkForUpdatesIfDue();
+}
+
+void TdefaultForm::createHelpPanel()
+{
+    if (helpPanel)
+        return;
+    auto panel = createForm<ThelpPanelForm>(helpPanelLocation);
+    helpPanel = panel.release();
+    helpPanel->prompt->setText(Format(helpPanel->prompt->text(), {GetProgramName()}));
+    helpPanelLocation->layout()->addWidget(helpPanel);
+    helpPanel->OnClick = [this](QObject* Sender) { runGuarded([this, Sender] { Usermanual1Click(Sender); }); };
+    helpPanel->show();
+}
+
+void TdefaultForm::ShowTipoftheDay1Click(QObject* Sender)
+{
+    const bool on = Sender == ShowTipoftheDay1 ? !showTips() : true;
+    setShowTips(on);
+    ShowTipoftheDay1->setChecked(on);
+    if (!on) {
+        if (tipOfTheDay)
+            tipOfTheDay->hideTips();
+        return;
+    }
+    if (!tipOfTheDay) {
+        tipOfTheDay = new TfTipOfTheDay(tipsPanel);
+        tipsPanel->layout()->addWidget(tipOfTheDay);
+    } else if (tipOfTheDay->isVisible()) {
+        return;
+    }
+    tipsPanel->show();
+    tipOfTheDay->turnOn({[this] { return currentTip(); }, [this](int value) { setCurrentTip(value); },
+                         [this](bool value) { setShowTips(value); }});
+}
 
 void TdefaultForm::DisplayHint(const QString& hint)
 {

@@ -14,6 +14,7 @@
 #include "foundation/context/base_form.h"
 #include "foundation/context/registration.h"
 #include "platform/rtl/exception.h"
+#include "shell/support_email.h"
 
 #include <QPointer>
 #include <QString>
@@ -43,6 +44,8 @@ class TClassInfo;
 class TDefaultFormData;
 class TFileOpenServer;
 class TSettingsBase;
+class TfTipOfTheDay;
+class ThelpPanelForm;
 
 // A settings file to open that is not there or cannot be read: "Cannot open
 // file "<name>". No such file or not readable".
@@ -62,13 +65,6 @@ bool IsCommandLineSwitch(const QString& parameter);
 // A switch with its "-" or "--" replaced by "/" ("-debug" -> "/debug");
 // anything else unchanged.
 QString NormalizedSwitch(const QString& parameter);
-
-// One file to attach to a support e-mail; a temporary one is deleted after
-// the mail.
-struct TSupportAttachment {
-    QString fileName;
-    bool temporary = false;
-};
 
 class TdefaultForm;
 // After the message loop has ended: keeps handling events (deferred deletes
@@ -160,7 +156,13 @@ public:
     void Setapplicaitonloglevel1Click();
     void Checkwebforupdates1Click();
     void About1Click();
-    void ShowTipoftheDay1Click();
+    // The tip strip: the menu item switches the tips on and off, any other
+    // sender (the start-up) switches them on.
+    void ShowTipoftheDay1Click(QObject* Sender = nullptr);
+    // The support e-mail (toSupport) or the settings sent to someone.
+    void sendEmail(bool toSupport);
+    // The application was activated: the update schedule is consulted.
+    void ApplicationEvents1Activate();
     void DisplayHint(const QString& hint);
     virtual void PageControlChange();
     virtual void FormResize();
@@ -245,6 +247,10 @@ public:
     QWidget* helpPanelSplitter = nullptr;
     QWidget* tipsPanel = nullptr;
     QStatusBar* StatusBar = nullptr;
+    // The help panel in helpPanelLocation (from the deferred start-up on) and
+    // the tip strip in tipsPanel (once the tips were switched on).
+    ThelpPanelForm* helpPanel = nullptr;
+    TfTipOfTheDay* tipOfTheDay = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QMenu* File1 = nullptr;
     QAction* Open1 = nullptr;
@@ -322,8 +328,8 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildEditActions();
-    // The help and web commands by the sender's "Tag".
-    void handleHelpCommand(QObject* Sender);
+    // Docks the help panel into helpPanelLocation.
+    void createHelpPanel();
     // The pre-scan of the command line in FormCreate; false when the
     // program ends at once (/UNINSTALL).
     bool preScanCommandLine();

@@ -82,6 +82,9 @@ void TdefaultForm::FormCreate()
 
     loadRegistry();
     TRegistration* context = GetRegistrationOrNil();
+    // The temporary attachments of the last run's e-mails.
+    if (context)
+        DeleteOldMailAttachments();
     if (context)
         copyInstallFiles(context->IsFirstDay() ? cifmFirstRun : cifmUpgradeKeepExisting);
 
@@ -183,6 +186,7 @@ void TdefaultForm::afterCreate()
     setStatusText(TranslateFormat(2011, QStringLiteral("Welcome to %s!"), {GetProgramName()}));
     saveRegistry();
 
+    createHelpPanel();
     // The help panel's place, shown once a panel has docked into it (an
     // empty strip would only take room from the pages).
     if (!helpPanelLocation->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) {

@@ -5,9 +5,11 @@
 #include "persistence/file_registry.h"
 #include "platform/registry/registry.h"
 #include "shell/default_form_data.h"
+#include "shell/tip_of_the_day.h"
 
 #include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 
 namespace scribane::testing {
 namespace {
@@ -75,10 +77,21 @@ TEST_F(DefaultFormDataTest, NewDataShowTipsAndStartAtTheFirstTip)
 TEST_F(DefaultFormDataTest, FirstStartTakesOverTheOldValuesAndDeletesTheKey)
 {
     writeOldValues(QStringLiteral("/jobs/one.sbj\r\n/jobs/two.sbj\r\n"), QStringLiteral("Deutsch"), 7);
+    QTemporaryDir install;
+    ASSERT_TRUE(install.isValid());
+    QFile tips(install.filePath(QStringLiteral("TIPS.TXT")));
+    ASSERT_TRUE(tips.open(QIODevice::WriteOnly));
+    tips.write("#a\n#b\n#c\n");
+    tips.close();
+    env->setProgramFilePath(install.filePath(QStringLiteral("scribane")));
     TTestMainWindow& form = start();
     EXPECT_EQ(form.recentFileNames(), QStringList({"/jobs/one.sbj", "/jobs/two.sbj"}));
     EXPECT_TRUE(form.showTips());
-    EXPECT_EQ(form.currentTip(), 7);
+    // The start showed the tip at the taken-over index (7 of three tips: the
+    // second) and keeps the next one.
+    ASSERT_NE(form.tipOfTheDay, nullptr);
+    EXPECT_EQ(form.tipOfTheDay->cTip, QStringLiteral("b"));
+    EXPECT_EQ(form.currentTip(), 2);
     EXPECT_TRUE(form.Recentfiles1->isEnabled());
     EXPECT_FALSE(oldKeyExists());
 }

@@ -5,6 +5,7 @@
 #include "foundation/context/language_dialog.h"
 #include "foundation/windows/log_level_dialog.h"
 #include "foundation/windows/modal_run.h"
+#include "shell/help_panel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +43,7 @@ TEST_F(DefaultFormWindow, MenuItems)
         {"Open1", "&Open...", QKeySequence("Ctrl+O"), -1, true, true},
         {"Save1", "&Save", QKeySequence("Ctrl+S"), -1, true, true},
         {"Saveas1", "Save as...", {}, -1, true, true},
-        {"Sendto1", "Send to...", {}, -1, false, true},
+        {"Sendto1", "Send to...", {}, -1, true, true},
         {"Exit1", "E&xit", QKeySequence("Alt+F4"), -1, true, true},
         {"EditCut1", "Cu&t", QKeySequence("Ctrl+X"), -1, true, true},
         {"EditCopy1", "&Copy", QKeySequence("Ctrl+C"), -1, true, true},
@@ -54,14 +55,14 @@ TEST_F(DefaultFormWindow, MenuItems)
         {"Setapplicaitonloglevel1", "&Set application loglevel", {}, -1, true, false},
         {"Contents1", "&Contents", QKeySequence("F1"), 0, true, true},
         {"Index1", "&Index", {}, 9, true, true},
-        {"ShowTipoftheDay1", "Show Tip of the Day", {}, -1, false, true},
+        {"ShowTipoftheDay1", "Show Tip of the Day", {}, -1, true, true},
         {"ScribaneHomePage1", "xx Home Page", {}, 6, true, true},
         {"QuorvelontheWeb1", "Quorvel on the Web", {}, 7, true, true},
         {"SubscribetoScribaneupdatelist1", "Subscribe to xx update list", {}, 10, true, false},
         {"Technicalsupport1", "Technical support", {}, 8, true, true},
         {"TellAFriend", "Tell a Friend", {}, 14, true, true},
-        {"Checkwebforupdates1", "Check web for xx updates", {}, -1, false, true},
-        {"About1", "&About...", {}, -1, false, true},
+        {"Checkwebforupdates1", "Check web for xx updates", {}, -1, true, true},
+        {"About1", "&About...", {}, -1, true, true},
     };
     for (const Item& item : items) {
         SCOPED_TRACE(item.name);
@@ -98,16 +99,15 @@ TEST_F(DefaultFormWindow, StartUpState)
     EXPECT_EQ(form.windowTag(), 0);
     EXPECT_FALSE(form.suppressed);
     EXPECT_EQ(form.statusText(), QStringLiteral("Welcome to Scribane!"));
-    // Nothing has docked into the help panel's place: it takes no room.
-    EXPECT_FALSE(form.helpPanelLocation->isVisibleTo(&form));
+    // The help panel has docked into its place.
+    EXPECT_TRUE(form.helpPanelLocation->isVisibleTo(&form));
+    EXPECT_EQ(form.helpPanel->parentWidget(), form.helpPanelLocation);
     EXPECT_TRUE(messages->shown().empty());
 }
 
 TEST_F(DefaultFormWindow, HelpPanelPlaceShowsAPanelDockedIntoIt)
 {
     TTestMainWindow& form = start();
-    new QLabel(QStringLiteral("help"), form.helpPanelLocation);
-    form.afterCreate();
     EXPECT_TRUE(form.helpPanelLocation->isVisibleTo(&form));
     auto* splitter = qobject_cast<QSplitter*>(form.helpPanelSplitter);
     ASSERT_NE(splitter, nullptr);

@@ -6,6 +6,7 @@
 #include "foundation/files/instance_locks.h"
 #include "foundation/files/shell_open.h"
 #include "jobmodel/look_in_names.h"
+#include "shell/help_panel.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,16 @@
 
 namespace scribane::testing {
 namespace {
+
+// A control of the window by name, outside the docked help panel (a window
+// of its own, whose names are its own: it has a "prompt" too).
+QWidget* windowControl(TForm1& form, const char* name)
+{
+    for (QWidget* control : form.findChildren<QWidget*>(QLatin1String(name)))
+        if (!form.helpPanel || !form.helpPanel->isAncestorOf(control))
+            return control;
+    return nullptr;
+}
 
 QStringList itemsOf(const QComboBox* combo)
 {
@@ -56,7 +67,7 @@ TEST_F(MainFormPanelControls, EveryPanelControlIsFoundByItsName)
     for (const char* name : {"Label7", "searchType", "LabelLookIn", "lookInType", "btnAll", "btnNone", "match_case",
                              "whole_word", "prompt", "SkipIfIdentical", "highlightLabel", "highlight",
                              "replaceHighlightColor", "matchByte", "firstOnly", "insideFieldCodes"}) {
-        QWidget* control = form->findChild<QWidget*>(QLatin1String(name));
+        QWidget* control = windowControl(*form, name);
         ASSERT_NE(control, nullptr) << name;
         EXPECT_EQ(control->parentWidget(), form->pnlActionsContainer2) << name;
     }
@@ -84,7 +95,7 @@ TEST_F(MainFormPanelControls, CaptionsAndHints)
                       "during a search."},
     };
     for (const auto& h : hints) {
-        QWidget* control = form->findChild<QWidget*>(QLatin1String(h.name));
+        QWidget* control = windowControl(*form, h.name);
         ASSERT_NE(control, nullptr) << h.name;
         EXPECT_EQ(control->toolTip(), QString::fromUtf8(h.hint)) << h.name;
         EXPECT_EQ(control->statusTip(), QString::fromUtf8(h.hint)) << h.name;
