@@ -101,6 +101,7 @@ void TForm1::FormCreate()
 {
     // The ribbon has not loaded (the window has none yet).
     fRibbonLoaded = false;
+    buildFormatCommands();
     TdefaultOfficeForm::FormCreate();
 }
 

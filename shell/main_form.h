@@ -12,17 +12,27 @@
 //   main_form_settings.cpp      the product's controls on the Options page,
 //                               item lists, loadSettings/saveSettings
 //   main_form_command_line.cpp  "/G", "/GS", "/I="
+//   main_form_format.cpp        format commands, the grid's format summary
 
 #include "shell/default_office_form.h"
 #include "shell/list_file_values.h"
 
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPainter;
+class QRect;
 
 namespace scribane {
+
+namespace officedialogs {
+class IOfficeDialog;
+class TOfficeDialogArguments;
+class TOfficeDialogArgumentsList;
+} // namespace officedialogs
 
 class TForm1 : public TdefaultOfficeForm, public IRibbonAware {
     Q_OBJECT
@@ -73,6 +83,33 @@ public:
     QLabel* lblReadOnlyRecommend = nullptr;
     QComboBox* readOnlyRecommend = nullptr;
 
+    // ---- format commands and the grid's format summary (main_form_format.cpp)
+    QAction* acnFormatFont = nullptr;
+    QAction* acnFormatParagraph = nullptr;
+    QAction* acnFormatStyle = nullptr;
+    QAction* acnFormatLanguage = nullptr;
+    QAction* acnFormatFrame = nullptr;
+    QAction* acnFormatClearAll = nullptr;
+    void acnFormatFontExecute();
+    void acnFormatParagraphExecute();
+    void acnFormatStyleExecute();
+    void acnFormatLanguageExecute();
+    void acnFormatFrameExecute();
+    void acnFormatClearAllExecute();
+    // Runs `dialog` for the focused Find or Replace cell (none: clears
+    // that side's formatting); EditCellFormat for a given cell. A cell of
+    // "N", a row without a line or no row: nothing happens.
+    void EditFocusedCellFormat(const std::shared_ptr<officedialogs::IOfficeDialog>& dialog);
+    void EditCellFormat(int row, int column, const std::shared_ptr<officedialogs::IOfficeDialog>& dialog);
+    // Shows the dialog over `arguments`; true (and the choice stored in
+    // `arguments`) when the user confirmed.
+    static bool ShowOfficeDialog(officedialogs::IOfficeDialog& dialog, officedialogs::TOfficeDialogArguments* arguments);
+    // Restores, raises and activates the window; whether it is active now.
+    static bool ForceForegroundWindow(QWidget* window);
+    // The summary the grid draws under a cell's text ("" when none).
+    QString cellFormatSummary(int row, int column) const;
+    void myTreeNewText(int position, int column, const QString& text);
+
     bool RibbonLoaded() const { return fRibbonLoaded; }
     int RibbonContext() const { return fRibbonContext; }
     void setRibbonContext(int value) { fRibbonContext = value < 0 ? 0 : value; }
@@ -85,6 +122,14 @@ private:
     void buildProductControls();
     // main_form.cpp: the product's two boxes in the option panel.
     void buildProductPanelControls();
+    // main_form_format.cpp: the format actions and the grid's settings.
+    void buildFormatCommands();
+    template <typename D>
+    void formatFocusedCell();
+    officedialogs::TOfficeDialogArgumentsList* cellFormatList(int row, int column) const;
+    int myTreeMeasureItem(int position, int defaultHeight) const;
+    void myTreeBeforeCellPaint(int position, int column, QRect& contentRect) const;
+    void myTreeAfterCellPaint(QPainter& painter, int position, int column, const QRect& cellRect) const;
 
     std::shared_ptr<IOfficeJobFactory> FJobFactory;
 
