@@ -61,6 +61,9 @@ public:
     // The formatting lists, created empty on first use.
     TOfficeDialogArgumentsList* SearchOfficeDlgAttr();
     TOfficeDialogArgumentsList* ReplaceOfficeDlgAttr();
+    // The lists as they are: null while absent (never created here).
+    const TOfficeDialogArgumentsList* SearchOfficeDlgAttrOrNull() const { return fSearchOfficeDlgAttr.get(); }
+    const TOfficeDialogArgumentsList* ReplaceOfficeDlgAttrOrNull() const { return fReplaceOfficeDlgAttr.get(); }
     // The list as JSON text; "" when the list is absent.
     QString SearchOfficeDlgAttrSerialized() const;
     QString ReplaceOfficeDlgAttrSerialized() const;

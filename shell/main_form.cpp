@@ -112,6 +112,7 @@ void TForm1::FormCreate()
 {
     // The ribbon first, before any settings or per-user values.
     fRibbonLoaded = false;
+    buildFormatCommands();
     LoadRibbon();
     TdefaultOfficeForm::FormCreate();
 }

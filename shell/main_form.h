@@ -16,6 +16,7 @@
 //                               contextual tab sets that follow the grid,
 //                               the Word-code galleries, help actions
 //   main_form_edit_commands.cpp the Word-code actions and insertWordCode
+//   main_form_format.cpp        format commands, the grid's format summary
 
 #include "shell/default_office_form.h"
 #include "shell/list_file_values.h"
@@ -26,6 +27,8 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPainter;
+class QRect;
 
 namespace scribane {
 
@@ -33,6 +36,11 @@ namespace ribbon {
 class TActionManager;
 class TUIRibbon;
 } // namespace ribbon
+namespace officedialogs {
+class IOfficeDialog;
+class TOfficeDialogArguments;
+class TOfficeDialogArgumentsList;
+} // namespace officedialogs
 
 class TForm1 : public TdefaultOfficeForm, public IRibbonAware {
     Q_OBJECT
@@ -95,6 +103,32 @@ public:
     QAction* acnPerlregexwildcards1 = nullptr;
     QAction* acnProductForums1 = nullptr;
     QAction* acnExcelnativewildcards1 = nullptr;
+    // ---- format commands and the grid's format summary (main_form_format.cpp)
+    QAction* acnFormatFont = nullptr;
+    QAction* acnFormatParagraph = nullptr;
+    QAction* acnFormatStyle = nullptr;
+    QAction* acnFormatLanguage = nullptr;
+    QAction* acnFormatFrame = nullptr;
+    QAction* acnFormatClearAll = nullptr;
+    void acnFormatFontExecute();
+    void acnFormatParagraphExecute();
+    void acnFormatStyleExecute();
+    void acnFormatLanguageExecute();
+    void acnFormatFrameExecute();
+    void acnFormatClearAllExecute();
+    // Runs `dialog` for the focused Find or Replace cell (none: clears
+    // that side's formatting); EditCellFormat for a given cell. A cell of
+    // "N", a row without a line or no row: nothing happens.
+    void EditFocusedCellFormat(const std::shared_ptr<officedialogs::IOfficeDialog>& dialog);
+    void EditCellFormat(int row, int column, const std::shared_ptr<officedialogs::IOfficeDialog>& dialog);
+    // Shows the dialog over `arguments`; true (and the choice stored in
+    // `arguments`) when the user confirmed.
+    static bool ShowOfficeDialog(officedialogs::IOfficeDialog& dialog, officedialogs::TOfficeDialogArguments* arguments);
+    // Restores, raises and activates the window; whether it is active now.
+    static bool ForceForegroundWindow(QWidget* window);
+    // The summary the grid draws under a cell's text ("" when none).
+    QString cellFormatSummary(int row, int column) const;
+    void myTreeNewText(int position, int column, const QString& text);
 
     bool RibbonLoaded() const { return fRibbonLoaded; }
     // The contextual tab set on show: 0 none, 111 while a grid cell is
@@ -142,6 +176,14 @@ private:
     // only the ribbon offers; main_form_edit_commands.cpp: the Word codes.
     void buildRibbon();
     void buildWordCodeActions();
+    // main_form_format.cpp: the format actions and the grid's settings.
+    void buildFormatCommands();
+    template <typename D>
+    void formatFocusedCell();
+    officedialogs::TOfficeDialogArgumentsList* cellFormatList(int row, int column) const;
+    int myTreeMeasureItem(int position, int defaultHeight) const;
+    void myTreeBeforeCellPaint(int position, int column, QRect& contentRect) const;
+    void myTreeAfterCellPaint(QPainter& painter, int position, int column, const QRect& cellRect) const;
 
     std::shared_ptr<IOfficeJobFactory> FJobFactory;
 

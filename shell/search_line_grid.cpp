@@ -141,17 +141,19 @@ void TGridRow::setData(int column, int role, const QVariant& value)
     if (!FLine || (column != TSearchLineGrid::colFind && column != TSearchLineGrid::colReplace))
         return;
     const QString text = value.toString();
-    if (column == TSearchLineGrid::colFind) {
-        if (FLine->Search_Box() == text)
-            return;
-        FLine->SetSearch_Box(text);
+    if (text == (column == TSearchLineGrid::colFind ? FLine->Search_Box() : FLine->Replace_Box()))
+        return;
+    auto* grid = static_cast<TSearchLineGrid*>(treeWidget());
+    if (grid && grid->OnNewText) {
+        grid->OnNewText(grid->positionOf(this), column, text);
     } else {
-        if (FLine->Replace_Box() == text)
-            return;
-        FLine->SetReplace_Box(text);
+        if (column == TSearchLineGrid::colFind)
+            FLine->SetSearch_Box(text);
+        else
+            FLine->SetReplace_Box(text);
+        emitDataChanged();
     }
-    emitDataChanged();
-    if (auto* grid = static_cast<TSearchLineGrid*>(treeWidget()))
+    if (grid)
         grid->noteCellEdited(this, column);
 }
 
@@ -191,6 +193,63 @@ public:
 
     QWidget* editor() const { return FEditor; }
 
+    // The row's height as the window measures it.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (FGrid->OnMeasureItem)
+            size.setHeight(FGrid->OnMeasureItem(index.row(), size.height()));
+        return size;
+    }
+
+    // The editor covers the cell's text part only.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        if (FGrid->OnBeforeCellPaint)
+            FGrid->OnBeforeCellPaint(index.row(), index.column(), opt.rect);
+        QStyledItemDelegate::updateEditorGeometry(editor, opt, index);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        // Without whole-row selection only the focused column (the Find
+        // column while no cell has the focus) shows a row as selected.
+        if (!FGrid->fullRowSelect() && index.column() != FGrid->focusedColumn())
+            opt.state &= ~QStyle::State_Selected;
+        const QRect cell = opt.rect;
+        QRect content = cell;
+        if (FGrid->OnBeforeCellPaint)
+            FGrid->OnBeforeCellPaint(index.row(), index.column(), content);
+        if (content == cell) {
+            QStyledItemDelegate::paint(painter, opt, index);
+        } else {
+            // The background and selection fill the whole cell, the text
+            // goes into the content part.
+            QStyleOptionViewItem back = opt;
+            initStyleOption(&back, index);
+            back.text.clear();
+            QStyle* style = FGrid->style();
+            style->drawControl(QStyle::CE_ItemViewItem, &back, painter, FGrid);
+            QStyleOptionViewItem text = opt;
+            initStyleOption(&text, index);
+            text.rect = content;
+            text.backgroundBrush = Qt::NoBrush;
+            const bool selected = text.state.testFlag(QStyle::State_Selected);
+            text.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+            if (selected)
+                text.palette.setColor(QPalette::Text, text.palette.color(QPalette::HighlightedText));
+            style->drawControl(QStyle::CE_ItemViewItem, &text, painter, FGrid);
+        }
+        if (FGrid->OnAfterCellPaint) {
+            painter->save();
+            FGrid->OnAfterCellPaint(*painter, index.row(), index.column(), cell);
+            painter->restore();
+        }
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -224,6 +283,7 @@ struct TSearchLineGrid::Private {
     bool keyboardInside = false;
     bool editing = false;
     bool committed = false;
+    bool fullRowSelect = true;
 };
 
 QColor TSearchLineGrid::oddRowColor()
@@ -421,6 +481,17 @@ void TSearchLineGrid::headerClick(int column)
     // Reorders the rows themselves (selection and focus follow them); the
     // grid does not sort again by itself, so later edits stay where they are.
     sortItems(column, d->sortDirection);
+}
+
+bool TSearchLineGrid::fullRowSelect() const
+{
+    return d->fullRowSelect;
+}
+
+void TSearchLineGrid::setFullRowSelect(bool value)
+{
+    d->fullRowSelect = value;
+    viewport()->update();
 }
 
 bool TSearchLineGrid::isEditing() const
@@ -883,6 +954,9 @@ void TSearchLineGrid::currentChanged(const QModelIndex& current, const QModelInd
         return;
     }
     QTreeWidget::currentChanged(current, previous);
+    // Selected rows show their selection in the focused column.
+    if (!d->fullRowSelect && current.column() != previous.column())
+        viewport()->update();
     emit focusChanged();
 }
 

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     // Gives up the line (the row then shows nothing).
     std::unique_ptr<TSearchLineBase> takeLine();
     void setLine(std::unique_ptr<TSearchLineBase> line);
+
+    // Has the row measured and drawn again (after its line changed).
+    void repaint() { emitDataChanged(); }
 
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
@@ -98,6 +102,22 @@ public:
     bool isEditing() const;
     void editCell(int position, int column);
     void endEditing();
+
+    // ---- handlers a window installs (empty: the grid's own way)
+    // The row's height, given the default height of one text line.
+    std::function<int(int position, int defaultHeight)> OnMeasureItem;
+    // Narrows the part of a cell its text (and its cell editor) takes.
+    std::function<void(int position, int column, QRect& contentRect)> OnBeforeCellPaint;
+    // Draws over a painted cell (whole cell rectangle, without grid lines).
+    std::function<void(QPainter& painter, int position, int column, const QRect& cellRect)> OnAfterCellPaint;
+    // The new text of an edited cell (only when it differs from the old
+    // one); in place of the grid's own assignment to the line.
+    std::function<void(int position, int column, const QString& text)> OnNewText;
+
+    // Whether a selected row is highlighted across the whole row (the
+    // default) or only in the focused column.
+    bool fullRowSelect() const;
+    void setFullRowSelect(bool value);
 
     // Whether the keyboard is the grid's: it or its cell editor has the
     // focus, a cell is being edited, or the grid is handling a key it got.
