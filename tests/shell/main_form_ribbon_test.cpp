@@ -99,23 +99,22 @@ TEST_F(MainFormRibbonTest, HelpAndWebButtonsCarryTheirTags)
     EXPECT_EQ(spawned, QStringList{QStringLiteral("https://www.quorvel.com/scribane/faq")});
 }
 
-TEST_F(MainFormRibbonTest, AFormatButtonWithoutItsActionDoesNothing)
+TEST_F(MainFormRibbonTest, TheFormatButtonsRunTheWindowsFormatActions)
 {
     showActive();
     form->SetRibbonContext(ridContextStyle);
     for (const char* name : {"acnFormatFont", "acnFormatStyle", "acnFormatParagraph", "acnFormatLanguage",
                              "acnFormatFrame", "acnFormatClearAll"}) {
         QAction* action = form->findChild<QAction*>(QLatin1String(name));
-        QAbstractButton* button = nullptr;
-        for (int id = 104; id <= 109 && !button; ++id)
-            if (ribbon->CommandById(id)->Name() == QLatin1String(name))
-                button = ribbon->ButtonFor(id);
-        ASSERT_NE(button, nullptr) << name;
-        EXPECT_TRUE(button->isVisible()) << name;
-        if (!action) {
-            EXPECT_FALSE(button->isEnabled()) << name;
-            click(button);
-        }
+        ASSERT_NE(action, nullptr) << name;
+        int id = 104;
+        while (id <= 109 && ribbon->CommandById(id)->Name() != QLatin1String(name))
+            ++id;
+        ASSERT_LE(id, 109) << name;
+        auto* command = qobject_cast<ribbon::TUICommandAction*>(ribbon->CommandById(id));
+        ASSERT_NE(command, nullptr) << name;
+        EXPECT_EQ(command->ActionLink(), action) << name;
+        EXPECT_TRUE(ribbon->ButtonFor(id)->isVisible()) << name;
     }
     EXPECT_EQ(form->RibbonContext(), ridContextStyle);
 }
