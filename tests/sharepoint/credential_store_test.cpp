@@ -42,8 +42,9 @@ TEST_F(CredentialStore, APasswordIsFoundForTheSameServerAndUserOnly)
     for (const auto& c : cases) {
         const auto password = RememberedUrlPassword(QString::fromLatin1(c.url), QString::fromLatin1(c.user));
         EXPECT_EQ(password.has_value(), c.found) << c.url << " " << c.user;
-        if (password)
+        if (password) {
             EXPECT_EQ(*password, QStringLiteral("s3cret"));
+        }
     }
 }
 
