@@ -68,8 +68,15 @@ TForm1::~TForm1()
 {
     // The grid and the ribbon outlive this part of the window: their events
     // no longer reach it.
-    if (myTree)
+    if (myTree) {
         disconnect(myTree, nullptr, this, nullptr);
+        // An editor still open commits as the window goes: its text then goes
+        // to the line directly, not through this window's handlers.
+        myTree->OnMeasureItem = {};
+        myTree->OnBeforeCellPaint = {};
+        myTree->OnAfterCellPaint = {};
+        myTree->OnNewText = {};
+    }
     if (rbMain)
         disconnect(rbMain, nullptr, this, nullptr);
 }

@@ -1,10 +1,12 @@
-// The update check against a small web server of the test on loopback: which
-// line of the versions file counts, how its date compares with the program's
+// The update check against a small web server of the test on loopback, and
+// once against apache over https with the test's own authority: which line
+// of the versions file counts, how its date compares with the program's
 // version date, what opens on Yes, how failures show, that Close aborts a
 // request that gets no answer, and that "Don't ask" switches the reminders
 // off.
 
 #include "tests/foundation/context/context_fixture.h"
+#include "tests/support/apache_server.h"
 #include "tests/support/scripted_messages.h"
 
 #include "foundation/files/shell_open.h"
@@ -18,6 +20,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -145,6 +149,41 @@ TEST_F(UpdateFormTest, ANewerReleaseAsksAndYesOpensTheDefaultPageWithTracking)
     EXPECT_TRUE(opened.front().contains(QStringLiteral("source=updater")));
     EXPECT_TRUE(form->statusText().isEmpty());
     EXPECT_TRUE(form->okButtonIsClose()) << "a finished check leaves the Close kind";
+}
+
+TEST_F(UpdateFormTest, OverHttpsTheVersionsFileOfATrustedServerIsRead)
+{
+    if (!test::ApacheAvailable())
+        GTEST_SKIP() << "apache2 or openssl is not installed";
+    test::ApacheServer apache;
+    ASSERT_TRUE(apache.start()) << apache.failure().toStdString();
+    ASSERT_TRUE(apache.writeFile(QStringLiteral("versions.txt"), "scribane,44390.5,,11.0\r\n"));
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificates(QSslCertificate::fromPath(apache.caCertificateFile()));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    SetUpdateSite(apache.httpsUrl());
+
+    messages->answer(mrYes);
+    checkAndWaitForMessage();
+    QSslConfiguration::setDefaultConfiguration(before);
+    EXPECT_EQ(texts(), std::vector<QString>{"A Scribane v11.0 update is available - would you like to see What's New?"});
+    EXPECT_EQ(opened, QStringList{tracked(DefaultDownloadPage())});
+}
+
+TEST_F(UpdateFormTest, AnUntrustedHttpsServerIsAFailedCheck)
+{
+    if (!test::ApacheAvailable())
+        GTEST_SKIP() << "apache2 or openssl is not installed";
+    test::ApacheServer apache;
+    ASSERT_TRUE(apache.start()) << apache.failure().toStdString();
+    ASSERT_TRUE(apache.writeFile(QStringLiteral("versions.txt"), "scribane,44390.5,,11.0\r\n"));
+    SetUpdateSite(apache.httpsUrl());
+
+    form->okButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(form->statusText(), QStringLiteral("Error connecting to web site"), 20000);
+    EXPECT_EQ(shownCount(), 0u) << "nothing is offered from a server the program cannot trust";
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(UpdateFormTest, WhatTheReplyNamesOpensOnlyWhenItIsAWebPage)
