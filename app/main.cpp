@@ -8,14 +8,12 @@
 #include "foundation/logging/crash_report.h"
 #include "foundation/logging/logging.h"
 #include "foundation/threads/messages.h"
-#include "jobmodel/legacy_url_password.h"
 #include "platform/rtl/exception.h"
 #include "platform/word/dialogs/word_dialogs.h"
 #include "platform/excel/excel_registration.h"
 #include "platform/word/word_registration.h"
 #include "shell/file_open_server.h"
 #include "shell/main_form.h"
-#include "sharepoint/credential_store.h"
 #include "sharepoint/easy_sharepoint.h"
 
 #include <QApplication>
@@ -87,9 +85,6 @@ int main(int argc, char** argv)
     // SharePoint libraries are reached for real (tests keep the default
     // objects, which reach no server, unless they install these).
     scribane::SetSharePointFactory(scribane::SharePointObjectsFactory());
-    // A password in an address of an older settings file is kept for the run
-    // only; the job keeps the address with the user name.
-    scribane::SetLegacyUrlPasswordHook(&scribane::RememberUrlPassword);
 
     int code = 0;
     try {

@@ -1,6 +1,7 @@
 #include "jobmodel/legacy_url_password.h"
 
-#include "foundation/logging/logging.h"
+#include "platform/rtl/exception.h"
+#include "sharepoint/credential_store.h"
 #include "sharepoint/url_credentials.h"
 
 #include <QRegularExpression>
@@ -19,7 +20,7 @@ std::mutex& hookLock()
 
 TLegacyUrlPasswordHook& hook()
 {
-    static TLegacyUrlPasswordHook current;
+    static TLegacyUrlPasswordHook current = &RememberUrlPassword;
     return current;
 }
 
@@ -34,7 +35,7 @@ bool isWebAddress(const QString& AValue)
 void SetLegacyUrlPasswordHook(TLegacyUrlPasswordHook AHook)
 {
     std::lock_guard guard(hookLock());
-    hook() = std::move(AHook);
+    hook() = AHook ? std::move(AHook) : TLegacyUrlPasswordHook(&RememberUrlPassword);
 }
 
 QString TakeLegacyUrlPassword(const QString& AValue)
@@ -57,11 +58,7 @@ QString TakeLegacyUrlPassword(const QString& AValue)
         std::lock_guard guard(hookLock());
         current = hook();
     }
-    if (current)
-        current(address, userName, password);
-    else
-        DefaultLogger()->logWarning(QStringLiteral("The password in the address %s of an older settings file is dropped"),
-                                    {address});
+    current(address, userName, password);
     return UrlWithCredentials(address, userName, QString());
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A password inside an address that a settings file of an older version holds
 // ("https://ann:secret@host/sites/docs"): it goes to the SharePoint credential
-// store through a hook that the SharePoint layer sets, and never stays in the
-// address the job keeps. Without a hook the password is dropped.
+// store for the run (tests may put another receiver in its place), and never
+// stays in the address the job keeps.
 
 #include <QString>
 
@@ -15,7 +15,7 @@ namespace scribane {
 using TLegacyUrlPasswordHook =
     std::function<void(const QString& AUrlNoCredentials, const QString& AUserName, const QString& APassword)>;
 
-// Sets the hook; an empty one restores the default, which keeps nothing.
+// Sets the receiver; an empty one restores the credential store.
 void SetLegacyUrlPasswordHook(TLegacyUrlPasswordHook AHook);
 
 // The value to keep for a legacy address: an http or https address with a

@@ -6,11 +6,11 @@
 #include "foundation/threads/main_thread.h"
 #include "foundation/threads/messages.h"
 #include "platform/rtl/exception.h"
+#include "platform/webdav/unc_names.h"
 #include "sharepoint/credential_store.h"
 #include "sharepoint/sharepoint_auth_form.h"
 #include "sharepoint/url_credentials.h"
 
-#include <QUrl>
 
 #include <mutex>
 
@@ -236,19 +236,7 @@ QString UrlWithoutPassword(const QString& text)
 
 QString UncFromUrl(const QString& url)
 {
-    if (url.isEmpty())
-        return QString();
-    const QUrl parsed(UrlNoCredentials(url), QUrl::TolerantMode);
-    QString host = parsed.host(QUrl::FullyEncoded);
-    const bool secure = parsed.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    if (secure)
-        host += QStringLiteral("@SSL");
-    const int port = parsed.port();
-    if (port > 0 && port != (secure ? 443 : 80))
-        host += QLatin1Char('@') + QString::number(port);
-    QString path = parsed.path(QUrl::FullyEncoded);
-    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return QStringLiteral("\\\\") + host + path;
+    return url.isEmpty() ? QString() : platform::uncFromUrl(UrlNoCredentials(url));
 }
 
 QString SharePointUnavailableText()

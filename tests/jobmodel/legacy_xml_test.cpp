@@ -196,7 +196,7 @@ TEST_F(LegacyXml, PasswordsInAddressesGoToTheCredentialStore)
     EXPECT_EQ(credentials[1].user, QStringLiteral("bob"));
     EXPECT_EQ(credentials[1].password, QStringLiteral("pw:1"));
 
-    // Without a hook the password is dropped all the same.
+    // With the default receiver, the credential store, the address comes back the same.
     SetLegacyUrlPasswordHook({});
     EXPECT_EQ(TakeLegacyUrlPassword(QStringLiteral("https://ann:secret@sp.example.com/s")),
               QStringLiteral("https://ann@sp.example.com/s"));

@@ -69,7 +69,6 @@ TEST_F(CredentialStore, AnAddressWithTheUserNameAloneTakesTheKeptPassword)
 
 TEST_F(CredentialStore, APasswordInAnOlderSettingsFileIsKeptForTheRunAndLeavesTheAddress)
 {
-    SetLegacyUrlPasswordHook(&RememberUrlPassword);
     EXPECT_EQ(TakeLegacyUrlPassword(QStringLiteral("https://ann:s3cret@sp.example.invalid/sites/docs")),
               QStringLiteral("https://ann@sp.example.invalid/sites/docs"));
     EXPECT_EQ(RememberedUrlPassword(QStringLiteral("https://sp.example.invalid/sites/docs"), QStringLiteral("ann")),
