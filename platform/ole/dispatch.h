@@ -49,6 +49,9 @@ public:
     // process (the default). Only a Word a job started by its own process
     // may ever be ended.
     virtual std::int64_t serverProcessId() const { return 0; }
+    // True once the process the object lives in has gone (it ended, crashed
+    // or was ended): every call then fails. Never for an object in this process.
+    virtual bool isServerGone() const { return false; }
 };
 
 // An automation object built from a table of members. Derived classes add

@@ -15,6 +15,7 @@ struct ProgIdTable {
     QHash<QString, OleFactory> exact;
     QHash<QString, OleFactory> patterns;
     QHash<QString, OleObject> active;
+    std::function<OleObject(const QString&)> runningLookup;
 };
 
 ProgIdTable& table()
@@ -117,16 +118,33 @@ OleObject getActiveOleObject(const QString& progId)
 {
     const QString key = keyOf(progId);
     ProgIdTable& t = table();
-    std::lock_guard guard(t.lock);
-    auto it = t.active.constFind(key);
-    if (it == t.active.constEnd()) {
-        const QString independent = withoutVersion(key);
-        if (!independent.isEmpty())
-            it = t.active.constFind(independent);
+    std::function<OleObject(const QString&)> lookup;
+    {
+        std::lock_guard guard(t.lock);
+        auto it = t.active.constFind(key);
+        if (it == t.active.constEnd()) {
+            const QString independent = withoutVersion(key);
+            if (!independent.isEmpty())
+                it = t.active.constFind(independent);
+        }
+        if (it != t.active.constEnd())
+            return it.value();
+        lookup = t.runningLookup;
     }
-    if (it == t.active.constEnd())
-        throw EOleSysError(MK_E_UNAVAILABLE);
-    return it.value();
+    // The lookup runs outside the lock: it may connect to another process.
+    if (lookup) {
+        OleObject running = lookup(progId);
+        if (!running.isNull())
+            return running;
+    }
+    throw EOleSysError(MK_E_UNAVAILABLE);
+}
+
+void setRunningObjectLookup(std::function<OleObject(const QString& progId)> lookup)
+{
+    ProgIdTable& t = table();
+    std::lock_guard guard(t.lock);
+    t.runningLookup = std::move(lookup);
 }
 
 void registerActiveObject(const QString& progId, const OleObject& object)

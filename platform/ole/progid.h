@@ -32,6 +32,10 @@ bool isProgIdRegistered(const QString& progId);
 // finds "Word.Application"). Registering Nothing revokes.
 OleObject getActiveOleObject(const QString& progId);
 void registerActiveObject(const QString& progId, const OleObject& object);
+// Where getActiveOleObject looks when nothing is registered in this process
+// (the running servers of other processes); the lookup answers Nothing when
+// it finds none. An empty function removes it.
+void setRunningObjectLookup(std::function<OleObject(const QString& progId)> lookup);
 void revokeActiveObject(const QString& progId);
 
 } // namespace scribane::ole

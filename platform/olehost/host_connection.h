@@ -1,0 +1,59 @@
+#pragma once
+// The client side of a Word host: one connected Unix socket on which calls
+// go out one at a time (one lock per connection) and come back as values or
+// errors. Objects arrive as remote handles (RemoteDispatch), released when
+// the last OleObject on them goes.
+//
+// A host that is gone (its socket closed or failed, a malformed answer, a
+// call past its ceiling) fails every call, then and after, with EOleSysError
+// RPC_E_SERVERFAULT "The server threw an exception"; a busy host's refusal
+// is RPC_E_CALL_REJECTED "Call was rejected by callee". Once gone, its
+// objects answer isServerGone().
+
+#include "platform/ole/ole_object.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace scribane::olehost {
+
+class HostConnection : public std::enable_shared_from_this<HostConnection> {
+public:
+    // Takes ownership of a connected socket and asks the host for its root
+    // object; raises RPC_E_SERVERFAULT when the host does not answer.
+    // `processId` is the host's process; `ownChild` when this process
+    // started it (only then is it ever ended, through child_hosts.h).
+    static std::shared_ptr<HostConnection> open(int fd, std::int64_t processId, bool ownChild);
+    ~HostConnection();
+
+    ole::OleObject root() const;
+    std::int64_t processId() const;
+    bool ownChild() const;
+    bool isGone() const;
+
+    // A call of a method named `member` (without letter case, e.g. "Open")
+    // that has not answered after `ceiling` ends the connection; when the
+    // host is our own child it is ended too. The call then fails as a gone
+    // host's. Zero removes the ceiling.
+    void setCallCeiling(const QString& member, std::chrono::milliseconds ceiling);
+
+    // Closes the socket; the host's objects read as gone afterwards.
+    void close();
+
+private:
+    HostConnection();
+    struct Impl;
+    std::unique_ptr<Impl> FImpl;
+    friend class RemoteDispatch;
+};
+
+// The Documents.Open ceiling applied to every host connection this process
+// opens from now on (300 s unless set).
+void setDefaultOpenCeiling(std::chrono::milliseconds ceiling);
+std::chrono::milliseconds defaultOpenCeiling();
+
+} // namespace scribane::olehost

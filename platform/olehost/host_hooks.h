@@ -1,0 +1,36 @@
+#pragma once
+// Test hooks of a Word host, so tests can make it busy, hang or crash in a
+// chosen call. The folder named by SCRIBANE_WORD_HOST_HOOKS holds one file
+// per hook, named "<action>.<Member>" (action busy, hang or crash; the member
+// name without letter case, e.g. "crash.Execute", "hang.Open",
+// "busy.Version"). The file may hold a text: the hook then fires only on a
+// call whose string arguments, or the host's hook context (the active
+// document's path), contain it. A hook fires once: the host that removes its
+// file acts on it.
+//  - busy: the call is rejected as busy (RPC_E_CALL_REJECTED);
+//  - hang: the call never returns;
+//  - crash: the host process ends at once, without replying.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace scribane::olehost {
+
+enum class HookAction { None, Busy, Hang, Crash };
+
+class HostHooks {
+public:
+    explicit HostHooks(QString folder);
+    // The hooks of the environment's folder; null when SCRIBANE_WORD_HOST_HOOKS is unset.
+    static std::shared_ptr<HostHooks> fromEnvironment();
+
+    // The hook for a call of `member` with these string arguments, consumed.
+    HookAction take(const QString& member, const QStringList& texts, const QString& context);
+
+private:
+    QString FFolder;
+};
+
+} // namespace scribane::olehost
