@@ -174,7 +174,7 @@ void TOfficeDialogCustomBase::CompareArguments(const TOfficeDialogArguments& bef
 
 void TWordCustomDialogBase::CreateWordApplication(OleVariant& app)
 {
-    app = OleVariant(ole::createOleObject(QString::fromLatin1(OfficeApplication)));
+    app = OleVariant(ole::createInProcessOleObject(QString::fromLatin1(OfficeApplication)));
 }
 
 void TWordCustomDialogBase::CloseWordApplication(const OleVariant& app)

@@ -119,7 +119,8 @@ protected:
     TOfficeDialogCustom() : TOfficeDialogCustomBase(&T::staticMetaObject) {}
 };
 
-// Word: creates "Word.Application" (never a running one), Documents.Add for
+// Word: creates a private "Word.Application" in this process (never a running
+// one, never a host process: its dialogs show here), Documents.Add for
 // the blank document, Close(0) and Quit to stop.
 class TWordCustomDialogBase {
 public:

@@ -10,10 +10,15 @@ namespace {
 
 // ProgIDs are keyed in lower case; a pattern is kept as its prefix with the
 // final dot ("word.application.").
-struct ProgIdTable {
-    std::mutex lock;
+struct Classes {
     QHash<QString, OleFactory> exact;
     QHash<QString, OleFactory> patterns;
+};
+
+struct ProgIdTable {
+    std::mutex lock;
+    Classes inProcess;
+    Classes localServer;
     QHash<QString, OleObject> active;
     std::function<OleObject(const QString&)> runningLookup;
 };
@@ -48,7 +53,7 @@ QString withoutVersion(const QString& key)
     return key.left(key.lastIndexOf(QLatin1Char('.')));
 }
 
-OleFactory findFactory(ProgIdTable& t, const QString& key)
+OleFactory findFactory(const Classes& t, const QString& key)
 {
     if (auto it = t.exact.constFind(key); it != t.exact.constEnd())
         return it.value();
@@ -64,38 +69,17 @@ OleFactory findFactory(ProgIdTable& t, const QString& key)
     return found;
 }
 
-} // namespace
-
-void registerProgId(const QString& progId, OleFactory factory)
+// A local server wins over an in-process one, as a client asking for
+// either gets it.
+OleFactory findAnyFactory(const ProgIdTable& t, const QString& key)
 {
-    const QString key = keyOf(progId);
-    ProgIdTable& t = table();
-    std::lock_guard guard(t.lock);
-    if (isPattern(key))
-        t.patterns.insert(patternPrefix(key), std::move(factory));
-    else
-        t.exact.insert(key, std::move(factory));
+    if (OleFactory local = findFactory(t.localServer, key))
+        return local;
+    return findFactory(t.inProcess, key);
 }
 
-void unregisterProgId(const QString& progId)
+OleObject createWith(const OleFactory& factory, const QString& progId)
 {
-    const QString key = keyOf(progId);
-    ProgIdTable& t = table();
-    std::lock_guard guard(t.lock);
-    if (isPattern(key))
-        t.patterns.remove(patternPrefix(key));
-    else
-        t.exact.remove(key);
-}
-
-OleObject createOleObject(const QString& progId)
-{
-    OleFactory factory;
-    {
-        ProgIdTable& t = table();
-        std::lock_guard guard(t.lock);
-        factory = findFactory(t, keyOf(progId));
-    }
     if (!factory)
         throw EOleSysError(QStringLiteral("%1, ProgID: \"%2\"").arg(oleErrorText(CO_E_CLASSSTRING), progId),
                            CO_E_CLASSSTRING);
@@ -107,11 +91,60 @@ OleObject createOleObject(const QString& progId)
     return OleObject(std::move(object));
 }
 
+} // namespace
+
+void registerProgId(const QString& progId, OleFactory factory, ServerContext context)
+{
+    const QString key = keyOf(progId);
+    ProgIdTable& t = table();
+    std::lock_guard guard(t.lock);
+    Classes& classes = context == ServerContext::LocalServer ? t.localServer : t.inProcess;
+    if (isPattern(key))
+        classes.patterns.insert(patternPrefix(key), std::move(factory));
+    else
+        classes.exact.insert(key, std::move(factory));
+}
+
+void unregisterProgId(const QString& progId)
+{
+    const QString key = keyOf(progId);
+    ProgIdTable& t = table();
+    std::lock_guard guard(t.lock);
+    for (Classes* classes : {&t.inProcess, &t.localServer}) {
+        if (isPattern(key))
+            classes->patterns.remove(patternPrefix(key));
+        else
+            classes->exact.remove(key);
+    }
+}
+
+OleObject createOleObject(const QString& progId)
+{
+    OleFactory factory;
+    {
+        ProgIdTable& t = table();
+        std::lock_guard guard(t.lock);
+        factory = findAnyFactory(t, keyOf(progId));
+    }
+    return createWith(factory, progId);
+}
+
+OleObject createInProcessOleObject(const QString& progId)
+{
+    OleFactory factory;
+    {
+        ProgIdTable& t = table();
+        std::lock_guard guard(t.lock);
+        factory = findFactory(t.inProcess, keyOf(progId));
+    }
+    return createWith(factory, progId);
+}
+
 bool isProgIdRegistered(const QString& progId)
 {
     ProgIdTable& t = table();
     std::lock_guard guard(t.lock);
-    return static_cast<bool>(findFactory(t, keyOf(progId)));
+    return static_cast<bool>(findAnyFactory(t, keyOf(progId)));
 }
 
 OleObject getActiveOleObject(const QString& progId)

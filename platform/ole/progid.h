@@ -12,9 +12,15 @@ namespace scribane::ole {
 // Makes a new server object for `progId` (as asked, e.g. "Word.Application.12").
 using OleFactory = std::function<std::shared_ptr<Dispatch>(const QString& progId)>;
 
+// Where a server's objects live: in this process, or in a process of their
+// own (a local server, such as a Word host).
+enum class ServerContext { InProcess, LocalServer };
+
 // Registers `factory` for a ProgID, matched ignoring case. A pattern ending in
-// ".*" covers every versioned ProgID below it ("Word.Application.*").
-void registerProgId(const QString& progId, OleFactory factory);
+// ".*" covers every versioned ProgID below it ("Word.Application.*"). A
+// ProgID may have both an in-process and a local server.
+void registerProgId(const QString& progId, OleFactory factory,
+                    ServerContext context = ServerContext::InProcess);
 void unregisterProgId(const QString& progId);
 
 // A new object of a registered ProgID; an unknown one raises EOleSysError
@@ -22,7 +28,11 @@ void unregisterProgId(const QString& progId);
 // An exact registration wins over a pattern, a longer pattern over a shorter
 // one. The factory runs outside the table's lock; what it throws passes
 // through, and a factory that returns null raises E_NOINTERFACE_.
+// A local server is used when the ProgID has one, else the in-process one.
 OleObject createOleObject(const QString& progId);
+// An object of the ProgID's in-process server only (a private Word that
+// never leaves this process); raises as createOleObject without one.
+OleObject createInProcessOleObject(const QString& progId);
 // Whether createOleObject knows `progId` (the ProgID has a class).
 bool isProgIdRegistered(const QString& progId);
 

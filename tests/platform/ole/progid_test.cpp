@@ -129,3 +129,49 @@ TEST(ProgId, ConcurrentUse)
         thread.join();
     EXPECT_EQ(created.load(), 800);
 }
+
+TEST(ProgId, LocalServerWinsAndInProcessStaysReachable)
+{
+    const ScopedProgId inProcess(QStringLiteral("Test.Both"), [](const QString&) {
+        auto object = std::make_shared<TestObject>();
+        object->addProperty(QStringLiteral("ProgID"), [](const DispatchObject::Arguments&) { return OleVariant("here"); });
+        return object;
+    });
+    EXPECT_EQ(createdFor(QStringLiteral("Test.Both")), QStringLiteral("here"));
+
+    registerProgId(QStringLiteral("Test.Both"), makeServer, ServerContext::LocalServer);
+    EXPECT_EQ(createdFor(QStringLiteral("Test.Both")), QStringLiteral("Test.Both"));
+    EXPECT_EQ(createInProcessOleObject(QStringLiteral("test.both")).get(QStringLiteral("ProgID")).toString(),
+              QStringLiteral("here"));
+
+    // A ProgID with only a local server has no in-process class.
+    const QString localOnly = QStringLiteral("Test.LocalOnly");
+    registerProgId(localOnly, makeServer, ServerContext::LocalServer);
+    EXPECT_TRUE(isProgIdRegistered(localOnly));
+    EXPECT_EQ(raisedBy([&] { createInProcessOleObject(localOnly); }).code, CO_E_CLASSSTRING);
+    unregisterProgId(localOnly);
+    EXPECT_FALSE(isProgIdRegistered(localOnly));
+}
+
+TEST(ProgId, RunningObjectsOfOtherProcessesAreLookedUpLast)
+{
+    int lookups = 0;
+    const OleObject elsewhere(makeServer(QStringLiteral("elsewhere")));
+    setRunningObjectLookup([&](const QString& progId) {
+        ++lookups;
+        return progId.startsWith(QLatin1String("Test.Remote"), Qt::CaseInsensitive) ? elsewhere : OleObject();
+    });
+    EXPECT_TRUE(getActiveOleObject(QStringLiteral("Test.Remote.16")) == elsewhere);
+    EXPECT_EQ(raisedBy([] { getActiveOleObject(QStringLiteral("Test.Nowhere")); }).code, MK_E_UNAVAILABLE);
+
+    // An object registered here is found without asking elsewhere.
+    const OleObject here(makeServer(QStringLiteral("here")));
+    registerActiveObject(QStringLiteral("Test.Remote"), here);
+    const int before = lookups;
+    EXPECT_TRUE(getActiveOleObject(QStringLiteral("Test.Remote")) == here);
+    EXPECT_EQ(lookups, before);
+    revokeActiveObject(QStringLiteral("Test.Remote"));
+
+    setRunningObjectLookup({});
+    EXPECT_EQ(raisedBy([] { getActiveOleObject(QStringLiteral("Test.Remote")); }).code, MK_E_UNAVAILABLE);
+}
