@@ -367,14 +367,29 @@ std::shared_ptr<HostConnection> HostConnection::open(int fd, std::int64_t proces
 
 ole::OleObject HostConnection::root() const
 {
+    Impl& impl = *FImpl;
     {
-        std::lock_guard lock(FImpl->stateLock);
-        const auto found = FImpl->handles.find(FImpl->rootId);
-        if (found != FImpl->handles.end())
+        std::lock_guard lock(impl.stateLock);
+        const auto found = impl.handles.find(impl.rootId);
+        if (found != impl.handles.end())
             if (auto object = found->second.object.lock())
                 return OleObject(object);
+        // A receipt of the root not handed back yet is taken again, without
+        // asking the host.
+        const auto pending = impl.pendingReleases.find(impl.rootId);
+        const auto connection = impl.self.lock();
+        if (pending != impl.pendingReleases.end() && pending->second > 0 && connection) {
+            if (--pending->second == 0)
+                impl.pendingReleases.erase(pending);
+            auto object = std::make_shared<RemoteDispatch>(connection, impl.rootId);
+            Impl::Handle& handle = impl.handles[impl.rootId];
+            handle.object = object;
+            handle.raw = object.get();
+            handle.received = 1;
+            return OleObject(object);
+        }
     }
-    return FImpl->fetchRoot();
+    return impl.fetchRoot();
 }
 
 std::int64_t HostConnection::processId() const
