@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <poll.h>
