@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+
 #include <atomic>
 #include <condition_variable>
 #include <future>
@@ -203,6 +205,19 @@ private:
     int FClientFd = -1;
     bool FAbandoned = false;
 };
+
+// A message as it goes on the socket: its length, then its bytes.
+inline QByteArray frame(const QByteArray& payload)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToLittleEndian(static_cast<std::uint32_t>(payload.size()), bytes.data());
+    return bytes + payload;
+}
+
+inline void writeRaw(int fd, const QByteArray& bytes)
+{
+    ASSERT_EQ(::send(fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL), bytes.size());
+}
 
 struct Raised {
     Raised() = default;
