@@ -30,5 +30,9 @@ bool isChildHostRunning(std::int64_t pid);
 bool endChildHost(std::int64_t pid, bool force);
 // Every host this process started that still runs.
 std::vector<std::int64_t> runningChildHosts();
+// Reaps a host this process started if it has ended (call when its
+// connection closes). A child is also reaped by itself as soon as it ends,
+// so none is left behind; this only makes it happen before returning.
+void reapChildHost(std::int64_t pid);
 
 } // namespace scribane::olehost

@@ -21,6 +21,19 @@ QString versionOf(const QString& progId)
     return QStringLiteral("16.0");
 }
 
+// The Application with a view on its active document.
+class ServedApplication : public ApplicationObject {
+public:
+    using ApplicationObject::ApplicationObject;
+
+    QString activeDocumentPath() const
+    {
+        std::lock_guard lock(host().mutex);
+        const std::shared_ptr<DocumentState> document = host().activeDocument();
+        return document && !document->isClosed() ? document->model().fullName() : QString();
+    }
+};
+
 } // namespace
 
 void registerWordStandIn()
@@ -31,6 +44,21 @@ void registerWordStandIn()
     };
     ole::registerProgId(QStringLiteral("Word.Application"), factory);
     ole::registerProgId(QStringLiteral("Word.Application.*"), factory);
+}
+
+} // namespace scribane::word
+
+namespace scribane::word {
+
+ServedWordApplication newServedWordApplication(const QString& progId)
+{
+    keepMemoryForNextDocuments();
+    auto application = std::make_shared<ServedApplication>(versionOf(progId));
+    std::weak_ptr<ServedApplication> weak = application;
+    return {application, [weak] {
+                const std::shared_ptr<ServedApplication> alive = weak.lock();
+                return alive ? alive->activeDocumentPath() : QString();
+            }};
 }
 
 } // namespace scribane::word

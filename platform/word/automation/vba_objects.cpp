@@ -1,5 +1,7 @@
 #include "platform/word/automation/vba_objects.h"
 
+#include "platform/word/automation/project_password_window.h"
+
 #include "platform/word/vba/vba_error.h"
 #include "platform/word/word_error.h"
 
@@ -180,13 +182,23 @@ public:
         addMethod(QStringLiteral("Execute"), {}, [this, id](const Arguments&) {
             WordHost& word = this->host();
             const std::shared_ptr<DocumentState> document = word.activeVBProject.lock();
-            if (id != ProjectPasswordControl || !document || document->isClosed() || !word.showProjectPassword)
+            if (id != ProjectPasswordControl || !document || document->isClosed())
                 return OleVariant();
             VbaProject* project = document->model().vbaProject();
             if (!project || !project->isLocked())
                 return OleVariant();
+            if (!word.showProjectPassword) {
+                showProjectPasswordWindow(hostPointer(), document, project->name());
+                return OleVariant();
+            }
+            // The window's answer may come from another thread.
+            std::weak_ptr<WordHost> weakHost = hostPointer();
             std::weak_ptr<DocumentState> weak = document;
-            word.showProjectPassword(project->name(), [weak](const QString& password) {
+            word.showProjectPassword(project->name(), [weakHost, weak](const QString& password) {
+                const std::shared_ptr<WordHost> owner = weakHost.lock();
+                if (!owner)
+                    return false;
+                std::lock_guard<std::recursive_mutex> lock(owner->mutex);
                 const std::shared_ptr<DocumentState> target = weak.lock();
                 if (!target || target->isClosed())
                     return false;

@@ -1,5 +1,6 @@
 #include "platform/word/automation/word_host.h"
 
+#include "platform/winui/pseudo_windows.h"
 #include "platform/word/find/find_pattern_cache.h"
 #include "platform/word/story/comment_extensions.h"
 #include "platform/word/story/revisions.h"
@@ -203,7 +204,11 @@ void DocumentState::setShowFieldCodes(bool show)
 
 WordHost::WordHost() : userName(accountName()), patternCache(std::make_unique<FindPatternCache>()) {}
 
-WordHost::~WordHost() = default;
+WordHost::~WordHost()
+{
+    for (const auto& [document, window] : passwordWindows)
+        winui::closePseudoWindow(window);
+}
 
 std::shared_ptr<DocumentState> WordHost::activeDocument() const
 {
@@ -214,6 +219,13 @@ void WordHost::closeDocument(const std::shared_ptr<DocumentState>& document)
 {
     document->close();
     std::erase(documents, document);
+    std::erase_if(passwordWindows, [&document](const auto& entry) {
+        const std::shared_ptr<DocumentState> owner = entry.first.lock();
+        if (owner && owner != document)
+            return false;
+        winui::closePseudoWindow(entry.second);
+        return true;
+    });
 }
 
 ole::OleVariant WordObject::invoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,8 +88,12 @@ struct WordHost {
     std::weak_ptr<DocumentState> activeVBProject;
     // Shows the password window of a locked project, titled with the project's
     // name and " Password"; its OK hands the typed password to `unlock`, which
-    // tells whether the project opened. Unset: the command does nothing.
+    // tells whether the project opened. Unset: the Application's own pseudo
+    // window shows (project_password_window.h).
     std::function<void(const QString& projectName, std::function<bool(const QString& password)> unlock)> showProjectPassword;
+    // The project password windows open (pseudo window ids) with their
+    // documents: closing a document closes its window, ending the host all.
+    std::vector<std::pair<std::weak_ptr<DocumentState>, std::uint32_t>> passwordWindows;
     QString userName;
     // The Normal template's path: what a document that names no template is attached to.
     QString normalTemplate = defaultNormalTemplatePath();

@@ -6,6 +6,8 @@
 #include "vba_fixture.h"
 
 #include "platform/ole/ole_errors.h"
+#include "platform/winui/pseudo_windows.h"
+#include "platform/winui/winui.h"
 #include "platform/word/vba/vba_error.h"
 #include "platform/word/vba/vba_project.h"
 #include "platform/word/vba/vba_protection.h"
@@ -16,23 +18,18 @@ namespace {
 using namespace test;
 using ole::OleObject;
 
-quint8 projectKey(const QByteArray& id)
-{
-    quint8 key = 0;
-    for (char c : id)
-        key = quint8(key + quint8(c));
-    return key;
-}
-
 // A project locked for viewing with `password`, salted with `salt`.
 QByteArray lockedProject(const QByteArray& password, const QByteArray& salt)
 {
-    VbaFixture fixture = twoModuleProject();
-    const quint8 key = projectKey(fixture.projectId);
-    fixture.projectLines = "CMG=\"" + scrambleVbaValue(QByteArray(4, '\0'), 0x21, key) + "\"\r\n" + "DPB=\"" +
-                           scrambleVbaValue(vbaPasswordHashData(password, salt), 0x4C, key) + "\"\r\n" + "GC=\"" +
-                           scrambleVbaValue(QByteArray(1, '\0'), 0x07, key) + "\"\r\n";
-    return vbaProjectBin(fixture);
+    return vbaProjectBin(lockedForViewing(twoModuleProject(), password, salt));
+}
+
+// The control of the VBE's command bars with the id `id`.
+OleObject commandControl(const OleObject& vbe, int id)
+{
+    return vbe.getObject(QStringLiteral("CommandBars"))
+        .call(QStringLiteral("FindControl"), {}, {{QStringLiteral("Id"), std::int32_t(id)}})
+        .toObject();
 }
 
 TEST(VbaObscuredValues, RoundTripForEverySeedShape)
@@ -119,14 +116,79 @@ TEST_F(LockedProjectTest, ShowsProtectionAndRefusesItsComponents)
     EXPECT_TRUE(vbe.get(QStringLiteral("ActiveVBProject")).toObject().isNull());
     vbe.put(QStringLiteral("ActiveVBProject"), project);
     EXPECT_EQ(vbe.getObject(QStringLiteral("ActiveVBProject")).get(QStringLiteral("Name")).toString(), QStringLiteral("Project"));
-    // Without a host window to show, the password command does nothing.
-    OleObject control = vbe.getObject(QStringLiteral("CommandBars"))
-                            .call(QStringLiteral("FindControl"), {}, {{QStringLiteral("Id"), std::int32_t(2578)}})
-                            .toObject();
-    control.call(QStringLiteral("Execute"));
+    // Another command than the project password does nothing.
+    commandControl(vbe, 2579).call(QStringLiteral("Execute"));
+    EXPECT_EQ(winui::FindWindow(QString(), QStringLiteral("Project Password")), 0u);
     EXPECT_EQ(project.get(QStringLiteral("Protection")).toInt(), 1);
     EXPECT_THROW(vbe.put(QStringLiteral("ActiveVBProject"), document), ole::EOleSysError);
     document.call(QStringLiteral("Close"), {std::int32_t(0)});
+}
+
+// The password window: the project password command shows "Project
+// Password" (once, however often it runs); what is typed into its edit and
+// confirmed with OK is checked, and the window closes whatever the answer;
+// Cancel, closing the document or quitting Word close it too.
+TEST_F(LockedProjectTest, ThePasswordWindowOpensTheProjectOnlyWithTheRightPassword)
+{
+    enum class Answer { Right, Wrong, Cancel, CloseDocument, Quit };
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool unlocked;
+    };
+    const Case cases[] = {
+        {"right password", Answer::Right, true},         {"wrong password", Answer::Wrong, false},
+        {"cancel", Answer::Cancel, false},               {"document closed", Answer::CloseDocument, false},
+        {"Word quit", Answer::Quit, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OleObject document = open(docmWithProject(lockedProject("secret", QByteArray::fromHex("5A5A5A5A")),
+                                                  "<w:p><w:r><w:t>body</w:t></w:r></w:p>"));
+        OleObject project = document.getObject(QStringLiteral("VBProject"));
+        OleObject vbe = word.getObject(QStringLiteral("VBE"));
+        vbe.put(QStringLiteral("ActiveVBProject"), project);
+        commandControl(vbe, 2578).call(QStringLiteral("Execute"));
+        commandControl(vbe, 2578).call(QStringLiteral("Execute"));
+        ASSERT_EQ(winui::openPseudoWindowTitles(), std::vector<QString>{QStringLiteral("Project Password")});
+
+        const winui::HWND window = winui::FindWindow(QString(), QStringLiteral("Project Password"));
+        const winui::HWND ok = winui::GetDlgItem(window, 1);
+        const winui::HWND cancel = winui::GetDlgItem(window, 2);
+        const winui::HWND edit = winui::GetNextDlgGroupItem(window, cancel, false);
+        ASSERT_NE(ok, 0u);
+        ASSERT_NE(cancel, 0u);
+        EXPECT_EQ(winui::GetNextDlgGroupItem(window, edit, false), ok);
+        winui::SendMessage(edit, winui::EM_REPLACESEL, 1, c.answer == Answer::Wrong ? QStringLiteral("Secret") : QStringLiteral("secret"));
+        switch (c.answer) {
+        case Answer::Right:
+        case Answer::Wrong:
+            winui::SendMessage(ok, winui::BM_CLICK);
+            break;
+        case Answer::Cancel:
+            winui::SendMessage(cancel, winui::BM_CLICK);
+            break;
+        case Answer::CloseDocument:
+            document.call(QStringLiteral("Close"), {std::int32_t(0)});
+            break;
+        case Answer::Quit:
+            word.call(QStringLiteral("Quit"));
+            word = ole::createOleObject(QStringLiteral("Word.Application"));
+            break;
+        }
+        EXPECT_TRUE(winui::openPseudoWindowTitles().empty());
+        // A click after the window went does nothing.
+        winui::SendMessage(ok, winui::BM_CLICK);
+        if (c.answer == Answer::CloseDocument || c.answer == Answer::Quit)
+            continue;
+        EXPECT_EQ(project.get(QStringLiteral("Protection")).toInt(), c.unlocked ? 0 : 1);
+        if (c.unlocked) {
+            EXPECT_EQ(project.getObject(QStringLiteral("VBComponents")).get(QStringLiteral("Count")).toInt(), 2);
+        } else {
+            EXPECT_THROW(project.get(QStringLiteral("VBComponents")), ole::EOleException);
+        }
+        document.call(QStringLiteral("Close"), {std::int32_t(0)});
+    }
 }
 
 } // namespace

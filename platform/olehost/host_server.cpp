@@ -1,0 +1,324 @@
+#include "platform/olehost/host_server.h"
+
+#include "platform/ole/ole_object.h"
+#include "platform/olehost/host_hooks.h"
+#include "platform/olehost/host_wire.h"
+#include "platform/winui/window_provider.h"
+
+#include <atomic>
+#include <mutex>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace scribane::olehost {
+
+using namespace scribane::ole;
+
+namespace {
+
+// The objects one connection was handed: each with one id for as long as
+// the client holds it, and the count of times it was sent.
+class HandleTable {
+public:
+    // The id of `object`, counted as sent once more.
+    std::uint32_t send(const std::shared_ptr<Dispatch>& object)
+    {
+        const auto found = FIds.find(object.get());
+        if (found != FIds.end()) {
+            ++FEntries[found->second].sent;
+            return found->second;
+        }
+        const std::uint32_t id = FNextId++;
+        FEntries.emplace(id, Entry{object, 1});
+        FIds.emplace(object.get(), id);
+        return id;
+    }
+    std::shared_ptr<Dispatch> object(std::uint32_t id) const
+    {
+        const auto found = FEntries.find(id);
+        if (found == FEntries.end())
+            throw EHostWireError(QStringLiteral("Malformed host message: unknown handle %1").arg(id));
+        return found->second.object;
+    }
+    void release(const wire::Release& release)
+    {
+        const auto found = FEntries.find(release.handle);
+        if (found == FEntries.end() || release.count == 0 || release.count > found->second.sent)
+            throw EHostWireError(QStringLiteral("Malformed host message: release of handle %1").arg(release.handle));
+        found->second.sent -= release.count;
+        if (found->second.sent == 0) {
+            FIds.erase(found->second.object.get());
+            FEntries.erase(found);
+        }
+    }
+    // Takes back the sends of a reply that was not sent.
+    void unsend(std::uint32_t id)
+    {
+        release(wire::Release{id, 1});
+    }
+    void clear()
+    {
+        FIds.clear();
+        FEntries.clear();
+    }
+
+private:
+    struct Entry {
+        std::shared_ptr<Dispatch> object;
+        std::uint64_t sent = 0;
+    };
+    std::unordered_map<std::uint32_t, Entry> FEntries;
+    std::unordered_map<const Dispatch*, std::uint32_t> FIds;
+    std::uint32_t FNextId = 1;
+};
+
+bool isQuit(const wire::Request& request)
+{
+    return request.kind == wire::RequestKind::Call && !request.defaultMember
+           && request.member.compare(QLatin1String("Quit"), Qt::CaseInsensitive) == 0;
+}
+
+// The call's own texts, which a hook's condition may name.
+QStringList textsOf(const wire::Request& request)
+{
+    QStringList texts;
+    for (const OleVariant& value : request.positional)
+        if (value.vt() == VT_BSTR)
+            texts.append(value.toString());
+    for (const wire::NamedValue& named : request.named)
+        if (named.value.vt() == VT_BSTR)
+            texts.append(named.value.toString());
+    return texts;
+}
+
+[[noreturn]] void hangForever()
+{
+    for (;;)
+        ::pause();
+}
+
+} // namespace
+
+struct HostServer::Impl {
+    std::shared_ptr<Dispatch> root;
+    std::shared_ptr<HostHooks> hooks;
+    std::function<QString()> hookContext;
+    std::function<void()> onQuit;
+    std::atomic<bool> quitCalled{false};
+    std::atomic<int> connections{0};
+    // One call at a time across every connection.
+    std::mutex callLock;
+
+    wire::Reply handle(HandleTable& table, const wire::Request& request, bool& quit);
+    OleVariant call(const wire::Request& request, const std::shared_ptr<Dispatch>& target);
+    HookAction hookFor(const wire::Request& request);
+    static std::int64_t window(const wire::WindowCall& call);
+};
+
+HookAction HostServer::Impl::hookFor(const wire::Request& request)
+{
+    if (!hooks || request.kind != wire::RequestKind::Call || request.defaultMember)
+        return HookAction::None;
+    const QString context = hookContext ? hookContext() : QString();
+    return hooks->take(request.member, textsOf(request), context);
+}
+
+OleVariant HostServer::Impl::call(const wire::Request& request, const std::shared_ptr<Dispatch>& target)
+{
+    // Every name is resolved before anything runs.
+    QStringList names;
+    if (!request.defaultMember)
+        names.append(request.member);
+    for (const wire::NamedValue& named : request.named)
+        if (named.kind == wire::NamedValue::Name)
+            names.append(named.name);
+    DispId member = DISPID_VALUE;
+    QList<DispId> ids;
+    if (request.defaultMember) {
+        if (!names.isEmpty())
+            throw EOleSysError(DISP_E_NONAMEDARGS);
+    } else {
+        ids = target->getIDsOfNames(names);
+        if (ids.size() != names.size())
+            throw EOleSysError(DISP_E_UNKNOWNNAME);
+        member = ids.first();
+    }
+    QList<DispatchArgument> arguments;
+    arguments.reserve(request.named.size());
+    qsizetype nextName = 1;
+    for (const wire::NamedValue& named : request.named) {
+        switch (named.kind) {
+        case wire::NamedValue::Name:
+            arguments.append(DispatchArgument{ids[nextName++], named.value});
+            break;
+        case wire::NamedValue::Position:
+            arguments.append(DispatchArgument{named.position, named.value});
+            break;
+        case wire::NamedValue::PutValue:
+            arguments.append(DispatchArgument{DISPID_PROPERTYPUT, named.value});
+            break;
+        }
+    }
+    return target->invoke(member, request.invokeKind, request.positional, arguments);
+}
+
+std::int64_t HostServer::Impl::window(const wire::WindowCall& call)
+{
+    const auto windows = winui::localWindows();
+    if (!windows)
+        return 0;
+    switch (call.op) {
+    case wire::WindowOp::FindWindow:
+        return windows->findWindow(call.className, call.title);
+    case wire::WindowOp::DlgItem:
+        return windows->dlgItem(call.window, call.controlId);
+    case wire::WindowOp::NextDlgGroupItem:
+        return windows->nextDlgGroupItem(call.window, call.control, call.previous);
+    case wire::WindowOp::SendMessage:
+        return windows->sendMessage(call.window, call.message, call.wParam, call.text);
+    case wire::WindowOp::SetFocus:
+        return windows->setFocus(call.window) ? 1 : 0;
+    }
+    return 0;
+}
+
+wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& request, bool& quit)
+{
+    wire::Reply reply;
+    try {
+        switch (request.kind) {
+        case wire::RequestKind::Root:
+            reply.value = OleVariant(OleObject(root));
+            break;
+        case wire::RequestKind::Call: {
+            const auto target = table.object(request.handle);
+            switch (hookFor(request)) {
+            case HookAction::None:
+                break;
+            case HookAction::Busy:
+                throw EOleSysError(RPC_E_CALL_REJECTED);
+            case HookAction::Hang:
+                hangForever();
+            case HookAction::Crash:
+                ::_exit(70);
+            }
+            reply.value = call(request, target);
+            quit = isQuit(request) && target == root;
+            break;
+        }
+        case wire::RequestKind::QueryInterface: {
+            const auto target = table.object(request.handle);
+            reply.value = OleVariant(OleObject(target->queryInterface(request.iid)));
+            break;
+        }
+        case wire::RequestKind::Window:
+            reply.value = OleVariant(window(request.window));
+            break;
+        }
+    } catch (const EHostWireError&) {
+        throw;
+    } catch (...) {
+        reply = wire::Reply();
+        reply.isError = true;
+        reply.error = wire::currentError();
+    }
+    return reply;
+}
+
+HostServer::HostServer(std::shared_ptr<Dispatch> root) : FImpl(std::make_unique<Impl>())
+{
+    FImpl->root = std::move(root);
+}
+
+HostServer::~HostServer() = default;
+
+void HostServer::setHooks(std::shared_ptr<HostHooks> hooks)
+{
+    std::lock_guard lock(FImpl->callLock);
+    FImpl->hooks = std::move(hooks);
+}
+
+void HostServer::setHookContext(std::function<QString()> context)
+{
+    std::lock_guard lock(FImpl->callLock);
+    FImpl->hookContext = std::move(context);
+}
+
+void HostServer::setQuitHandler(std::function<void()> onQuit)
+{
+    std::lock_guard lock(FImpl->callLock);
+    FImpl->onQuit = std::move(onQuit);
+}
+
+int HostServer::connectionCount() const
+{
+    return FImpl->connections.load();
+}
+
+void HostServer::serve(int fd)
+{
+    ++FImpl->connections;
+    HandleTable table;
+    try {
+        for (;;) {
+            const std::optional<QByteArray> message = wire::readMessage(fd);
+            if (!message)
+                break;
+            bool quit = false;
+            QByteArray answer;
+            {
+                std::lock_guard lock(FImpl->callLock);
+                const wire::Request request
+                    = wire::decodeRequest(*message, [&](std::uint32_t id) { return table.object(id); });
+                for (const wire::Release& release : request.releases)
+                    table.release(release);
+                wire::Reply reply = FImpl->handle(table, request, quit);
+                std::vector<std::uint32_t> sent;
+                const wire::HandleOf handleOf = [&](const std::shared_ptr<Dispatch>& object) {
+                    sent.push_back(table.send(object));
+                    return sent.back();
+                };
+                try {
+                    answer = wire::encodeReply(reply, handleOf);
+                } catch (const EHostWireError& e) {
+                    // A value too large to send: the call fails instead.
+                    for (const std::uint32_t id : sent)
+                        table.unsend(id);
+                    sent.clear();
+                    wire::Reply error;
+                    error.isError = true;
+                    error.error.isException = true;
+                    error.error.code = DISP_E_EXCEPTION;
+                    error.error.source = QStringLiteral("Word");
+                    error.error.message = e.message();
+                    answer = wire::encodeReply(error, handleOf);
+                    quit = false;
+                }
+            }
+            wire::writeMessage(fd, answer);
+            if (quit && !FImpl->quitCalled.exchange(true)) {
+                std::function<void()> onQuit;
+                {
+                    std::lock_guard lock(FImpl->callLock);
+                    onQuit = FImpl->onQuit;
+                }
+                if (onQuit)
+                    onQuit();
+            }
+        }
+    } catch (const EHostWireError&) {
+        // A malformed message ends this connection.
+    } catch (const EHostWireClosed&) {
+    }
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    {
+        // The objects go under the call lock, as calls would run on them.
+        std::lock_guard lock(FImpl->callLock);
+        table.clear();
+    }
+    --FImpl->connections;
+}
+
+} // namespace scribane::olehost

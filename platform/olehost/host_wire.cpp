@@ -1,0 +1,595 @@
+#include "platform/olehost/host_wire.h"
+
+#include "platform/ole/ole_object.h"
+
+#include <QtEndian>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace scribane::olehost::wire {
+
+namespace {
+
+using namespace scribane::ole;
+
+enum ReplyKind : std::uint8_t { ReplyValue = 1, ReplyError = 2 };
+
+[[noreturn]] void malformed(const char* what)
+{
+    throw EHostWireError(QStringLiteral("Malformed host message: %1").arg(QLatin1String(what)));
+}
+
+class Writer {
+public:
+    void u8(std::uint8_t value) { FBytes.append(static_cast<char>(value)); }
+    void u16(std::uint16_t value) { put(value); }
+    void u32(std::uint32_t value) { put(value); }
+    void i32(std::int32_t value) { put(static_cast<std::uint32_t>(value)); }
+    void i64(std::int64_t value) { put(static_cast<std::uint64_t>(value)); }
+    void u64(std::uint64_t value) { put(value); }
+    void f64(double value)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        put(bits);
+    }
+    void text(const QString& value)
+    {
+        count(value.size());
+        for (const QChar c : value)
+            u16(c.unicode());
+    }
+    void count(qsizetype n)
+    {
+        if (n < 0 || static_cast<std::uint64_t>(n) > MaxMessageSize)
+            throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
+        u32(static_cast<std::uint32_t>(n));
+    }
+    void value(const OleVariant& v, const HandleOf& handleOf);
+    const QByteArray& bytes() const { return FBytes; }
+
+private:
+    template <typename T>
+    void put(T value)
+    {
+        char buffer[sizeof(T)];
+        qToLittleEndian(value, buffer);
+        FBytes.append(buffer, sizeof(T));
+        if (static_cast<std::uint64_t>(FBytes.size()) > MaxMessageSize)
+            throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
+    }
+    QByteArray FBytes;
+};
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& bytes) : FData(bytes.constData()), FSize(static_cast<std::size_t>(bytes.size())) {}
+
+    std::uint8_t u8() { return static_cast<std::uint8_t>(*take(1)); }
+    std::uint16_t u16() { return qFromLittleEndian<std::uint16_t>(take(2)); }
+    std::uint32_t u32() { return qFromLittleEndian<std::uint32_t>(take(4)); }
+    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
+    std::uint64_t u64() { return qFromLittleEndian<std::uint64_t>(take(8)); }
+    std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
+    double f64()
+    {
+        const std::uint64_t bits = u64();
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    bool flag()
+    {
+        const std::uint8_t b = u8();
+        if (b > 1)
+            malformed("flag");
+        return b == 1;
+    }
+    // A count of items of at least `minItemSize` bytes each, checked against
+    // the bytes left.
+    std::uint32_t count(std::size_t minItemSize)
+    {
+        const std::uint32_t n = u32();
+        if (static_cast<std::uint64_t>(n) * minItemSize > left())
+            malformed("count past the end");
+        return n;
+    }
+    QString text()
+    {
+        const std::uint32_t n = count(2);
+        QString result(static_cast<qsizetype>(n), Qt::Uninitialized);
+        for (std::uint32_t i = 0; i < n; ++i)
+            result[static_cast<qsizetype>(i)] = QChar(u16());
+        return result;
+    }
+    OleVariant value(const ObjectOf& objectOf);
+    void end() const
+    {
+        if (FPos != FSize)
+            malformed("bytes after the end");
+    }
+
+private:
+    std::size_t left() const { return FSize - FPos; }
+    const char* take(std::size_t n)
+    {
+        if (n > left())
+            malformed("truncated");
+        const char* p = FData + FPos;
+        FPos += n;
+        return p;
+    }
+    const char* FData;
+    std::size_t FSize;
+    std::size_t FPos = 0;
+};
+
+// The integer a currency value holds (scaled by 10,000), exactly: the double
+// form is off by at most a few units for the largest values, so the
+// neighbours of its estimate are compared with the value itself.
+std::int64_t scaledCurrency(const OleVariant& v)
+{
+    const double estimate = std::round(v.toDouble() * 10000.0);
+    constexpr double Limit = 9223372036854775807.0;
+    const std::int64_t guess = estimate >= Limit ? std::numeric_limits<std::int64_t>::max()
+                             : estimate <= -Limit ? std::numeric_limits<std::int64_t>::min()
+                                                  : static_cast<std::int64_t>(estimate);
+    for (std::int64_t step = 0; step <= 8192; ++step) {
+        for (const std::int64_t sign : {1, -1}) {
+            std::int64_t candidate = 0;
+            if (__builtin_add_overflow(guess, sign * step, &candidate))
+                continue;
+            if (OleVariant::currency(candidate) == v)
+                return candidate;
+        }
+    }
+    return guess;
+}
+
+void Writer::value(const OleVariant& v, const HandleOf& handleOf)
+{
+    u16(v.vt());
+    switch (v.vt()) {
+    case VT_EMPTY:
+    case VT_NULL:
+        return;
+    case VT_BOOL:
+        u8(v.toBool() ? 1 : 0);
+        return;
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+        i64(v.toInt64());
+        return;
+    case VT_ERROR:
+        i32(static_cast<std::int32_t>(v.toQVariant().toInt()));
+        return;
+    case VT_CY:
+        i64(scaledCurrency(v));
+        return;
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UI8:
+        u64(v.toUInt64());
+        return;
+    case VT_R4:
+    case VT_R8:
+        f64(v.toDouble());
+        return;
+    case VT_DATE:
+        f64(v.toDouble());
+        return;
+    case VT_BSTR:
+        text(v.toString());
+        return;
+    case VT_DISPATCH: {
+        const auto object = v.toObject().dispatch();
+        u32(object ? handleOf(object) : 0);
+        return;
+    }
+    }
+    throw EOleSysError(DISP_E_BADVARTYPE);
+}
+
+template <typename T>
+T inRange(std::int64_t value)
+{
+    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
+        malformed("integer out of range");
+    return static_cast<T>(value);
+}
+
+template <typename T>
+T inRangeUnsigned(std::uint64_t value)
+{
+    if (value > std::numeric_limits<T>::max())
+        malformed("integer out of range");
+    return static_cast<T>(value);
+}
+
+OleVariant Reader::value(const ObjectOf& objectOf)
+{
+    const std::uint16_t vt = u16();
+    switch (vt) {
+    case VT_EMPTY:
+        return OleVariant();
+    case VT_NULL:
+        return OleVariant::null();
+    case VT_BOOL:
+        return OleVariant(flag());
+    case VT_I1:
+        return OleVariant::i1(inRange<std::int8_t>(i64()));
+    case VT_I2:
+        return OleVariant(inRange<std::int16_t>(i64()));
+    case VT_I4:
+        return OleVariant(inRange<std::int32_t>(i64()));
+    case VT_I8:
+        return OleVariant(i64());
+    case VT_ERROR:
+        return OleVariant::error(i32());
+    case VT_CY:
+        return OleVariant::currency(i64());
+    case VT_UI1:
+        return OleVariant::ui1(inRangeUnsigned<std::uint8_t>(u64()));
+    case VT_UI2:
+        return OleVariant::ui2(inRangeUnsigned<std::uint16_t>(u64()));
+    case VT_UI4:
+        return OleVariant(inRangeUnsigned<std::uint32_t>(u64()));
+    case VT_UI8:
+        return OleVariant(u64());
+    case VT_R4: {
+        const double real = f64();
+        // A 32-bit value travels widened; anything else is no R4.
+        const auto narrow = static_cast<float>(real);
+        if (static_cast<double>(narrow) != real && !std::isnan(real))
+            malformed("R4 out of range");
+        return OleVariant(narrow);
+    }
+    case VT_R8:
+        return OleVariant(f64());
+    case VT_DATE:
+        return OleVariant::date(f64());
+    case VT_BSTR:
+        return OleVariant(text());
+    case VT_DISPATCH: {
+        const std::uint32_t id = u32();
+        if (id == 0)
+            return OleVariant(OleObject());
+        auto object = objectOf(id);
+        if (!object)
+            malformed("unknown handle");
+        return OleVariant(OleObject(std::move(object)));
+    }
+    default:
+        malformed("unknown value type");
+    }
+}
+
+void writeError(Writer& out, const ErrorInfo& error)
+{
+    out.u8(error.isException ? 1 : 0);
+    out.i32(error.code);
+    out.text(error.message);
+    out.text(error.source);
+    out.text(error.helpFile);
+    out.i32(error.helpContext);
+}
+
+ErrorInfo readError(Reader& in)
+{
+    ErrorInfo error;
+    error.isException = in.flag();
+    error.code = in.i32();
+    error.message = in.text();
+    error.source = in.text();
+    error.helpFile = in.text();
+    error.helpContext = in.i32();
+    return error;
+}
+
+void writeWindow(Writer& out, const WindowCall& call)
+{
+    out.u8(static_cast<std::uint8_t>(call.op));
+    out.text(call.className);
+    out.text(call.title);
+    out.u32(call.window);
+    out.u32(call.control);
+    out.i32(call.controlId);
+    out.u8(call.previous ? 1 : 0);
+    out.u32(call.message);
+    out.i64(call.wParam);
+    out.text(call.text);
+}
+
+WindowCall readWindow(Reader& in)
+{
+    WindowCall call;
+    const std::uint8_t op = in.u8();
+    if (op < static_cast<std::uint8_t>(WindowOp::FindWindow) || op > static_cast<std::uint8_t>(WindowOp::SetFocus))
+        malformed("unknown window call");
+    call.op = static_cast<WindowOp>(op);
+    call.className = in.text();
+    call.title = in.text();
+    call.window = in.u32();
+    call.control = in.u32();
+    call.controlId = in.i32();
+    call.previous = in.flag();
+    call.message = in.u32();
+    call.wParam = in.i64();
+    call.text = in.text();
+    return call;
+}
+
+} // namespace
+
+QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
+{
+    Writer out;
+    out.u8(static_cast<std::uint8_t>(request.kind));
+    out.count(static_cast<qsizetype>(request.releases.size()));
+    for (const Release& release : request.releases) {
+        out.u32(release.handle);
+        out.u32(release.count);
+    }
+    switch (request.kind) {
+    case RequestKind::Root:
+        break;
+    case RequestKind::Call:
+        out.u32(request.handle);
+        out.u8(static_cast<std::uint8_t>(request.invokeKind));
+        out.u8(request.defaultMember ? 1 : 0);
+        out.text(request.member);
+        out.count(request.positional.size());
+        for (const OleVariant& value : request.positional)
+            out.value(value, handleOf);
+        out.count(request.named.size());
+        for (const NamedValue& named : request.named) {
+            out.u8(named.kind);
+            if (named.kind == NamedValue::Name)
+                out.text(named.name);
+            else if (named.kind == NamedValue::Position)
+                out.i32(named.position);
+            out.value(named.value, handleOf);
+        }
+        break;
+    case RequestKind::QueryInterface:
+        out.u32(request.handle);
+        out.text(request.iid);
+        break;
+    case RequestKind::Window:
+        writeWindow(out, request.window);
+        break;
+    }
+    return out.bytes();
+}
+
+Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf)
+{
+    Reader in(message);
+    Request request;
+    const std::uint8_t kind = in.u8();
+    if (kind < static_cast<std::uint8_t>(RequestKind::Root) || kind > static_cast<std::uint8_t>(RequestKind::Window))
+        malformed("unknown request");
+    request.kind = static_cast<RequestKind>(kind);
+    const std::uint32_t releases = in.count(8);
+    request.releases.reserve(releases);
+    for (std::uint32_t i = 0; i < releases; ++i) {
+        Release release;
+        release.handle = in.u32();
+        release.count = in.u32();
+        request.releases.push_back(release);
+    }
+    switch (request.kind) {
+    case RequestKind::Root:
+        break;
+    case RequestKind::Call: {
+        request.handle = in.u32();
+        const std::uint8_t invokeKind = in.u8();
+        if (invokeKind != static_cast<std::uint8_t>(InvokeKind::Method)
+            && invokeKind != static_cast<std::uint8_t>(InvokeKind::PropertyGet)
+            && invokeKind != static_cast<std::uint8_t>(InvokeKind::PropertyPut))
+            malformed("unknown call kind");
+        request.invokeKind = static_cast<InvokeKind>(invokeKind);
+        request.defaultMember = in.flag();
+        request.member = in.text();
+        const std::uint32_t positional = in.count(2);
+        request.positional.reserve(positional);
+        for (std::uint32_t i = 0; i < positional; ++i)
+            request.positional.append(in.value(objectOf));
+        const std::uint32_t named = in.count(3);
+        request.named.reserve(named);
+        for (std::uint32_t i = 0; i < named; ++i) {
+            NamedValue value;
+            const std::uint8_t namedKind = in.u8();
+            if (namedKind == NamedValue::Name)
+                value.name = in.text();
+            else if (namedKind == NamedValue::Position)
+                value.position = in.i32();
+            else if (namedKind != NamedValue::PutValue)
+                malformed("unknown argument kind");
+            value.kind = static_cast<NamedValue::Kind>(namedKind);
+            value.value = in.value(objectOf);
+            request.named.append(std::move(value));
+        }
+        break;
+    }
+    case RequestKind::QueryInterface:
+        request.handle = in.u32();
+        request.iid = in.text();
+        break;
+    case RequestKind::Window:
+        request.window = readWindow(in);
+        break;
+    }
+    in.end();
+    return request;
+}
+
+QByteArray encodeReply(const Reply& reply, const HandleOf& handleOf)
+{
+    Writer out;
+    if (reply.isError) {
+        out.u8(ReplyError);
+        writeError(out, reply.error);
+    } else {
+        out.u8(ReplyValue);
+        out.value(reply.value, handleOf);
+    }
+    return out.bytes();
+}
+
+Reply decodeReply(const QByteArray& message, const ObjectOf& objectOf)
+{
+    Reader in(message);
+    Reply reply;
+    const std::uint8_t kind = in.u8();
+    if (kind == ReplyValue)
+        reply.value = in.value(objectOf);
+    else if (kind == ReplyError) {
+        reply.isError = true;
+        reply.error = readError(in);
+    } else
+        malformed("unknown reply");
+    in.end();
+    return reply;
+}
+
+ErrorInfo currentError()
+{
+    ErrorInfo error;
+    try {
+        throw;
+    } catch (const EOleException& e) {
+        error.isException = true;
+        error.code = e.errorCode();
+        error.message = e.message();
+        error.source = e.source();
+        error.helpFile = e.helpFile();
+        error.helpContext = e.helpContext();
+    } catch (const EOleSysError& e) {
+        error.code = e.errorCode();
+        error.message = e.message();
+    } catch (const Exception& e) {
+        error.isException = true;
+        error.code = DISP_E_EXCEPTION;
+        error.message = e.message();
+        error.source = QStringLiteral("Word");
+    } catch (const std::exception& e) {
+        error.isException = true;
+        error.code = DISP_E_EXCEPTION;
+        error.message = QString::fromLocal8Bit(e.what());
+        error.source = QStringLiteral("Word");
+    }
+    return error;
+}
+
+void raiseError(const ErrorInfo& error)
+{
+    if (error.isException)
+        throw EOleException(error.message, error.code, error.source, error.helpFile, error.helpContext);
+    throw EOleSysError(error.message, error.code);
+}
+
+void writeMessage(int fd, const QByteArray& message)
+{
+    if (static_cast<std::uint64_t>(message.size()) > MaxMessageSize)
+        throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
+    QByteArray frame(4, Qt::Uninitialized);
+    qToLittleEndian(static_cast<std::uint32_t>(message.size()), frame.data());
+    frame.append(message);
+    qsizetype sent = 0;
+    while (sent < frame.size()) {
+        const ssize_t n = ::send(fd, frame.constData() + sent, static_cast<size_t>(frame.size() - sent), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EHostWireClosed(QStringLiteral("The host connection failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        sent += n;
+    }
+}
+
+namespace {
+
+// Waits until `fd` is readable (or closed); false when the deadline passed.
+bool waitReadable(int fd, const std::optional<std::chrono::steady_clock::time_point>& deadline)
+{
+    for (;;) {
+        int timeout = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            timeout = static_cast<int>(std::min<std::int64_t>(left.count(), 60000));
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, timeout);
+        if (r > 0)
+            return true;
+        if (r < 0 && errno != EINTR)
+            return true; // the read reports the failure
+    }
+}
+
+// Reads up to `size` bytes into `buffer`; the count read, 0 at the end.
+std::size_t readSome(int fd, char* buffer, std::size_t size,
+                     const std::optional<std::chrono::steady_clock::time_point>& deadline)
+{
+    for (;;) {
+        if (!waitReadable(fd, deadline))
+            throw EHostWireTimeout(QStringLiteral("The host did not answer in time"));
+        const ssize_t n = ::recv(fd, buffer, size, 0);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno == EINTR || errno == EAGAIN)
+            continue;
+        throw EHostWireClosed(QStringLiteral("The host connection failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+}
+
+} // namespace
+
+std::optional<QByteArray> readMessage(int fd, std::optional<std::chrono::steady_clock::time_point> deadline)
+{
+    char header[4];
+    std::size_t got = 0;
+    while (got < sizeof header) {
+        const std::size_t n = readSome(fd, header + got, sizeof header - got, deadline);
+        if (n == 0) {
+            if (got == 0)
+                return std::nullopt;
+            throw EHostWireClosed(QStringLiteral("The host connection closed inside a message"));
+        }
+        got += n;
+    }
+    const std::uint32_t size = qFromLittleEndian<std::uint32_t>(header);
+    if (size > MaxMessageSize)
+        throw EHostWireError(QStringLiteral("Host message of %1 bytes is past the bound").arg(size));
+    // The buffer grows with the bytes that arrive, not with what the length claims.
+    constexpr std::size_t Chunk = 1 << 20;
+    QByteArray message;
+    std::size_t have = 0;
+    while (have < size) {
+        const std::size_t step = std::min<std::size_t>(Chunk, size - have);
+        message.resize(static_cast<qsizetype>(have + step));
+        std::size_t filled = 0;
+        while (filled < step) {
+            const std::size_t n = readSome(fd, message.data() + have + filled, step - filled, deadline);
+            if (n == 0)
+                throw EHostWireClosed(QStringLiteral("The host connection closed inside a message"));
+            filled += n;
+        }
+        have += step;
+    }
+    return message;
+}
+
+} // namespace scribane::olehost::wire

@@ -1,0 +1,133 @@
+#pragma once
+// The messages between a Word host and its clients. Every message is a
+// 4-byte little-endian length followed by that many bytes (at most
+// MaxMessageSize). A client sends requests (the root object, a call by name,
+// a query for an interface, a window call), each answered by one reply: a
+// value or an error. Objects cross as handle ids of the server's table (0 is
+// Nothing); the client returns them in batches of (id, count) releases sent
+// with its next request.
+//
+// Decoding checks every count, string and value against the bytes there are
+// and raises EHostWireError for anything malformed: the connection that got
+// it then ends.
+
+#include "platform/ole/dispatch.h"
+#include "platform/rtl/exception.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace scribane::olehost {
+
+// A malformed or oversize message.
+SCRIBANE_EXCEPTION_CLASS(EHostWireError, Exception);
+// The peer closed the socket or it failed.
+SCRIBANE_EXCEPTION_CLASS(EHostWireClosed, Exception);
+// No message arrived before the deadline.
+SCRIBANE_EXCEPTION_CLASS(EHostWireTimeout, Exception);
+
+namespace wire {
+
+inline constexpr std::uint32_t MaxMessageSize = 128u * 1024 * 1024;
+
+// The handle id of an object being sent; raises for an object that cannot
+// cross (one of another connection or process).
+using HandleOf = std::function<std::uint32_t(const std::shared_ptr<ole::Dispatch>&)>;
+// The object of a received handle id (never 0); raises EHostWireError for an
+// id that names nothing.
+using ObjectOf = std::function<std::shared_ptr<ole::Dispatch>(std::uint32_t)>;
+
+enum class RequestKind : std::uint8_t { Root = 1, Call = 2, QueryInterface = 3, Window = 4 };
+
+struct Release {
+    std::uint32_t handle = 0;
+    std::uint32_t count = 0;
+};
+
+// A named argument: by name, by the parameter's position (a client that
+// knows it), or the value of a property put.
+struct NamedValue {
+    enum Kind : std::uint8_t { Name = 1, Position = 2, PutValue = 3 };
+    Kind kind = Name;
+    QString name;
+    std::int32_t position = 0;
+    ole::OleVariant value;
+};
+
+enum class WindowOp : std::uint8_t { FindWindow = 1, DlgItem = 2, NextDlgGroupItem = 3, SendMessage = 4, SetFocus = 5 };
+
+// A window call on the host's pseudo windows (winui/window_provider.h).
+struct WindowCall {
+    WindowOp op = WindowOp::FindWindow;
+    QString className;
+    QString title;          // FindWindow
+    std::uint32_t window = 0; // the dialog or the window the op works on
+    std::uint32_t control = 0;
+    std::int32_t controlId = 0;
+    bool previous = false;
+    std::uint32_t message = 0;
+    std::int64_t wParam = 0;
+    QString text;           // SendMessage
+};
+
+struct Request {
+    RequestKind kind = RequestKind::Root;
+    std::vector<Release> releases;
+    // Call and QueryInterface: the object.
+    std::uint32_t handle = 0;
+    // Call: the member by name, or the default member.
+    ole::InvokeKind invokeKind = ole::InvokeKind::Method;
+    bool defaultMember = false;
+    QString member;
+    QList<ole::OleVariant> positional;
+    QList<NamedValue> named;
+    // QueryInterface
+    QString iid;
+    // Window
+    WindowCall window;
+};
+
+// An error as it crosses whole: an EOleException with its fields, or an
+// EOleSysError with its code and message.
+struct ErrorInfo {
+    bool isException = false;
+    std::int32_t code = 0;
+    QString message; // the description of an EOleException
+    QString source;
+    QString helpFile;
+    std::int32_t helpContext = 0;
+};
+
+struct Reply {
+    bool isError = false;
+    ole::OleVariant value;
+    ErrorInfo error;
+};
+
+QByteArray encodeRequest(const Request& request, const HandleOf& handleOf);
+Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf);
+QByteArray encodeReply(const Reply& reply, const HandleOf& handleOf);
+Reply decodeReply(const QByteArray& message, const ObjectOf& objectOf);
+
+// The error being handled (call inside a catch block): OLE errors whole,
+// anything else as an EOleException of the source "Word" with its message.
+ErrorInfo currentError();
+// Raises the error as the exception it was.
+[[noreturn]] void raiseError(const ErrorInfo& error);
+
+// Writes one message (length and bytes). Raises EHostWireError for a message
+// past the bound (nothing is written) and EHostWireClosed when the socket fails.
+void writeMessage(int fd, const QByteArray& message);
+// Reads one message. Null when the peer closed the socket between messages;
+// EHostWireClosed when it closed or failed inside one; EHostWireError for a
+// length past the bound; EHostWireTimeout when `deadline` passed first.
+std::optional<QByteArray> readMessage(int fd,
+                                      std::optional<std::chrono::steady_clock::time_point> deadline = {});
+
+} // namespace wire
+} // namespace scribane::olehost

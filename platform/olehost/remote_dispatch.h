@@ -1,0 +1,39 @@
+#pragma once
+// An object living in a Word host: each call goes to the host as one
+// request on the object's connection. Member and argument names get ids of
+// the connection's name table at once (no round trip); the host resolves the
+// names themselves, so an unknown one fails there before anything runs.
+
+#include "platform/ole/dispatch.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace scribane::olehost {
+
+class HostConnection;
+
+class RemoteDispatch : public ole::Dispatch {
+public:
+    RemoteDispatch(std::shared_ptr<HostConnection> connection, std::uint32_t handle);
+    ~RemoteDispatch() override;
+    RemoteDispatch(const RemoteDispatch&) = delete;
+    RemoteDispatch& operator=(const RemoteDispatch&) = delete;
+
+    QList<ole::DispId> getIDsOfNames(const QStringList& names) override;
+    ole::OleVariant invoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
+                           const QList<ole::DispatchArgument>& named) override;
+    // Asked of the host ("IDispatch", Word's Dialog interface...).
+    std::shared_ptr<ole::Dispatch> queryInterface(const QString& iid) override;
+    std::int64_t serverProcessId() const override;
+    bool isServerGone() const override;
+
+    std::uint32_t handle() const { return FHandle; }
+    const std::shared_ptr<HostConnection>& connection() const { return FConnection; }
+
+private:
+    std::shared_ptr<HostConnection> FConnection;
+    std::uint32_t FHandle;
+};
+
+} // namespace scribane::olehost

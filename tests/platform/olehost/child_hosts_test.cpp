@@ -1,0 +1,143 @@
+// The Word hosts this process starts: started with a socket as descriptor 3,
+// known and ended only through their pidfd, and reaped once they end.
+#include "platform/olehost/child_hosts.h"
+
+#include "platform/rtl/exception.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace scribane;
+using namespace scribane::olehost;
+
+namespace {
+
+// A child that runs `script` with the socket on descriptor 3 (its arguments
+// are "--fd 3", as a host's would be).
+StartedHost startScript(const QString& script)
+{
+    return startChildHost(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh")});
+}
+
+// Everything the child writes on the socket until it closes it.
+QByteArray readAll(int fd)
+{
+    QByteArray text;
+    char buffer[512];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return text;
+        text.append(buffer, got);
+    }
+}
+
+bool processExists(std::int64_t pid)
+{
+    return QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+bool contains(const std::vector<std::int64_t>& pids, std::int64_t pid)
+{
+    return std::find(pids.begin(), pids.end(), pid) != pids.end();
+}
+
+} // namespace
+
+TEST(ChildHosts, TheChildHoldsTheSocketAsDescriptor3AndGetsTheFdArguments)
+{
+    const StartedHost host = startScript(QStringLiteral("echo \"$@\" >&3"));
+    ASSERT_GT(host.pid, 0);
+    EXPECT_EQ(readAll(host.fd), QByteArray("--fd 3\n"));
+    ::close(host.fd);
+    // Ended by itself: reaped, so nothing of it is left, not even a zombie.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processExists(host.pid); }, 20000));
+    EXPECT_FALSE(isChildHostRunning(host.pid));
+    EXPECT_FALSE(endChildHost(host.pid, true));
+}
+
+TEST(ChildHosts, NothingElseThisProcessHoldsOpenReachesTheChild)
+{
+    const int leaked = ::open("/dev/null", O_RDONLY); // without close-on-exec
+    ASSERT_GE(leaked, 0);
+    const StartedHost host = startScript(QStringLiteral("ls /proc/$$/fd >&3"));
+    const QList<QByteArray> fds = readAll(host.fd).split('\n');
+    ::close(leaked);
+    ::close(host.fd);
+    EXPECT_TRUE(fds.contains("3"));
+    EXPECT_FALSE(fds.contains(QByteArray::number(leaked))) << fds.join(' ').constData();
+    EXPECT_FALSE(fds.contains(QByteArray::number(host.fd)));
+}
+
+TEST(ChildHosts, ARunningChildIsListedAndEndedThroughItsPidfd)
+{
+    for (const bool force : {false, true}) {
+        const StartedHost host = startScript(QStringLiteral("exec sleep 60"));
+        EXPECT_TRUE(isChildHostRunning(host.pid));
+        EXPECT_TRUE(contains(runningChildHosts(), host.pid));
+        EXPECT_TRUE(endChildHost(host.pid, force));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !isChildHostRunning(host.pid); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !processExists(host.pid); }, 20000)) << "left unreaped";
+        EXPECT_FALSE(contains(runningChildHosts(), host.pid));
+        EXPECT_FALSE(endChildHost(host.pid, force)) << "an ended child is not signalled again";
+        ::close(host.fd);
+    }
+}
+
+TEST(ChildHosts, AChildEndedAfterItsSocketClosedIsReapedAtOnceWhenAsked)
+{
+    const StartedHost host = startScript(QStringLiteral("cat <&3 >/dev/null"));
+    ASSERT_TRUE(isChildHostRunning(host.pid));
+    ::close(host.fd);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            reapChildHost(host.pid);
+            return !processExists(host.pid);
+        },
+        20000));
+    EXPECT_FALSE(isChildHostRunning(host.pid));
+}
+
+TEST(ChildHosts, ProcessesThisProcessDidNotStartAreNeverSignalled)
+{
+    // A process named like the host that some other program started.
+    QTemporaryDir folder;
+    const QString named = folder.filePath(QStringLiteral("scribane-word-host"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), named));
+    QProcess stranger;
+    stranger.start(named, {QStringLiteral("60")});
+    ASSERT_TRUE(stranger.waitForStarted());
+    const std::int64_t strangerPid = stranger.processId();
+
+    for (const std::int64_t pid : {strangerPid, static_cast<std::int64_t>(::getpid()), std::int64_t(1), std::int64_t(0), std::int64_t(-1)}) {
+        EXPECT_FALSE(isChildHostRunning(pid)) << pid;
+        EXPECT_FALSE(endChildHost(pid, false)) << pid;
+        EXPECT_FALSE(endChildHost(pid, true)) << pid;
+        EXPECT_FALSE(contains(runningChildHosts(), pid)) << pid;
+    }
+    EXPECT_EQ(stranger.state(), QProcess::Running);
+    EXPECT_FALSE(stranger.waitForFinished(200));
+    stranger.kill();
+    stranger.waitForFinished();
+}
+
+TEST(ChildHosts, AProgramThatCannotStartRaises)
+{
+    QTemporaryDir folder;
+    EXPECT_THROW(startChildHost(folder.filePath(QStringLiteral("missing")), {}), EOSError);
+    const QString notRunnable = folder.filePath(QStringLiteral("text"));
+    QFile file(notRunnable);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("plain text");
+    file.close();
+    EXPECT_THROW(startChildHost(notRunnable, {}), EOSError);
+}
