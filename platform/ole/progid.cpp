@@ -107,15 +107,20 @@ void registerProgId(const QString& progId, OleFactory factory, ServerContext con
 
 void unregisterProgId(const QString& progId)
 {
+    unregisterProgId(progId, ServerContext::InProcess);
+    unregisterProgId(progId, ServerContext::LocalServer);
+}
+
+void unregisterProgId(const QString& progId, ServerContext context)
+{
     const QString key = keyOf(progId);
     ProgIdTable& t = table();
     std::lock_guard guard(t.lock);
-    for (Classes* classes : {&t.inProcess, &t.localServer}) {
-        if (isPattern(key))
-            classes->patterns.remove(patternPrefix(key));
-        else
-            classes->exact.remove(key);
-    }
+    Classes& classes = context == ServerContext::LocalServer ? t.localServer : t.inProcess;
+    if (isPattern(key))
+        classes.patterns.remove(patternPrefix(key));
+    else
+        classes.exact.remove(key);
 }
 
 OleObject createOleObject(const QString& progId)

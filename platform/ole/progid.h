@@ -21,7 +21,9 @@ enum class ServerContext { InProcess, LocalServer };
 // ProgID may have both an in-process and a local server.
 void registerProgId(const QString& progId, OleFactory factory,
                     ServerContext context = ServerContext::InProcess);
+// Removes both servers of the ProgID, or the one of `context`.
 void unregisterProgId(const QString& progId);
+void unregisterProgId(const QString& progId, ServerContext context);
 
 // A new object of a registered ProgID; an unknown one raises EOleSysError
 // CO_E_CLASSSTRING with the message `Invalid class string, ProgID: "<id>"`.

@@ -24,8 +24,8 @@ void registerWordHostProgram(const QString& hostProgram)
         }
         return connection->root().dispatch();
     };
-    ole::registerProgId(QStringLiteral("Word.Application"), factory);
-    ole::registerProgId(QStringLiteral("Word.Application.*"), factory);
+    ole::registerProgId(QStringLiteral("Word.Application"), factory, ole::ServerContext::LocalServer);
+    ole::registerProgId(QStringLiteral("Word.Application.*"), factory, ole::ServerContext::LocalServer);
     ole::setRunningObjectLookup([](const QString& progId) {
         const QString word = QStringLiteral("Word.Application");
         if (progId.compare(word, Qt::CaseInsensitive) != 0 && !progId.startsWith(word + QLatin1Char('.'), Qt::CaseInsensitive))
@@ -33,6 +33,13 @@ void registerWordHostProgram(const QString& hostProgram)
         const std::shared_ptr<HostConnection> connection = attachUserHost(progId);
         return connection ? connection->root() : ole::OleObject();
     });
+}
+
+void unregisterWordHostProgram()
+{
+    ole::unregisterProgId(QStringLiteral("Word.Application"), ole::ServerContext::LocalServer);
+    ole::unregisterProgId(QStringLiteral("Word.Application.*"), ole::ServerContext::LocalServer);
+    ole::setRunningObjectLookup({});
 }
 
 QString installedWordHostProgram()

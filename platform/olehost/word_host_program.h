@@ -8,6 +8,9 @@
 namespace scribane::olehost {
 
 void registerWordHostProgram(const QString& hostProgram);
+// Takes the host program's registration back (the in-process Word, if
+// registered, serves again); running hosts are not touched.
+void unregisterWordHostProgram();
 // The host program installed beside the running program.
 QString installedWordHostProgram();
 

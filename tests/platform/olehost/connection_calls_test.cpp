@@ -193,7 +193,7 @@ TEST_F(HostCalls, CallsFromTwoThreadsAndTwoConnectionsAreSerialised)
 TEST(HostWord, TheStandInServesThroughAConnection)
 {
     word::registerWordStandIn();
-    const OleObject inProcess = createOleObject(QStringLiteral("Word.Application"));
+    const OleObject inProcess = createInProcessOleObject(QStringLiteral("Word.Application"));
     const auto server = std::make_shared<HostServer>(inProcess.dispatch());
     ServedPair pair(server);
     const auto connection = pair.open();

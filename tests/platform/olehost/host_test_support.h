@@ -59,6 +59,7 @@ protected:
     }
     ~WordHostTest() override
     {
+        unregisterWordHostProgram();
         if (FPreviousHooks.isNull())
             qunsetenv("SCRIBANE_WORD_HOST_HOOKS");
         else
