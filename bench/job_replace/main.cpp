@@ -1,4 +1,4 @@
-// bench_job_replace [corpus-folder] [word]
+// bench_job_replace [corpus-folder] [word] [--host]
 //
 // Over two copies of the corpus (each in its own temporary folder):
 //   job:      a replace job of the word (match case, whole word) through the
@@ -8,7 +8,9 @@
 //             Find.Execute with Replace:=wdReplaceAll on every body story, as
 //             the engine does), Save when something changed, Close.
 // Two rounds on fresh copies; prints documents per second for both (the
-// better round of each) and the job's overhead in percent.
+// better round of each) and the job's overhead in percent. With --host both
+// reach Word through a host process (the program's own set-up) instead of
+// the stand-in in this process.
 
 #include "engine/email_thread.h"
 #include "engine/job_host.h"
@@ -18,6 +20,7 @@
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
 #include "platform/ole/progid.h"
+#include "platform/olehost/word_host_program.h"
 #include "platform/rtl/exception.h"
 #include "platform/word/word_registration.h"
 
@@ -170,9 +173,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString corpus = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("../shared/corpus/docx");
     const QString word = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("which");
+    const bool throughHost = argc > 3 && qstrcmp(argv[3], "--host") == 0;
     setEnvironment(std::make_shared<BenchEnvironment>());
     RegisterJobModelClasses();
     word::registerWordStandIn();
+    if (throughHost)
+        olehost::registerWordHostProgram(QStringLiteral(SCRIBANE_WORD_HOST));
 
     // Two rounds on fresh copies, the stand-in first in the first round and
     // the job first in the second; the better time of each counts.
@@ -226,6 +232,7 @@ int main(int argc, char** argv)
     }
 
     const int documents = int(jobFiles.size());
+    std::printf("Word: %s\n", throughHost ? "a host process" : "in this process");
     std::printf("documents: %d (job rows: %d changed, %d not changed, %d errors; stand-in: %d done, %d failed)\n",
                 documents, window.changed, window.notChanged, window.errors, done, failed);
     std::printf("job:      %.3f s, %.1f documents/s\n", jobSeconds, documents / jobSeconds);
