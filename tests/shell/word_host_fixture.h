@@ -57,6 +57,8 @@ protected:
             ADD_FAILURE() << "host " << pid << " still runs";
             olehost::endChildHost(pid, true);
         }
+        // A user's host the test made (or had the program start) goes too.
+        olehost::endAllHosts();
         for (QProcess* user : userHosts) {
             user->kill();
             user->waitForFinished(10000);

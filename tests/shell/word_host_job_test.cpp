@@ -235,6 +235,30 @@ TEST_F(WordHostJob, AnAttachedUserHostOutlivesTheJobWithItsDocuments)
     EXPECT_EQ(savedText(mine), "the user's cat\r");
 }
 
+// Word cannot be started, and ExeLocation names the host program: it is
+// started directly as a host of the user's, the job attaches to it once it
+// has registered, and quits it at the end, as a Word the job started.
+TEST_F(WordHostJob, ExeLocationStartsTheHostProgramAsTheUsers)
+{
+    const QString progId = TEmailThread::ApplicationClassString(RecordedVersion);
+    ole::registerProgId(progId, [](const QString&) -> std::shared_ptr<ole::Dispatch> {
+        throw ole::EOleSysError(QStringLiteral("Server execution failed"), static_cast<ole::HResult>(0x80080005));
+    });
+    const QString a = makeDocument("a.docx", "the cat");
+    auto settings = hostJob({a});
+    settings->SetExeLocation(QStringLiteral(SCRIBANE_WORD_HOST));
+    QPointer<TEmailThread> job = startJob(std::move(settings));
+    ASSERT_TRUE(runUntilJobEnds(job));
+
+    EXPECT_TRUE(opened.isEmpty()) << "nothing went through the desktop";
+    const QStringList errors = shownTexts(window->errors);
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].contains("is either not installed")) << errors[0].toStdString();
+    EXPECT_EQ(savedText(a), "the dog\r");
+    EXPECT_TRUE(QTest::qWaitFor([] { return olehost::userHosts().empty(); }, 20000)) << "quit at the end";
+    EXPECT_TRUE(noHostsLeft()) << "not a child of the program's";
+}
+
 // Force close ends every Word host of the user's and the program's own, and
 // nothing else: the process of the same name survives.
 TEST_F(WordHostJob, ForceCloseEndsTheHostsAndNothingElse)
