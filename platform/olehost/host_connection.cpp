@@ -2,16 +2,13 @@
 
 #include "platform/olehost/host_wire.h"
 #include "platform/olehost/remote_dispatch.h"
-#ifdef SCRIBANE_OLEHOST_HAS_CHILD_HOSTS
 #include "platform/olehost/child_hosts.h"
-#endif
-#ifdef SCRIBANE_OLEHOST_HAS_WINUI
 #include "platform/winui/window_provider.h"
-#endif
 
 #include <QHash>
 
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -194,10 +191,8 @@ struct HostConnection::Impl {
     void ceilingPassed()
     {
         markGone();
-#ifdef SCRIBANE_OLEHOST_HAS_CHILD_HOSTS
         if (ownChild)
             endChildHost(processId, true);
-#endif
     }
 
     // Sends a request and reads its reply; a gone host raises RPC_E_SERVERFAULT.
@@ -258,7 +253,6 @@ struct HostConnection::Impl {
     }
 };
 
-#ifdef SCRIBANE_OLEHOST_HAS_WINUI
 namespace {
 
 // The pseudo windows of a host, reached through its connection.
@@ -321,16 +315,13 @@ private:
 };
 
 } // namespace
-#endif
 
 HostConnection::HostConnection() : FImpl(std::make_unique<Impl>()) {}
 
 HostConnection::~HostConnection()
 {
-#ifdef SCRIBANE_OLEHOST_HAS_WINUI
     if (FImpl->windowToken >= 0)
         winui::unregisterWindowProvider(FImpl->windowToken);
-#endif
 }
 
 std::shared_ptr<HostConnection> HostConnection::open(int fd, std::int64_t processId, bool ownChild)
@@ -345,7 +336,6 @@ std::shared_ptr<HostConnection> HostConnection::open(int fd, std::int64_t proces
     if (openCeiling.count() > 0)
         impl.ceilings.insert(QStringLiteral("open"), openCeiling);
     impl.fetchRoot();
-#ifdef SCRIBANE_OLEHOST_HAS_WINUI
     std::weak_ptr<HostConnection> weak = connection;
     impl.windowToken = winui::registerWindowProvider(std::make_shared<RemoteWindows>(
         [weak](const wire::WindowCall& call) -> std::int64_t {
@@ -361,7 +351,6 @@ std::shared_ptr<HostConnection> HostConnection::open(int fd, std::int64_t proces
                 return 0;
             }
         }));
-#endif
     return connection;
 }
 
@@ -419,7 +408,6 @@ void HostConnection::setCallCeiling(const QString& member, std::chrono::millisec
 void HostConnection::close()
 {
     FImpl->markGone();
-#ifdef SCRIBANE_OLEHOST_HAS_WINUI
     int token = -1;
     {
         std::lock_guard lock(FImpl->stateLock);
@@ -427,7 +415,6 @@ void HostConnection::close()
     }
     if (token >= 0)
         winui::unregisterWindowProvider(token);
-#endif
 }
 
 void setDefaultOpenCeiling(std::chrono::milliseconds ceiling)

@@ -3,9 +3,7 @@
 #include "platform/ole/ole_object.h"
 #include "platform/olehost/host_hooks.h"
 #include "platform/olehost/host_wire.h"
-#ifdef SCRIBANE_OLEHOST_HAS_WINUI
 #include "platform/winui/window_provider.h"
-#endif
 
 #include <atomic>
 #include <mutex>
@@ -115,9 +113,7 @@ struct HostServer::Impl {
     wire::Reply handle(HandleTable& table, const wire::Request& request, bool& quit);
     OleVariant call(const wire::Request& request, const std::shared_ptr<Dispatch>& target);
     HookAction hookFor(const wire::Request& request);
-#ifdef SCRIBANE_OLEHOST_HAS_WINUI
     static std::int64_t window(const wire::WindowCall& call);
-#endif
 };
 
 HookAction HostServer::Impl::hookFor(const wire::Request& request)
@@ -167,7 +163,6 @@ OleVariant HostServer::Impl::call(const wire::Request& request, const std::share
     return target->invoke(member, request.invokeKind, request.positional, arguments);
 }
 
-#ifdef SCRIBANE_OLEHOST_HAS_WINUI
 std::int64_t HostServer::Impl::window(const wire::WindowCall& call)
 {
     const auto windows = winui::localWindows();
@@ -187,7 +182,6 @@ std::int64_t HostServer::Impl::window(const wire::WindowCall& call)
     }
     return 0;
 }
-#endif
 
 wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& request, bool& quit)
 {
@@ -219,11 +213,7 @@ wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& re
             break;
         }
         case wire::RequestKind::Window:
-#ifdef SCRIBANE_OLEHOST_HAS_WINUI
             reply.value = OleVariant(window(request.window));
-#else
-            reply.value = OleVariant(std::int64_t(0));
-#endif
             break;
         }
     } catch (const EHostWireError&) {

@@ -1,0 +1,190 @@
+// The host messages: what is encoded decodes to the same, and hostile bytes
+// raise EHostWireError (never crash, never allocate what they claim).
+
+#include "wire_test_fixture.h"
+
+#include "platform/olehost/host_wire.h"
+
+#include <QtEndian>
+
+using namespace scribane;
+using namespace scribane::ole;
+using namespace scribane::olehost;
+using namespace scribane::olehost::testing;
+
+namespace {
+
+const auto someObject = std::make_shared<ChildObject>(QStringLiteral("x"));
+
+std::uint32_t handleOfSome(const std::shared_ptr<Dispatch>& object)
+{
+    return object == someObject ? 7u : throw EOleSysError(DISP_E_TYPEMISMATCH);
+}
+
+std::shared_ptr<Dispatch> objectOfSome(std::uint32_t id)
+{
+    if (id != 7)
+        throw EHostWireError(QStringLiteral("unknown handle"));
+    return someObject;
+}
+
+wire::Request fullCall()
+{
+    wire::Request request;
+    request.kind = wire::RequestKind::Call;
+    request.releases = {{3, 2}, {9, 1}};
+    request.handle = 7;
+    request.invokeKind = InvokeKind::PropertyPut;
+    request.member = QStringLiteral("Text");
+    request.positional = {OleVariant(std::int16_t(-2)), OleVariant::missing(), OleVariant(OleObject(someObject)),
+                          OleVariant(QStringLiteral("\u00e9t\u00e9"))};
+    request.named = {{wire::NamedValue::Name, QStringLiteral("Count"), 0, OleVariant(3)},
+                     {wire::NamedValue::Position, QString(), 2, OleVariant::currency(-15)},
+                     {wire::NamedValue::PutValue, QString(), 0, OleVariant(OleObject())}};
+    return request;
+}
+
+TEST(HostWire, RequestsAndRepliesDecodeToWhatWasEncoded)
+{
+    const wire::Request call = fullCall();
+    const wire::Request back = wire::decodeRequest(wire::encodeRequest(call, handleOfSome), objectOfSome);
+    EXPECT_EQ(back.kind, call.kind);
+    ASSERT_EQ(back.releases.size(), 2u);
+    EXPECT_EQ(back.releases[1].handle, 9u);
+    EXPECT_EQ(back.releases[0].count, 2u);
+    EXPECT_EQ(back.handle, 7u);
+    EXPECT_EQ(back.invokeKind, InvokeKind::PropertyPut);
+    EXPECT_FALSE(back.defaultMember);
+    EXPECT_EQ(back.member, call.member);
+    EXPECT_EQ(back.positional, call.positional);
+    ASSERT_EQ(back.named.size(), 3);
+    for (qsizetype i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.named[i].kind, call.named[i].kind);
+        EXPECT_EQ(back.named[i].name, call.named[i].name);
+        EXPECT_EQ(back.named[i].position, call.named[i].position);
+        EXPECT_EQ(back.named[i].value, call.named[i].value);
+    }
+
+    wire::Request window;
+    window.kind = wire::RequestKind::Window;
+    window.window = {wire::WindowOp::SendMessage, QStringLiteral("cls"), QStringLiteral("t"), 5, 6, 7, true, 0xC2, -9,
+                     QStringLiteral("text")};
+    const wire::Request windowBack = wire::decodeRequest(wire::encodeRequest(window, handleOfSome), objectOfSome);
+    EXPECT_EQ(windowBack.window.op, wire::WindowOp::SendMessage);
+    EXPECT_EQ(windowBack.window.className, QStringLiteral("cls"));
+    EXPECT_EQ(windowBack.window.title, QStringLiteral("t"));
+    EXPECT_EQ(windowBack.window.window, 5u);
+    EXPECT_EQ(windowBack.window.control, 6u);
+    EXPECT_EQ(windowBack.window.controlId, 7);
+    EXPECT_TRUE(windowBack.window.previous);
+    EXPECT_EQ(windowBack.window.message, 0xC2u);
+    EXPECT_EQ(windowBack.window.wParam, -9);
+    EXPECT_EQ(windowBack.window.text, QStringLiteral("text"));
+
+    wire::Reply error;
+    error.isError = true;
+    error.error = {true, DISP_E_EXCEPTION, QStringLiteral("d"), QStringLiteral("Word"), QStringLiteral("h.hlp"), 12};
+    const wire::Reply errorBack = wire::decodeReply(wire::encodeReply(error, handleOfSome), objectOfSome);
+    EXPECT_TRUE(errorBack.isError);
+    EXPECT_EQ(raisedBy([&] { wire::raiseError(errorBack.error); }),
+              Raised(QStringLiteral("EOleException"), DISP_E_EXCEPTION, QStringLiteral("d"), QStringLiteral("Word"),
+                     QStringLiteral("h.hlp"), 12));
+}
+
+TEST(HostWire, EveryCutOfAValidMessageIsMalformed)
+{
+    const QByteArray whole = wire::encodeRequest(fullCall(), handleOfSome);
+    for (qsizetype size = 0; size < whole.size(); ++size)
+        EXPECT_THROW(wire::decodeRequest(whole.left(size), objectOfSome), EHostWireError) << size;
+    EXPECT_THROW(wire::decodeRequest(whole + QByteArray(1, '\0'), objectOfSome), EHostWireError);
+}
+
+TEST(HostWire, HostileBytesAreMalformed)
+{
+    const auto request = [](std::initializer_list<int> bytes) {
+        QByteArray result;
+        for (const int b : bytes)
+            result.append(static_cast<char>(b));
+        return result;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"unknown request kind", request({9, 0, 0, 0, 0})},
+        {"release count past the end", request({1, 0xff, 0xff, 0xff, 0xff})},
+        {"unknown call kind", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"flag neither 0 nor 1", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"member name past the end", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0xff, 0xff, 0xff, 0x7f})},
+        {"argument count past the end", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff})},
+        {"unknown value type", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x63, 0, 0, 0, 0, 0})},
+        {"unknown handle", request({2, 0, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 8, 0, 0, 0, 0, 0, 0, 0})},
+        {"UI1 out of range", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 17, 0,
+                                      0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"R4 that is no float", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 4, 0,
+                                         0x9a, 0x99, 0x99, 0x99, 0x99, 0x99, 0xb9, 0x3f, 0, 0, 0, 0})},
+        {"unknown argument kind", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0})},
+        {"unknown window call", request({4, 0, 0, 0, 0, 0x77})},
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(wire::decodeRequest(c.bytes, objectOfSome), EHostWireError) << c.name;
+    EXPECT_THROW(wire::decodeReply(QByteArray(), objectOfSome), EHostWireError);
+    EXPECT_THROW(wire::decodeReply(request({3}), objectOfSome), EHostWireError);
+    EXPECT_THROW(wire::decodeReply(request({2, 1, 0, 0, 0, 0}), objectOfSome), EHostWireError);
+}
+
+class SocketPairTest : public ::testing::Test {
+protected:
+    SocketPairTest() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0); }
+    ~SocketPairTest() override
+    {
+        for (const int fd : fds)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    void closeWriter()
+    {
+        ::close(fds[1]);
+        fds[1] = -1;
+    }
+    int fds[2] = {-1, -1};
+};
+
+TEST_F(SocketPairTest, FramesCarryTheirLengthAndEndWhereTheyClaim)
+{
+    wire::writeMessage(fds[1], "first");
+    wire::writeMessage(fds[1], QByteArray());
+    writeRaw(fds[1], QByteArray("\x03\x00\x00\x00" "abc", 7));
+    EXPECT_EQ(wire::readMessage(fds[0]).value(), QByteArray("first"));
+    EXPECT_EQ(wire::readMessage(fds[0]).value(), QByteArray());
+    EXPECT_EQ(wire::readMessage(fds[0]).value(), QByteArray("abc"));
+    closeWriter();
+    EXPECT_FALSE(wire::readMessage(fds[0]).has_value()); // closed between messages
+}
+
+TEST_F(SocketPairTest, ALengthPastTheBoundIsRefusedAtOnce)
+{
+    QByteArray header(4, Qt::Uninitialized);
+    qToLittleEndian(wire::MaxMessageSize + 1, header.data());
+    writeRaw(fds[1], header);
+    EXPECT_THROW(wire::readMessage(fds[0]), EHostWireError);
+}
+
+TEST_F(SocketPairTest, AMessageCutShortIsAClosedConnection)
+{
+    // The length claims the bound; the bytes never come.
+    QByteArray header(4, Qt::Uninitialized);
+    qToLittleEndian(wire::MaxMessageSize, header.data());
+    writeRaw(fds[1], header + "some");
+    closeWriter();
+    EXPECT_THROW(wire::readMessage(fds[0]), EHostWireClosed);
+}
+
+TEST_F(SocketPairTest, NoMessageBeforeTheDeadlineTimesOut)
+{
+    writeRaw(fds[1], QByteArray("\x05\x00\x00\x00" "ab", 6));
+    EXPECT_THROW(wire::readMessage(fds[0], std::chrono::steady_clock::now() + std::chrono::milliseconds(50)),
+                 EHostWireTimeout);
+}
+
+} // namespace
