@@ -60,6 +60,10 @@ public:
     void replaceInCodeModules(const ole::OleObject& document, TSearchLine& line);
 
 private:
+    // Fills in and confirms the password window of a locked project with the
+    // job's UnprotectPassword; raises when there is no window to answer.
+    void unlockProject(const ole::OleObject& project);
+
     IReplaceJob& FJob;
     TReplaceEngine& FEngine;
 

@@ -14,8 +14,10 @@
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings_with_list.h"
 #include "platform/rtl/exception.h"
+#include "platform/winui/winui.h"
 
 #include <QStringList>
+#include <QThread>
 
 #include <utility>
 
@@ -31,6 +33,11 @@ constexpr int DropDownFormField = 83;
 constexpr int TemplatesDialog = 87;
 // VBProject.Protection of a project locked for viewing.
 constexpr int ProjectLockedForViewing = 1;
+// The VBE command that shows a locked project's password window, the time
+// Word takes to show it, and its OK button.
+constexpr int ProjectPasswordCommand = 2578;
+constexpr unsigned long PasswordWindowDelayMs = 100;
+constexpr int PasswordWindowOk = 1;
 
 // Replaces in the Value of one document property, as text.
 void replaceInProperty(TReplaceEngine& engine, bool writeBack, const OleObject& property, TSearchLine& line)
@@ -147,6 +154,31 @@ void TLookInPlaces::replaceInDocumentProperties(const OleObject& document, bool 
     }
 }
 
+void TLookInPlaces::unlockProject(const OleObject& project)
+{
+    const OleObject vbe = FJob.wordApplication().getObject(QStringLiteral("VBE"));
+    vbe.put(QStringLiteral("ActiveVBProject"), project);
+    vbe.getObject(QStringLiteral("CommandBars"))
+        .call(QStringLiteral("FindControl"), {}, {{QStringLiteral("Id"), std::int32_t(ProjectPasswordCommand)}})
+        .toObject()
+        .call(QStringLiteral("Execute"));
+    // Word shows the window after the command returns.
+    QThread::msleep(PasswordWindowDelayMs);
+    const QString title = project.get(QStringLiteral("Name")).toString() + QStringLiteral(" Password");
+    const winui::HWND window = winui::FindWindow(QString(), title);
+    const winui::HWND ok = winui::GetDlgItem(window, PasswordWindowOk);
+    if (!ok)
+        throw Exception(QStringLiteral("There is no window \"%1\" with an OK button.").arg(title));
+    // Every other control of OK's group gets the password (Word's window
+    // has one edit there); buttons and labels ignore it.
+    const QString password = FJob.replaceSettings().UnprotectPassword();
+    for (winui::HWND control = winui::GetNextDlgGroupItem(window, ok, false); control != 0 && control != ok;
+         control = winui::GetNextDlgGroupItem(window, control, false))
+        winui::SendMessage(control, winui::EM_REPLACESEL, 1, password);
+    winui::SetFocus(ok);
+    winui::SendMessage(ok, winui::BM_CLICK);
+}
+
 void TLookInPlaces::replaceInCodeModules(const OleObject& document, TSearchLine& line)
 {
     // The run loop calls this for every line once any line of the job selects
@@ -156,16 +188,13 @@ void TLookInPlaces::replaceInCodeModules(const OleObject& document, TSearchLine&
     OleObject components;
     try {
         const OleObject project = document.getObject(QStringLiteral("VBProject"));
-        // A project locked for viewing opens only through Word's password
-        // window, which this program cannot fill in here: opening it would
-        // leave Word waiting on a window nobody answers.
         if (project.get(QStringLiteral("Protection")).toInt() == ProjectLockedForViewing)
-            throw Exception(QStringLiteral("The code modules of \"%1\" are locked for viewing.")
-                                .arg(project.get(QStringLiteral("Name")).toString()));
+            unlockProject(project);
+        // A project still locked raises here.
         components = project.getObject(QStringLiteral("VBComponents"));
     } catch (const Exception& e) {
         // The row names no cause; the log keeps it (a damaged project, VBA
-        // access turned off, a locked project).
+        // access turned off, a locked project, no password window).
         DefaultLogger()->logError(QStringLiteral("replaceInCodeModules "), &e);
         FJob.reportError(QStringLiteral("Access to code modules disallowed for term [") + line.Search_Box() +
                          QStringLiteral("]. See the help file under Code Modules security"));

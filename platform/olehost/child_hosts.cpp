@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <system_error>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -141,7 +142,13 @@ private:
         FWakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (FWakeFd < 0)
             throw EOSError(QStringLiteral("Cannot start Word hosts: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        std::thread([this] { watch(); }).detach();
+        try {
+            std::thread([this] { watch(); }).detach();
+        } catch (const std::system_error& error) {
+            ::close(FWakeFd);
+            FWakeFd = -1;
+            throw EOSError(QStringLiteral("Cannot start Word hosts: %1").arg(QString::fromLocal8Bit(error.what())));
+        }
     }
 
     void watch()

@@ -11,7 +11,11 @@
 
 #include "jobmodel/search_line.h"
 #include "jobmodel/search_type.h"
+#include "platform/ole/progid.h"
+#include "platform/winui/pseudo_windows.h"
+#include "platform/word/automation/application_object.h"
 #include "platform/word/vba/ovba_compression.h"
+#include "platform/word/word_registration.h"
 
 namespace scribane::testing {
 namespace {
@@ -88,6 +92,89 @@ TEST_F(CodeModulesJob, ADamagedProjectGivesAnErrorRowAndStaysAsItWas)
     EXPECT_TRUE(errors.front().text.contains(QStringLiteral("Old Street"))) << errors.front().text.toStdString();
     EXPECT_EQ(fileState(file), before);
 }
+
+// --- projects locked for viewing -------------------------------------------------------
+
+const QString kNoAccess = QStringLiteral("Access to code modules disallowed for term [Old Street]. See the help file under Code Modules security");
+
+// A Word whose host turns programmatic access to VBA projects off.
+class NoVbaAccessApplication : public word::ApplicationObject {
+public:
+    NoVbaAccessApplication() : ApplicationObject(QStringLiteral("16.0")) { host().vbaAccess = false; }
+};
+
+class LockedCodeModulesJob : public CodeModulesJob {
+protected:
+    void TearDown() override
+    {
+        // The stand-in as every other test has it.
+        word::registerWordStandIn();
+        CodeModulesJob::TearDown();
+    }
+    QString writeLockedDocm()
+    {
+        return writeDocm(vbaProjectBin(lockedForViewing(twoModuleProject(), "pa55 word", QByteArray::fromHex("0A1B2C3D"))));
+    }
+    std::unique_ptr<TSettings> settingsWithPassword(const QString& file, const QString& password)
+    {
+        auto settings = settingsFor(file, false);
+        settings->SetUnprotectPassword(password);
+        return settings;
+    }
+};
+
+// The job fills in the project's password window with UnprotectPassword and
+// confirms it: the project opens and its module is replaced.
+TEST_F(LockedCodeModulesJob, TheRightPasswordOpensTheProjectAndItsModuleIsReplaced)
+{
+    const QString file = writeLockedDocm();
+    ASSERT_TRUE(runJob(settingsWithPassword(file, QStringLiteral("pa55 word"))));
+    EXPECT_TRUE(window.rows(TResultList::errors).empty()) << window.rows(TResultList::errors).front().text.toStdString();
+    const auto changed = window.rows(TResultList::changed);
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(changed[1].count, 1);
+    const QByteArray after = entryBytes(file, "word/vbaProject.bin");
+    const QByteArray module = compoundStream(after, QStringLiteral("VBA/Module1"));
+    EXPECT_TRUE(word::decompressVba(module.mid(twoModuleProject().modules[0].cache.size())).contains("Hello from New Street"));
+    // Unlocking wrote nothing: the project is locked as it was.
+    EXPECT_TRUE(compoundStream(after, QStringLiteral("PROJECT")).contains("GC="));
+    EXPECT_TRUE(winui::openPseudoWindowTitles().empty());
+}
+
+// A wrong password, no password, or VBA access turned off: the row, the
+// file as it was, and no password window left open.
+struct ClosedProjectCase {
+    const char* name;
+    const char* password;
+    bool vbaAccess;
+};
+
+class ClosedProjectJob : public LockedCodeModulesJob, public ::testing::WithParamInterface<ClosedProjectCase> {};
+
+TEST_P(ClosedProjectJob, GivesTheRowAndTheFileStaysAsItWas)
+{
+    const ClosedProjectCase& c = GetParam();
+    if (!c.vbaAccess)
+        ole::registerProgId(QStringLiteral("Word.Application"), [](const QString&) { return std::make_shared<NoVbaAccessApplication>(); });
+    const QString password = QString::fromUtf8(c.password);
+    const QString file = writeLockedDocm();
+    const FileState before = fileState(file);
+    ASSERT_TRUE(runJob(settingsWithPassword(file, password)));
+    const auto errors = window.rows(TResultList::errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors.front().text.endsWith(kNoAccess)) << errors.front().text.toStdString();
+    if (!password.isEmpty()) {
+        EXPECT_FALSE(errors.front().text.contains(password));
+    }
+    EXPECT_EQ(fileState(file), before);
+    EXPECT_TRUE(winui::openPseudoWindowTitles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosedProjectJob,
+                         ::testing::Values(ClosedProjectCase{"WrongPassword", "pa55 Word", true},
+                                           ClosedProjectCase{"NoPassword", "", true},
+                                           ClosedProjectCase{"VbaAccessOff", "pa55 word", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace scribane::testing

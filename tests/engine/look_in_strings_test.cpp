@@ -325,8 +325,9 @@ TEST_F(StringPlaces, CodeModulesWordGivesNoAccessToAreReportedOncePerSelectingLi
 }
 
 // A Word that gives the project: the whole module text is replaced; a
-// project locked for viewing is reported without opening Word's password
-// window; a line that does not select code modules reads nothing.
+// project locked for viewing that no password window opens is reported and
+// its components are not read; a line that does not select code modules
+// reads nothing.
 TEST_F(StringPlaces, CodeModulesAreReplacedAsAWholeTextUnlessLocked)
 {
     using ole::testing::TestObject;

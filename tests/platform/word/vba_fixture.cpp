@@ -1,6 +1,7 @@
 #include "vba_fixture.h"
 
 #include "platform/word/vba/ovba_compression.h"
+#include "platform/word/vba/vba_protection.h"
 #include "platform/word/vba/vba_text.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -215,6 +216,18 @@ QByteArray compoundStream(const QByteArray& compound, const QString& path)
         if (name == path)
             return bytes;
     return QByteArray();
+}
+
+VbaFixture lockedForViewing(VbaFixture fixture, const QByteArray& password, const QByteArray& salt)
+{
+    // The obscured values are keyed by the sum of the project id's bytes.
+    quint8 key = 0;
+    for (char c : fixture.projectId)
+        key = quint8(key + quint8(c));
+    fixture.projectLines = "CMG=\"" + scrambleVbaValue(QByteArray(4, '\0'), 0x21, key) + "\"\r\n" + "DPB=\"" +
+                           scrambleVbaValue(vbaPasswordHashData(password, salt), 0x4C, key) + "\"\r\n" + "GC=\"" +
+                           scrambleVbaValue(QByteArray(1, '\0'), 0x07, key) + "\"\r\n";
+    return fixture;
 }
 
 } // namespace scribane::word::test

@@ -40,6 +40,9 @@ struct VbaFixture {
 
 // Two modules: a standard module "Module1" and the document module "ThisDocument".
 VbaFixture twoModuleProject();
+// `fixture` locked for viewing with `password` (its DPB hash salted with
+// `salt`), as Word writes a protected project's PROJECT stream.
+VbaFixture lockedForViewing(VbaFixture fixture, const QByteArray& password, const QByteArray& salt);
 // The `dir` stream, not compressed.
 QByteArray vbaDirStream(const VbaFixture& fixture);
 // word/vbaProject.bin.

@@ -18,23 +18,10 @@ namespace {
 using namespace test;
 using ole::OleObject;
 
-quint8 projectKey(const QByteArray& id)
-{
-    quint8 key = 0;
-    for (char c : id)
-        key = quint8(key + quint8(c));
-    return key;
-}
-
 // A project locked for viewing with `password`, salted with `salt`.
 QByteArray lockedProject(const QByteArray& password, const QByteArray& salt)
 {
-    VbaFixture fixture = twoModuleProject();
-    const quint8 key = projectKey(fixture.projectId);
-    fixture.projectLines = "CMG=\"" + scrambleVbaValue(QByteArray(4, '\0'), 0x21, key) + "\"\r\n" + "DPB=\"" +
-                           scrambleVbaValue(vbaPasswordHashData(password, salt), 0x4C, key) + "\"\r\n" + "GC=\"" +
-                           scrambleVbaValue(QByteArray(1, '\0'), 0x07, key) + "\"\r\n";
-    return vbaProjectBin(fixture);
+    return vbaProjectBin(lockedForViewing(twoModuleProject(), password, salt));
 }
 
 // The control of the VBE's command bars with the id `id`.
@@ -195,10 +182,11 @@ TEST_F(LockedProjectTest, ThePasswordWindowOpensTheProjectOnlyWithTheRightPasswo
         if (c.answer == Answer::CloseDocument || c.answer == Answer::Quit)
             continue;
         EXPECT_EQ(project.get(QStringLiteral("Protection")).toInt(), c.unlocked ? 0 : 1);
-        if (c.unlocked)
+        if (c.unlocked) {
             EXPECT_EQ(project.getObject(QStringLiteral("VBComponents")).get(QStringLiteral("Count")).toInt(), 2);
-        else
+        } else {
             EXPECT_THROW(project.get(QStringLiteral("VBComponents")), ole::EOleException);
+        }
         document.call(QStringLiteral("Close"), {std::int32_t(0)});
     }
 }
