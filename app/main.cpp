@@ -11,13 +11,14 @@
 #include "platform/rtl/exception.h"
 #include "platform/word/dialogs/word_dialogs.h"
 #include "platform/excel/excel_registration.h"
-#include "platform/word/word_registration.h"
+#include "platform/olehost/word_host_program.h"
 #include "shell/file_open_server.h"
 #include "shell/main_form.h"
 #include "sharepoint/easy_sharepoint.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <clocale>
@@ -48,11 +49,26 @@ void startLogging()
     scribane::ApplyLogLevelSwitches(normalized);
 }
 
+// Word runs in host processes: "Word.Application" starts the host program
+// installed beside this one, and the hosts the user started can be attached
+// to. A missing host program is not replaced by a Word inside this process
+// (a stuck or crashing Word would then take the program with it): the log
+// names the missing file, and a job ends with the "not installed" messages
+// of a Word that cannot be started.
+void registerWordHosts()
+{
+    const QString hostProgram = scribane::olehost::installedWordHostProgram();
+    if (!QFileInfo(hostProgram).isExecutable())
+        scribane::DefaultLogger()->logError(
+            QStringLiteral("The Word host program %s is missing; Word cannot be started"), {hostProgram});
+    scribane::olehost::registerWordHostProgram(hostProgram);
+}
+
 int run()
 {
     startLogging();
     scribane::StartApplicationContextUnit();
-    scribane::word::registerWordStandIn();
+    registerWordHosts();
     scribane::excel::registerExcelStandIn();
     scribane::word::dialogs::registerWordDialogs();
     scribane::SetApplicationTitle(QStringLiteral("Scribane"));

@@ -2,16 +2,19 @@
 
 #include "engine/job_thread_host.h"
 #include "foundation/context/registration.h"
-#include "foundation/files/shell_open.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/string_loader.h"
 #include "foundation/threads/messages.h"
 #include "jobmodel/settings_with_list.h"
 #include "platform/ole/com_utils.h"
 #include "platform/ole/progid.h"
+#include "platform/olehost/host_connection.h"
 #include "platform/rtl/exception.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
+
+#include <chrono>
 
 namespace scribane {
 
@@ -20,10 +23,30 @@ namespace {
 // The text of the error Word gives while it is busy in a dialog or editing.
 const QString callRejected = QStringLiteral("Call was rejected by callee");
 
+// How long a host program named by ExeLocation has to come up, and how often
+// the job looks for it meanwhile.
+constexpr int programStartWaitMs = 10000;
+constexpr int programStartPollMs = 100;
+
 bool sameObject(const std::weak_ptr<ole::Dispatch>& remembered, const ole::OleObject& application)
 {
     const std::shared_ptr<ole::Dispatch> object = remembered.lock();
     return object && object == application.dispatch();
+}
+
+bool serverGone(const ole::OleObject& application)
+{
+    return !application.isNull() && application.dispatch()->isServerGone();
+}
+
+// The ceiling of Documents.Open (the stall watch does not watch an open),
+// from the user's program settings, for every host connected from now on.
+void applyOpenCeiling()
+{
+    int seconds = TRegistration::DefaultWordOpenCeilingSeconds;
+    if (const TRegistration* context = GetRegistrationOrNil())
+        seconds = context->WordOpenCeilingSeconds();
+    olehost::setDefaultOpenCeiling(std::chrono::seconds(seconds));
 }
 
 } // namespace
@@ -44,7 +67,14 @@ QString TOfficeConnection::applicationClassString() const
 ole::OleObject TOfficeConnection::currentApplication() const
 {
     QMutexLocker guard(&FLock);
-    return FApplication;
+    // A Word whose host has gone reads as cleared.
+    return serverGone(FApplication) ? ole::OleObject() : FApplication;
+}
+
+bool TOfficeConnection::applicationGone() const
+{
+    QMutexLocker guard(&FLock);
+    return serverGone(FApplication);
 }
 
 void TOfficeConnection::setApplication(const ole::OleObject& application)
@@ -134,6 +164,7 @@ void TOfficeConnection::connectOfficeApplication()
     const QString programName = GetProgramName();
 
     FWeCreatedApplication = false;
+    applyOpenCeiling();
     ole::OleObject running;
     bool connected = getActiveApplication(settings.AppVersion(), FIdentity, running);
     if (connected)
@@ -150,13 +181,11 @@ void TOfficeConnection::connectOfficeApplication()
                           QStringLiteral(")"));
         const QString exeLocation = settings.ExeLocation();
         if (!exeLocation.isEmpty() && QFileInfo(exeLocation).isFile()) {
-            ShellOpen(exeLocation);
-            FProcesses->sleep(1000);
-            if (!getActiveApplication(settings.AppVersion(), FIdentity, running))
+            if (!startProgramFile(exeLocation, running))
                 throw Exception(QStringLiteral("Could not restart ") + className +
                                 QStringLiteral(" based on the path ") + exeLocation);
             // Started by the job through its program file: quit at the end;
-            // its process is not known, so it is never ended.
+            // it is a host of the user's, so it is never ended.
             adoptRunningApplication(running, true);
         } else {
             const int answer = FHost.askUser(
@@ -189,6 +218,26 @@ void TOfficeConnection::connectOfficeApplication()
     FHost.setTimeoutTimerEnabled(true);
 }
 
+bool TOfficeConnection::startProgramFile(const QString& program, ole::OleObject& application)
+{
+    // The host program is started directly (never through a shell or the
+    // desktop) as a host of the user's, which registers itself once it
+    // listens; the job attaches to it as soon as it is there.
+    DefaultLogger()->logDebug(QStringLiteral("starting %s"), {program});
+    if (!FProcesses->startProgram(program, {QStringLiteral("--user")})) {
+        DefaultLogger()->logError(QStringLiteral("cannot start ") + program);
+        return false;
+    }
+    const int appVersion = FHost.jobSettings().AppVersion();
+    const QDeadlineTimer deadline(programStartWaitMs);
+    for (int waited = 0; waited < programStartWaitMs && !deadline.hasExpired(); waited += programStartPollMs) {
+        FProcesses->sleep(programStartPollMs);
+        if (getActiveApplication(appVersion, FIdentity, application))
+            return true;
+    }
+    return false;
+}
+
 void TOfficeConnection::readVersion()
 {
     try {
@@ -207,7 +256,6 @@ void TOfficeConnection::readVersion()
 
 ole::OleObject TOfficeConnection::connectedApplication()
 {
-    waitWhileHeld();
     if (FHost.notRespondingShown())
         FHost.hideNotRespondingDialog();
     return currentApplication();
@@ -317,8 +365,10 @@ void TOfficeConnection::closeOfficeApplication([[maybe_unused]] bool forceQuit)
     const bool haveWord = !FNoOfficeApplication;
     const bool old = oldVersion();
     // Steps that need Word stop once Word cannot be had, so a lost Word is
-    // not started again and again only to be put back.
-    bool available = true;
+    // not started again and again only to be put back. A Word whose host has
+    // gone took its options with it: no Word is started only to be put back
+    // and quit.
+    bool available = !applicationGone();
     auto step = [&](bool condition, const std::function<void(const ole::OleObject&)>& action) {
         if (condition && available)
             available = guardedStep(action, true);
@@ -439,47 +489,21 @@ void TOfficeConnection::clearOfficePointer()
 
 void TOfficeConnection::restartStuckApplication()
 {
-    const THold hold(*this);
+    // The job's own host is ended: the call the job thread is stuck in fails
+    // as a gone host's, and its next Word call finds the host gone and
+    // reconnects. The connection itself is left to the job thread.
+    if (FWeCreatedApplication && FCreatedProcessId != 0) {
+        try {
+            killApplication();
+        } catch (const Exception& e) {
+            DefaultLogger()->logError(QStringLiteral("error ending ") + FIdentity.msapp, &e);
+        } catch (...) {
+        }
+        return;
+    }
+    // Nothing of the job's to end (a Word in this process, or the user's):
+    // the connection is cleared, so the job thread reconnects.
     clearOfficePointer();
-    try {
-        killApplication();
-    } catch (const Exception& e) {
-        DefaultLogger()->logError(QStringLiteral("error ending ") + FIdentity.msapp, &e);
-    } catch (...) {
-    }
-}
-
-void TOfficeConnection::hold()
-{
-    std::lock_guard guard(FHoldLock);
-    ++FHolds;
-    FHolder = std::this_thread::get_id();
-}
-
-void TOfficeConnection::release()
-{
-    {
-        std::lock_guard guard(FHoldLock);
-        if (--FHolds == 0)
-            FHolder = std::thread::id();
-    }
-    FHoldReleased.notify_all();
-}
-
-void TOfficeConnection::waitWhileHeld()
-{
-    std::unique_lock guard(FHoldLock);
-    FHoldReleased.wait(guard, [this] { return FHolds == 0 || FHolder == std::this_thread::get_id(); });
-}
-
-TOfficeConnection::THold::THold(TOfficeConnection& connection) : FConnection(connection)
-{
-    FConnection.hold();
-}
-
-TOfficeConnection::THold::~THold()
-{
-    FConnection.release();
 }
 
 } // namespace scribane

@@ -7,11 +7,13 @@
 // the process it started, never by name: a Word the user runs is attached
 // to, prepared and put back, never quit.
 //
-// Everything runs in the job thread except clearOfficePointer and
-// restartStuckApplication, which the not-responding dialog's restart calls in
-// the main thread. The main thread never waits for the job thread: it holds
-// the job thread away from the connection (THold) and the job thread waits at
-// its next officeApplication until the hold ends.
+// Word lives in a host process: a Word whose host has gone (ended, crashed,
+// or past the ceiling of Documents.Open) reads as cleared, so the next Word
+// call reconnects. Everything runs in the job thread except
+// clearOfficePointer and restartStuckApplication, which the not-responding
+// dialog's restart calls in the main thread. The main thread never waits for
+// the job thread and never holds it: ending the job's host fails the stuck
+// call, and the job thread finds its Word gone at its next call.
 
 #include "engine/office_add_in.h"
 #include "engine/office_identity.h"
@@ -22,13 +24,10 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -57,8 +56,8 @@ public:
     // with a warning and a silent abort.
     void connectOfficeApplication();
     // Word's Application, reconnecting first (with the row "... restarted,
-    // reinit commencing") when the connection was lost or cleared. Waits
-    // while the main thread holds the connection.
+    // reinit commencing") when the connection was cleared or its host has
+    // gone.
     ole::OleObject officeApplication();
     // Visibility, alerts, security, add-ins and events for an unattended job;
     // every step on its own, a failing step skipped. The steps use the Word
@@ -67,7 +66,8 @@ public:
     // Puts Word's options back, switches the add-ins on again and quits Word
     // when the job started it; the connection is empty afterwards.
     // `forceQuit` asks for the quit of a restart; a Word the user started is
-    // never quit.
+    // never quit. A Word whose host has gone is neither put back nor
+    // replaced: its options went with it.
     void closeOfficeApplication(bool forceQuit);
     // The installed add-ins off for the job; on again, last first.
     void disableAddIns();
@@ -75,29 +75,20 @@ public:
     // Before document `documentsProcessed` (already counting it) is opened:
     // every RestartDocCount documents Word is closed, ended and connected anew.
     void checkRestartCount(int documentsProcessed);
-    // Ends the Word this job started (by its process), ten attempts over about
-    // a second; a Word the job attached to, or one living in this process, is
-    // never ended (the attempts only wait).
+    // Ends the Word host this job started (through its process handle), ten
+    // attempts over about a second; a Word the job attached to, one started
+    // through its program file, or one living in this process, is never
+    // ended (and nothing is waited for).
     void killApplication();
     // Forgets the connection; the job reconnects at its next Word call.
     void clearOfficePointer();
-    // Main thread: the not-responding dialog's restart. Holds the job thread
-    // away from the connection, clears it and ends the Word the job started,
-    // then lets the job thread go (also when ending failed). Returns even
-    // while the job thread is stuck inside a Word call.
+    // Main thread: the not-responding dialog's restart. Ends the host the
+    // job started: its stuck call fails and the host reads as gone, so the
+    // job thread reconnects at its next Word call. A Word without a host of
+    // the job's (one in this process, or the user's) has its connection
+    // cleared instead. Returns even while the job thread is stuck inside a
+    // Word call; the job thread is never held.
     void restartStuckApplication();
-
-    // While a THold lives, the job thread's officeApplication waits.
-    class THold {
-    public:
-        explicit THold(TOfficeConnection& connection);
-        ~THold();
-        THold(const THold&) = delete;
-        THold& operator=(const THold&) = delete;
-
-    private:
-        TOfficeConnection& FConnection;
-    };
 
     bool noOfficeApplication() const { return FNoOfficeApplication; }
     bool weCreatedApplication() const { return FWeCreatedApplication; }
@@ -117,7 +108,10 @@ public:
 
 private:
     QString applicationClassString() const;
+    // Word as connected; Nothing when cleared or its host has gone.
     ole::OleObject currentApplication() const;
+    // The connected Word's host has gone (the connection is not cleared).
+    bool applicationGone() const;
     void setApplication(const ole::OleObject& application);
     // Takes a running Word found by getActiveApplication; `startedByJob`
     // when the job started it through its program file.
@@ -125,11 +119,11 @@ private:
     bool isCreatedApplication(const ole::OleObject& application) const;
     void readVersion();
     bool oldVersion() const;
-    void waitWhileHeld();
-    void hold();
-    void release();
-    // Word as connected now, without reconnecting (Nothing when cleared);
-    // waits while the connection is held.
+    // Attaches to the Word the host program `program` starts (a host of the
+    // user's), waiting up to ten seconds for it; false when none came.
+    bool startProgramFile(const QString& program, ole::OleObject& application);
+    // Word as connected now, without reconnecting (Nothing when cleared or
+    // gone); hides the not-responding dialog, as Word answers again.
     ole::OleObject connectedApplication();
     // Runs `step` on Word in its own guard, through officeApplication when
     // `reconnect`; false when Word could not be had.
@@ -159,11 +153,6 @@ private:
     bool FKeepSavedOptions = false;
 
     std::vector<std::pair<QString, std::unique_ptr<TAddIn>>> FDisabledAddIns;
-
-    std::mutex FHoldLock;
-    std::condition_variable FHoldReleased;
-    int FHolds = 0;
-    std::thread::id FHolder;
 };
 
 } // namespace scribane

@@ -1,7 +1,8 @@
 #include "engine/office_processes.h"
 
-#include "platform/system/processes.h"
+#include "platform/olehost/child_hosts.h"
 
+#include <QProcess>
 #include <QThread>
 
 namespace scribane {
@@ -14,8 +15,12 @@ public:
     {
         return application.isNull() ? 0 : application.dispatch()->serverProcessId();
     }
-    bool isRunning(std::int64_t pid) override { return platform::processIsRunning(pid); }
-    void end(std::int64_t pid, bool force) override { platform::endProcess(pid, force); }
+    bool isRunning(std::int64_t pid) override { return olehost::isChildHostRunning(pid); }
+    void end(std::int64_t pid, bool force) override { olehost::endChildHost(pid, force); }
+    bool startProgram(const QString& program, const QStringList& arguments) override
+    {
+        return QProcess::startDetached(program, arguments);
+    }
     void sleep(int milliseconds) override { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
 };
 

@@ -365,8 +365,8 @@ void TdefaultOfficeForm::btnTerminateClick()
                        .arg(office.msapp),
                    TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != mrYes)
         return;
-    const int ended = officeThreadClass().killApplication(office.processName);
-    DefaultLogger()->logDebug(QStringLiteral("ended %d processes named %s"), {ended, office.processName});
+    const int ended = officeThreadClass().killApplication();
+    DefaultLogger()->logDebug(QStringLiteral("ended %d hosts of %s"), {ended, office.msapp});
 }
 
 // ---- closing ---------------------------------------------------------------

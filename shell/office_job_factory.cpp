@@ -1,13 +1,12 @@
 // The Word job threads' factory: TEmailThread jobs, a running Word found
-// through the engine's connection, and this user's Word processes ended by
-// their program name.
+// through the engine's connection, and this user's Word hosts ended through
+// the host registry.
 #include "shell/office_job_factory.h"
 
 #include "engine/email_thread.h"
 #include "engine/office_connection.h"
-#include "foundation/logging/logging.h"
 #include "jobmodel/settings_with_list.h"
-#include "platform/system/processes.h"
+#include "platform/olehost/host_registry.h"
 
 namespace scribane {
 
@@ -27,17 +26,7 @@ public:
         return TOfficeConnection::getActiveApplication(settings.AppVersion(), identity(), application);
     }
 
-    int killApplication(const QString& processName) override
-    {
-        int ended = 0;
-        for (const std::int64_t pid : platform::processesOfThisUserNamed(processName)) {
-            DefaultLogger()->logDebug(QStringLiteral("ending process %d (%s)"),
-                                      {static_cast<long long>(pid), processName});
-            if (platform::endProcess(pid, true))
-                ++ended;
-        }
-        return ended;
-    }
+    int killApplication() override { return olehost::endAllHosts(); }
 };
 } // namespace
 

@@ -2,8 +2,8 @@
 // What the main window needs of the product's job thread: starting a job
 // (the thread takes over the settings and reports into the status window),
 // finding a running Office program for the Go page's warning panel, and
-// ending the Office program's processes. The program uses the Word job
-// thread (TEmailThread); tests install a fake.
+// ending every Word host of the user's (Force close). The program uses the
+// Word job thread (TEmailThread); tests install a fake.
 
 #include "engine/office_identity.h"
 #include "platform/ole/ole_object.h"
@@ -33,9 +33,11 @@ public:
     // A running Office program of the class the settings choose; false when
     // none runs.
     virtual bool getActiveApplication(const TSettingsBaseWithList& settings, ole::OleObject& application) = 0;
-    // Ends this user's processes with the program file name `processName`
-    // (never this process); returns how many were signalled.
-    virtual int killApplication(const QString& processName) = 0;
+    // Ends every Word host of this user: the hosts the user started (each
+    // checked by its process's start time and owner) and the hosts this
+    // process started; never a process merely of the same name, never this
+    // process. Returns how many were ended.
+    virtual int killApplication() = 0;
 };
 
 // The product's: Word through TEmailThread.

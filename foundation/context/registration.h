@@ -6,8 +6,8 @@
 // GetRegistration raises until then.
 //
 // The object also keeps the per-application data that lasts from run to run
-// (distribution tag, update schedule, proxy settings) as its published
-// properties, in "application.data" of the user's data folder; see
+// (distribution tag, update schedule, proxy settings, how long Word may take
+// to open a document) as its published properties, in "application.data" of the user's data folder; see
 // registration_data.cpp.
 //
 // Folders (each ends with "/"):
@@ -47,6 +47,7 @@ class TRegistration : public TSerializableObject {
     Q_PROPERTY(QString InternetProxyUser READ InternetProxyUser WRITE SetInternetProxyUser)
     Q_PROPERTY(QString InternetProxyPassword READ InternetProxyPassword WRITE SetInternetProxyPassword)
     Q_PROPERTY(QString RootDir READ RootDir WRITE SetRootDir)
+    Q_PROPERTY(int WordOpenCeilingSeconds READ WordOpenCeilingSeconds WRITE SetWordOpenCeilingSeconds)
 
 public:
     // For the class registry; the program uses the full constructor.
@@ -85,6 +86,15 @@ public:
     // The installation folder; writing is ignored.
     QString RootDir() const { return GetApplicationFolder(); }
     void SetRootDir(const QString&) {}
+    // How long Word may take to open one document before its host is ended
+    // and the open fails (the stall watch does not watch an open); a value
+    // below 1 gives the default.
+    static constexpr int DefaultWordOpenCeilingSeconds = 300;
+    int WordOpenCeilingSeconds() const { return FWordOpenCeilingSeconds; }
+    void SetWordOpenCeilingSeconds(int value)
+    {
+        FWordOpenCeilingSeconds = value >= 1 ? value : DefaultWordOpenCeilingSeconds;
+    }
 
     // Saves the data with IsFirstDay false. Save errors pass to the caller.
     void StdSaveRegistry();
@@ -168,6 +178,7 @@ private:
     QString FInternetProxy;
     int FInternetProxyPort = 0;
     QString FInternetProxyUser;
+    int FWordOpenCeilingSeconds = DefaultWordOpenCeilingSeconds;
 
     QString fproductHomePage;
     QString fQuorvelHomePage;

@@ -1,9 +1,10 @@
 // The per-application data of the application context: the distribution
-// tag, the update schedule and the proxy settings, kept in "application.data"
-// of the user's data folder (the serializer's XML form, no flags). When the
-// file does not exist yet, the values of older versions are taken over from
-// the registry stand-in once; they leave the registry only after the new
-// file has been saved, so a failing save loses nothing.
+// tag, the update schedule, the proxy settings and Word's open ceiling, kept
+// in "application.data" of the user's data folder (the serializer's XML
+// form, no flags). When the file does not exist yet, the values of older
+// versions are taken over from the registry stand-in once; they leave the
+// registry only after the new file has been saved, so a failing save loses
+// nothing.
 
 #include "foundation/files/damaged_store.h"
 #include "foundation/context/registration.h"
@@ -53,6 +54,7 @@ void TRegistration::ResetApplicationData()
     FInternetProxy.clear();
     FInternetProxyPort = 0;
     FInternetProxyUser.clear();
+    FWordOpenCeilingSeconds = DefaultWordOpenCeilingSeconds;
 }
 
 void TRegistration::LoadApplicationData()

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -105,6 +106,9 @@ public:
     }
 
     std::int64_t serverProcessId() const override { return FProcessId; }
+    bool isServerGone() const override { return serverGone; }
+    // Set when the Word's process has gone: every caller reads it as cleared.
+    std::atomic<bool> serverGone{false};
 
     // The option's current value (Empty when never put nor preset).
     ole::OleVariant option(const QString& name) const
@@ -450,10 +454,16 @@ private:
 };
 
 // Processes by id: the running ones are the test's; an end with SIGTERM is
-// ignored when the test says so, SIGKILL always works. Pauses are counted,
-// not waited.
+// ignored when the test says so, SIGKILL always works; `onEnded` hears of a
+// process that stopped. Programs started are recorded and start what
+// `onStart` makes them start. Pauses are counted, not waited.
 class FakeProcesses : public IOfficeProcesses {
 public:
+    std::function<void(std::int64_t pid)> onEnded;
+    std::function<bool(const QString& program)> onStart;
+    // Hears of each pause with the count of pauses so far.
+    std::function<void(size_t pauses)> onSleep;
+
     std::int64_t processIdOf(const ole::OleObject& application) override
     {
         return application.isNull() ? 0 : application.dispatch()->serverProcessId();
@@ -465,15 +475,34 @@ public:
     }
     void end(std::int64_t pid, bool force) override
     {
-        std::lock_guard guard(FLock);
-        FEnded.push_back({pid, force});
-        if (force || !FIgnoresTerm)
-            FRunning.erase(pid);
+        bool stopped = false;
+        {
+            std::lock_guard guard(FLock);
+            FEnded.push_back({pid, force});
+            if (force || !FIgnoresTerm)
+                stopped = FRunning.erase(pid) != 0;
+        }
+        if (stopped && onEnded)
+            onEnded(pid);
+    }
+    bool startProgram(const QString& program, const QStringList& arguments) override
+    {
+        {
+            std::lock_guard guard(FLock);
+            FStarted << (QStringList{program} + arguments).join(QLatin1Char(' '));
+        }
+        return onStart ? onStart(program) : true;
     }
     void sleep(int milliseconds) override
     {
-        std::lock_guard guard(FLock);
-        FSleeps.push_back(milliseconds);
+        size_t pauses = 0;
+        {
+            std::lock_guard guard(FLock);
+            FSleeps.push_back(milliseconds);
+            pauses = FSleeps.size();
+        }
+        if (onSleep)
+            onSleep(pauses);
     }
 
     void start(std::int64_t pid)
@@ -482,6 +511,12 @@ public:
         FRunning.insert(pid);
     }
     void ignoreTerm() { FIgnoresTerm = true; }
+    // Each program started, with its arguments.
+    QStringList started() const
+    {
+        std::lock_guard guard(FLock);
+        return FStarted;
+    }
     std::vector<std::pair<std::int64_t, bool>> ended() const
     {
         std::lock_guard guard(FLock);
@@ -504,6 +539,7 @@ private:
     std::set<std::int64_t> FRunning;
     std::vector<std::pair<std::int64_t, bool>> FEnded;
     std::vector<int> FSleeps;
+    QStringList FStarted;
     bool FIgnoresTerm = false;
 };
 

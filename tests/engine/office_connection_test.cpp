@@ -282,28 +282,33 @@ TEST(OfficeConnection, OtherVersionErrorsAreIgnoredAndEveryStepRuns)
 
 // --- Word that cannot be started ---------------------------------------------
 
+// A host program started as the user's registers itself a while later: the
+// job keeps looking for it, started directly (never through the desktop).
 TEST(OfficeConnection, ProgramFileIsStartedAndTheJobAttachesToIt)
 {
     QTemporaryDir folder;
-    const QString exe = folder.filePath(QStringLiteral("winword"));
+    const QString exe = folder.filePath(QStringLiteral("scribane-word-host"));
     QFile file(exe);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
     FakeWordRegistration registration;
     auto started = std::make_shared<FakeWord>(QStringLiteral("16.0"), 5150);
-    QStringList opened;
-    ScopedShellOpener opener([&](const QString& target) {
-        opened << target;
-        FakeWordRegistration::run(started);
-        return true;
+    ScopedShellOpener opener([](const QString&) -> bool {
+        ADD_FAILURE() << "a host program is started directly";
+        return false;
     });
     Connection c;
     c.host.settings().SetExeLocation(exe);
+    // Up and registered during the fifth pause.
+    c.processes->onSleep = [started](size_t pauses) {
+        if (pauses == 5)
+            FakeWordRegistration::run(started);
+    };
     c.connection.connectOfficeApplication();
 
-    EXPECT_EQ(opened, QStringList({exe}));
-    EXPECT_EQ(c.processes->sleeps(), std::vector<int>({1000}));
+    EXPECT_EQ(c.processes->started(), QStringList({exe + QStringLiteral(" --user")}));
+    EXPECT_EQ(c.processes->sleeps(), std::vector<int>(5, 100)) << "looked for every 100 ms";
     EXPECT_EQ(c.host.rows(), QStringList({bitnessText()}));
     EXPECT_TRUE(c.host.questions().empty());
     EXPECT_EQ(started->option(QStringLiteral("AutomationSecurity")).toInt(), 3);
@@ -318,6 +323,8 @@ TEST(OfficeConnection, ProgramFileIsStartedAndTheJobAttachesToIt)
     EXPECT_EQ(started->quitCount(), 1);
 }
 
+// A program that starts no host, or cannot be started at all: the job gives
+// up after ten seconds of looking, or at once.
 TEST(OfficeConnection, ProgramFileThatStartsNoWordEndsTheJob)
 {
     QTemporaryDir folder;
@@ -326,14 +333,19 @@ TEST(OfficeConnection, ProgramFileThatStartsNoWordEndsTheJob)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    FakeWordRegistration registration;
-    ScopedShellOpener opener([](const QString&) { return true; });
-    Connection c;
-    c.host.settings().SetExeLocation(exe);
-    EXPECT_EQ(messageOf([&] { c.connection.connectOfficeApplication(); }),
-              QStringLiteral("Exception: Could not restart Test.Word based on the path ") + exe);
-    EXPECT_FALSE(c.connection.noOfficeApplication());
-    EXPECT_EQ(c.host.rows(), QStringList({bitnessText()}));
+    for (const bool starts : {true, false}) {
+        FakeWordRegistration registration;
+        Connection c;
+        c.processes->onStart = [starts](const QString&) { return starts; };
+        c.host.settings().SetExeLocation(exe);
+        EXPECT_EQ(messageOf([&] { c.connection.connectOfficeApplication(); }),
+                  QStringLiteral("Exception: Could not restart Test.Word based on the path ") + exe);
+        EXPECT_FALSE(c.connection.noOfficeApplication());
+        EXPECT_EQ(c.host.rows(), QStringList({bitnessText()}));
+        EXPECT_EQ(c.processes->started().size(), 1);
+        // 10 s of looks every 100 ms, or none when nothing started.
+        EXPECT_EQ(c.processes->sleeps(), std::vector<int>(starts ? 100 : 0, 100)) << starts;
+    }
 }
 
 TEST(OfficeConnection, WithoutAProgramFileTheUserIsAskedAndCancelEndsTheJob)
@@ -543,6 +555,37 @@ TEST(OfficeConnection, AClearedConnectionReconnectsWithARow)
     EXPECT_EQ(registration.created()[1]->option(QStringLiteral("AutomationSecurity")).toInt(), 3);
 }
 
+// A Word whose host has gone (crashed, ended, past a ceiling) reads as
+// cleared: the next Word call reconnects with the row. Closing a gone Word
+// (a restart, the job's end) starts no Word only to put it back and quit it.
+TEST(OfficeConnection, AWordWhoseHostHasGoneReadsAsCleared)
+{
+    FakeWordRegistration registration([] { return std::make_shared<FakeWord>(QStringLiteral("16.0"), 4242); });
+    Connection c;
+    c.processes->start(4242);
+    c.connection.connectOfficeApplication();
+    registration.created()[0]->serverGone = true;
+
+    const ole::OleObject second = c.connection.officeApplication();
+    ASSERT_EQ(registration.created().size(), 2u);
+    EXPECT_EQ(second.dispatch(), registration.created()[1]);
+    EXPECT_EQ(c.host.rows(), QStringList({"Microsoft Word restarted, reinit commencing"}));
+    EXPECT_EQ(registration.created()[1]->option(QStringLiteral("AutomationSecurity")).toInt(), 3);
+
+    const auto lost = registration.created()[1];
+    lost->serverGone = true;
+    const auto calls = lost->log().size();
+    c.connection.closeOfficeApplication(true);
+    EXPECT_EQ(registration.created().size(), 2u);
+    EXPECT_EQ(lost->log().size(), calls) << "nothing is put back in a gone Word";
+    EXPECT_EQ(c.host.rows().size(), 1);
+
+    // The restart's new Word comes without a row.
+    c.connection.connectOfficeApplication();
+    EXPECT_EQ(registration.created().size(), 3u);
+    EXPECT_EQ(c.host.rows().size(), 1);
+}
+
 TEST(OfficeConnection, AConnectionClearedWhileWordIsPreparedReconnectsOnceAtTheNextCall)
 {
     Connection c;
@@ -597,43 +640,20 @@ TEST(OfficeConnection, RestartReturnsWhileTheJobThreadIsStuckInWord)
     });
     stuck->stall.waitUntilEntered();
 
+    // The ended Word's host reads as gone from then on.
+    c.processes->onEnded = [stuck](std::int64_t) { stuck->serverGone = true; };
+
     // The main thread restarts Word while the job thread is inside a call.
     c.connection.restartStuckApplication();
     EXPECT_EQ(c.processes->ended().front(), std::make_pair(std::int64_t(4242), false));
     EXPECT_FALSE(reconnected);
+    EXPECT_EQ(registration.created().size(), 1u) << "the connection is left to the job thread";
 
     stuck->stall.open(); // the killed Word's call returns
     job.join();
     EXPECT_TRUE(reconnected);
     EXPECT_EQ(c.host.rows(), QStringList({"Microsoft Word restarted, reinit commencing"}));
     EXPECT_EQ(registration.created().size(), 2u);
-}
-
-TEST(OfficeConnection, TheJobThreadWaitsWhileTheConnectionIsHeld)
-{
-    std::atomic<bool> held{false};
-    std::atomic<int> createdWhileHeld{0};
-    FakeWordRegistration registration([&] {
-        if (held)
-            ++createdWhileHeld;
-        return std::make_shared<FakeWord>();
-    });
-    Connection c;
-    c.connection.connectOfficeApplication();
-
-    std::thread job;
-    {
-        TOfficeConnection::THold hold(c.connection);
-        held = true;
-        c.connection.clearOfficePointer();
-        job = std::thread([&] { c.connection.officeApplication(); });
-        std::this_thread::yield();
-        held = false;
-    }
-    job.join();
-    EXPECT_EQ(createdWhileHeld, 0);
-    EXPECT_EQ(registration.created().size(), 2u);
-    EXPECT_EQ(c.host.rows(), QStringList({"Microsoft Word restarted, reinit commencing"}));
 }
 
 TEST(OfficeConnection, HealthDecisionsHoldWhileAnotherThreadClearsTheConnection)

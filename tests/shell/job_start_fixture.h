@@ -114,9 +114,9 @@ public:
         return wordRunning;
     }
 
-    int killApplication(const QString& processName) override
+    int killApplication() override
     {
-        killed << processName;
+        ++kills;
         return 0;
     }
 
@@ -154,7 +154,7 @@ public:
     bool wordRunning = false;
     bool activeThrows = false;
     int lookups = 0;
-    QStringList killed;
+    int kills = 0;
 };
 
 class JobStartTest : public ContextTest {

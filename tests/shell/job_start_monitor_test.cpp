@@ -38,17 +38,17 @@ TEST_F(JobStartMonitor, ThePanelIsShownExactlyWhileWordRuns)
     EXPECT_TRUE(form->detectOfficePanel->isHidden());
 }
 
-TEST_F(JobStartMonitor, ForceCloseAsksThenEndsTheWordProcessesByName)
+TEST_F(JobStartMonitor, ForceCloseAsksThenEndsTheWordHosts)
 {
     messages->answer(mrNo);
     form->btnTerminate->click();
-    EXPECT_TRUE(factory->killed.isEmpty());
+    EXPECT_EQ(factory->kills, 0);
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_EQ(messages->shown()[0].type, TMsgDlgType::mtConfirmation);
 
     messages->answer(mrYes);
     form->btnTerminate->click();
-    EXPECT_EQ(factory->killed, QStringList{QStringLiteral("WINWORD.EXE")});
+    EXPECT_EQ(factory->kills, 1);
 }
 
 // Word (the stand-in) with two documents, the second with unsaved changes.

@@ -47,6 +47,7 @@ TEST_F(DataTest, FirstRunWritesTheDefaults)
     EXPECT_EQ(storedValue(xml, "RootDir"), installFolder());
     EXPECT_EQ(storedValue(xml, "DateForUpdateCheck"), "46096"); // 15 March 2026
     EXPECT_EQ(storedValue(xml, "InternetProxyPort"), "0");
+    EXPECT_EQ(storedValue(xml, "WordOpenCeilingSeconds"), "300");
 
     // The next start reads the same values from the file.
     env->setNow(QDateTime(QDate(2026, 3, 12), QTime(8, 0)));
@@ -184,6 +185,27 @@ TEST_F(DataTest, SavingStoresTheEndOfTheFirstDay)
     EXPECT_FALSE(readFile(dataFile()).contains("secret"));
     auto again = makeContext();
     EXPECT_FALSE(again->IsFirstDay());
+}
+
+// How long Word may take to open a document: kept from run to run; a value
+// below one second (or a file of an older version without it) gives 300.
+TEST_F(DataTest, WordsOpenCeilingIsKeptAndNeverOff)
+{
+    auto context = makeContext();
+    EXPECT_EQ(context->WordOpenCeilingSeconds(), 300);
+    context->SetWordOpenCeilingSeconds(45);
+    context->StdSaveRegistry();
+    EXPECT_EQ(makeContext()->WordOpenCeilingSeconds(), 45);
+    for (const int off : {0, -5}) {
+        context->SetWordOpenCeilingSeconds(off);
+        EXPECT_EQ(context->WordOpenCeilingSeconds(), 300) << off;
+    }
+
+    QByteArray older = readFile(dataFile());
+    const qsizetype start = older.indexOf("<PropName>WordOpenCeilingSeconds</PropName>");
+    ASSERT_GT(start, 0);
+    writeFile(dataFile(), older.replace("WordOpenCeilingSeconds", "SomethingElse"));
+    EXPECT_EQ(makeContext()->WordOpenCeilingSeconds(), 300);
 }
 
 TEST_F(DataTest, UpdateCheckFollowsTheWeeklyRule)
