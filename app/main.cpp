@@ -12,6 +12,7 @@
 #include "platform/word/dialogs/word_dialogs.h"
 #include "platform/excel/excel_registration.h"
 #include "platform/olehost/word_host_program.h"
+#include "platform/word/word_registration.h"
 #include "shell/file_open_server.h"
 #include "shell/main_form.h"
 #include "sharepoint/easy_sharepoint.h"
@@ -49,14 +50,16 @@ void startLogging()
     scribane::ApplyLogLevelSwitches(normalized);
 }
 
-// Word runs in host processes: "Word.Application" starts the host program
-// installed beside this one, and the hosts the user started can be attached
-// to. A missing host program is not replaced by a Word inside this process
-// (a stuck or crashing Word would then take the program with it): the log
-// names the missing file, and a job ends with the "not installed" messages
+// A job's Word runs in host processes: "Word.Application" starts the host
+// program installed beside this one, and the hosts the user started can be
+// attached to. The Word dialogs' private Word stays in this process, where
+// its dialogs show. A missing host program is not replaced by a Word inside
+// this process (a stuck or crashing Word would then take the program with
+// it): the log names the missing file, and a job ends with the "not installed" messages
 // of a Word that cannot be started.
 void registerWordHosts()
 {
+    scribane::word::registerWordStandIn();
     const QString hostProgram = scribane::olehost::installedWordHostProgram();
     if (!QFileInfo(hostProgram).isExecutable())
         scribane::DefaultLogger()->logError(

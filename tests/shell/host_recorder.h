@@ -99,10 +99,15 @@ public:
     // Registers the layer over "Word.Application" for `progId`.
     static void registerFor(const QString& progId, const std::shared_ptr<Shared>& shared)
     {
-        ole::registerProgId(progId, [shared](const QString&) -> std::shared_ptr<ole::Dispatch> {
-            return std::make_shared<HostRecorder>(
-                ole::createOleObject(QStringLiteral("Word.Application")).dispatch(), shared);
-        });
+        // A local server of its own, so it wins over the host program's
+        // "Word.Application.*".
+        ole::registerProgId(
+            progId,
+            [shared](const QString&) -> std::shared_ptr<ole::Dispatch> {
+                return std::make_shared<HostRecorder>(
+                    ole::createOleObject(QStringLiteral("Word.Application")).dispatch(), shared);
+            },
+            ole::ServerContext::LocalServer);
     }
 
 private:

@@ -64,8 +64,8 @@ protected:
             user->waitForFinished(10000);
             delete user;
         }
-        ole::unregisterProgId(TEmailThread::ApplicationClassString(RecordedVersion));
-        ole::setRunningObjectLookup({});
+        ole::unregisterProgId(TEmailThread::ApplicationClassString(RecordedVersion), ole::ServerContext::LocalServer);
+        olehost::unregisterWordHostProgram();
         word::registerWordStandIn();
         for (auto it = savedEnvironment.rbegin(); it != savedEnvironment.rend(); ++it) {
             if (it->second.isNull())

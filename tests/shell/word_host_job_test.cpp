@@ -241,9 +241,12 @@ TEST_F(WordHostJob, AnAttachedUserHostOutlivesTheJobWithItsDocuments)
 TEST_F(WordHostJob, ExeLocationStartsTheHostProgramAsTheUsers)
 {
     const QString progId = TEmailThread::ApplicationClassString(RecordedVersion);
-    ole::registerProgId(progId, [](const QString&) -> std::shared_ptr<ole::Dispatch> {
-        throw ole::EOleSysError(QStringLiteral("Server execution failed"), static_cast<ole::HResult>(0x80080005));
-    });
+    ole::registerProgId(
+        progId,
+        [](const QString&) -> std::shared_ptr<ole::Dispatch> {
+            throw ole::EOleSysError(QStringLiteral("Server execution failed"), static_cast<ole::HResult>(0x80080005));
+        },
+        ole::ServerContext::LocalServer);
     const QString a = makeDocument("a.docx", "the cat");
     auto settings = hostJob({a});
     settings->SetExeLocation(QStringLiteral(SCRIBANE_WORD_HOST));
