@@ -7,6 +7,7 @@
 // however fast the job runs. The layer answers for the host's process as the
 // host's own objects do (its id, whether it has gone).
 
+#include "pass_through_dispatch.h"
 #include "platform/ole/dispatch.h"
 #include "platform/ole/progid.h"
 
@@ -21,7 +22,7 @@
 
 namespace scribane::testing {
 
-class HostRecorder : public ole::Dispatch {
+class HostRecorder : public PassThroughDispatch {
 public:
     struct Shared {
         // Document file names (without folder) in the order they were opened,
@@ -62,39 +63,9 @@ public:
     };
 
     HostRecorder(std::shared_ptr<ole::Dispatch> inner, std::shared_ptr<Shared> shared)
-        : FInner(std::move(inner)), FShared(std::move(shared))
+        : PassThroughDispatch(std::move(inner)), FShared(std::move(shared))
     {
     }
-
-    QList<ole::DispId> getIDsOfNames(const QStringList& names) override
-    {
-        const QList<ole::DispId> ids = FInner->getIDsOfNames(names);
-        if (!ids.isEmpty() && !names.isEmpty()) {
-            QMutexLocker guard(&FLock);
-            FNames[ids.front()] = names.front();
-        }
-        return ids;
-    }
-
-    ole::OleVariant invoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
-                           const QList<ole::DispatchArgument>& named) override
-    {
-        QList<ole::OleVariant> arguments;
-        for (const ole::OleVariant& value : positional)
-            arguments << unwrapped(value);
-        QList<ole::DispatchArgument> namedArguments;
-        for (const ole::DispatchArgument& argument : named)
-            namedArguments.append({argument.id, unwrapped(argument.value)});
-        if (nameOf(member).compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0 && !arguments.isEmpty())
-            FShared->record(arguments.front().toString().section(QLatin1Char('/'), -1), FInner->serverProcessId());
-        const ole::OleVariant result = FInner->invoke(member, kind, arguments, namedArguments);
-        if (result.vt() != ole::VT_DISPATCH || result.toObject().isNull())
-            return result;
-        return ole::OleObject(std::make_shared<HostRecorder>(result.toObject().dispatch(), FShared));
-    }
-
-    std::int64_t serverProcessId() const override { return FInner->serverProcessId(); }
-    bool isServerGone() const override { return FInner->isServerGone(); }
 
     // Registers the layer over "Word.Application" for `progId`.
     static void registerFor(const QString& progId, const std::shared_ptr<Shared>& shared)
@@ -110,27 +81,21 @@ public:
             ole::ServerContext::LocalServer);
     }
 
-private:
-    QString nameOf(ole::DispId member)
+protected:
+    void before(const QString& member, const QList<ole::OleVariant>& arguments) override
     {
-        QMutexLocker guard(&FLock);
-        auto it = FNames.find(member);
-        return it == FNames.end() ? QString() : it->second;
-    }
-    static ole::OleVariant unwrapped(const ole::OleVariant& value)
-    {
-        if (value.vt() != ole::VT_DISPATCH)
-            return value;
-        const ole::OleObject object = value.toObject();
-        if (auto* layer = dynamic_cast<HostRecorder*>(object.dispatch().get()))
-            return ole::OleObject(layer->FInner);
-        return value;
+        if (member.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0 && !arguments.isEmpty())
+            FShared->record(arguments.front().toString().section(QLatin1Char('/'), -1), inner()->serverProcessId());
     }
 
-    std::shared_ptr<ole::Dispatch> FInner;
+    std::shared_ptr<ole::Dispatch> layered(std::shared_ptr<ole::Dispatch> object, const QString&,
+                                           const QList<ole::OleVariant>&) override
+    {
+        return std::make_shared<HostRecorder>(std::move(object), FShared);
+    }
+
+private:
     std::shared_ptr<Shared> FShared;
-    QMutex FLock;
-    std::map<ole::DispId, QString> FNames;
 };
 
 } // namespace scribane::testing

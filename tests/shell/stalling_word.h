@@ -5,16 +5,15 @@
 // ended does. Registered under a versioned ProgID of its own for one test
 // (a job whose AppVersion code names it), so the stand-in stays as it was.
 
+#include "pass_through_dispatch.h"
 #include "platform/ole/dispatch.h"
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
 
-#include <QMutex>
 #include <QString>
 
 #include <atomic>
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -51,7 +50,7 @@ private:
     bool FReleased = false;
 };
 
-class StallingDispatch : public ole::Dispatch {
+class StallingDispatch : public PassThroughDispatch {
 public:
     struct Shared {
         QString stallingFile; // the file name of the document whose Save blocks
@@ -60,45 +59,8 @@ public:
     };
 
     StallingDispatch(std::shared_ptr<ole::Dispatch> inner, std::shared_ptr<Shared> shared, QString file)
-        : FInner(std::move(inner)), FShared(std::move(shared)), FFile(std::move(file))
+        : PassThroughDispatch(std::move(inner)), FShared(std::move(shared)), FFile(std::move(file))
     {
-    }
-
-    QList<ole::DispId> getIDsOfNames(const QStringList& names) override
-    {
-        const QList<ole::DispId> ids = FInner->getIDsOfNames(names);
-        if (!ids.isEmpty() && !names.isEmpty()) {
-            QMutexLocker guard(&FLock);
-            FNames[ids.front()] = names.front();
-        }
-        return ids;
-    }
-
-    ole::OleVariant invoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
-                           const QList<ole::DispatchArgument>& named) override
-    {
-        const QString name = nameOf(member);
-        if (name.compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0 && !FShared->stallingFile.isEmpty() &&
-            FFile.endsWith(QLatin1Char('/') + FShared->stallingFile)) {
-            FShared->stall.block();
-            // Word was ended under the call.
-            throw ole::EOleSysError(QStringLiteral("The remote procedure call failed."),
-                                    static_cast<ole::HResult>(0x800706BE));
-        }
-        QList<ole::OleVariant> arguments;
-        for (const ole::OleVariant& value : positional)
-            arguments << unwrapped(value);
-        QList<ole::DispatchArgument> namedArguments;
-        for (const ole::DispatchArgument& argument : named)
-            namedArguments.append({argument.id, unwrapped(argument.value)});
-        const ole::OleVariant result = FInner->invoke(member, kind, arguments, namedArguments);
-        if (result.vt() != ole::VT_DISPATCH || result.toObject().isNull())
-            return result;
-        // A document opened by name carries its file; the rest inherit.
-        QString file = FFile;
-        if (name.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0 && !arguments.isEmpty())
-            file = arguments.front().toString();
-        return ole::OleObject(std::make_shared<StallingDispatch>(result.toObject().dispatch(), FShared, file));
     }
 
     // Registers the layer over the stand-in for `progId`.
@@ -111,28 +73,31 @@ public:
         });
     }
 
-private:
-    QString nameOf(ole::DispId member)
+protected:
+    void before(const QString& member, const QList<ole::OleVariant>&) override
     {
-        QMutexLocker guard(&FLock);
-        auto it = FNames.find(member);
-        return it == FNames.end() ? QString() : it->second;
-    }
-    static ole::OleVariant unwrapped(const ole::OleVariant& value)
-    {
-        if (value.vt() != ole::VT_DISPATCH)
-            return value;
-        const ole::OleObject object = value.toObject();
-        if (auto* layer = dynamic_cast<StallingDispatch*>(object.dispatch().get()))
-            return ole::OleObject(layer->FInner);
-        return value;
+        if (member.compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0 && !FShared->stallingFile.isEmpty() &&
+            FFile.endsWith(QLatin1Char('/') + FShared->stallingFile)) {
+            FShared->stall.block();
+            // Word was ended under the call.
+            throw ole::EOleSysError(QStringLiteral("The remote procedure call failed."),
+                                    static_cast<ole::HResult>(0x800706BE));
+        }
     }
 
-    std::shared_ptr<ole::Dispatch> FInner;
+    std::shared_ptr<ole::Dispatch> layered(std::shared_ptr<ole::Dispatch> object, const QString& member,
+                                           const QList<ole::OleVariant>& arguments) override
+    {
+        // A document opened by name carries its file; the rest inherit.
+        QString file = FFile;
+        if (member.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0 && !arguments.isEmpty())
+            file = arguments.front().toString();
+        return std::make_shared<StallingDispatch>(std::move(object), FShared, file);
+    }
+
+private:
     std::shared_ptr<Shared> FShared;
     QString FFile;
-    QMutex FLock;
-    std::map<ole::DispId, QString> FNames;
 };
 
 } // namespace scribane::testing

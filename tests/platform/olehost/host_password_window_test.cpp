@@ -26,9 +26,8 @@ protected:
         return word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {path}).toObject();
     }
 
-    // The job's steps: the password command, then the window's controls
-    // from OK round its group, typed into, and OK clicked.
-    static bool typePassword(const OleObject& word, const OleObject& project, const QString& password)
+    // The project's password command, as the job gives it.
+    static void askForPassword(const OleObject& word, const OleObject& project)
     {
         const OleObject vbe = word.getObject(QStringLiteral("VBE"));
         vbe.put(QStringLiteral("ActiveVBProject"), project);
@@ -36,6 +35,13 @@ protected:
             .call(QStringLiteral("FindControl"), {}, {{QStringLiteral("Id"), std::int32_t(2578)}})
             .toObject()
             .call(QStringLiteral("Execute"));
+    }
+
+    // The job's steps: the password command, then the window's controls
+    // from OK round its group, typed into, and OK clicked.
+    static bool typePassword(const OleObject& word, const OleObject& project, const QString& password)
+    {
+        askForPassword(word, project);
         const winui::HWND window =
             winui::FindWindow(QString(), project.get(QStringLiteral("Name")).toString() + QStringLiteral(" Password"));
         if (window == 0)
@@ -75,13 +81,7 @@ TEST_F(HostPasswordWindow, AHostsWindowsGoWithItsConnection)
     winui::HWND window = 0;
     {
         const OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
-        const OleObject project = openLocked(word).getObject(QStringLiteral("VBProject"));
-        const OleObject vbe = word.getObject(QStringLiteral("VBE"));
-        vbe.put(QStringLiteral("ActiveVBProject"), project);
-        vbe.getObject(QStringLiteral("CommandBars"))
-            .call(QStringLiteral("FindControl"), {}, {{QStringLiteral("Id"), std::int32_t(2578)}})
-            .toObject()
-            .call(QStringLiteral("Execute"));
+        askForPassword(word, openLocked(word).getObject(QStringLiteral("VBProject")));
         window = winui::FindWindow(QString(), QStringLiteral("Project Password"));
         ASSERT_NE(window, 0u);
         word.call(QStringLiteral("Quit"));
