@@ -7,8 +7,8 @@
 //
 // The object also keeps the per-application data that lasts from run to run
 // (distribution tag, update schedule, proxy settings, how long Word may take
-// to open a document) as its published properties, in "application.data" of the user's data folder; see
-// registration_data.cpp.
+// to open a document) as its published properties, in "application.data" of
+// the user's data folder; see registration_data.cpp.
 //
 // Folders (each ends with "/"):
 //   GetApplicationFolder  the installation: the program file's folder (an
