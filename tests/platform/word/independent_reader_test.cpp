@@ -1,15 +1,13 @@
 // A saved document read by an independent reader: headless LibreOffice
 // converts it to text. Skipped where LibreOffice is not installed.
 
+#include "libreoffice_reader.h"
 #include "word_fixtures.h"
 
 #include "platform/ole/progid.h"
 #include "platform/word/word_registration.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -19,23 +17,9 @@ namespace {
 using namespace test;
 using ole::OleObject;
 
-// The document's text as LibreOffice reads it ("" when the conversion failed).
-QString convertedText(const QString& soffice, const QString& file, const QTemporaryDir& work)
-{
-    QProcess process;
-    process.start(soffice, {QStringLiteral("--headless"),
-                            QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
-                            QStringLiteral("--convert-to"), QStringLiteral("txt:Text"), QStringLiteral("--outdir"),
-                            work.filePath(QStringLiteral("out")), file});
-    if (!process.waitForFinished(120000))
-        return QString();
-    const QString name = QFileInfo(file).completeBaseName() + QStringLiteral(".txt");
-    return QString::fromUtf8(readFile(work.filePath(QStringLiteral("out/") + name)));
-}
-
 TEST(IndependentReaderTest, LibreOfficeReadsTheReplacedText)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString soffice = libreOfficeProgram();
     if (soffice.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     QTemporaryDir work;
@@ -55,7 +39,7 @@ TEST(IndependentReaderTest, LibreOfficeReadsTheReplacedText)
                                                  {QStringLiteral("Replace"), std::int32_t(2)}});
     doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
 
-    const QString text = convertedText(soffice, file, work);
+    const QString text = libreOfficeText(soffice, file, work);
     ASSERT_FALSE(text.isEmpty()) << "LibreOffice could not convert the saved document";
     EXPECT_TRUE(text.contains(QStringLiteral("The slow fox"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Second paragraph with slow words."))) << text.toStdString();

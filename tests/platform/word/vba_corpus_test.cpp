@@ -23,24 +23,6 @@ namespace {
 using namespace test;
 using ole::OleObject;
 
-// The names of the corpus's documents whose inventory row counts a project.
-QStringList documentsWithProjects()
-{
-    const QString folder = scribane::testing::CorpusFolder(QStringLiteral("docx"));
-    QFile inventory(QDir(folder).absoluteFilePath(QStringLiteral("../inventory.tsv")));
-    QStringList names;
-    if (!inventory.open(QIODevice::ReadOnly))
-        return names;
-    const QList<QByteArray> header = inventory.readLine().trimmed().split('\t');
-    const qsizetype column = header.indexOf("vba");
-    while (!inventory.atEnd()) {
-        const QList<QByteArray> row = inventory.readLine().trimmed().split('\t');
-        if (column > 0 && row.size() > column && row[column].toInt() > 0)
-            names.append(QString::fromUtf8(row[0]));
-    }
-    return names;
-}
-
 std::vector<QStringList> moduleTexts(const OleObject& document)
 {
     std::vector<QStringList> texts;
@@ -57,7 +39,7 @@ std::vector<QStringList> moduleTexts(const OleObject& document)
 
 TEST(VbaCorpus, ModulesReadAndOneChangedModuleSavesAlone)
 {
-    const QStringList names = documentsWithProjects();
+    const QStringList names = corpusDocumentsWithProjects();
     if (names.isEmpty())
         GTEST_SKIP() << "no corpus documents with a VBA project";
     registerWordStandIn();

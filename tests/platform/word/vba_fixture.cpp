@@ -1,5 +1,10 @@
 #include "vba_fixture.h"
 
+#include "tests/support/corpus_folder.h"
+
+#include <QDir>
+#include <QFile>
+
 #include "platform/word/vba/ovba_compression.h"
 #include "platform/word/vba/vba_protection.h"
 #include "platform/word/vba/vba_text.h"
@@ -228,6 +233,23 @@ VbaFixture lockedForViewing(VbaFixture fixture, const QByteArray& password, cons
                            scrambleVbaValue(vbaPasswordHashData(password, salt), 0x4C, key) + "\"\r\n" + "GC=\"" +
                            scrambleVbaValue(QByteArray(1, '\0'), 0x07, key) + "\"\r\n";
     return fixture;
+}
+
+QStringList corpusDocumentsWithProjects()
+{
+    const QString folder = scribane::testing::CorpusFolder(QStringLiteral("docx"));
+    QFile inventory(QDir(folder).absoluteFilePath(QStringLiteral("../inventory.tsv")));
+    QStringList names;
+    if (!inventory.open(QIODevice::ReadOnly))
+        return names;
+    const QList<QByteArray> header = inventory.readLine().trimmed().split('\t');
+    const qsizetype column = header.indexOf("vba");
+    while (!inventory.atEnd()) {
+        const QList<QByteArray> row = inventory.readLine().trimmed().split('\t');
+        if (column > 0 && row.size() > column && row[column].toInt() > 0)
+            names.append(QString::fromUtf8(row[0]));
+    }
+    return names;
 }
 
 } // namespace scribane::word::test

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -51,6 +52,8 @@ QByteArray vbaProjectBin(const VbaFixture& fixture);
 DocxBuilder docmWithProject(const QByteArray& bin, const std::string& bodyXml);
 // The stream at `path` ("VBA/Module1") of a compound file ("" when missing).
 QByteArray compoundStream(const QByteArray& compound, const QString& path);
+// The names of the corpus's documents whose inventory row counts a VBA project.
+QStringList corpusDocumentsWithProjects();
 // Every stream of a compound file, by path.
 std::vector<std::pair<QString, QByteArray>> compoundStreams(const QByteArray& compound);
 
