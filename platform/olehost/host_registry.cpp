@@ -1,5 +1,7 @@
 #include "platform/olehost/host_registry.h"
 
+#include "platform/system/processes.h"
+
 #include "platform/olehost/child_hosts.h"
 #include "platform/rtl/exception.h"
 
@@ -70,7 +72,7 @@ bool ownedByThisUser(const QString& path, bool socket)
 // started at the time written, and this user's.
 bool entryProcessLives(const HostEntry& entry)
 {
-    return entry.startTime != 0 && processStartTime(entry.pid) == entry.startTime && processOwnedByThisUser(entry.pid);
+    return entry.startTime != 0 && platform::processStartTime(entry.pid) == entry.startTime && platform::processOwnedByThisUser(entry.pid);
 }
 
 // Drops an entry and, when it lies in the host folder, its socket.
@@ -83,36 +85,6 @@ void removeEntry(const QString& entryFile, const HostEntry& entry)
 
 } // namespace
 
-std::uint64_t processStartTime(std::int64_t pid)
-{
-    if (pid <= 0)
-        return 0;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // "<pid> (<name>) <state> ...": the name may hold blanks and parentheses;
-    // the start time is the 22nd field, the 20th after the name.
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0)
-        return 0;
-    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    if (fields.size() < 20)
-        return 0;
-    // A process that has ended (a zombie) no longer counts.
-    if (fields.at(0) == "Z" || fields.at(0) == "X")
-        return 0;
-    return fields.at(19).toULongLong();
-}
-
-bool processOwnedByThisUser(std::int64_t pid)
-{
-    if (pid <= 0)
-        return false;
-    struct stat status {};
-    return ::stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &status) == 0 && status.st_uid == ::getuid();
-}
-
 void registerThisHost(const QString& socketPath, const QString& progId)
 {
     const std::int64_t pid = ::getpid();
@@ -120,7 +92,7 @@ void registerThisHost(const QString& socketPath, const QString& progId)
     if (!file.open(QIODevice::WriteOnly))
         throw EOSError(QStringLiteral("Cannot register the Word host: %1").arg(file.errorString()));
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    const QByteArray text = "pid=" + QByteArray::number(pid) + "\nstart=" + QByteArray::number(processStartTime(pid)) +
+    const QByteArray text = "pid=" + QByteArray::number(pid) + "\nstart=" + QByteArray::number(platform::processStartTime(pid)) +
                             "\nsocket=" + socketPath.toUtf8() + "\nprogid=" + progId.toUtf8() + '\n';
     file.write(text);
     if (!file.commit())

@@ -45,8 +45,4 @@ std::shared_ptr<HostConnection> attachUserHost(const QString& progId);
 // each only after checking its start time and owner; the count ended.
 int endAllHosts();
 
-// The start time of a process (0 when it does not exist) and its owner.
-std::uint64_t processStartTime(std::int64_t pid);
-bool processOwnedByThisUser(std::int64_t pid);
-
 } // namespace scribane::olehost

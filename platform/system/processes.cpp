@@ -1,95 +1,54 @@
 #include "platform/system/processes.h"
 
-#include <QDir>
+#include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
+#include <QList>
+#include <QString>
 
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <sys/types.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace scribane::platform {
 
 namespace {
 
-bool isOtherProcess(std::int64_t pid)
-{
-    return pid > 0 && pid != static_cast<std::int64_t>(::getpid()) && pid == static_cast<std::int64_t>(static_cast<pid_t>(pid));
-}
-
-// The state letter of /proc/<pid>/stat ("R", "S", "Z", ...); 0 when unreadable.
-char processState(std::int64_t pid)
+// The fields of /proc/<pid>/stat after the name, the state first; empty
+// when unreadable.
+QList<QByteArray> statFields(std::int64_t pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     const QByteArray text = stat.readAll();
     // "<pid> (<name>) <state> ...": the name may hold blanks and parentheses.
     const qsizetype close = text.lastIndexOf(')');
     if (close < 0 || close + 2 >= text.size())
-        return 0;
-    return text.at(close + 2);
-}
-
-// The last part of a path written with "/" or "\\".
-QString fileNameOf(const QString& path)
-{
-    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(slash + 1);
-}
-
-bool runsProgramNamed(const QString& processFolder, const QString& name)
-{
-    if (fileNameOf(QFileInfo(processFolder + QStringLiteral("/exe")).symLinkTarget()).compare(name, Qt::CaseInsensitive) == 0)
-        return true;
-    QFile commandLine(processFolder + QStringLiteral("/cmdline"));
-    if (!commandLine.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray arguments = commandLine.read(4096);
-    const qsizetype end = arguments.indexOf('\0');
-    const QString first = QString::fromLocal8Bit(end < 0 ? arguments : arguments.left(end));
-    return fileNameOf(first).compare(name, Qt::CaseInsensitive) == 0;
+        return {};
+    return text.mid(close + 2).split(' ');
 }
 
 } // namespace
 
-std::vector<std::int64_t> processesOfThisUserNamed(const QString& name)
+std::uint64_t processStartTime(std::int64_t pid)
 {
-    std::vector<std::int64_t> found;
-    if (name.isEmpty())
-        return found;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool isNumber = false;
-        const std::int64_t pid = entry.toLongLong(&isNumber);
-        if (!isNumber || !isOtherProcess(pid))
-            continue;
-        const QString folder = QStringLiteral("/proc/") + entry;
-        if (QFileInfo(folder).ownerId() != ::getuid())
-            continue;
-        if (runsProgramNamed(folder, name))
-            found.push_back(pid);
-    }
-    return found;
+    if (pid <= 0)
+        return 0;
+    // The start time is the 22nd field, the 20th after the name.
+    const QList<QByteArray> fields = statFields(pid);
+    if (fields.size() < 20)
+        return 0;
+    // A process that has ended (a zombie) no longer counts.
+    if (fields.at(0) == "Z" || fields.at(0) == "X")
+        return 0;
+    return fields.at(19).toULongLong();
 }
 
-bool processIsRunning(std::int64_t pid)
+bool processOwnedByThisUser(std::int64_t pid)
 {
-    if (!isOtherProcess(pid))
+    if (pid <= 0)
         return false;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
-        return false;
-    const char state = processState(pid);
-    return state != 'Z' && state != 'X';
-}
-
-bool endProcess(std::int64_t pid, bool force)
-{
-    if (!isOtherProcess(pid))
-        return false;
-    return ::kill(static_cast<pid_t>(pid), force ? SIGKILL : SIGTERM) == 0;
+    struct stat status {};
+    return ::stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &status) == 0 && status.st_uid == ::getuid();
 }
 
 } // namespace scribane::platform

@@ -1,6 +1,7 @@
 // The per-user registry of Word hosts: its private folder, the entries hosts
 // write and remove, and stale entries dropped.
 #include "platform/olehost/host_registry.h"
+#include "platform/system/processes.h"
 
 #include "host_test_support.h"
 #include "platform/olehost/host_socket.h"
@@ -20,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using scribane::platform::processStartTime;
 using namespace scribane;
 using namespace scribane::olehost;
 using namespace scribane::olehost::testing;
@@ -187,23 +189,4 @@ TEST_F(HostRegistry, StaleEntriesAreIgnoredAndDropped)
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.host")}, QDir::Files).isEmpty());
     EXPECT_TRUE(QFile::exists(liveSocket));
     ::close(listener);
-}
-
-TEST(ProcessStartTime, IsKnownForLiveProcessesOnly)
-{
-    EXPECT_NE(processStartTime(::getpid()), 0u);
-    EXPECT_EQ(processStartTime(::getpid()), processStartTime(::getpid()));
-    EXPECT_TRUE(processOwnedByThisUser(::getpid()));
-    EXPECT_EQ(processStartTime(0), 0u);
-    EXPECT_EQ(processStartTime(-5), 0u);
-    EXPECT_EQ(processStartTime(deadPid()), 0u);
-    EXPECT_FALSE(processOwnedByThisUser(0));
-
-    // A child that has ended but is not reaped yet no longer counts.
-    const pid_t zombie = ::fork();
-    if (zombie == 0)
-        ::_exit(0);
-    ASSERT_GT(zombie, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processStartTime(zombie) == 0; }, 20000));
-    ::waitpid(zombie, nullptr, 0);
 }

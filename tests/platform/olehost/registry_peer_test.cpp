@@ -1,6 +1,7 @@
 // Only processes of this user reach a Word host, and only this user's hosts
 // are attached to: the peer of every connection is checked.
 #include "platform/olehost/host_registry.h"
+#include "platform/system/processes.h"
 
 #include "host_test_support.h"
 #include "platform/olehost/host_socket.h"
@@ -22,6 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using scribane::platform::processOwnedByThisUser;
+using scribane::platform::processStartTime;
 using namespace scribane::olehost;
 using namespace scribane::olehost::testing;
 

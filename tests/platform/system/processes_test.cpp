@@ -1,6 +1,7 @@
 #include "platform/system/processes.h"
 
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -11,40 +12,32 @@ using namespace scribane::platform;
 
 namespace {
 
-TEST(Processes, EndsARunningProcessAskedThenForced)
+// The id of a process that has ended and been reaped.
+std::int64_t deadPid()
 {
-    for (bool force : {false, true}) {
-        QProcess child;
-        child.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-        ASSERT_TRUE(child.waitForStarted());
-        const std::int64_t pid = child.processId();
-        EXPECT_TRUE(processIsRunning(pid));
-        EXPECT_TRUE(endProcess(pid, force));
-        ASSERT_TRUE(child.waitForFinished());
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-        EXPECT_FALSE(processIsRunning(pid));
-    }
+    QProcess process;
+    process.start(QStringLiteral("/bin/true"), {});
+    process.waitForFinished();
+    return process.processId() > 0 ? process.processId() : 999999999;
 }
 
-TEST(Processes, AnEndedProcessNotYetReapedIsNotRunning)
+TEST(ProcessStartTime, IsKnownForLiveProcessesOnly)
 {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
+    EXPECT_NE(processStartTime(::getpid()), 0u);
+    EXPECT_EQ(processStartTime(::getpid()), processStartTime(::getpid()));
+    EXPECT_TRUE(processOwnedByThisUser(::getpid()));
+    EXPECT_EQ(processStartTime(0), 0u);
+    EXPECT_EQ(processStartTime(-5), 0u);
+    EXPECT_EQ(processStartTime(deadPid()), 0u);
+    EXPECT_FALSE(processOwnedByThisUser(0));
+
+    // A child that has ended but is not reaped yet no longer counts.
+    const pid_t zombie = ::fork();
+    if (zombie == 0)
         ::_exit(0);
-    // Wait for the child to end without reaping it.
-    siginfo_t info{};
-    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
-    EXPECT_FALSE(processIsRunning(pid));
-    ::waitpid(pid, nullptr, 0);
-}
-
-TEST(Processes, NeverSignalsThisProcessOrNoProcess)
-{
-    for (std::int64_t pid : {std::int64_t(0), std::int64_t(-1), std::int64_t(::getpid()), std::int64_t(1) << 40}) {
-        EXPECT_FALSE(processIsRunning(pid)) << pid;
-        EXPECT_FALSE(endProcess(pid, true)) << pid;
-    }
+    ASSERT_GT(zombie, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processStartTime(zombie) == 0; }, 20000));
+    ::waitpid(zombie, nullptr, 0);
 }
 
 } // namespace
