@@ -500,5 +500,37 @@ TEST_F(LookInShapes, EveryCellOfATableShapeIsWrittenBack)
     EXPECT_EQ(line.ChangesCount(), 3);
 }
 
+// The same walk over the stand-in's own table: a text box holding a table,
+// given to the header pass as a table shape (a type Word's documents give
+// no shape), has each cell replaced and written back, its other copy too.
+TEST_F(LookInShapes, TheCellsOfATableInTheStandInAreReplaced)
+{
+    auto cell = [](const std::string& text) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>" + boxParagraph(text) + "</w:tc>";
+    };
+    const std::string table = "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" + cell("a cat") +
+                              cell("a bird") + "</w:tr><w:tr>" + cell("cat and cat") + cell("none") + "</w:tr></w:tbl><w:p/>";
+    open(DocxBuilder("<w:p>" + shapeRun(textBoxPair(table, boxParagraph("old copy"))) + "</w:p>"));
+    const OleObject standInTable = itemOf(documentShapes(), 1).getObject(QStringLiteral("Table"));
+    const OleObject shape = FakeObject::make([&](FakeObject& o) {
+        o.addProperty(QStringLiteral("Type"), [](const auto&) { return OleVariant(std::int32_t(19)); });
+        o.addProperty(QStringLiteral("Table"), [&](const auto&) { return OleVariant(standInTable); });
+    });
+    const OleObject shapes = FakeObject::make([&](FakeObject& o) {
+        o.addProperty(QStringLiteral("Count"), [](const auto&) { return OleVariant(std::int32_t(1)); });
+        o.addProperty(QStringLiteral("Item"), [&](const auto&) { return OleVariant(shape); }, {}, {QStringLiteral("Index")});
+    });
+    TSearchLine& line = addLine(QStringLiteral("cat"), QStringLiteral("dog"), Headers | Shapes);
+    job->places.searchRangeShapes(shapes, line);
+    EXPECT_EQ(line.ChangesCount(), 2);
+    job->document.call(QStringLiteral("Save"));
+    const std::string xml = saved("word/document.xml");
+    EXPECT_EQ(countOf(xml, "a dog"), 2) << "the box and its VML copy: " << xml;
+    EXPECT_EQ(countOf(xml, "dog and dog"), 2) << xml;
+    EXPECT_EQ(countOf(xml, "a bird"), 2) << xml;
+    EXPECT_EQ(xml.find("cat"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("old copy"), std::string::npos) << xml;
+}
+
 } // namespace
 } // namespace scribane::testing

@@ -2,6 +2,7 @@
 
 #include "platform/word/automation/dialogs_object.h"
 #include "platform/word/automation/document_object.h"
+#include "platform/word/automation/range_highlight.h"
 #include "platform/word/automation/selection_object.h"
 #include "platform/word/automation/vba_objects.h"
 #include "platform/word/word_error.h"
@@ -161,6 +162,17 @@ OptionsObject::OptionsObject(std::shared_ptr<WordHost> host) : WordObject(std::m
             const int index = value.toInt();
             if (index < 0 || index > 16)
                 raiseWordError(QStringLiteral("The value %1 is out of range for DefaultHighlightColorIndex (0 to 16).").arg(index));
+            this->host().defaultHighlightColorIndex = index;
+        });
+    // The same setting as a colour value: only the highlight colours' own.
+    addProperty(
+        QStringLiteral("DefaultHighlightColor"),
+        [this](const Arguments&) { return OleVariant(std::int32_t(highlightColorOfIndex(this->host().defaultHighlightColorIndex))); },
+        [this](const OleVariant& value, const Arguments&) {
+            const int color = value.toInt();
+            const int index = highlightIndexOfColor(color);
+            if (index < 0)
+                raiseWordError(QStringLiteral("The colour %1 is none of the 16 highlight colours.").arg(unsigned(color), 6, 16, QLatin1Char('0')));
             this->host().defaultHighlightColorIndex = index;
         });
 }

@@ -40,30 +40,46 @@ DocumentBookmarks& sharedState(const std::shared_ptr<DocumentState>& document)
     return state;
 }
 
-std::vector<BookmarkInfo>& allBookmarks(DocumentState& document)
+using Placed = PlacedBookmark;
+
+// Every bookmark of the document, story by story (hidden ones included).
+std::vector<Placed> allBookmarks(DocumentState& document)
 {
-    return cachedStoryBookmarks(document, mainTextStory(document));
+    std::vector<Placed> out;
+    for (const std::shared_ptr<StorySource>& story : document.model().stories().everyStory())
+        for (const BookmarkInfo& bookmark : cachedStoryBookmarks(document, story))
+            out.push_back({story, bookmark});
+    return out;
 }
 
 // The visible bookmarks sorted by name, ignoring case.
-std::vector<BookmarkInfo> visibleBookmarks(DocumentState& document)
+std::vector<Placed> visibleBookmarks(DocumentState& document)
 {
-    std::vector<BookmarkInfo> bookmarks = allBookmarks(document);
-    std::erase_if(bookmarks, [](const BookmarkInfo& bookmark) { return bookmark.isHidden(); });
-    std::stable_sort(bookmarks.begin(), bookmarks.end(), [](const BookmarkInfo& a, const BookmarkInfo& b) {
-        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    std::vector<Placed> bookmarks = allBookmarks(document);
+    std::erase_if(bookmarks, [](const Placed& placed) { return placed.bookmark.isHidden(); });
+    std::stable_sort(bookmarks.begin(), bookmarks.end(), [](const Placed& a, const Placed& b) {
+        return a.bookmark.name.compare(b.bookmark.name, Qt::CaseInsensitive) < 0;
     });
     return bookmarks;
 }
 
-// Removes a bookmark's markers and its entry in the story's bookmarks.
-void removeBookmark(DocumentState& document, const BookmarkInfo& bookmark)
+// The bookmark named `name` (ignoring case), if any.
+std::optional<Placed> bookmarkNamed(DocumentState& document, const QString& name)
 {
-    const pugi::xml_node start = bookmark.start;
-    std::vector<BookmarkInfo>& bookmarks = allBookmarks(document);
-    removeBookmarkMarkers(bookmark);
+    for (Placed& placed : allBookmarks(document))
+        if (placed.bookmark.name.compare(name, Qt::CaseInsensitive) == 0)
+            return std::move(placed);
+    return std::nullopt;
+}
+
+// Removes a bookmark's markers and its entry in its story's bookmarks.
+void removeBookmark(DocumentState& document, const Placed& placed)
+{
+    const pugi::xml_node start = placed.bookmark.start;
+    std::vector<BookmarkInfo>& bookmarks = cachedStoryBookmarks(document, placed.story);
+    removeBookmarkMarkers(placed.bookmark);
     std::erase_if(bookmarks, [&start](const BookmarkInfo& entry) { return entry.start == start; });
-    noteMarkersEdited(document, mainTextStory(document));
+    noteMarkersEdited(document, placed.story);
 }
 
 } // namespace
@@ -85,11 +101,7 @@ BookmarksObject::BookmarksObject(std::shared_ptr<WordHost> host, std::shared_ptr
     addProperty(QStringLiteral("Item"), [this](const Arguments& args) { return item(args.value(0)); }, {}, {QStringLiteral("Index")});
     setDefaultMember(QStringLiteral("Item"));
     addMethod(QStringLiteral("Exists"), {QStringLiteral("Name")}, [this](const Arguments& args) {
-        const QString name = stringArgument(args.value(0));
-        const std::vector<BookmarkInfo> bookmarks = allBookmarks(*FDocument);
-        return OleVariant(std::any_of(bookmarks.begin(), bookmarks.end(), [&name](const BookmarkInfo& bookmark) {
-            return bookmark.name.compare(name, Qt::CaseInsensitive) == 0;
-        }));
+        return OleVariant(bookmarkNamed(*FDocument, stringArgument(args.value(0))).has_value());
     });
     addMethod(QStringLiteral("Add"), {QStringLiteral("Name"), QStringLiteral("Range")}, [this](const Arguments& args) { return add(args); });
 }
@@ -97,10 +109,8 @@ BookmarksObject::BookmarksObject(std::shared_ptr<WordHost> host, std::shared_ptr
 OleVariant BookmarksObject::item(const OleVariant& index)
 {
     if (index.vt() == ole::VT_BSTR) {
-        const QString name = index.toString();
-        for (const BookmarkInfo& bookmark : allBookmarks(*FDocument))
-            if (bookmark.name.compare(name, Qt::CaseInsensitive) == 0)
-                return makeObject<BookmarkObject>(hostPointer(), FDocument, bookmark.start);
+        if (const std::optional<Placed> placed = bookmarkNamed(*FDocument, index.toString()))
+            return makeObject<BookmarkObject>(hostPointer(), FDocument, placed->bookmark.start);
         raiseNoCollectionMember(*FDocument);
     }
     const int i = index.toInt();
@@ -113,10 +123,10 @@ OleVariant BookmarksObject::item(const OleVariant& index)
             return makeObject<BookmarkObject>(hostPointer(), FDocument, shared.order[static_cast<size_t>(i - 1)], true);
         }
     }
-    const std::vector<BookmarkInfo> bookmarks = visibleBookmarks(*FDocument);
+    const std::vector<Placed> bookmarks = visibleBookmarks(*FDocument);
     if (i < 1 || i > static_cast<int>(bookmarks.size()))
         raiseNoCollectionMember(*FDocument);
-    return makeObject<BookmarkObject>(hostPointer(), FDocument, bookmarks[static_cast<size_t>(i - 1)].start);
+    return makeObject<BookmarkObject>(hostPointer(), FDocument, bookmarks[static_cast<size_t>(i - 1)].bookmark.start);
 }
 
 OleVariant BookmarksObject::add(const Arguments& args)
@@ -133,9 +143,11 @@ OleVariant BookmarksObject::add(const Arguments& args)
         raiseDocumentError(path, QStringLiteral(": the bookmark's range is not a Range."));
     RangeState& state = *range->state();
     state.check();
-    const std::shared_ptr<StorySource> story = mainTextStory(document);
-    if (state.document != FDocument || state.story != story)
-        raiseDocumentError(path, QStringLiteral(": a bookmark can be added only over a range of this document's main text."));
+    if (state.document != FDocument)
+        raiseDocumentError(path, QStringLiteral(": a bookmark can be added only over a range of this document."));
+    const std::shared_ptr<StorySource> story = state.story;
+    if (!state.text)
+        raiseDocumentError(path, QStringLiteral(": this header or footer does not exist, so no bookmark can be added in it."));
     const LiveSpan span = state.current();
 
     // The positions before the first Add (see the header).
@@ -146,31 +158,27 @@ OleVariant BookmarksObject::add(const Arguments& args)
         keeping = sharedState(FDocument).keeping;
     }
     if (!keeping)
-        for (const BookmarkInfo& bookmark : visibleBookmarks(document))
-            order.push_back(bookmark.start);
-    const std::vector<BookmarkInfo>& bookmarks = allBookmarks(document);
-    const auto existing = std::find_if(bookmarks.begin(), bookmarks.end(), [&name](const BookmarkInfo& bookmark) {
-        return bookmark.name.compare(name, Qt::CaseInsensitive) == 0;
-    });
+        for (const Placed& placed : visibleBookmarks(document))
+            order.push_back(placed.bookmark.start);
+    const std::optional<Placed> existing = bookmarkNamed(document, name);
     pugi::xml_node start;
     bool renamedInPlace = false;
     StoryText& text = liveStoryText(document, story);
-    if (existing != bookmarks.end() && existing->startOffset == span.start && existing->endOffset == span.end) {
+    if (existing && existing->story == story && existing->bookmark.startOffset == span.start && existing->bookmark.endOffset == span.end) {
         // The bookmark already there under this name: renamed where it is.
-        start = existing->start;
+        start = existing->bookmark.start;
         renamedInPlace = true;
         pugi::xml_attribute attribute = text.names().attr(start, "name");
         if (QString::fromUtf8(attribute.value()) != name) {
             attribute.set_value(name.toUtf8().constData());
-            allBookmarks(document)[static_cast<size_t>(existing - bookmarks.begin())].name = name;
+            for (BookmarkInfo& bookmark : cachedStoryBookmarks(document, story))
+                if (bookmark.start == start)
+                    bookmark.name = name;
             noteMarkersEdited(document, story);
         }
     } else {
         // A bookmark of this name elsewhere goes only once the new one is in
         // place: an Add that fails keeps it.
-        std::optional<BookmarkInfo> replaced;
-        if (existing != bookmarks.end())
-            replaced = *existing;
         QString id;
         {
             std::lock_guard<std::mutex> lock(bookmarksMutex);
@@ -181,7 +189,7 @@ OleVariant BookmarksObject::add(const Arguments& args)
         }
         // Over a bookmark's own span (a rename), the new markers go beside
         // the old ones, which then need no run split.
-        const std::vector<BookmarkInfo>& current = allBookmarks(document);
+        const std::vector<BookmarkInfo>& current = cachedStoryBookmarks(document, story);
         const auto twin = std::find_if(current.begin(), current.end(), [&span](const BookmarkInfo& bookmark) {
             return bookmark.end && bookmark.startOffset == span.start && bookmark.endOffset == span.end;
         });
@@ -193,9 +201,9 @@ OleVariant BookmarksObject::add(const Arguments& args)
             raiseDocumentError(path, QStringLiteral(": the bookmark cannot be placed at this range."));
         // Split runs made the story be read again, bookmarks included.
         if (!runsSplit)
-            allBookmarks(document).push_back(added);
-        if (replaced)
-            removeBookmark(document, *replaced);
+            cachedStoryBookmarks(document, story).push_back(added);
+        if (existing)
+            removeBookmark(document, *existing);
         noteMarkersEdited(document, story);
     }
     {
@@ -218,15 +226,16 @@ BookmarkObject::BookmarkObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
     , FStart(start)
     , FRenameSource(renameSource)
 {
-    addProperty(QStringLiteral("Name"), [this](const Arguments&) { return OleVariant(resolve().name); });
-    addProperty(QStringLiteral("Start"), [this](const Arguments&) { return OleVariant(std::int32_t(resolve().startOffset)); });
-    addProperty(QStringLiteral("End"), [this](const Arguments&) { return OleVariant(std::int32_t(resolve().endOffset)); });
+    addProperty(QStringLiteral("Name"), [this](const Arguments&) { return OleVariant(resolve().bookmark.name); });
+    addProperty(QStringLiteral("Start"), [this](const Arguments&) { return OleVariant(std::int32_t(resolve().bookmark.startOffset)); });
+    addProperty(QStringLiteral("End"), [this](const Arguments&) { return OleVariant(std::int32_t(resolve().bookmark.endOffset)); });
+    addProperty(QStringLiteral("StoryType"), [this](const Arguments&) { return OleVariant(std::int32_t(resolve().story->type)); });
     addProperty(QStringLiteral("Range"), [this](const Arguments&) {
-        const BookmarkInfo bookmark = resolve();
-        return makeRangeObject(hostPointer(), FDocument, mainTextStory(*FDocument), bookmark.startOffset, bookmark.endOffset);
+        const Placed placed = resolve();
+        return makeRangeObject(hostPointer(), FDocument, placed.story, placed.bookmark.startOffset, placed.bookmark.endOffset);
     });
     addMethod(QStringLiteral("Delete"), {}, [this](const Arguments&) {
-        const BookmarkInfo bookmark = resolve();
+        const Placed placed = resolve();
         if (FRenameSource) {
             std::lock_guard<std::mutex> lock(bookmarksMutex);
             DocumentBookmarks& shared = sharedState(FDocument);
@@ -237,16 +246,16 @@ BookmarkObject::BookmarkObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
                 return OleVariant();
             }
         }
-        removeBookmark(*FDocument, bookmark);
+        removeBookmark(*FDocument, placed);
         return OleVariant();
     });
 }
 
-BookmarkInfo BookmarkObject::resolve() const
+PlacedBookmark BookmarkObject::resolve() const
 {
-    for (const BookmarkInfo& bookmark : allBookmarks(*FDocument))
-        if (bookmark.start == FStart)
-            return bookmark;
+    for (Placed& placed : allBookmarks(*FDocument))
+        if (placed.bookmark.start == FStart)
+            return std::move(placed);
     raiseObjectDeleted();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Word's Bookmarks collection of a document (its main story) and Bookmark.
-// The collection is sorted by name ignoring case and leaves hidden ("_")
-// bookmarks out; a Bookmark holds its w:bookmarkStart.
+// Word's Bookmarks collection of a document and Bookmark. The collection
+// holds the bookmarks of every story (main text, notes, comments, headers,
+// footers and text boxes), sorted by name ignoring case, and leaves hidden
+// ("_") bookmarks out; a Bookmark holds its w:bookmarkStart.
 //
 // Renaming: a caller walks the collection from Count down to 1 and renames
 // a bookmark by adding the new name over the old one's range
@@ -17,6 +18,12 @@
 #include "platform/word/model/bookmarks.h"
 
 namespace scribane::word {
+
+// A bookmark with the story it is in.
+struct PlacedBookmark {
+    std::shared_ptr<StorySource> story;
+    BookmarkInfo bookmark;
+};
 
 class BookmarksObject : public WordObject {
 public:
@@ -42,7 +49,7 @@ protected:
     std::shared_ptr<DocumentState> errorDocument() const override { return FDocument; }
 
 private:
-    BookmarkInfo resolve() const;
+    PlacedBookmark resolve() const;
 
     std::shared_ptr<DocumentState> FDocument;
     pugi::xml_node FStart;

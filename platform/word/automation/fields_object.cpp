@@ -70,6 +70,7 @@ struct PlacesCache {
     std::optional<std::vector<FieldInfo>> fields;
     std::optional<std::vector<BookmarkInfo>> bookmarks;
     std::optional<std::vector<HyperlinkSite>> hyperlinks;
+    std::optional<std::vector<ShapeHyperlink>> shapeHyperlinks;
 };
 
 std::mutex placesMutex;
@@ -116,6 +117,14 @@ const std::vector<HyperlinkSite>& cachedStoryHyperlinks(DocumentState& document,
     return *cache.hyperlinks;
 }
 
+const std::vector<ShapeHyperlink>& cachedStoryShapeHyperlinks(DocumentState& document, const std::shared_ptr<StorySource>& story)
+{
+    PlacesCache& cache = placesOf(document, story);
+    if (!cache.shapeHyperlinks)
+        cache.shapeHyperlinks = findShapeHyperlinks(*document.text(story), document.model().package(), *story->part);
+    return *cache.shapeHyperlinks;
+}
+
 std::shared_ptr<StorySource> mainTextStory(DocumentState& document)
 {
     return document.model().stories().firstStory(StoryType::MainText);
@@ -146,8 +155,10 @@ void noteStoryXmlEdited(DocumentState& document, const std::shared_ptr<StorySour
         std::lock_guard<std::mutex> lock(placesMutex);
         placesCaches.erase(text.get());
     }
-    story->part->markChanged();
-    document.model().noteChange();
+    // As an edit of the text: the part is written, and a text box's other
+    // copy follows.
+    text->setModified(true);
+    document.syncChanges();
 }
 
 void noteMarkersEdited(DocumentState& document, const std::shared_ptr<StorySource>& story)

@@ -8,6 +8,7 @@
 #include "platform/word/model/bookmarks.h"
 #include "platform/word/model/fields.h"
 #include "platform/word/model/hyperlinks.h"
+#include "platform/word/model/shape_hyperlinks.h"
 
 namespace scribane::word {
 
@@ -24,7 +25,8 @@ std::shared_ptr<StorySource> mainTextStory(DocumentState& document);
 // once the document is closed or the story was read again.
 StoryText& liveStoryText(DocumentState& document, const std::shared_ptr<StorySource>& story);
 // After the story's XML was changed outside its text: the text is read
-// again, the part marked changed and the document dirty.
+// again, the part marked changed (a text box's VML copy brought in step)
+// and the document dirty.
 void noteStoryXmlEdited(DocumentState& document, const std::shared_ptr<StorySource>& story);
 // After markers without characters (bookmarks) were added or removed and
 // no run was split: the part is marked changed and the document dirty.
@@ -39,6 +41,7 @@ void noteMarkersEdited(DocumentState& document, const std::shared_ptr<StorySourc
 const std::vector<FieldInfo>& cachedStoryFields(DocumentState& document, const std::shared_ptr<StorySource>& story);
 std::vector<BookmarkInfo>& cachedStoryBookmarks(DocumentState& document, const std::shared_ptr<StorySource>& story);
 const std::vector<HyperlinkSite>& cachedStoryHyperlinks(DocumentState& document, const std::shared_ptr<StorySource>& story);
+const std::vector<ShapeHyperlink>& cachedStoryShapeHyperlinks(DocumentState& document, const std::shared_ptr<StorySource>& story);
 
 // The fields of `story` meeting `span` (the whole story when null). A
 // story without a part has none.

@@ -37,7 +37,7 @@ OleVariant makeDocumentHyperlinks(const std::shared_ptr<WordHost>& host, const s
 {
     DocumentState* doc = document.get();
     return makeObject<HyperlinksObject>(host, document, [doc] {
-        return HyperlinksObject::Scope{doc->model().stories().firstStory(StoryType::MainText), -1, -1};
+        return HyperlinksObject::Scope{doc->model().stories().firstStory(StoryType::MainText), -1, -1, true};
     });
 }
 
@@ -78,6 +78,20 @@ std::vector<HyperlinkSite> HyperlinksObject::sites(Scope& scope) const
     if (!scope.story || scope.story->isEmptyPlaceholder())
         return {};
     const std::vector<HyperlinkSite>& all = cachedStoryHyperlinks(*FDocument, scope.story);
+    if (scope.withShapes) {
+        // In document order; at one place the text's link comes first.
+        std::vector<HyperlinkSite> merged = all;
+        for (const ShapeHyperlink& link : cachedStoryShapeHyperlinks(*FDocument, scope.story)) {
+            HyperlinkSite site;
+            site.kind = HyperlinkSite::Kind::Shape;
+            site.node = link.node();
+            site.start = link.offset;
+            site.end = link.offset;
+            merged.push_back(site);
+        }
+        std::stable_sort(merged.begin(), merged.end(), [](const HyperlinkSite& a, const HyperlinkSite& b) { return a.start < b.start; });
+        return merged;
+    }
     if (scope.start < 0)
         return all;
     std::vector<HyperlinkSite> inside;
@@ -117,6 +131,10 @@ HyperlinkObject::HyperlinkObject(std::shared_ptr<WordHost> host, std::shared_ptr
             return OleVariant(text().text(site.start, site.end));
         },
         [this](const OleVariant& value, const Arguments&) { setTextToDisplay(value.toString()); });
+    // MsoHyperlinkType: 0 a range's link, 1 a shape's.
+    addProperty(QStringLiteral("Type"), [this](const Arguments&) {
+        return OleVariant(std::int32_t(locate().kind == HyperlinkSite::Kind::Shape ? 1 : 0));
+    });
     addProperty(QStringLiteral("Range"), [this](const Arguments&) {
         const HyperlinkSite site = locate();
         return makeRangeObject(hostPointer(), FDocument, FStory, site.start, site.end);
@@ -135,11 +153,60 @@ HyperlinkSite HyperlinkObject::locate() const
     for (const HyperlinkSite& site : cachedStoryHyperlinks(*FDocument, FStory))
         if (site.node == FNode)
             return site;
+    const ShapeHyperlink link = shapeLink();
+    HyperlinkSite site;
+    site.kind = HyperlinkSite::Kind::Shape;
+    site.node = FNode;
+    site.start = link.offset;
+    site.end = link.offset;
+    return site;
+}
+
+ShapeHyperlink HyperlinkObject::shapeLink() const
+{
+    if (FDocument->isClosed() || FDocument->generation() != FGeneration || FStory->retired)
+        raiseDeleted();
+    for (const ShapeHyperlink& link : cachedStoryShapeHyperlinks(*FDocument, FStory))
+        if (link.node() == FNode)
+            return link;
     raiseDeleted();
+}
+
+std::pair<QString, QString> HyperlinkObject::shapeTarget() const
+{
+    const QString target = shapeHyperlinkTarget(shapeLink(), FDocument->model().package(), *FStory->part);
+    const qsizetype hash = target.indexOf(QLatin1Char('#'));
+    return hash < 0 ? std::pair(target, QString()) : std::pair(target.left(hash), target.mid(hash + 1));
+}
+
+void HyperlinkObject::setShapeTarget(const QString& address, const QString& subAddress)
+{
+    const QString target = subAddress.isEmpty() ? address : address + QLatin1Char('#') + subAddress;
+    const ShapeHyperlink link = shapeLink();
+    guardEdit();
+    if (setShapeHyperlinkTarget(link, FDocument->model().package(), *FStory->part, target)) {
+        FDocument->model().noteChange();
+        FDocument->syncChanges();
+    }
+}
+
+void HyperlinkObject::setShapeTip(const QString& tip)
+{
+    const ShapeHyperlink link = shapeLink();
+    if (shapeHyperlinkTip(link) == tip)
+        return;
+    guardEdit();
+    if (setShapeHyperlinkTip(link, tip)) {
+        FStory->part->markChanged();
+        FDocument->model().noteChange();
+        FDocument->syncChanges();
+    }
 }
 
 QString HyperlinkObject::address(const HyperlinkSite& site) const
 {
+    if (site.kind == HyperlinkSite::Kind::Shape)
+        return shapeTarget().first;
     if (site.kind != HyperlinkSite::Kind::Element)
         return hyperlinkCodeArgument(hyperlinkFieldCode(text(), site), HyperlinkArgument::Address);
     XmlPart& part = *FStory->part;
@@ -149,6 +216,8 @@ QString HyperlinkObject::address(const HyperlinkSite& site) const
 
 QString HyperlinkObject::attributeOrArgument(const HyperlinkSite& site, const char* attribute, HyperlinkArgument argument) const
 {
+    if (site.kind == HyperlinkSite::Kind::Shape)
+        return argument == HyperlinkArgument::SubAddress ? shapeTarget().second : shapeHyperlinkTip(shapeLink());
     if (site.kind != HyperlinkSite::Kind::Element)
         return hyperlinkCodeArgument(hyperlinkFieldCode(text(), site), argument);
     return QString::fromUtf8(text().names().attr(site.node, attribute).value());
@@ -182,6 +251,10 @@ void HyperlinkObject::setAddress(const QString& value)
     // Word keeps the old address when it refuses the new one.
     if (newAddress.size() > kMaxAddressLength || firstNonXmlCharacter(value) >= 0)
         return;
+    if (site.kind == HyperlinkSite::Kind::Shape) {
+        setShapeTarget(newAddress, hash < 0 ? shapeTarget().second : value.mid(hash + 1));
+        return;
+    }
     guardEdit();
     if (site.kind != HyperlinkSite::Kind::Element) {
         setAttributeOrArgument(nullptr, HyperlinkArgument::Address, newAddress);
@@ -229,6 +302,13 @@ void HyperlinkObject::setAttributeOrArgument(const char* attribute, HyperlinkArg
         raiseDocumentError(FDocument->model().displayName(),
                            QStringLiteral(": the sub-address or screen tip holds the character U+%1, which a Word document cannot hold.")
                                .arg(QString::number(value[bad].unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+    if (site.kind == HyperlinkSite::Kind::Shape) {
+        if (argument == HyperlinkArgument::SubAddress)
+            setShapeTarget(shapeTarget().first, value);
+        else
+            setShapeTip(value);
+        return;
+    }
     if (site.kind != HyperlinkSite::Kind::Element) {
         const QString code = hyperlinkFieldCode(text(), site);
         const CodeEdit edit = hyperlinkArgumentEdit(code, argument, value);
@@ -255,8 +335,8 @@ void HyperlinkObject::setTextToDisplay(const QString& value)
 {
     const HyperlinkSite site = locate();
     // An empty text would take the link with it; a field without a
-    // separator has no place for a result.
-    if (value.isEmpty() || text().text(site.start, site.end) == value
+    // separator has no place for a result; a shape shows no text.
+    if (site.kind == HyperlinkSite::Kind::Shape || value.isEmpty() || text().text(site.start, site.end) == value
         || (site.kind == HyperlinkSite::Kind::ComplexField && !site.separator))
         return;
     const int lengthBefore = text().length();

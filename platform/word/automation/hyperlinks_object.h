@@ -6,10 +6,12 @@
 
 #include "platform/word/automation/range_object.h"
 #include "platform/word/model/hyperlinks.h"
+#include "platform/word/model/shape_hyperlinks.h"
 
 namespace scribane::word {
 
-// Document.Hyperlinks: the hyperlinks of the main story.
+// Document.Hyperlinks: the hyperlinks of the main story, those of its
+// shapes and pictures included.
 ole::OleVariant makeDocumentHyperlinks(const std::shared_ptr<WordHost>& host, const std::shared_ptr<DocumentState>& document);
 // Range.Hyperlinks: the hyperlinks of the range's story that intersect it.
 ole::OleVariant makeRangeHyperlinks(const std::shared_ptr<WordHost>& host, const std::shared_ptr<RangeState>& range);
@@ -22,6 +24,7 @@ public:
         std::shared_ptr<StorySource> story;
         int start = -1;
         int end = -1;
+        bool withShapes = false; // the story's shape hyperlinks too
     };
     HyperlinksObject(std::shared_ptr<WordHost> host, std::shared_ptr<DocumentState> document, std::function<Scope()> scope);
 
@@ -48,6 +51,12 @@ private:
     HyperlinkSite locate() const;
     StoryText& text() const;
     QString address(const HyperlinkSite& site) const;
+    // A shape's link (a site of kind Shape) as it is now.
+    ShapeHyperlink shapeLink() const;
+    // A shape link's target split at its first "#": address and sub-address.
+    std::pair<QString, QString> shapeTarget() const;
+    void setShapeTarget(const QString& address, const QString& subAddress);
+    void setShapeTip(const QString& tip);
     QString attributeOrArgument(const HyperlinkSite& site, const char* attribute, HyperlinkArgument argument) const;
     void setAddress(const QString& address);
     // Sets the w:hyperlink attribute, or the field code's argument.

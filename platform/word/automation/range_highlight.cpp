@@ -22,12 +22,41 @@ int indexOfRunProperties(const XmlNames& names, const pugi::xml_node& rPr)
     return HighlightIndex::None; // "none", or a value Word does not know
 }
 
+// The colours of highlight indexes 1–16 as 0xRRGGBB.
+constexpr int kHighlightRgb[HighlightIndex::Last] = {
+    0x000000, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0xFFFF00, 0xFFFFFF,
+    0x000080, 0x008080, 0x008000, 0x800080, 0x800000, 0x808000, 0x808080, 0xC0C0C0,
+};
+
+// 0xRRGGBB as a colour value, which holds red in its low byte.
+constexpr int colorValue(int rgb)
+{
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
 bool isMark(PieceKind kind)
 {
     return kind == PieceKind::ParagraphMark || kind == PieceKind::CellEnd || kind == PieceKind::RowEnd;
 }
 
 } // namespace
+
+int highlightColorOfIndex(int index)
+{
+    if (index >= 1 && index <= HighlightIndex::Last)
+        return colorValue(kHighlightRgb[index - 1]);
+    return index == HighlightIndex::None ? HighlightColor::Automatic : HighlightColor::Undefined;
+}
+
+int highlightIndexOfColor(int color)
+{
+    if (color == HighlightColor::Automatic)
+        return HighlightIndex::None;
+    for (int index = 1; index <= HighlightIndex::Last; ++index)
+        if (colorValue(kHighlightRgb[index - 1]) == color)
+            return index;
+    return -1;
+}
 
 int highlightColorIndex(const StoryText& text, int start, int end)
 {
@@ -82,6 +111,21 @@ void setRangeHighlightColorIndex(RangeState& range, int index)
         return;
     if (applyHighlightColorIndex(*range.text, span.start, span.end, index))
         range.document->syncChanges();
+}
+
+int rangeHighlightColor(RangeState& range)
+{
+    return highlightColorOfIndex(rangeHighlightColorIndex(range));
+}
+
+void setRangeHighlightColor(RangeState& range, int color)
+{
+    range.check();
+    const int index = highlightIndexOfColor(color);
+    if (index < 0)
+        raiseDocumentError(range.document->model().displayName(),
+                           QStringLiteral(": the colour %1 is none of the 16 highlight colours.").arg(unsigned(color), 6, 16, QLatin1Char('0')));
+    setRangeHighlightColorIndex(range, index);
 }
 
 } // namespace scribane::word

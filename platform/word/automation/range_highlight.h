@@ -1,7 +1,9 @@
 #pragma once
-// Range.HighlightColorIndex: the w:highlight of a span's runs, read and set
-// through the story text (runs are split at the span's ends, every other
-// property stays, and live ranges stay where they were).
+// Range.HighlightColorIndex and Range.HighlightColor: the w:highlight of a
+// span's runs, read and set through the story text (runs are split at the
+// span's ends, every other property stays, and live ranges stay where they
+// were). A highlight is one of 16 named colours, so a colour value is taken
+// only when it is exactly one of them.
 
 namespace scribane::word {
 
@@ -13,6 +15,20 @@ inline constexpr int None = 0;
 inline constexpr int Last = 16;          // WdColorIndex 1–16 are the highlight colours
 inline constexpr int Undefined = 9999999; // mixed highlight
 } // namespace HighlightIndex
+
+// WdColor values (0x00BBGGRR): automatic stands for no highlight, undefined
+// for a mixed one.
+namespace HighlightColor {
+inline constexpr int Automatic = int(0xFF000000);
+inline constexpr int Undefined = 9999999;
+} // namespace HighlightColor
+
+// The colour value of highlight index 1–16; Automatic for 0 and Undefined
+// for a mixed highlight.
+int highlightColorOfIndex(int index);
+// The highlight index of a colour value: 0 for Automatic, else the index
+// whose colour it is exactly; -1 for any other colour.
+int highlightIndexOfColor(int color);
 
 // The WdColorIndex of the highlight over [start, end): 0 none, 1–16 a
 // colour, Undefined when its characters differ. Paragraph marks count only
@@ -28,5 +44,9 @@ bool applyHighlightColorIndex(StoryText& text, int start, int end, int index);
 // raises, and so does an edit the document's protection forbids.
 int rangeHighlightColorIndex(RangeState& range);
 void setRangeHighlightColorIndex(RangeState& range, int index);
+// Range.HighlightColor: the colour value of the range's highlight; a put of
+// a colour no highlight has raises, naming the colour.
+int rangeHighlightColor(RangeState& range);
+void setRangeHighlightColor(RangeState& range, int color);
 
 } // namespace scribane::word

@@ -3,6 +3,7 @@
 #include "platform/word/automation/fields_object.h"
 #include "platform/word/automation/hyperlinks_object.h"
 #include "platform/word/automation/range_highlight.h"
+#include "platform/word/automation/tables_object.h"
 #include "platform/word/find/find_pattern_cache.h"
 #include "platform/word/story/story_text.h"
 #include "platform/word/story/unprotected_sections.h"
@@ -162,6 +163,11 @@ RangeObject::RangeObject(std::shared_ptr<WordHost> host, std::shared_ptr<RangeSt
     addProperty(
         QStringLiteral("HighlightColorIndex"), [range](const Arguments&) { return OleVariant(std::int32_t(rangeHighlightColorIndex(*range))); },
         [range](const OleVariant& value, const Arguments&) { setRangeHighlightColorIndex(*range, value.toInt()); });
+    addProperty(
+        QStringLiteral("HighlightColor"), [range](const Arguments&) { return OleVariant(std::int32_t(rangeHighlightColor(*range))); },
+        [range](const OleVariant& value, const Arguments&) { setRangeHighlightColor(*range, value.toInt()); });
+
+    addProperty(QStringLiteral("Tables"), [this](const Arguments&) { return makeRangeTables(hostPointer(), FState); });
 
     // Places: fields, form fields and bookmarks.
     addProperty(QStringLiteral("Fields"), [this](const Arguments&) {

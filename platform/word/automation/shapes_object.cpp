@@ -3,6 +3,7 @@
 #include "platform/word/automation/inline_shapes_object.h"
 #include "platform/word/automation/link_format_object.h"
 #include "platform/word/automation/range_object.h"
+#include "platform/word/automation/tables_object.h"
 #include "platform/word/model/shape_links.h"
 #include "platform/word/word_error.h"
 
@@ -179,6 +180,16 @@ ShapeObject::ShapeObject(std::shared_ptr<WordHost> host, ShapeAddress address) :
         return makeObject<ShapeRangeObject>(hostPointer(), this->address());
     });
     addProperty(QStringLiteral("LinkFormat"), [this](const Arguments&) { return makeLinkFormat(hostPointer(), this->address()); });
+    // The table in the shape's text: its first one.
+    addProperty(QStringLiteral("Table"), [this](const Arguments&) {
+        const FoundShape found = findShape(this->address());
+        const QString what = QStringLiteral("the shape \"%1\"").arg(shapeName(found.part->names(), found.node));
+        const ShapeText text = shapeText(found.part->names(), found.node);
+        if (!text.box)
+            raiseShapeError(QStringLiteral(": %1 holds no table.").arg(what));
+        const std::shared_ptr<DocumentState>& document = this->address().document;
+        return makeFirstTable(hostPointer(), document, document->model().stories().textBoxStory(found.part, text.box), what);
+    });
 }
 
 TextFrameObject::TextFrameObject(std::shared_ptr<WordHost> host, ShapeAddress address)

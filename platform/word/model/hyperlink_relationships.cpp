@@ -37,7 +37,7 @@ QString HyperlinkRelationships::target(const QString& id) const
     return relationship ? relationship->target : QString();
 }
 
-int HyperlinkRelationships::references(const QString& id, const pugi::xml_node& except) const
+int HyperlinkRelationships::references(const QString& id, const std::function<bool(const pugi::xml_node&)>& excepted) const
 {
     const XmlNames& names = FPart.names();
     const std::string qualifier = names.prefix(Ns::R) + ':';
@@ -47,7 +47,7 @@ int HyperlinkRelationships::references(const QString& id, const pugi::xml_node& 
     while (!pending.empty()) {
         const pugi::xml_node node = pending.back();
         pending.pop_back();
-        if (node != except)
+        if (!excepted(node))
             for (const pugi::xml_attribute& attribute : node.attributes())
                 if (std::strncmp(attribute.name(), qualifier.c_str(), qualifier.size()) == 0 && value == attribute.value())
                     ++count;
@@ -60,7 +60,14 @@ int HyperlinkRelationships::references(const QString& id, const pugi::xml_node& 
 
 bool HyperlinkRelationships::isShared(const QString& id, const pugi::xml_node& except) const
 {
-    return references(id, except) > 0;
+    return references(id, [&except](const pugi::xml_node& node) { return node == except; }) > 0;
+}
+
+bool HyperlinkRelationships::isShared(const QString& id, const std::vector<pugi::xml_node>& except) const
+{
+    return references(id, [&except](const pugi::xml_node& node) {
+               return std::find(except.begin(), except.end(), node) != except.end();
+           }) > 0;
 }
 
 void HyperlinkRelationships::edit(const std::function<void(pugi::xml_node relationships)>& change)
@@ -116,7 +123,7 @@ QString HyperlinkRelationships::add(const QString& target)
 
 void HyperlinkRelationships::removeUnused(const QString& id)
 {
-    if (id.isEmpty() || references(id, pugi::xml_node()) > 0)
+    if (id.isEmpty() || references(id, [](const pugi::xml_node&) { return false; }) > 0)
         return;
     edit([&](pugi::xml_node relationships) {
         for (pugi::xml_node node : relationships.children())

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace scribane::word {
 
@@ -25,6 +26,8 @@ public:
     // Whether an element of the part other than `except` refers to `id`
     // (copies in an mc:Fallback, which follow their Choice, are not counted).
     bool isShared(const QString& id, const pugi::xml_node& except) const;
+    // The same with several elements of one link excepted.
+    bool isShared(const QString& id, const std::vector<pugi::xml_node>& except) const;
     // Sets the target of relationship `id`, an external one from then on.
     void setTarget(const QString& id, const QString& target);
     // Adds an external hyperlink relationship; returns its id.
@@ -39,7 +42,7 @@ public:
 private:
     // Changes the .rels part (created when missing) and stores it again.
     void edit(const std::function<void(pugi::xml_node relationships)>& change);
-    int references(const QString& id, const pugi::xml_node& except) const;
+    int references(const QString& id, const std::function<bool(const pugi::xml_node&)>& excepted) const;
 
     Package& FPackage;
     XmlPart& FPart;

@@ -16,7 +16,9 @@ namespace scribane::word {
 class StoryText;
 
 struct HyperlinkSite {
-    enum class Kind { Element, SimpleField, ComplexField };
+    // Shape: a shape's or picture's link (shape_hyperlinks.h), at the
+    // shape's place in the story.
+    enum class Kind { Element, SimpleField, ComplexField, Shape };
     Kind kind = Kind::Element;
     // What identifies the link: the w:hyperlink, the w:fldSimple, or the
     // begin w:fldChar of a complex field.

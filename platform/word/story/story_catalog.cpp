@@ -321,4 +321,23 @@ bool StoryCatalog::exists(int section, HeaderFooterKind kind, int index)
     return settings->names().isOn(settings->names().child(settings->root(), "evenAndOddHeaders"));
 }
 
+std::vector<std::shared_ptr<StorySource>> StoryCatalog::everyStory()
+{
+    std::vector<std::shared_ptr<StorySource>> out = allStories();
+    std::vector<XmlPart*> parts;
+    for (const auto& story : out)
+        if (story->type >= StoryType::EvenPagesHeader && story->part &&
+            std::find(parts.begin(), parts.end(), story->part) == parts.end())
+            parts.push_back(story->part);
+    for (XmlPart* part : parts) {
+        if (!part->mayHoldTextBoxes())
+            continue;
+        std::vector<pugi::xml_node> boxes;
+        collectTextBoxes(part->root(), part->names(), boxes);
+        for (const pugi::xml_node& box : boxes)
+            out.push_back(textBoxStory(part, box));
+    }
+    return out;
+}
+
 } // namespace scribane::word

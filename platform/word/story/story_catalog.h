@@ -65,6 +65,9 @@ public:
     // Every story of the document in the order a body-and-headers search
     // visits them (types 1–11, each chain in order).
     std::vector<std::shared_ptr<StorySource>> allStories();
+    // allStories() and then the text boxes of the headers and footers, each
+    // part's boxes once: every story that holds text of the document.
+    std::vector<std::shared_ptr<StorySource>> everyStory();
 
     const std::vector<SectionInfo>& sections();
     // The story section `section` (0-based) shows for a header or footer:

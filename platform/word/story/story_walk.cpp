@@ -38,8 +38,10 @@ public:
 
     void run()
     {
-        for (const pugi::xml_node& segment : FText.segments())
+        for (const pugi::xml_node& segment : FText.segments()) {
+            FSegment = segment;
             walk(segment);
+        }
     }
 
 private:
@@ -69,9 +71,11 @@ private:
         FVisit(node, FCurrent, true);
     }
 
+    // A text box's content is a story of its own: entered only when it is
+    // the story walked.
     bool entered(const pugi::xml_node& node) const
     {
-        return !FNames.is(node, "txbxContent") && !FNames.is(node, "del") && !FNames.is(node, "moveFrom");
+        return (node == FSegment || !FNames.is(node, "txbxContent")) && !FNames.is(node, "del") && !FNames.is(node, "moveFrom");
     }
 
     const StoryText& FText;
@@ -79,6 +83,7 @@ private:
     const StoryNodeVisitor& FVisit;
     std::unordered_map<const void*, NodeExtent> FExtents;
     std::unordered_map<const void*, int> FParagraphStarts;
+    pugi::xml_node FSegment;
     int FCurrent = 0;
 };
 

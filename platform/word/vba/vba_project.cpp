@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace scribane::word {
 
 namespace {
@@ -21,6 +23,27 @@ QStringList splitCode(const QString& text)
 {
     static const QRegularExpression lineEnds(QStringLiteral("\r\n|\r|\n"));
     return text.split(lineEnds);
+}
+
+// An attribute line among the code: "Attribute Name.VB_..." of a member,
+// or "Attribute VB_..." of the module. Captures the member's name.
+const QRegularExpression& attributeLine()
+{
+    static const QRegularExpression pattern(QStringLiteral("^Attribute[ \\t]+(?:([^\\s.=]+)\\.)?VB_"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+// True when `line` declares `member`: a procedure, property, event,
+// declared routine, variable or constant of that name.
+bool declares(const QString& line, const QString& member)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("^\\s*(?:(?:Public|Private|Friend|Static|Global|Dim|Const|WithEvents|Sub|Function|Event|Declare|PtrSafe|"
+                       "Property[ \\t]+(?:Get|Let|Set))[ \\t]+)+%1(?![\\w])")
+            .arg(QRegularExpression::escape(member)),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(line).hasMatch();
 }
 
 const CompoundEntry& requireChild(const CompoundEntry& storage, const QString& name, bool wantStorage)
@@ -51,8 +74,32 @@ VbaModule::VbaModule(VbaModuleEntry entry, Type type, const QString& source, qui
     rest = rest.mid(at);
     if (rest.endsWith(kLineEnd))
         rest.chop(2);
-    if (!rest.isEmpty() || source.mid(at).startsWith(kLineEnd))
-        FLines = rest.split(kLineEnd);
+    if (rest.isEmpty() && !source.mid(at).startsWith(kLineEnd))
+        return;
+    for (const QString& line : rest.split(kLineEnd)) {
+        const QRegularExpressionMatch attribute = attributeLine().match(line);
+        if (attribute.hasMatch())
+            FMemberAttributes.push_back({line, attribute.captured(1), int(FLines.size())});
+        else
+            FLines.append(line);
+    }
+}
+
+int VbaModule::placeOf(const MemberAttribute& attribute) const
+{
+    const int lines = int(FLines.size());
+    if (!attribute.member.isEmpty()) {
+        for (int k = 0; k < lines; ++k) {
+            if (!declares(FLines.at(k), attribute.member))
+                continue;
+            // After the whole declaration, continued lines included.
+            int after = k + 1;
+            while (after < lines && FLines.at(after - 1).endsWith(QLatin1String(" _")))
+                ++after;
+            return after;
+        }
+    }
+    return std::min(attribute.after, lines);
 }
 
 QString VbaModule::lines(int start, int count) const
@@ -79,10 +126,25 @@ void VbaModule::insertLines(int line, const QString& text)
 
 QString VbaModule::source() const
 {
-    if (FLines.isEmpty())
+    QStringList code = FLines;
+    // Placed from the last place to the first, so earlier places stay;
+    // attributes of one place keep their order.
+    std::vector<std::pair<int, const MemberAttribute*>> placed;
+    for (const MemberAttribute& attribute : FMemberAttributes)
+        placed.emplace_back(placeOf(attribute), &attribute);
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t k = 0; k < placed.size();) {
+        size_t end = k;
+        while (end < placed.size() && placed[end].first == placed[k].first)
+            ++end;
+        for (size_t j = end; j-- > k;)
+            code.insert(placed[k].first, placed[j].second->line);
+        k = end;
+    }
+    if (code.isEmpty())
         return FHeader;
     const QString header = FHeader.isEmpty() || FHeader.endsWith(kLineEnd) ? FHeader : FHeader + kLineEnd;
-    return header + FLines.join(kLineEnd) + kLineEnd;
+    return header + code.join(kLineEnd) + kLineEnd;
 }
 
 std::unique_ptr<VbaProject> VbaProject::read(const QByteArray& bin)

@@ -29,7 +29,9 @@ public:
     const VbaModuleEntry& entry() const { return FEntry; }
     bool isChanged() const { return FChanged; }
 
-    // The code, without the leading "Attribute VB_" lines, which are kept.
+    // The code as the code window shows it: without the leading
+    // "Attribute VB_" lines and the attribute lines of procedures and
+    // variables ("Attribute Greet.VB_Description = ..."), which are kept.
     int countOfLines() const { return int(FLines.size()); }
     // Lines `start` (from 1) to `start + count - 1` joined by CR LF. The
     // callers check the range.
@@ -38,15 +40,28 @@ public:
     // Inserts `text` (one or more lines) before line `line`; `line` one past
     // the last appends. Raises VbaError when the code page lacks a character.
     void insertLines(int line, const QString& text);
-    // The whole source as stored: the attribute lines, then the code.
+    // The whole source as stored: the module's attribute lines, then the
+    // code with each member's attribute lines after its declaration (where
+    // they were when the member is declared no more).
     QString source() const;
 
 private:
+    // An attribute line of a member, hidden from the code.
+    struct MemberAttribute {
+        QString line;
+        QString member;  // "" for a module attribute among the code
+        int after = 0;   // how many code lines stood before it
+    };
+    // Where a member attribute goes in the code as it is now: how many code
+    // lines stand before it.
+    int placeOf(const MemberAttribute& attribute) const;
+
     VbaModuleEntry FEntry;
     Type FType;
     quint16 FCodePage;
     QString FHeader; // the "Attribute VB_" lines, each with its line end
     QStringList FLines;
+    std::vector<MemberAttribute> FMemberAttributes;
     bool FChanged = false;
 };
 

@@ -3,6 +3,7 @@
 // engine's rename (Add over Item(i).Range, then Item(i).Delete).
 
 #include "docx_fixture.h"
+#include "shape_fixtures.h"
 
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
@@ -197,6 +198,59 @@ TEST_F(BookmarksTest, TheEnginesRenameKeepsEverySpan)
         EXPECT_TRUE(again.getObject(QStringLiteral("Bookmarks")).call(QStringLiteral("Exists"), {QStringLiteral("_Toc1")}).toBool());
         again.call(QStringLiteral("Close"), {std::int32_t(0)});
     }
+}
+
+// Bookmarks outside the main text: a header's, a footer's, a body text
+// box's and a header text box's are listed with the main text's, and the
+// engine's rename reaches each in its own part; the boxes' VML copies
+// follow their text.
+TEST_F(BookmarksTest, BookmarksOfEveryStoryAreListedAndRenamed)
+{
+    auto marked = [](const std::string& id, const std::string& name, const std::string& text) {
+        return "<w:p><w:bookmarkStart w:id=\"" + id + "\" w:name=\"" + name + "\"/><w:r><w:t>" + text + "</w:t></w:r><w:bookmarkEnd w:id=\"" +
+               id + "\"/></w:p>";
+    };
+    const std::string body = marked("1", "Main_0", "main") +
+                             "<w:p><w:r>" + textBoxPair(marked("2", "Box_2", "boxed"), para({"boxed"}), "Text Box 1") + "</w:r></w:p>"
+                             "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/><w:footerReference w:type=\"default\" "
+                             "r:id=\"rIdF1\"/></w:sectPr>";
+    DocxBuilder builder(body);
+    builder.header("rIdH1", "header1.xml",
+                   marked("3", "Logo_1", "logo") + "<w:p><w:r>" + textBoxPair(marked("4", "Head_4", "in head box"), para({"in head box"}), "Text Box 2") +
+                       "</w:r></w:p>");
+    builder.footer("rIdF1", "footer1.xml", marked("5", "_Hidden", "hidden") + marked("6", "Foot_3", "foot"));
+    builder.write(file);
+    OleObject doc = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+    const QStringList before = {QStringLiteral("Box_2=boxed"), QStringLiteral("Foot_3=foot"), QStringLiteral("Head_4=in head box"),
+                                QStringLiteral("Logo_1=logo"), QStringLiteral("Main_0=main")};
+    EXPECT_EQ(listed(doc), before);
+    OleObject bookmarks = doc.getObject(QStringLiteral("Bookmarks"));
+    EXPECT_EQ(bookmarks.call(QStringLiteral("Item"), {QStringLiteral("logo_1")}).toObject().get(QStringLiteral("StoryType")).toInt(), 7);
+    EXPECT_EQ(bookmarks.call(QStringLiteral("Item"), {QStringLiteral("Box_2")}).toObject().get(QStringLiteral("StoryType")).toInt(), 5);
+    EXPECT_TRUE(bookmarks.call(QStringLiteral("Exists"), {QStringLiteral("_Hidden")}).toBool());
+
+    // The engine's rename of a line "_" -> "X".
+    renameAll(doc, [](const QString& name) { return QString(name).replace(QLatin1Char('_'), QLatin1Char('X')); });
+    const QStringList after = {QStringLiteral("BoxX2=boxed"), QStringLiteral("FootX3=foot"), QStringLiteral("HeadX4=in head box"),
+                               QStringLiteral("LogoX1=logo"), QStringLiteral("MainX0=main")};
+    EXPECT_EQ(listed(doc), after);
+    doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+
+    const std::string header = entryBytes(file, "word/header1.xml").toStdString();
+    EXPECT_NE(header.find("w:name=\"LogoX1\"/><w:r><w:t>logo</w:t></w:r><w:bookmarkEnd"), std::string::npos) << header;
+    EXPECT_NE(header.find("w:name=\"HeadX4\""), std::string::npos) << header;
+    EXPECT_EQ(header.find("Logo_1"), std::string::npos) << header;
+    EXPECT_EQ(header.find("Head_4"), std::string::npos) << header;
+    const std::string main = entryBytes(file, "word/document.xml").toStdString();
+    EXPECT_NE(main.find("w:name=\"BoxX2\""), std::string::npos) << main;
+    EXPECT_EQ(main.find("Box_2"), std::string::npos) << main;
+    const std::string footer = entryBytes(file, "word/footer1.xml").toStdString();
+    EXPECT_NE(footer.find("w:name=\"FootX3\""), std::string::npos) << footer;
+    EXPECT_NE(footer.find("w:name=\"_Hidden\""), std::string::npos) << "hidden bookmarks are not listed, so not renamed";
+
+    OleObject again = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file}).toObject();
+    EXPECT_EQ(listed(again), after);
+    again.call(QStringLiteral("Close"), {std::int32_t(0)});
 }
 
 } // namespace

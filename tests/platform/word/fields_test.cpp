@@ -3,6 +3,7 @@
 // document, a range, the Selection and the headers, and TablesOfContents.
 
 #include "docx_fixture.h"
+#include "shape_fixtures.h"
 
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
@@ -378,6 +379,33 @@ TEST_F(FieldsTest, TheEnginesUpdateOfAllFieldsRuns)
     EXPECT_EQ(bodyText(doc), QStringLiteral("1/2/2026\r"));
     EXPECT_EQ(stories.call(QStringLiteral("Item"), {std::int32_t(2)}).toObject().get(QStringLiteral("Text")).toString(),
               QStringLiteral("\x02" "doc.docx\r"));
+}
+
+// Fields inside text boxes belong to the boxes' stories: StoryRanges(5)
+// and its NextStoryRange reach them, the main text's Fields do not, and an
+// update reaches the box's VML copy too.
+TEST_F(FieldsTest, FieldsInTextBoxesAreReachedThroughTheirStories)
+{
+    const std::string box = paragraph(field(" FILENAME ", "old"));
+    OleObject doc = open(DocxBuilder(paragraph("<w:r><w:t>body</w:t></w:r>") + paragraph("<w:r>" + textBoxPair(box, box) + "</w:r>")
+                                     + paragraph("<w:r><w:pict>" + vmlShape("<v:textbox><w:txbxContent>" + paragraph(field(" FILENAME \\* Upper ", "old")) +
+                                                                            "</w:txbxContent></v:textbox>") + "</w:pict></w:r>")));
+    EXPECT_EQ(doc.getObject(QStringLiteral("Fields")).get(QStringLiteral("Count")).toInt(), 0);
+    OleObject first = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(5)}).toObject();
+    OleObject second = first.getObject(QStringLiteral("NextStoryRange"));
+    for (const OleObject& story : {first, second}) {
+        OleObject fields = story.getObject(QStringLiteral("Fields"));
+        ASSERT_EQ(fields.get(QStringLiteral("Count")).toInt(), 1);
+        EXPECT_EQ(fields.call(QStringLiteral("Item"), {std::int32_t(1)}).toObject().get(QStringLiteral("Type")).toInt(), 29);
+        fields.call(QStringLiteral("Update"));
+    }
+    first = doc.getObject(QStringLiteral("StoryRanges")).call(QStringLiteral("Item"), {std::int32_t(5)}).toObject();
+    EXPECT_EQ(first.get(QStringLiteral("Text")).toString(), QStringLiteral("doc.docx\r"));
+    EXPECT_EQ(first.getObject(QStringLiteral("NextStoryRange")).get(QStringLiteral("Text")).toString(), QStringLiteral("DOC.DOCX\r"));
+    const QByteArray xml = savedDocumentXml(doc);
+    EXPECT_EQ(xml.count("doc.docx"), 2) << "the box and its VML copy" << xml.toStdString();
+    EXPECT_EQ(xml.count("DOC.DOCX"), 1) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(">old<")) << xml.toStdString();
 }
 
 // Every document of the shared corpus (a copy): the engine's walks over

@@ -3,6 +3,7 @@
 // text, read and changed through platform/ole; and the highlight of a range.
 
 #include "docx_fixture.h"
+#include "shape_fixtures.h"
 #include "word_xml_fixture.h"
 
 #include "platform/ole/ole_errors.h"
@@ -669,12 +670,6 @@ TEST_F(HyperlinksTest, HighlightColorIndexSplitsRunsAndKeepsTheirProperties)
     EXPECT_EQ(item(document, 1).getObject(QStringLiteral("Range")).get(QStringLiteral("HighlightColorIndex")).toInt(), 4);
     EXPECT_THROW(beta.put(QStringLiteral("HighlightColorIndex"), 17), ole::EOleException);
     EXPECT_THROW(beta.put(QStringLiteral("HighlightColorIndex"), -1), ole::EOleException);
-    try {
-        beta.put(QStringLiteral("HighlightColor"), 0xFFFF);
-        ADD_FAILURE() << "Range.HighlightColor is not Word's";
-    } catch (const ole::EOleSysError& error) {
-        EXPECT_EQ(error.errorCode(), ole::DISP_E_UNKNOWNNAME);
-    }
 
     document = saveAndReopen(document);
     const QString xml = part("word/document.xml");
@@ -694,6 +689,138 @@ TEST_F(HyperlinksTest, HighlightColorIndexSplitsRunsAndKeepsTheirProperties)
     document = saveAndReopen(document);
     EXPECT_FALSE(part("word/document.xml").contains(QStringLiteral("yellow")));
     EXPECT_EQ(text(story(document, 1), "Text"), QStringLiteral("alpha beta gamma\rlink\r"));
+}
+
+// Range.HighlightColor and Options.DefaultHighlightColor take a colour
+// value (0x00BBGGRR) only when it is one of the 16 highlight colours.
+TEST_F(HyperlinksTest, HighlightColorTakesTheHighlightColoursOnly)
+{
+    write(DocxBuilder("<w:p>" + run("alpha beta") + "</w:p>"), {});
+    OleObject document = open();
+    OleObject beta = document.call(QStringLiteral("Range"), {6, 10}).toObject();
+    OleObject options = word.getObject(QStringLiteral("Options"));
+    EXPECT_EQ(beta.get(QStringLiteral("HighlightColor")).toInt(), int(0xFF000000)) << "no highlight reads as automatic";
+    EXPECT_EQ(options.get(QStringLiteral("DefaultHighlightColor")).toInt(), 0x00FFFF) << "yellow by default";
+    struct Case {
+        int color;
+        int index; // -1: refused
+    };
+    const Case cases[] = {{0x00FFFF, 7}, {0x00FF00, 4}, {0x008000, 11}, {0x800000, 9}, {0xC0C0C0, 16}, {0x000000, 1},
+                          {int(0xFF000000), 0}, {0x0080FF, -1}, {0x00FF01, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.color);
+        beta.put(QStringLiteral("HighlightColorIndex"), 3);
+        options.put(QStringLiteral("DefaultHighlightColorIndex"), 3);
+        if (c.index < 0) {
+            EXPECT_THROW(beta.put(QStringLiteral("HighlightColor"), c.color), ole::EOleException);
+            EXPECT_THROW(options.put(QStringLiteral("DefaultHighlightColor"), c.color), ole::EOleException);
+            EXPECT_EQ(beta.get(QStringLiteral("HighlightColorIndex")).toInt(), 3) << "a refused colour changes nothing";
+            EXPECT_EQ(options.get(QStringLiteral("DefaultHighlightColorIndex")).toInt(), 3);
+            continue;
+        }
+        beta.put(QStringLiteral("HighlightColor"), c.color);
+        options.put(QStringLiteral("DefaultHighlightColor"), c.color);
+        EXPECT_EQ(beta.get(QStringLiteral("HighlightColorIndex")).toInt(), c.index);
+        EXPECT_EQ(options.get(QStringLiteral("DefaultHighlightColorIndex")).toInt(), c.index);
+        EXPECT_EQ(beta.get(QStringLiteral("HighlightColor")).toInt(), c.color);
+        EXPECT_EQ(options.get(QStringLiteral("DefaultHighlightColor")).toInt(), c.color);
+    }
+    beta.put(QStringLiteral("HighlightColor"), 0x000000);
+    EXPECT_EQ(document.call(QStringLiteral("Range"), {0, 10}).toObject().get(QStringLiteral("HighlightColor")).toInt(), 9999999) << "mixed";
+    document.call(QStringLiteral("Close"), {std::int32_t(-1)});
+    EXPECT_TRUE(part("word/document.xml").contains(QStringLiteral("<w:highlight w:val=\"black\"/>")));
+}
+
+// `xml` with the empty element ending in `tail` ("name=\"Picture 1\"/>")
+// given `child` as its content.
+std::string withChild(std::string xml, const std::string& tail, const std::string& element, const std::string& child)
+{
+    const size_t at = xml.find(tail);
+    xml.replace(at + tail.size() - 2, 2, ">" + child + "</" + element + ">");
+    return xml;
+}
+
+// Links on shapes and pictures: a VML shape's href, a picture's DrawingML
+// links (wp:docPr and pic:cNvPr through one relationship) and a text box
+// pair's two copies are listed with the text's links, in document order, and
+// a new address reaches every copy; a relationship another link shares stays.
+TEST_F(HyperlinksTest, ShapesAndPicturesLinksAreListedAndChangedInEveryCopy)
+{
+    const std::string vml = "<w:r><w:pict>" +
+                            vmlShape("<v:textbox><w:txbxContent><w:p>" + run("boxed") + "</w:p></w:txbxContent></v:textbox>") + "</w:pict></w:r>";
+    std::string lone = vml;
+    lone.insert(lone.find("<v:shape ") + 9, "href=\"http://a.example.org/x\" title=\"tip\" ");
+    const std::string click = "<a:hlinkClick r:id=\"rIdP\"/>";
+    const std::string pictureDrawing =
+        withChild(withChild(drawing(picture("r:embed=\"rIdImage\""), kPictureUri, false, "Picture 1"), "name=\"Picture 1\"/>", "wp:docPr", click),
+                  "name=\"Picture 9\"/>", "pic:cNvPr", click);
+    std::string pair = withChild(textBoxPair("<w:p>" + run("pair") + "</w:p>", "<w:p>" + run("pair") + "</w:p>", "Text Box 7"),
+                                 "name=\"Text Box 7\"/>", "wp:docPr", "<a:hlinkClick r:id=\"rIdT\" tooltip=\"tip\"/>");
+    pair.insert(pair.find("<v:shape ") + 9, "href=\"http://c.example.org/z\" ");
+    const std::string body = "<w:p>" + link("rIdL", "text link") + "</w:p><w:p>" + lone + "</w:p><w:p><w:r>" + pictureDrawing +
+                             "</w:r><w:r>" + pair + "</w:r></w:p>";
+    write(DocxBuilder(body),
+          {{"word/_rels/document.xml.rels", externalRelationship("rIdL", "http://example.org/t") + externalRelationship("rIdP", "http://b.example.org/y") +
+                                                externalRelationship("rIdT", "http://c.example.org/z")}});
+    OleObject document = open();
+    OleObject links = document.getObject(QStringLiteral("Hyperlinks"));
+    ASSERT_EQ(links.get(QStringLiteral("Count")).toInt(), 4);
+    const QStringList addresses = {QStringLiteral("http://example.org/t"), QStringLiteral("http://a.example.org/x"),
+                                   QStringLiteral("http://b.example.org/y"), QStringLiteral("http://c.example.org/z")};
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(text(item(document, i), "Address"), addresses[i - 1]);
+        EXPECT_EQ(item(document, i).get(QStringLiteral("Type")).toInt(), i == 1 ? 0 : 1);
+    }
+    EXPECT_EQ(text(item(document, 2), "ScreenTip"), QStringLiteral("tip"));
+    EXPECT_EQ(text(item(document, 2), "TextToDisplay"), QString());
+    EXPECT_EQ(story(document, 1).getObject(QStringLiteral("Hyperlinks")).get(QStringLiteral("Count")).toInt(), 1) << "a range holds text links only";
+
+    // What the engine does with a changed link.
+    for (int i = 2; i <= 4; ++i) {
+        OleObject shapeLink = item(document, i);
+        shapeLink.put(QStringLiteral("Address"), text(shapeLink, "Address").replace(QStringLiteral("example"), QStringLiteral("sample")));
+        shapeLink.put(QStringLiteral("SubAddress"), QString());
+        shapeLink.put(QStringLiteral("TextToDisplay"), QStringLiteral("ignored"));
+        shapeLink.getObject(QStringLiteral("Range")).put(QStringLiteral("HighlightColor"), 0x00FFFF);
+    }
+    item(document, 4).put(QStringLiteral("ScreenTip"), QStringLiteral("new tip"));
+    item(document, 3).put(QStringLiteral("Address"), QString()); // never taken away
+    EXPECT_EQ(text(item(document, 3), "Address"), QStringLiteral("http://b.sample.org/y"));
+    EXPECT_FALSE(document.get(QStringLiteral("Saved")).toBool());
+    document = saveAndReopen(document);
+    for (int i = 2; i <= 4; ++i)
+        EXPECT_EQ(text(item(document, i), "Address"), QString(addresses[i - 1]).replace(QStringLiteral("example"), QStringLiteral("sample")));
+    EXPECT_EQ(text(item(document, 1), "Address"), QStringLiteral("http://example.org/t"));
+    const QString xml = part("word/document.xml");
+    EXPECT_TRUE(xml.contains(QStringLiteral("href=\"http://a.sample.org/x\" title=\"tip\""))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("href=\"http://c.sample.org/z\""))) << "the pair's VML copy";
+    EXPECT_TRUE(xml.contains(QStringLiteral("<a:hlinkClick r:id=\"rIdT\" tooltip=\"new tip\"/>"))) << xml.toStdString();
+    EXPECT_EQ(xml.count(QStringLiteral("<a:hlinkClick r:id=\"rIdP\"/>")), 2) << "the picture's two links keep their one relationship";
+    EXPECT_FALSE(xml.contains(QStringLiteral("example.org"))) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("highlight"))) << "a shape shows no text to highlight";
+    const QString rels = part("word/_rels/document.xml.rels");
+    EXPECT_TRUE(rels.contains(QStringLiteral("Target=\"http://b.sample.org/y\""))) << rels.toStdString();
+    EXPECT_TRUE(rels.contains(QStringLiteral("Target=\"http://example.org/t\""))) << rels.toStdString();
+}
+
+// A shape's link whose relationship a text link shares gets its own.
+TEST_F(HyperlinksTest, AShapesLinkLeavesASharedRelationshipToTheOthers)
+{
+    const std::string lone = "<w:r>" + withChild(drawing(picture("r:embed=\"rIdImage\""), kPictureUri, false, "Picture 1"), "name=\"Picture 1\"/>",
+                                                 "wp:docPr", "<a:hlinkClick r:id=\"rIdL\"/>") + "</w:r>";
+    write(DocxBuilder("<w:p>" + link("rIdL", "text link") + lone + "</w:p>"),
+          {{"word/_rels/document.xml.rels", externalRelationship("rIdL", "http://example.org/t")}});
+    OleObject document = open();
+    ASSERT_EQ(document.getObject(QStringLiteral("Hyperlinks")).get(QStringLiteral("Count")).toInt(), 2);
+    item(document, 2).put(QStringLiteral("Address"), QStringLiteral("http://example.org/new#top"));
+    EXPECT_EQ(text(item(document, 2), "Address"), QStringLiteral("http://example.org/new"));
+    EXPECT_EQ(text(item(document, 2), "SubAddress"), QStringLiteral("top"));
+    EXPECT_EQ(text(item(document, 1), "Address"), QStringLiteral("http://example.org/t"));
+    document = saveAndReopen(document);
+    EXPECT_EQ(text(item(document, 1), "Address"), QStringLiteral("http://example.org/t"));
+    EXPECT_EQ(text(item(document, 2), "Address"), QStringLiteral("http://example.org/new"));
+    EXPECT_TRUE(part("word/_rels/document.xml.rels").contains(QStringLiteral("Target=\"http://example.org/new#top\"")));
 }
 
 TEST_F(HyperlinksTest, TrackedHighlightKeepsTheOldProperties)

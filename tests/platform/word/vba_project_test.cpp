@@ -123,6 +123,54 @@ TEST_F(VbaProjectTest, ReplacingAModuleKeepsEverythingElse)
               QStringLiteral("    ' Old habits"));
 }
 
+// A procedure's attribute lines are not in the code window: not read, not
+// counted, and kept after the procedure's declaration when the whole text
+// is replaced (where they stood when the procedure is declared no more).
+TEST_F(VbaProjectTest, MemberAttributeLinesAreHiddenAndKept)
+{
+    VbaFixture fixture = twoModuleProject();
+    fixture.modules[0].source = QStringLiteral("Attribute VB_Name = \"Module1\"\r\n"
+                                               "Public Count As Long\r\n"
+                                               "Attribute Count.VB_VarDescription = \"change the count\"\r\n"
+                                               "Sub Greet(a, _\r\n"
+                                               "          b)\r\n"
+                                               "Attribute Greet.VB_Description = \"change the text\"\r\n"
+                                               "Attribute Greet.VB_ProcData.VB_Invoke_Func = \" \\n14\"\r\n"
+                                               "    MsgBox \"change the text\"\r\n"
+                                               "End Sub\r\n");
+    struct Case {
+        const char* name;
+        QString from;
+        QString to;
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        {"the text changes", QStringLiteral("change"), QStringLiteral("alter"),
+         "Attribute VB_Name = \"Module1\"\r\nPublic Count As Long\r\nAttribute Count.VB_VarDescription = \"change the count\"\r\n"
+         "Sub Greet(a, _\r\n          b)\r\nAttribute Greet.VB_Description = \"change the text\"\r\n"
+         "Attribute Greet.VB_ProcData.VB_Invoke_Func = \" \\n14\"\r\n    MsgBox \"alter the text\"\r\nEnd Sub\r\n"},
+        {"a member declared no more", QStringLiteral("Public Count As Long"), QStringLiteral("' one\r\n' two"),
+         "Attribute VB_Name = \"Module1\"\r\n' one\r\nAttribute Count.VB_VarDescription = \"change the count\"\r\n' two\r\n"
+         "Sub Greet(a, _\r\n          b)\r\nAttribute Greet.VB_Description = \"change the text\"\r\n"
+         "Attribute Greet.VB_ProcData.VB_Invoke_Func = \" \\n14\"\r\n    MsgBox \"change the text\"\r\nEnd Sub\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OleObject code = module(openProject(vbaProjectBin(fixture)), 1);
+        const int count = code.get(QStringLiteral("CountOfLines")).toInt();
+        ASSERT_EQ(count, 5);
+        QString text = code.get(QStringLiteral("Lines"), {std::int32_t(1), std::int32_t(count)}).toString();
+        EXPECT_EQ(text, QStringLiteral("Public Count As Long\r\nSub Greet(a, _\r\n          b)\r\n    MsgBox \"change the text\"\r\nEnd Sub"));
+        text.replace(c.from, c.to);
+        code.call(QStringLiteral("DeleteLines"), {std::int32_t(1), std::int32_t(count)});
+        code.call(QStringLiteral("InsertLines"), {std::int32_t(1), text});
+        document.call(QStringLiteral("Save"));
+        document.call(QStringLiteral("Close"), {std::int32_t(0)});
+        const QByteArray stream = compoundStream(entryBytes(file, "word/vbaProject.bin"), QStringLiteral("VBA/Module1"));
+        EXPECT_EQ(decompressVba(stream.mid(fixture.modules[0].cache.size())), c.saved);
+    }
+}
+
 TEST_F(VbaProjectTest, LineEditsInsertAndDeleteWhereAsked)
 {
     OleObject code = module(openProject(vbaProjectBin(twoModuleProject())), 1);
