@@ -14,6 +14,9 @@
 #include "jobmodel/search_type.h"
 #include "platform/word/vba/ovba_compression.h"
 
+#include <map>
+#include <set>
+
 namespace scribane::testing {
 namespace {
 
@@ -28,6 +31,35 @@ std::string marked(const std::string& id, const std::string& name, const std::st
 {
     return "<w:p><w:bookmarkStart w:id=\"" + id + "\" w:name=\"" + name + "\"/><w:r><w:t>" + text + "</w:t></w:r><w:bookmarkEnd w:id=\"" + id +
            "\"/></w:p>";
+}
+
+// Every entry of a package, by name, as stored inflated.
+std::map<std::string, QByteArray> entries(const QString& file)
+{
+    std::map<std::string, QByteArray> out;
+    for (const StoredEntry& entry : storedEntries(file))
+        out[entry.name] = entryBytes(file, entry.name);
+    return out;
+}
+
+// Every entry but `changed` is as it was, and no entry came or went.
+void expectOnlyChanged(const std::map<std::string, QByteArray>& before, const QString& file, const std::set<std::string>& changed)
+{
+    const std::map<std::string, QByteArray> after = entries(file);
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : before)
+        names.insert(name);
+    for (const auto& [name, bytes] : after)
+        names.insert(name);
+    for (const std::string& name : names) {
+        const auto old = before.find(name);
+        const auto now = after.find(name);
+        ASSERT_TRUE(old != before.end() && now != after.end()) << name << " came or went";
+        if (changed.count(name))
+            EXPECT_NE(old->second, now->second) << name << " should have changed";
+        else
+            EXPECT_EQ(old->second, now->second) << name << " should be as it was";
+    }
 }
 
 class StoryPlacesJob : public JobTest {
@@ -59,7 +91,9 @@ TEST_F(StoryPlacesJob, BookmarksInHeadersAndTextBoxesAreRenamed)
                 "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>")
         .header("rIdH", "header1.xml", marked("1", "Logo_1", "logo"))
         .write(file);
+    const auto before = entries(file);
     EXPECT_EQ(runLine(file, QStringLiteral("_"), QStringLiteral("X"), 1 << liBookmarkNames), 2);
+    expectOnlyChanged(before, file, {"word/document.xml", "word/header1.xml"});
     const QByteArray header = entryBytes(file, "word/header1.xml");
     const QByteArray main = entryBytes(file, "word/document.xml");
     EXPECT_TRUE(header.contains("w:name=\"LogoX1\"")) << header.toStdString();
@@ -80,11 +114,23 @@ TEST_F(StoryPlacesJob, MacroCodeAttributeLinesAreNotSearchedAndAreKept)
                                                "End Sub\r\n");
     const QString file = path(QStringLiteral("macros.docm"));
     writeFile(file, docmWithProject(vbaProjectBin(fixture), "<w:p/>").bytes());
+    const auto before = entries(file);
     EXPECT_EQ(runLine(file, QStringLiteral("change"), QStringLiteral("alter"), 1 << liCodeModules), 1);
     const QByteArray stream = compoundStream(entryBytes(file, "word/vbaProject.bin"), QStringLiteral("VBA/Module1"));
     EXPECT_EQ(word::decompressVba(stream.mid(fixture.modules[0].cache.size())),
               QByteArray("Attribute VB_Name = \"Module1\"\r\nSub A()\r\nAttribute A.VB_Description = \"change the text\"\r\n"
                          "    MsgBox \"alter the text\"\r\nEnd Sub\r\n"));
+    // The project's signature goes with the change; everything else stays.
+    std::map<std::string, QByteArray> kept = before;
+    kept.erase("word/vbaProjectSignature.bin");
+    for (const char* name : {"[Content_Types].xml", "word/_rels/vbaProject.bin.rels"})
+        kept.erase(name);
+    const auto after = entries(file);
+    for (const auto& [name, bytes] : kept) {
+        if (name != "word/vbaProject.bin") {
+            EXPECT_EQ(after.at(name), bytes) << name;
+        }
+    }
 }
 
 // A VML shape's href and a text box pair's link (its DrawingML copy through
@@ -101,6 +147,7 @@ TEST_F(StoryPlacesJob, HyperlinksOnShapesChangeInEveryCopy)
     const QString file = path(QStringLiteral("shape links.docx"));
     writeFile(file, withRelationships(DocxBuilder("<w:p>" + shapeRun(lone) + shapeRun(pair) + "</w:p>"),
                                       {{"word/document.xml", "rIdS", "hyperlink", "http://b.example.org/y"}}));
+    const auto before = entries(file);
     EXPECT_EQ(runLine(file, QStringLiteral("example"), QStringLiteral("sample"), 1 << liHyperlinkAddresses,
                       [](TSettings& settings, TSearchLine&) { settings.SetLinkReport(true); }),
               2);
@@ -110,6 +157,7 @@ TEST_F(StoryPlacesJob, HyperlinksOnShapesChangeInEveryCopy)
     EXPECT_TRUE(main.contains("<a:hlinkClick r:id=\"rIdS\"/>")) << main.toStdString();
     EXPECT_FALSE(main.contains("example")) << main.toStdString();
     EXPECT_TRUE(entryBytes(file, "word/_rels/document.xml.rels").contains("Target=\"http://b.sample.org/y\""));
+    expectOnlyChanged(before, file, {"word/document.xml", "word/_rels/document.xml.rels"});
     const auto links = window.rows(TResultList::links);
     ASSERT_EQ(links.size(), 2u);
     EXPECT_TRUE(links[0].text.contains(QStringLiteral("http://a.example.org/x => http://a.sample.org/x"))) << links[0].text.toStdString();
@@ -124,12 +172,14 @@ TEST_F(StoryPlacesJob, FieldsInTextBoxesAreUpdatedBeforeSaving)
                               "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
     const QString file = path(QStringLiteral("boxed field.docx"));
     DocxBuilder(textParagraph("a cat") + "<w:p>" + shapeRun(textBoxPair(field, field)) + "</w:p>").write(file);
+    const auto before = entries(file);
     EXPECT_EQ(runLine(file, QStringLiteral("cat"), QStringLiteral("dog"), 1 << liBody,
                       [](TSettings& settings, TSearchLine&) { settings.SetUpdateFieldCodes(true); }),
               1);
     const QByteArray main = entryBytes(file, "word/document.xml");
     EXPECT_EQ(main.count("boxed field.docx"), 2) << main.toStdString();
     EXPECT_FALSE(main.contains("old name")) << main.toStdString();
+    expectOnlyChanged(before, file, {"word/document.xml"});
 }
 
 // The highlight of a line: a colour that is one of Word's highlight colours
@@ -138,6 +188,7 @@ TEST_F(StoryPlacesJob, AHighlightColourIsTakenAsItIsOrAsTheNearest)
 {
     const QString file = path(QStringLiteral("highlight.docx"));
     DocxBuilder(textParagraph("a cat and a bird")).write(file);
+    const auto before = entries(file);
     auto settings = newSettings({file});
     settings->SetBackup(false);
     const struct {
@@ -156,6 +207,7 @@ TEST_F(StoryPlacesJob, AHighlightColourIsTakenAsItIsOrAsTheNearest)
     const QByteArray main = entryBytes(file, "word/document.xml");
     EXPECT_TRUE(main.contains("<w:highlight w:val=\"darkGreen\"/></w:rPr><w:t>cow</w:t>")) << "the colour itself: " << main.toStdString();
     EXPECT_TRUE(main.contains("<w:highlight w:val=\"yellow\"/></w:rPr><w:t>owl</w:t>")) << "the nearest colour: " << main.toStdString();
+    expectOnlyChanged(before, file, {"word/document.xml"});
 }
 
 } // namespace
