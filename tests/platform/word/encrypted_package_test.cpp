@@ -7,6 +7,7 @@
 
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
+#include "platform/word/package/encrypted_package.h"
 #include "platform/word/package/package.h"
 #include "platform/word/vba/compound_storage.h"
 #include "platform/word/word_registration.h"
@@ -303,6 +304,46 @@ TEST_F(EncryptedDocumentTest, SaveAsWithAPasswordEncryptsAgileAes256Sha512)
     EXPECT_EQ(messageOf([&] { open(file, QString()); }), QLatin1Char('"') + file + QStringLiteral("\": The password is incorrect."));
     if (pythonHas(QStringLiteral("msoffcrypto"))) {
         EXPECT_EQ(independentlyRead(QStringLiteral("msoffcrypto"), file, password).second, QStringLiteral("agile\nBudget final"));
+    }
+}
+
+// Agile encryption as other Office versions write it: SHA-1 with AES-128
+// (Office 2010; keys cut from the hash), SHA-1 with AES-256 (keys padded
+// with 0x36 bytes), SHA-256 with AES-128 and SHA-384 with AES-192 (a key
+// shorter than its padded block). Each is checked by the independent reader
+// that knows it; neither pads short keys or cuts padded ones.
+TEST_F(EncryptedDocumentTest, AgileVariantsOfOtherOfficeVersionsReadBothWays)
+{
+    const QByteArray plain = DocxBuilder(para({"Variant text"})).bytes();
+    const bool libreOffice = !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() && pythonHas(QStringLiteral("uno"));
+    const bool msoffcrypto = pythonHas(QStringLiteral("msoffcrypto"));
+    struct Variant {
+        const char* name;
+        CryptoHash hash;
+        int keyBits;
+        const char* reader; // "" for none
+    };
+    for (const Variant& variant : {Variant{"sha1-aes128", CryptoHash::Sha1, 128, "libreoffice"},
+                                   Variant{"sha1-aes256", CryptoHash::Sha1, 256, ""},
+                                   Variant{"sha256-aes128", CryptoHash::Sha256, 128, "msoffcrypto"},
+                                   Variant{"sha384-aes192", CryptoHash::Sha384, 192, ""}}) {
+        SCOPED_TRACE(variant.name);
+        PackageSealing sealing;
+        sealing.method.dataHash = sealing.method.passwordHash = variant.hash;
+        sealing.method.dataKeyBits = sealing.method.passwordKeyBits = variant.keyBits;
+        sealing.method.spinCount = 1000;
+        sealing.password = kPassword;
+        sealing.others.storage = true;
+        const QString file = dir.filePath(QString::fromLatin1(variant.name) + QStringLiteral(".docx"));
+        writeFile(file, sealPackage(plain, sealing));
+        EXPECT_EQ(textWith(file, kPassword), QStringLiteral("Variant text\r"));
+        EXPECT_EQ(messageOf([&] { open(file, QStringLiteral("zorph")); }),
+                  QLatin1Char('"') + file + QStringLiteral("\": The password is incorrect."));
+        const QString reader = QString::fromLatin1(variant.reader);
+        if ((reader == QLatin1String("libreoffice") && libreOffice) || (reader == QLatin1String("msoffcrypto") && msoffcrypto)) {
+            const QString expected = reader == QLatin1String("msoffcrypto") ? QStringLiteral("agile\nVariant text") : QStringLiteral("Variant text");
+            EXPECT_EQ(independentlyRead(reader, file, kPassword).second, expected);
+        }
     }
 }
 
