@@ -188,4 +188,52 @@ TEST_F(UnattendedRun, AnUnwritableReportIsTheJobsErrorAndLeavesNoFile)
     expectBundledFilesUnchanged();
 }
 
+// The demo job with a password to open documents, as a settings file the
+// user wrote; the newsletter's copy is given that password (agile encryption).
+TEST_F(UnattendedRun, TheJobsPasswordOpensEncryptedDocumentsAndAWrongOneLeavesThemAsTheyWere)
+{
+    const QString password = QStringLiteral("Grüße 42");
+    const QString newsletter = copies + QStringLiteral("/Garden club newsletter.docx");
+    const QString locked = copies + QStringLiteral("/Garden club – locked.docx");
+    {
+        std::unique_ptr<scribane::word::Package> package = scribane::word::Package::open(newsletter);
+        package->encryptWith(password);
+        package->save(locked, scribane::word::Package::AfterSave::Close);
+    }
+    QFile demo(demoJob);
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    const QString settings = QString::fromUtf8(demo.readAll()).replace(QStringLiteral("<PasswordEncrypted>True</PasswordEncrypted>"),
+                                                                       QStringLiteral("<PasswordEncrypted>False</PasswordEncrypted>"));
+    auto jobWith = [&](const QString& jobPassword, const QString& name) {
+        const QString job = root.filePath(name);
+        QFile file(job);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QString(settings).replace(QStringLiteral("<Password/>"), QStringLiteral("<Password>") + jobPassword +
+                                                                                QStringLiteral("</Password>")).toUtf8());
+        return job;
+    };
+
+    const QByteArray before = QCryptographicHash::hash([&] {
+        QFile file(locked);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }(), QCryptographicHash::Sha256);
+    EXPECT_EQ(run({QStringLiteral("/F=") + jobWith(QStringLiteral("wrong"), QStringLiteral("wrong.SBJ")), locked, QStringLiteral("/G"),
+                   QStringLiteral("/Q")}),
+              2)
+        << output.toStdString();
+    EXPECT_EQ(fingerprints(copies).value(QFileInfo(locked).fileName()), before);
+
+    EXPECT_EQ(run({QStringLiteral("/F=") + jobWith(password, QStringLiteral("right.SBJ")), locked, QStringLiteral("/G"), QStringLiteral("/Q")}), 0)
+        << output.toStdString();
+    QFile saved(locked);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.read(8) == QByteArray::fromHex("d0cf11e0a1b11ae1"));
+    const QByteArray body = scribane::word::Package::open(locked, password)->partBytes(QStringLiteral("word/document.xml"));
+    EXPECT_FALSE(body.contains("colour"));
+    EXPECT_TRUE(body.contains("color"));
+    // The password appears in no output of the program.
+    EXPECT_FALSE(QString::fromUtf8(output).contains(password));
+    expectBundledFilesUnchanged();
+}
+
 } // namespace

@@ -108,7 +108,8 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     int written = 0;
     int index = 0;
-    for (const QFileInfo& info : QDir(documents).entryInfoList(QDir::Files, QDir::Name)) {
+    for (const QFileInfo& info : QDir(documents).entryInfoList({QStringLiteral("*.docx"), QStringLiteral("*.docm"), QStringLiteral("*.dotx"), QStringLiteral("*.dotm")},
+                                                                 QDir::Files, QDir::Name)) {
         if (info.size() > limit)
             continue;
         const QByteArray original = readFile(info.filePath());

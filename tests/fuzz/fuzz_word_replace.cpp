@@ -18,6 +18,9 @@
 // every stored entry first, unless the second option byte has its top bit
 // set (then the damaged-package checks are what is tried). The documents are written to a private folder in /dev/shm (TMPDIR when
 // there is no /dev/shm), removed at exit or, after a crash, by the next run.
+// Every input is opened with the password of the encrypted fixtures
+// (tests/fixtures/word/encrypted), which are seeds too, so mutations reach
+// the decryption and a saved encrypted document is opened again.
 
 #include "platform/ole/ole_object.h"
 #include "platform/ole/progid.h"
@@ -65,6 +68,9 @@ const Pair kPairs[] = {
     {u"of", u"\u00e9\u0301\U0001F600", false},
 };
 constexpr int kPairCount = int(sizeof(kPairs) / sizeof(kPairs[0]));
+
+// The password of the encrypted seeds.
+const QString kPassword = QStringLiteral("Grüße 42");
 
 QString& folder()
 {
@@ -194,7 +200,7 @@ std::optional<QList<QString>> readStories(const OleObject& word, const QString& 
 {
     OleObject document;
     try {
-        document = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {path, false, true}).toObject();
+        document = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {path, false, true, false, kPassword}).toObject();
     } catch (const Exception&) {
         return std::nullopt;
     }
@@ -260,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool saved = false;
     try {
         document = word.getObject(QStringLiteral("Documents"))
-                       .call(QStringLiteral("Open"), {path, false, false})
+                       .call(QStringLiteral("Open"), {path, false, false, false, kPassword})
                        .toObject();
         // Up to three pairs, the first always taken.
         replaceInEveryStory(path, document, kPairs[pick % kPairCount], flags);

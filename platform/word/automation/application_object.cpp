@@ -119,6 +119,7 @@ OleVariant DocumentsObject::open(const Arguments& args)
     }
     DocumentModel::OpenOptions options;
     options.readOnly = boolArgument(args.value(2), false);
+    options.password = stringArgument(args.value(4));
     options.writePassword = stringArgument(args.value(7));
     std::unique_ptr<DocumentModel> model;
     try {

@@ -9,7 +9,7 @@ namespace scribane::word {
 std::unique_ptr<DocumentModel> DocumentModel::open(const QString& path, const OpenOptions& options)
 {
     std::unique_ptr<DocumentModel> model(new DocumentModel);
-    model->FPackage = Package::open(path);
+    model->FPackage = Package::open(path, options.password);
     model->FStories = std::make_unique<StoryCatalog>(*model->FPackage);
     // Read-only: as asked, for a file without its owner-write bit, for a write
     // password that fails, and for a file another session holds for editing.
@@ -71,8 +71,6 @@ void DocumentModel::save(Package::AfterSave then)
 void DocumentModel::saveAs(const QString& path, int fileFormat, const QString& password, const std::optional<QString>& writePassword,
                            bool readOnlyRecommended)
 {
-    if (!password.isEmpty())
-        raise(QStringLiteral(" cannot be saved with a password to open: encrypting documents is not supported."));
     if (FReadOnly && FPackage->isOwnFile(path))
         raiseReadOnly();
     if (FPackage->relatedPartOfType(FPackage->mainPartName(), QStringLiteral("settings")).isEmpty() &&
@@ -111,6 +109,8 @@ void DocumentModel::saveAs(const QString& path, int fileFormat, const QString& p
     if (writePassword)
         own.setWritePassword(*writePassword);
     own.setReadOnlyRecommended(readOnlyRecommended);
+    if (!password.isEmpty())
+        FPackage->encryptWith(password);
     FPackage->save(path);
     FVbaProject.reset();
     FReadOnly = false;

@@ -19,6 +19,7 @@ class DocumentModel {
 public:
     struct OpenOptions {
         bool readOnly = false;
+        QString password; // to open a package that has one
         QString writePassword;
     };
     static std::unique_ptr<DocumentModel> open(const QString& path, const OpenOptions& options);
@@ -45,7 +46,9 @@ public:
     // `then` Close when the document is closed right after (see Package::save).
     void save(Package::AfterSave then = Package::AfterSave::ReadAgain);
     // Writes the document to a new file and moves there. `fileFormat` 0
-    // keeps the document's own format. `writePassword` replaces the write
+    // keeps the document's own format. A non-empty `password` encrypts the
+    // file with it; an empty one keeps the document's own password to open,
+    // so a document opened encrypted is never written in the clear. `writePassword` replaces the write
     // password ("" removes it; nullopt keeps the one the document has).
     void saveAs(const QString& path, int fileFormat, const QString& password, const std::optional<QString>& writePassword,
                 bool readOnlyRecommended);

@@ -2,6 +2,7 @@
 
 #include "platform/word/package/blank_document.h"
 #include "platform/word/package/compound_file.h"
+#include "platform/word/package/encrypted_package.h"
 #include "platform/word/package/zip_records.h"
 #include "platform/word/word_error.h"
 
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <new>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,7 +148,7 @@ Package::~Package()
         zip_discard(FZip);
 }
 
-std::unique_ptr<Package> Package::open(const QString& path)
+std::unique_ptr<Package> Package::open(const QString& path, const QString& password)
 {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     const QByteArray native = QFile::encodeName(fullPath);
@@ -190,8 +192,7 @@ std::unique_ptr<Package> Package::open(const QString& path)
         case CompoundKind::LegacyWord:
             raiseDocumentError(fullPath, QStringLiteral(" is a Word 97–2003 binary document; ") + kOnlyOoxml);
         case CompoundKind::EncryptedPackage:
-            raiseDocumentError(fullPath, QStringLiteral(" is encrypted with a password to open, which this Word cannot "
-                                                        "decrypt; the password is incorrect or not supported."));
+            return openEncrypted(fd, fullPath, whole, password);
         case CompoundKind::Other:
             break;
         }
@@ -212,6 +213,46 @@ std::unique_ptr<Package> Package::open(const QString& path)
     package->readIndex();
     package->readMainPart();
     return package;
+}
+
+std::unique_ptr<Package> Package::openEncrypted(int fd, const QString& path, const QByteArray& file, const QString& password)
+{
+    std::unique_ptr<Package> package(new Package);
+    package->FPath = path;
+    auto sealing = std::make_unique<PackageSealing>();
+    try {
+        // The decrypted package counts against the bound on what one document may take.
+        package->FMemory = openEncryptedPackage(file, password, package->FLimits.totalBytes, sealing.get());
+    } catch (const EncryptionError& error) {
+        switch (error.kind()) {
+        case EncryptionError::Kind::WrongPassword:
+            raiseDocumentError(path, QStringLiteral(": The password is incorrect."));
+        case EncryptionError::Kind::Unsupported:
+            raiseDocumentError(path, QStringLiteral(" has a password to open, but this Word cannot decrypt it: ") + error.cause() +
+                                         QLatin1Char('.'));
+        case EncryptionError::Kind::Damaged:
+            break;
+        }
+        package->raiseDamaged(error.cause());
+    }
+    package->FSealing = std::move(sealing);
+    if (!package->FHold.attach(fd, path))
+        raiseUnableToRead(path, systemReason(errno));
+    package->FDescriptorEntries = std::nullopt; // not read from a file: zip-encrypted entries are not copied
+    package->openZip(-1, true);
+    package->readIndex();
+    package->readMainPart();
+    return package;
+}
+
+void Package::encryptWith(const QString& password)
+{
+    auto sealing = std::make_unique<PackageSealing>();
+    sealing->method = EncryptionMethod::agileDefault();
+    sealing->password = password;
+    sealing->others.storage = true;
+    FSealing = std::move(sealing);
+    FSealingChanged = true;
 }
 
 std::unique_ptr<Package> Package::createBlank()
@@ -237,7 +278,7 @@ void Package::openZip(int fd, bool fromMemory)
                 zip_source_free(source);
             const QString text = zipErrorText(&error);
             zip_error_fini(&error);
-            raiseDamaged(text);
+            raiseDamaged(QStringLiteral("the zip package is damaged (%1)").arg(text));
         }
         return;
     }
@@ -566,6 +607,8 @@ void Package::setContentType(const QString& partName, const QString& contentType
 
 bool Package::isChanged() const
 {
+    if (FSealingChanged)
+        return true;
     for (const auto& entry : FEntries)
         if (entry->isChanged())
             return true;
@@ -751,7 +794,7 @@ void Package::save(const QString& requested, AfterSave then)
     } catch (const std::bad_alloc&) {
         couldNotSave(QStringLiteral("there is not enough memory"));
     }
-    if (ownFile && !anyChange) {
+    if (ownFile && !anyChange && !FSealingChanged) {
         // Every edit gave back the stored bytes: the file stays as it is.
         for (auto& entry : FEntries)
             if (entry->xml)
@@ -773,8 +816,12 @@ void Package::save(const QString& requested, AfterSave then)
         ::close(fd);
     };
     QString failure;
+    QByteArray plain; // an encrypted package's new bytes, decrypted
     try {
-        writeArchive(fd, fresh);
+        if (FSealing)
+            writeSealedArchive(fd, fresh, &plain);
+        else
+            writeArchive(fd, fresh);
     } catch (const Exception& error) {
         failure = error.message();
     } catch (const std::bad_alloc&) {
@@ -799,6 +846,7 @@ void Package::save(const QString& requested, AfterSave then)
         abandon();
         couldNotSave(failure);
     }
+    FSealingChanged = false;
     const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         ::fsync(folderFd);
@@ -809,7 +857,36 @@ void Package::save(const QString& requested, AfterSave then)
         return;
     }
     // A document saved through a symbolic link keeps the name it was opened by.
-    reopen(fd, target, requested.isEmpty() ? FPath : QFileInfo(requested).absoluteFilePath());
+    reopen(fd, target, requested.isEmpty() ? FPath : QFileInfo(requested).absoluteFilePath(), std::move(plain));
+}
+
+void Package::writeSealedArchive(int fd, const std::vector<std::optional<zip::Deflated>>& fresh, QByteArray* plain)
+{
+    // The new package is put together in an anonymous memory file: it has
+    // no name in any folder, is never written to a disk, and goes with its
+    // last descriptor. Only the encrypted compound file reaches `fd`.
+    const int memory = ::memfd_create("scribane-package", MFD_CLOEXEC);
+    if (memory < 0)
+        throw EWriteError(systemReason(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{memory};
+    writeArchive(memory, fresh);
+    struct stat status {};
+    if (::fstat(memory, &status) != 0)
+        throw EWriteError(systemReason(errno));
+    plain->resize(static_cast<qsizetype>(status.st_size));
+    if (readAt(memory, plain->data(), plain->size(), 0) != plain->size())
+        throw EWriteError(systemReason(errno));
+    QByteArray sealed;
+    try {
+        sealed = sealPackage(*plain, *FSealing);
+    } catch (const EncryptionError& error) {
+        throw EWriteError(error.cause());
+    }
+    if (!writeAll(fd, sealed))
+        throw EWriteError(systemReason(errno));
 }
 
 bool Package::isOwnFile(const QString& path) const
@@ -855,24 +932,35 @@ QString Package::changedSinceOpen(const QString& target, bool ownFile, const QSt
     return QString();
 }
 
-void Package::reopen(int fd, const QString& path, const QString& shownPath)
+void Package::reopen(int fd, const QString& path, const QString& shownPath, QByteArray plain)
 {
-    // The new file is read as the descriptor it was written by (which holds
-    // its lock) sees it: no other file can come between the rename and the read.
-    const int copy = openAgain(fd, path);
-    int code = 0;
-    zip_t* archive = copy >= 0 ? zip_fdopen(copy, ZIP_CHECKCONS | ZIP_RDONLY, &code) : nullptr;
-    FHold.adopt(fd);
-    if (!archive) {
-        if (copy >= 0)
-            ::close(copy);
-        raiseDocumentError(path, QStringLiteral(" was saved but cannot be read again."));
+    if (FSealing) {
+        // What was encrypted into the new file is read from memory.
+        FHold.adopt(fd);
+        if (FZip)
+            zip_discard(FZip);
+        FZip = nullptr;
+        FMemory = std::move(plain);
+        FDescriptorEntries = std::nullopt;
+        openZip(-1, true);
+    } else {
+        // The new file is read as the descriptor it was written by (which holds
+        // its lock) sees it: no other file can come between the rename and the read.
+        const int copy = openAgain(fd, path);
+        int code = 0;
+        zip_t* archive = copy >= 0 ? zip_fdopen(copy, ZIP_CHECKCONS | ZIP_RDONLY, &code) : nullptr;
+        FHold.adopt(fd);
+        if (!archive) {
+            if (copy >= 0)
+                ::close(copy);
+            raiseDocumentError(path, QStringLiteral(" was saved but cannot be read again."));
+        }
+        FDescriptorEntries = encryptedEntriesWithDescriptor(copy);
+        if (FZip)
+            zip_discard(FZip);
+        FZip = archive;
+        FMemory.clear();
     }
-    FDescriptorEntries = encryptedEntriesWithDescriptor(copy);
-    if (FZip)
-        zip_discard(FZip);
-    FZip = archive;
-    FMemory.clear();
     FPath = shownPath;
     std::erase_if(FEntries, [](const std::unique_ptr<Entry>& entry) { return entry->removed; });
     forgetRelationships(); // they name entries by index

@@ -23,6 +23,8 @@ struct zip_stat;
 
 namespace scribane::word {
 
+struct PackageSealing;
+
 class Package {
 public:
     // Bounds on what reading a package may inflate, against compression
@@ -47,8 +49,10 @@ public:
     static void setInflationLimits(const InflationLimits& limits);
 
     // Opens `path`; raises (EOleException) "Unable to read file" when the
-    // system cannot read it, and a message naming the document otherwise.
-    static std::unique_ptr<Package> open(const QString& path);
+    // system cannot read it, and a message naming the document otherwise. A
+    // package with a password to open is decrypted in memory with
+    // `password`; a wrong or empty one raises "The password is incorrect.".
+    static std::unique_ptr<Package> open(const QString& path, const QString& password = QString());
     // A new blank document that has no file yet.
     static std::unique_ptr<Package> createBlank();
     ~Package();
@@ -93,6 +97,15 @@ public:
     // Whether any part was changed since open or the last save.
     bool isChanged() const;
 
+    // Whether the package has a password to open. Such a package is saved
+    // encrypted again, with the same password and kind of encryption; its
+    // decrypted bytes stay in memory (the new package is written to an
+    // anonymous memory file, never to the folder or a temporary folder).
+    bool isEncrypted() const { return FSealing != nullptr; }
+    // Gives the package the password to open `password` from its next save
+    // on (agile encryption: AES-256, SHA-512, 100,000 spins).
+    void encryptWith(const QString& password);
+
     // Writes the package to `path` (its own path when empty). An unchanged
     // package is not written to its own path. Raises naming the document on
     // failure, leaving the target untouched and the package changed: also
@@ -117,6 +130,10 @@ private:
     struct Entry;
     Package();
     void openZip(int fd, bool fromMemory);
+    // The package the compound file `file` (open as `fd`) holds encrypted, decrypted.
+    static std::unique_ptr<Package> openEncrypted(int fd, const QString& path, const QByteArray& file, const QString& password);
+    // Writes the new package encrypted to `fd`; `plain` receives it decrypted.
+    void writeSealedArchive(int fd, const std::vector<std::optional<zip::Deflated>>& fresh, QByteArray* plain);
     void readIndex();
     void readMainPart();
     qsizetype findEntry(const QString& name) const;
@@ -136,7 +153,8 @@ private:
     bool mayEqualStored(const Entry& entry, const QByteArray& bytes) const;
     // Reads the package again from the new file `fd` (locked), saved to
     // `path`, which it is known by as `shownPath`.
-    void reopen(int fd, const QString& path, const QString& shownPath);
+    // An encrypted package is read again from `plain`, its new bytes decrypted.
+    void reopen(int fd, const QString& path, const QString& shownPath, QByteArray plain = QByteArray());
     // Raises when another program wrote the opened file since it was opened.
     void checkUnchangedElsewhere() const;
     // The message ("" for none) why saving to `target`, known as `shownName`,
@@ -147,7 +165,9 @@ private:
     QString FMainPart;
     struct zip* FZip = nullptr;
     FileHold FHold; // the opened file; held locked while open for editing
-    QByteArray FMemory; // the bytes of a package opened from memory
+    QByteArray FMemory; // the bytes of a package opened from memory (or decrypted)
+    std::unique_ptr<PackageSealing> FSealing; // how an encrypted package is encrypted again
+    bool FSealingChanged = false; // a password given since the last save
     std::vector<std::unique_ptr<Entry>> FEntries;
     QHash<QString, qsizetype> FIndex; // lower-case name -> entry
     QHash<QString, QString> FDefaults;  // extension (lower case) -> content type

@@ -484,15 +484,9 @@ TEST_F(SurfaceTest, NewDocumentsAndReadOnlyRecommendationThroughSaveAs)
     OleObject saved = documents().call(QStringLiteral("Open"), {file + QStringLiteral(".new")}).toObject();
     EXPECT_TRUE(saved.get(QStringLiteral("ReadOnlyRecommended")).toBool());
     EXPECT_EQ(story(saved, 1).get(QStringLiteral("Text")).toString(), QStringLiteral("fresh\r"));
-    const QString password = [&] {
-        try {
-            saved.call(QStringLiteral("SaveAs"), {file, std::int32_t(0), false, QStringLiteral("secret")});
-        } catch (const ole::EOleException& error) {
-            return error.message();
-        }
-        return QString();
-    }();
-    EXPECT_TRUE(password.contains(QStringLiteral("encrypting documents is not supported"))) << password.toStdString();
+    // A Password encrypts the saved file (encrypted_package_test has the rest).
+    saved.call(QStringLiteral("SaveAs"), {file, std::int32_t(0), false, QStringLiteral("secret")});
+    EXPECT_TRUE(readFile(file).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
     EXPECT_THROW(saved.call(QStringLiteral("SaveAs"), {file, std::int32_t(1)}), ole::EOleException);
 }
 

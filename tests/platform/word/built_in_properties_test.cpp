@@ -342,7 +342,9 @@ TEST_F(BuiltInPropertiesTest, FieldsFindPropertiesByName)
                           "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"4\" name=\"Final\">"
                           "<vt:bool>true</vt:bool></property>")
         .write(dir.filePath(QStringLiteral("fields.docx")));
-    std::unique_ptr<DocumentModel> model = DocumentModel::open(dir.filePath(QStringLiteral("fields.docx")), {true, QString()});
+    DocumentModel::OpenOptions readOnly;
+    readOnly.readOnly = true;
+    std::unique_ptr<DocumentModel> model = DocumentModel::open(dir.filePath(QStringLiteral("fields.docx")), readOnly);
     const QDateTime created = QDateTime(QDate(2024, 3, 1), QTime(12, 0), QTimeZone::utc()).toLocalTime();
     const std::pair<const char*, std::optional<QString>> rows[] = {
         {"title", QStringLiteral("Annual report")}, // the built-in property before the custom one

@@ -310,7 +310,7 @@ std::vector<BadFile> badFiles()
     QByteArray malformedTypes = buildZip({{"[Content_Types].xml", "<Types"}, {"_rels/.rels", "<Relationships/>"}});
     return {
         {"legacy.doc", test::compoundFile({"WordDocument", "1Table"}), "is a Word 97–2003 binary document"},
-        {"encrypted.docx", test::compoundFile({"EncryptionInfo", "EncryptedPackage"}), "is encrypted with a password to open"},
+        {"encrypted.docx", test::compoundFile({"EncryptionInfo", "EncryptedPackage"}), "has a password to open, but this Word cannot decrypt it"},
         {"storage.docx", test::compoundFile({"Workbook"}), "is a compound file that is not a Word document"},
         {"letter.rtf", QByteArray("{\\rtf1\\ansi hello}"), "is an RTF document"},
         {"notes.docx", QByteArray("just some text"), "is not a Word document"},
