@@ -11,6 +11,7 @@
 #include "persistence/settings_class.h"
 #include "platform/ole/progid.h"
 #include "sharepoint/easy_sharepoint.h"
+#include "sharepoint/sharepoint_path.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,9 +107,9 @@ void TdefaultOfficeForm::getSupportInfo(QList<TSupportAttachment>& info, QString
         QDir(GetRegistration().userDataFolder()).filePath(QStringLiteral("send_to_settings") + settings->defaultExt());
     temporary->saveToFile(file);
     info.append({file, true});
-    // Only a list file on this machine can go with the mail; an address is
-    // no file to attach (and would carry its password to the mail client).
-    if (temporary->CheckFromFile() && QFileInfo(temporary->EditFromFileName()).isFile())
+    // A list file that is an address is no file to attach (and would carry
+    // its password to the mail client's command line).
+    if (temporary->CheckFromFile() && !IsSharePointPath(temporary->EditFromFileName()))
         info.append({temporary->EditFromFileName(), false});
 
     const TOfficeIdentity office = officeThreadClass().identity();
