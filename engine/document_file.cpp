@@ -2,10 +2,12 @@
 
 #include "engine/job_thread_host.h"
 #include "foundation/context/registration.h"
+#include "foundation/files/owner_only_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/private_folder.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
+#include "foundation/text/secret_text.h"
 #include "foundation/text/string_loader.h"
 #include "jobmodel/settings_with_list.h"
 #include "platform/ole/ole_variant.h"
@@ -215,8 +217,8 @@ bool TDocumentFile::setRestartFilename(const QString& settingsFile, const QStrin
     if (settingsFile.isEmpty())
         return true;
     QSaveFile file(settingsFile + QStringLiteral(".restart"));
-    const QByteArray content = QByteArray("\xEF\xBB\xBF") + fileName.toUtf8() + QByteArray("\r\n");
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+    const QByteArray content = QByteArray("\xEF\xBB\xBF") + MaskedText(fileName).toUtf8() + QByteArray("\r\n");
+    if (OpenOwnerOnly(file) && file.write(content) == content.size() && file.commit())
         return true;
     DefaultLogger()->logError(QStringLiteral("Cannot write the restart file ") + file.fileName() + QStringLiteral(": ") +
                               file.errorString());

@@ -73,7 +73,8 @@ public:
     // could not be read at all).
     QString updateRevisionProperty(const ole::OleObject& document);
     // Writes "<settings file>.restart" naming `fileName` (UTF-8 with a
-    // byte-order mark, one line ending in CR LF, replaced in one step).
+    // byte-order mark, one line ending in CR LF, replaced in one step; an
+    // address's password shows as "***"; a new file is mode 0600).
     // Nothing for an empty settings file name; false (logged) when the file
     // cannot be written, which never stops a job.
     static bool setRestartFilename(const QString& settingsFile, const QString& fileName);

@@ -1,6 +1,7 @@
 #include "jobmodel/office_base.h"
 
 #include "foundation/context/registration.h"
+#include "foundation/text/secret_text.h"
 #include "jobmodel/name_table.h"
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings_cipher.h"
@@ -79,7 +80,9 @@ QString TOfficeBase::EncodeXmlPropertyValue(const TSerializableObjectProperty* A
         return EncipherSettingsPassword(AValue);
     if (isProperty(AProperty, "PasswordEncrypted"))
         return QStringLiteral("True");
-    return TSettingsBase::EncodeXmlPropertyValue(AProperty, AValue);
+    // An address keeps its user name but not its password (the log-on
+    // remembers that), so no settings file holds one in the clear.
+    return TSettingsBase::EncodeXmlPropertyValue(AProperty, WithoutAddressPasswords(AValue));
 }
 
 QString TOfficeBase::DecodeXmlPropertyValue(const TSerializableObjectProperty* AProperty, const QString& AValue) const

@@ -1,6 +1,7 @@
 #include "jobmodel/settings_base.h"
 
 #include "foundation/context/registration.h"
+#include "foundation/files/owner_only_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/logging/logging.h"
 #include "jobmodel/name_table.h"
@@ -256,7 +257,7 @@ void TSettingsBase::saveToFile(const QString& AFileName)
         DefaultLogger()->logError(QStringLiteral("Cannot force directories for: ") + folder);
     try {
         QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!OpenOwnerOnly(file))
             throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
         const QByteArray data = doc.toByteArray();
         if (file.write(data) != data.size() || !file.commit())

@@ -79,6 +79,7 @@ public:
     // file); a missing file is first created with the object's values.
     virtual void loadFromFile(const QString& AFileName);
     // Writes the object to a settings file (an empty name: the default file).
+    // A new file is the user's alone (mode 0600); a replaced one keeps its mode.
     virtual void saveToFile(const QString& AFileName);
 
     // The name table (name_table.h); the base answers 16, 17, 19, 20, 21, 83.

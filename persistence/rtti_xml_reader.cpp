@@ -5,6 +5,7 @@
 #include "persistence/xml_document.h"
 
 #include "foundation/logging/logging.h"
+#include "foundation/text/secret_text.h"
 #include "platform/rtl/float_text.h"
 
 namespace scribane {
@@ -31,9 +32,11 @@ qint64 integerOf(const QString& AText, bool AUnsigned)
     return n;
 }
 
+// Obscured values and passwords are secrets (secret_text.h): the log shows
+// that there was one, not what.
 QString loggable(const TSerializableObjectProperty* ARecord, const QString& AText)
 {
-    return ARecord->Obscured() && !AText.isEmpty() ? QStringLiteral("***") : AText;
+    return ARecord->Obscured() && !AText.isEmpty() ? SecretMask() : MaskedValue(ARecord->Name, AText);
 }
 
 void setPublished(TSerializableObject& AObject, const TPropInfo& p, const XmlNode* AElement, const QString& AText)
@@ -96,7 +99,7 @@ void LoadFromXML(TSerializableObject& AObject, const XmlNode* ANode)
         TSerializableObjectProperty* record = AObject.FindProp(p);
         if (!record) {
             log->logDebug(QStringLiteral("  UNKNOWN: xml: ") + n + QStringLiteral(" (prop: ") + p + QStringLiteral(") = ")
-                          + element->text());
+                          + MaskedValue(p, element->text()));
             try {
                 TSerializableValueType valueType = svtUnknown;
                 QVariant value;
@@ -107,7 +110,7 @@ void LoadFromXML(TSerializableObject& AObject, const XmlNode* ANode)
             } catch (const Exception& e) {
                 const QString head =
                     QStringLiteral("Cannot process unknown property value for: %1 (xml: %2, %3): %4").arg(p, n).arg(i).arg(e.message());
-                log->logError(head + QStringLiteral(" having value ") + element->text(), &e);
+                log->logError(head + QStringLiteral(" having value ") + MaskedValue(p, element->text()), &e);
                 Exception error(head);
                 error.withCurrentAsInner();
                 throw error;

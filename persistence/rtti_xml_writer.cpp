@@ -5,6 +5,7 @@
 #include "persistence/xml_document.h"
 
 #include "foundation/logging/logging.h"
+#include "foundation/text/secret_text.h"
 
 namespace scribane {
 
@@ -34,10 +35,11 @@ QString publishedText(const TSerializableObject& AObject, const TPropInfo& p)
     }
 }
 
-// Obscured values are secrets: the log shows that there was one, not what.
+// Obscured values and passwords are secrets (secret_text.h): the log shows
+// that there was one, not what.
 QString loggable(const TSerializableObjectProperty* ARecord, const QString& AText)
 {
-    return ARecord->Obscured() && !AText.isEmpty() ? QStringLiteral("***") : AText;
+    return ARecord->Obscured() && !AText.isEmpty() ? SecretMask() : MaskedValue(ARecord->Name, AText);
 }
 
 } // namespace

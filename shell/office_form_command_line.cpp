@@ -11,6 +11,7 @@
 #include "persistence/settings_class.h"
 #include "platform/ole/progid.h"
 #include "sharepoint/easy_sharepoint.h"
+#include "sharepoint/sharepoint_path.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,43 +92,24 @@ void TdefaultOfficeForm::openFile(const QString& filename)
                TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}, 220);
 }
 
-namespace {
-
-// Every line of a list of files with a SharePoint password taken out; the
-// line breaks stay as they are.
-QString listWithoutPasswords(const QString& list)
-{
-    QStringList lines = list.split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        const bool carriageReturn = line.endsWith(QLatin1Char('\r'));
-        if (carriageReturn)
-            line.chop(1);
-        line = UrlWithoutPassword(line);
-        if (carriageReturn)
-            line += QLatin1Char('\r');
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
-} // namespace
-
 void TdefaultOfficeForm::getSupportInfo(QList<TSupportAttachment>& info, QString& appName, QString& appVersion)
 {
     // The pages as they are now, in a file of their own that carries no
-    // password (deleted after the mail). A settings file as saved may hold
-    // the document passwords, so it is never sent itself.
+    // password (deleted after the mail): the document passwords are blanked,
+    // and a settings file stores no address's password. A settings file as
+    // saved may hold the document passwords, so it is never sent itself.
     const std::unique_ptr<QObject> copy = CreateInstanceOfClass(GetSettingsClass());
     auto* temporary = qobject_cast<TSettingsBaseWithList*>(copy.get());
     saveSettings(temporary);
     temporary->SetPassword(QString());
     temporary->SetUnprotectPassword(QString());
-    temporary->SetStartFolder(UrlWithoutPassword(temporary->StartFolder()));
-    temporary->SetListOfFiles(listWithoutPasswords(temporary->ListOfFiles()));
     const QString file =
         QDir(GetRegistration().userDataFolder()).filePath(QStringLiteral("send_to_settings") + settings->defaultExt());
     temporary->saveToFile(file);
     info.append({file, true});
-    if (temporary->CheckFromFile())
+    // A list file that is an address is no file to attach (and would carry
+    // its password to the mail client's command line).
+    if (temporary->CheckFromFile() && !IsSharePointPath(temporary->EditFromFileName()))
         info.append({temporary->EditFromFileName(), false});
 
     const TOfficeIdentity office = officeThreadClass().identity();

@@ -26,7 +26,8 @@ struct TResultNodeData {
     QString shownText() const { return text.isEmpty() ? displayName : text; }
 };
 
-// A list row carrying its TResultNodeData.
+// A list row carrying its TResultNodeData, taken without the passwords of
+// addresses (secret_text.h): the row's file loses them, its texts show "***".
 class TResultNodeItem : public QTreeWidgetItem {
 public:
     explicit TResultNodeItem(const TResultNodeData& data);

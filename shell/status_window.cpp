@@ -8,6 +8,7 @@
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
+#include "foundation/text/secret_text.h"
 #include "foundation/text/string_loader.h"
 #include "foundation/threads/main_thread.h"
 #include "foundation/threads/messages.h"
@@ -319,7 +320,7 @@ void TTstatusForm::setJobType(bool justFind, bool backupMode)
 
 void TTstatusForm::setStatus(const QString& text)
 {
-    statusText->setText(text);
+    statusText->setText(MaskedText(text));
     statusText->repaint();
     DefaultLogger()->logDebug(text);
 }
@@ -472,12 +473,12 @@ int TTstatusForm::askReplace(const TReplaceQuestion& question, QString& replacem
 
 void TTstatusForm::sharePointStartWork(const QString& message)
 {
-    lblSharePointStatus->setText(QStringLiteral("SharePoint: ") + message);
+    lblSharePointStatus->setText(QStringLiteral("SharePoint: ") + MaskedText(message));
 }
 
 void TTstatusForm::sharePointProgressWork(const QString& message)
 {
-    lblSharePointStatus->setText(QStringLiteral("SharePoint: ") + message);
+    lblSharePointStatus->setText(QStringLiteral("SharePoint: ") + MaskedText(message));
 }
 
 void TTstatusForm::sharePointFinishWork()

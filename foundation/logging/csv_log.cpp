@@ -2,9 +2,11 @@
 
 #include "foundation/files/environment.h"
 #include "foundation/files/file_append.h"
+#include "foundation/files/owner_only_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/private_folder.h"
 #include "foundation/text/format.h"
+#include "foundation/text/secret_text.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -83,7 +85,7 @@ int TLog::clear()
     // through a link planted at its place).
     QSaveFile file(filename);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!OpenOwnerOnly(file))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(filename, file.errorString()));
     file.write("\xEF\xBB\xBF");
     file.write(header.toUtf8());
@@ -97,17 +99,17 @@ void TLog::writeEntry(TLevels level, const QString& date, const QString& m, cons
     if (loggingStopped)
         return;
     try {
-        QString row = Format(QStringLiteral("%s,%s,%s"), {date, LevelToCsvText(level), m});
+        QString row = Format(QStringLiteral("%s,%s,%s"), {date, LevelToCsvText(level), MaskedText(m)});
         if (e) {
-            row += QLatin1Char(' ') + e->message() + CRLF + CRLF + QStringLiteral("System stack trace:") + CRLF
-                + e->stackTrace();
+            row += QLatin1Char(' ') + MaskedText(e->message()) + CRLF + CRLF + QStringLiteral("System stack trace:") +
+                   CRLF + e->stackTrace();
         }
         row += CRLF;
         if (!QFileInfo::exists(filename))
             clear();
         AppendOptions options;
         options.noFollow = inPrivateFolder(filename);
-        options.privateFile = options.noFollow;
+        options.privateFile = true;
         options.exclusiveLock = true;
         appendToFile(filename, row.toUtf8(), options);
     } catch (...) {

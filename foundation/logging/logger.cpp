@@ -6,6 +6,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/files/private_folder.h"
 #include "foundation/logging/call_stack.h"
+#include "foundation/text/secret_text.h"
 #include "foundation/threads/thread_id.h"
 #include "platform/ole/ole_errors.h"
 #include "platform/system/last_error.h"
@@ -254,7 +255,7 @@ void TLogger::CreateInstance(const QString& logFile)
         {
             std::lock_guard guard(cs);
             try {
-                touchFile(logFile, {FInPrivateFolder, FInPrivateFolder});
+                touchFile(logFile, {FInPrivateFolder, true});
             } catch (const Exception& e) {
                 if (FIsCriticalLog || !critical)
                     failures.push_back({QStringLiteral("Error initializing log file: ") + logFile + QStringLiteral(" (")
@@ -470,7 +471,8 @@ void TLogger::writeToFile(const QByteArray& bytes)
         EnsurePrivateFolder(extractFilePath(FLogFile));
     AppendOptions options;
     options.noFollow = FInPrivateFolder;
-    options.privateFile = FInPrivateFolder;
+    // Log lines name documents and settings: a new log is the user's alone.
+    options.privateFile = true;
     options.attempts = 5;
     options.retryDelayMs = 20;
     appendToFile(FLogFile, bytes, options);
@@ -499,13 +501,16 @@ void TLogger::writeCriticalRecord(const QString& error, const QString& s, TLogLe
     }
 }
 
-void TLogger::log(const QString& s, TLogLevel level, const Exception* e, CallDepth callDepth)
+void TLogger::log(const QString& text, TLogLevel level, const Exception* e, CallDepth callDepth)
 {
+    // Whatever a caller passes, an address's password never reaches a file.
+    QString s;
     try {
         if (level > GetThreadLogLevel(GetGlobalLogLevel()))
             return;
+        s = MaskedText(text);
         const QString stamp = timeStamp();
-        const QString excText = e ? exceptionText(*e) : QString();
+        const QString excText = e ? MaskedText(exceptionText(*e)) : QString();
         const QString stack = e ? stackText(*e) : QString();
         QString line;
         if (FLogCallingPlace)
@@ -533,7 +538,7 @@ void TLogger::log(const QString& s, TLogLevel level, const Exception* e, CallDep
         }
     } catch (const std::exception& error) {
         writeToStandardError(QStringLiteral("Logging failed: ") + QString::fromLocal8Bit(error.what())
-                             + QStringLiteral(" while logging message: ") + s);
+                             + QStringLiteral(" while logging message: ") + MaskedText(text));
     }
 }
 

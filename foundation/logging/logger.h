@@ -88,7 +88,8 @@ public:
     // lets the next GetLogger start the registry afresh.
     static void ResetForTesting();
 
-    // The entry operation; all others end here.
+    // The entry operation; all others end here. The password of an address
+    // in the message or the exception is written as "***" (secret_text.h).
     void log(const QString& s, TLogLevel level, const Exception* e = nullptr,
              CallDepth callDepth = DefaultCallDepth);
     void log(const QString& formatstr, const FormatArgs& formatargv, TLogLevel level,

@@ -4,6 +4,7 @@
 #include "foundation/files/file_version.h"
 #include "foundation/files/paths.h"
 #include "foundation/logging/message_log.h"
+#include "foundation/text/secret_text.h"
 
 #include <QGuiApplication>
 
@@ -72,6 +73,13 @@ QString boxCaption()
     return ApplicationTitle() + QLatin1Char(' ') + GetAppTitleVersion();
 }
 
+// Shows `request`; the password of an address in its text shows as "***".
+int present(MessageRequest request)
+{
+    request.text = MaskedText(request.text);
+    return messagePresenter()->present(request);
+}
+
 // Shows `request` with the application title carrying the version caption,
 // and puts the title back afterwards, also when showing fails.
 int presentWithVersionTitle(MessageRequest request)
@@ -83,7 +91,7 @@ int presentWithVersionTitle(MessageRequest request)
         QString title;
         ~Restore() { SetApplicationTitle(title); }
     } restore {remembered};
-    return messagePresenter()->present(request);
+    return present(request);
 }
 
 MessageLogLevel logLevelOf(TMsgDlgType type)
@@ -113,7 +121,7 @@ void ShowInfo(const QString& text)
         writeMessageLog(MessageLogLevel::Info, text);
         return;
     }
-    messagePresenter()->present({TMsgDlgType::mtCustom, boxCaption(), text, {TMsgDlgBtn::mbOK}, 0});
+    present({TMsgDlgType::mtCustom, boxCaption(), text, {TMsgDlgBtn::mbOK}, 0});
 }
 
 int ShowWarning(const QString& text, bool doAbort)
@@ -151,7 +159,7 @@ int AppMessageBox(const QString& text, TMsgDlgType type, const TMsgDlgButtons& b
         writeMessageLog(logLevelOf(type), text);
         return modalResultOf(defaultButtonOf(buttons));
     }
-    return messagePresenter()->present({type, boxCaption(), text, buttons, 0});
+    return present({type, boxCaption(), text, buttons, 0});
 }
 
 void AppShowMessage(const QString& text)

@@ -71,6 +71,23 @@ TEST(RestartFile, NamesTheDocumentInUtf8WithBomAndCrLf)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("Jobs.SBJ.restart")}));
 }
 
+// The restart file names documents: a new one is the user's alone, one the
+// user opened up keeps its mode, and an address's password shows as "***".
+TEST(RestartFile, IsTheUsersAloneAndShowsNoAddressPassword)
+{
+    QTemporaryDir dir;
+    const QString settingsFile = dir.filePath(QStringLiteral("Jobs.SBJ"));
+    const QString restartFile = settingsFile + QStringLiteral(".restart");
+    EXPECT_TRUE(TDocumentFile::setRestartFilename(settingsFile,
+                                                  QStringLiteral("https://dan:Restart-Pw-5@sp.example/Docs/a.docx")));
+    EXPECT_EQ(readAll(restartFile), QByteArray("\xEF\xBB\xBFhttps://dan:***@sp.example/Docs/a.docx\r\n"));
+    EXPECT_EQ(modeOf(restartFile), 0600u);
+
+    setMode(restartFile, 0644);
+    EXPECT_TRUE(TDocumentFile::setRestartFilename(settingsFile, QStringLiteral("/docs/b.docx")));
+    EXPECT_EQ(modeOf(restartFile), 0644u);
+}
+
 TEST(RestartFile, AJobWithoutSettingsFileWritesNone)
 {
     QTemporaryDir dir;

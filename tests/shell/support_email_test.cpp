@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -193,6 +195,39 @@ TEST_F(SendToTest, TheSettingsGoAsACopyWithoutPasswords)
     form = createForm<TForm1>();
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(attached.front())) << "deleted at the next start";
+}
+
+// Every place of the Files and Restart pages may hold an address with its
+// password: the copy keeps the addresses without it, a list file that is an
+// address is not attached, and nothing of it reaches the mail client.
+TEST_F(SendToTest, NoAddressPasswordReachesTheCopyOrTheMailClient)
+{
+    FakeMailClient client;
+    const QString secret = QStringLiteral("Mail-Heron-\u00e4842");
+    const auto address = [&secret](const QString& path) {
+        return QStringLiteral("https://dan:") + secret + QStringLiteral("@sp.example/sites/d/") + path;
+    };
+    form->ListOfFiles->setPlainText(QStringLiteral("/home/me/a.docx\n") + address(QStringLiteral("Docs/*.docx")));
+    form->startFolder->setText(address(QStringLiteral("Docs/")));
+    form->listFilename->setText(address(QStringLiteral("lists/files.txt")));
+    form->restartFilename->setText(address(QStringLiteral("Docs/c.docx")));
+    form->ExeLocation->setText(address(QStringLiteral("bin/word")));
+    form->checkFromFile->setChecked(true);
+    form->editFromFilename->setText(address(QStringLiteral("lists/lines.txt")));
+    form->Sendto1->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(client.called(), 20000);
+
+    const QStringList attached = client.values("--attach");
+    ASSERT_EQ(attached.size(), 1) << attached.join(' ').toStdString();
+    const QByteArray copy = readFile(attached.front());
+    EXPECT_FALSE(copy.contains(secret.toUtf8())) << copy.toStdString();
+    for (const char* kept : {"https://dan@sp.example/sites/d/Docs/*.docx", "https://dan@sp.example/sites/d/lists/files.txt",
+                             "https://dan@sp.example/sites/d/lists/lines.txt", "https://dan@sp.example/sites/d/bin/word",
+                             "https://dan@sp.example/sites/d/Docs/c.docx"})
+        EXPECT_TRUE(copy.contains(kept)) << kept;
+    for (const QString& argument : client.arguments())
+        EXPECT_FALSE(argument.contains(secret)) << argument.toStdString();
+    EXPECT_FALSE(readFile(PendingMailAttachmentsFile()).contains(secret.toUtf8()));
 }
 
 } // namespace

@@ -486,3 +486,40 @@ TEST_F(LoggerTest, ThreadsThatFillTheLogLoseNoLineAcrossTheArchive)
     EXPECT_EQ(entries, threadCount * perThread);
     EXPECT_GT(current.count("ERROR - error cycling file."), 0);
 }
+
+// Log lines name documents, folders and addresses: the password of an
+// address never reaches a log file, and a log file the logger makes is the
+// user's alone.
+TEST_F(LoggerTest, AddressPasswordsAreMaskedInMessagesAndExceptions)
+{
+    TLogger* logger = TLogger::GetLogger();
+    const Exception error(QStringLiteral("Cannot open https://dan:InnerPw7@sp.example/Docs/a.docx"));
+    logger->logError("scanning https://dan:OuterPw7@sp.example/Docs/", &error);
+    logger->logInfo("%s failed", {QStringLiteral("ftp://eve:FormatPw7@files/x")});
+    const QString text = QString::fromUtf8(readAll(defaultLogPath()));
+    for (const char* secret : {"InnerPw7", "OuterPw7", "FormatPw7"})
+        EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains("scanning https://dan:***@sp.example/Docs/ Exception Cannot open "
+                              "https://dan:***@sp.example/Docs/a.docx"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("ftp://eve:***@files/x failed"));
+}
+
+TEST_F(LoggerTest, ANewLogIsTheUsersAloneAndAnExistingOneKeepsItsMode)
+{
+    const QString own = dataFolder() + "logs/own.log";
+    QDir().mkpath(dataFolder() + "logs");
+    {
+        QFile existing(own);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(own.toLocal8Bit().constData(), 0640), 0);
+    TLogger::GetLogger()->logInfo("started");
+    TLogger::GetLogger(own)->logInfo("appended");
+
+    struct stat info {};
+    ASSERT_EQ(::stat(defaultLogPath().toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(own.toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
