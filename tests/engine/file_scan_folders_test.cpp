@@ -196,5 +196,17 @@ TEST_F(FolderScan, AnUnreachableSharePointStartFolderGivesOneRow)
     EXPECT_FALSE(errors[0].contains("s3cret"));
 }
 
+// A job saved with the library's user name alone (the password is never
+// saved): the log-in is asked for; without one the folder is skipped with a
+// row that names it.
+TEST_F(FolderScan, AStartFolderWithoutPasswordAsksForTheLogInAndIsSkippedWithoutOne)
+{
+    settings->SetStartFolder(QStringLiteral("https://ann@127.0.0.1:1/sites/legal/Shared%20Documents/"));
+    EXPECT_TRUE(runScan().isEmpty());
+    EXPECT_EQ(reporter.errors(),
+              QStringList{"https://ann@127.0.0.1:1/sites/legal/Shared%20Documents/ - skipped because no user/pass "
+                          "provided for SharePoint"});
+}
+
 } // namespace
 } // namespace scribane::testing
