@@ -4,6 +4,11 @@
 
 #include "file_scan_support.h"
 
+#include "foundation/threads/thread_sync.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <cerrno>
 #include <cstring>
 
@@ -202,7 +207,19 @@ TEST_F(FolderScan, AnUnreachableSharePointStartFolderGivesOneRow)
 TEST_F(FolderScan, AStartFolderWithoutPasswordAsksForTheLogInAndIsSkippedWithoutOne)
 {
     settings->SetStartFolder(QStringLiteral("https://ann@127.0.0.1:1/sites/legal/Shared%20Documents/"));
-    EXPECT_TRUE(runScan().isEmpty());
+    // The log-in dialog is asked for through the main thread, which the job
+    // thread (here: the test) leaves free.
+    TDocumentQueue queue;
+    TGetFilesThread scan(reporter, *settings, queue);
+    scan.start();
+    QElapsedTimer clock;
+    clock.start();
+    while (!queue.noMoreFiles && clock.elapsed() < 30000) {
+        ThreadGUISyncHelper()->ProcessPendingCalls();
+        QThread::msleep(2);
+    }
+    EXPECT_TRUE(scan.WaitFor(60000));
+    EXPECT_EQ(queue.totalFiles, 0);
     EXPECT_EQ(reporter.errors(),
               QStringList{"https://ann@127.0.0.1:1/sites/legal/Shared%20Documents/ - skipped because no user/pass "
                           "provided for SharePoint"});

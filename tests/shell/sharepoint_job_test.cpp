@@ -164,7 +164,9 @@ TEST_P(SharePointJob, ARestoreThatFailsKeepsTheCopiesAndTheButtonsForAnotherTry)
     messages->answer(mrCancel);
     window->close();
     EXPECT_TRUE(window->isVisible());
+    // Stopped: the next test starts a fresh one.
     servers.erase(serverName());
+    server = nullptr;
 }
 
 TEST_P(SharePointJob, AServerThatRefusesWritesLeavesEachChangedDocumentKeptWithItsRow)
