@@ -42,8 +42,7 @@ void noteWhenNoSecretService()
     if (platform::SecretStore().available() || said.exchange(true))
         return;
     DefaultLogger()->logWarning(QStringLiteral(
-        "No Secret Service answers (no desktop session or keyring): SharePoint log-ons are kept for this run only; "
-        "a job run from the command line takes the password from its address or asks for it in the window"));
+        "No Secret Service answers (no desktop session or keyring): SharePoint log-ons are kept for this run only"));
 }
 
 QString secretKeyOf(const QString& url, const QString& userName)
