@@ -1,7 +1,5 @@
 #include "sharepoint/sharepoint.h"
 
-#include "sharepoint/trusted_authority.h"
-
 #include "foundation/files/file_dates.h"
 #include "foundation/files/file_mask.h"
 #include "foundation/logging/logging.h"
@@ -17,6 +15,7 @@
 #include "platform/webdav/net_connections.h"
 #include "platform/webdav/net_errors.h"
 #include "platform/webdav/unc_names.h"
+#include "sharepoint/trusted_authority.h"
 
 #include <QPushButton>
 
