@@ -3,8 +3,9 @@
 // https with the tests' own authority: names with a space, in "Shared
 // Documents", Cyrillic and CJK letters and "&<>,#%, and two documents of one
 // name in two folders. The job lists, replaces and uploads them all; Restore
-// puts every one back; a server that refuses writes leaves each changed
-// document kept locally with its row.
+// puts every one back; a server that refuses writes, and a connection
+// dropped in the middle of an upload, leave each changed document kept
+// locally with its row.
 
 #include "tests/shell/status_window_job_fixture.h"
 
@@ -15,6 +16,7 @@
 #include "sharepoint/easy_sharepoint.h"
 #include "sharepoint/url_credentials.h"
 #include "tests/support/dav_test_server.h"
+#include "tests/support/dropping_proxy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +64,7 @@ protected:
 
     // The server (one per kind and write mode for the suite), with the
     // library's documents on it, each saying "The Landlord signs.".
-    void startServer(bool readOnly)
+    void startServer(bool readOnly, const std::string& filler = std::string())
     {
         auto& slot = servers[serverName() + (readOnly ? QStringLiteral("-ro") : QString())];
         if (!slot) {
@@ -72,7 +74,7 @@ protected:
         }
         server = slot.get();
         ASSERT_TRUE(server->isRunning()) << server->failure().toStdString();
-        const QString document = makeDocument(QStringLiteral("source.docx"), "The Landlord signs.");
+        const QString document = makeDocument(QStringLiteral("source.docx"), "The Landlord signs." + filler);
         QFile file(document);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         original = file.readAll();
@@ -87,12 +89,13 @@ protected:
     }
 
     // A backed-up replace job over the library, scanned from its address.
-    QPointer<TEmailThread> runLibraryJob()
+    QPointer<TEmailThread> runLibraryJob(int port = 0)
     {
         auto settings = newSettings({}, {{"Landlord", "Lessor"}});
         settings->SetFileMode(0);
-        settings->SetStartFolder(UrlWithCredentials(server->httpsUrl(QStringLiteral("/dav/Shared%20Documents/")),
-                                                    server->userName(), server->password()));
+        const QString library = port == 0 ? server->httpsUrl(QStringLiteral("/dav/Shared%20Documents/"))
+                                          : QStringLiteral("https://127.0.0.1:%1/dav/Shared%20Documents/").arg(port);
+        settings->SetStartFolder(UrlWithCredentials(library, server->userName(), server->password()));
         settings->SetFileType(QStringLiteral("*.docx"));
         settings->SetSearch_Subdir(true);
         settings->SetBackup(true);
@@ -185,6 +188,32 @@ TEST_P(SharePointJob, AServerThatRefusesWritesLeavesEachChangedDocumentKeptWithI
         QFile file(onServer(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), original) << name;
+    }
+}
+
+TEST_P(SharePointJob, AConnectionDroppedMidUploadLeavesEachChangedDocumentKeptWithItsRow)
+{
+    // Documents too big to be sent before the relay drops the connection;
+    // listings, log-ons and downloads pass it.
+    std::string filler;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 60000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        filler += static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    startServer(false, " " + filler);
+    ASSERT_GT(original.size(), 30000);
+    test::DroppingProxy relay(server->httpsPort(), 20000);
+    ASSERT_NE(relay.port(), 0);
+    runLibraryJob(relay.port());
+    EXPECT_GE(relay.dropped(), int(std::size(LibraryFiles)));
+    const QStringList errors = shownTexts(window->errors);
+    EXPECT_EQ(errors.size(), int(std::size(LibraryFiles))) << qPrintable(errors.join(QLatin1Char('\n')));
+    for (const QString& text : errors) {
+        EXPECT_TRUE(text.contains(QStringLiteral("processed but upload failed"))) << qPrintable(text);
+        const QString kept = text.mid(text.indexOf(QStringLiteral(" - the changed document is kept as ")) + 35);
+        EXPECT_TRUE(bodyText(kept).startsWith("The Lessor signs.")) << qPrintable(text);
+        EXPECT_FALSE(text.contains(server->password()));
     }
 }
 
