@@ -9,6 +9,7 @@
 #include "foundation/logging/logging.h"
 #include "foundation/threads/messages.h"
 #include "platform/rtl/exception.h"
+#include "platform/secrets/secret_store.h"
 #include "platform/word/dialogs/word_dialogs.h"
 #include "platform/excel/excel_registration.h"
 #include "platform/olehost/word_host_program.h"
@@ -104,6 +105,9 @@ int main(int argc, char** argv)
     // SharePoint libraries are reached for real (tests keep the default
     // objects, which reach no server, unless they install these).
     scribane::SetSharePointFactory(scribane::SharePointObjectsFactory());
+    // Remembered SharePoint log-ons live in the desktop's Secret Service
+    // (tests keep the in-memory store).
+    scribane::platform::SetSecretStore(std::make_shared<scribane::platform::KeychainSecretStore>(QStringLiteral("Scribane")));
 
     int code = 0;
     try {

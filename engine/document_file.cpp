@@ -12,6 +12,7 @@
 #include "jobmodel/settings_with_list.h"
 #include "platform/ole/ole_variant.h"
 #include "platform/system/last_error.h"
+#include "platform/webdav/remote_path.h"
 #include "sharepoint/sharepoint_path.h"
 #include "sharepoint/url_credentials.h"
 
@@ -23,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -39,11 +41,7 @@ QString numberText(double value)
 // The file name of an address: its last path segment, decoded.
 QString addressFileName(const QString& url)
 {
-    QString path = url;
-    const qsizetype query = path.indexOf(QLatin1Char('?'));
-    if (query >= 0)
-        path.truncate(query);
-    return QUrl::fromPercentEncoding(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toUtf8());
+    return platform::RemotePath::fromUrl(url).fileName();
 }
 
 // `folder` + `name`, or "<base> (n)<ext>" when that exists already.
@@ -110,7 +108,15 @@ bool TDocumentFile::prepareSharePointFile(const QString& queuedName)
         QString error;
         bool downloaded = false;
         try {
-            workingCopy = TRegistration::GetProcessTempFolder() + addressFileName(FSharePointUrlNoCredentials);
+            // Each document has a folder of its own: two documents of one name
+            // in different folders of a library never share a working copy
+            // (nor, through it, a backup copy).
+            static std::atomic<int> workingCopies{0};
+            const QString parent = TRegistration::GetProcessTempFolder() + QStringLiteral("SharePoint/");
+            EnsurePrivateFolder(parent);
+            const QString folder = parent + QString::number(++workingCopies) + QLatin1Char('/');
+            EnsurePrivateFolder(folder);
+            workingCopy = folder + addressFileName(FSharePointUrlNoCredentials);
             downloaded = FSharePoint->download(url, workingCopy);
             if (!downloaded)
                 error = FSharePoint->errors();
@@ -126,6 +132,13 @@ bool TDocumentFile::prepareSharePointFile(const QString& queuedName)
     }
     LogInfoText(QStringLiteral("SharePointCheckCurrentFileName returning: ") + currentFileDisplayName());
     return true;
+}
+
+QString TDocumentFile::sharePointUrlWithUserName() const
+{
+    if (!isSharePointDocument())
+        return QString();
+    return UrlWithCredentials(FSharePointUrlNoCredentials, FSharePointUser, QString());
 }
 
 QString TDocumentFile::shownName() const

@@ -45,6 +45,10 @@ public:
     // The address without credentials of a SharePoint document; empty for a
     // local document.
     QString sharePointUrlNoCredentials() const { return FSharePointUrlNoCredentials; }
+    // The address with the user name of its log-on and without password
+    // (what a backup entry keeps to put the document back); empty for a
+    // local document.
+    QString sharePointUrlWithUserName() const;
     // The name rows show for the document (the address with credentials is
     // never shown: rows get the address without them).
     QString shownName() const;

@@ -76,6 +76,9 @@ public:
     virtual void setStatus(const QString& text) = 0;
     // The number of the document the job thread processes (for status texts).
     virtual int documentsProcessed() const = 0;
+    // A SharePoint transfer's work text for the status window's SharePoint
+    // line; empty when the transfer has finished.
+    virtual void sharePointWork(const QString& work) { (void)work; }
 };
 
 } // namespace scribane

@@ -80,7 +80,7 @@ int TEmailThread::runProcess()
         if (job.LinkReport())
             FLookIn |= LinkReportPlaces;
         restartTimeoutTimer();
-        documentFile().createSharePoint(std::make_unique<TJobSharePointFiles>());
+        documentFile().createSharePoint(std::make_unique<TJobSharePointFiles>(this));
         while (takeNextDocument())
             processDocument();
     } catch (const Exception& e) {
@@ -405,7 +405,7 @@ int TEmailThread::askReplace(const TReplaceQuestion& question, QString& replacem
 void TEmailThread::takeBackup()
 {
     // The copy carries the document's times from before the job.
-    const QString backup = backupFile(documentFile().currentFilename(), documentFile().sharePointUrlNoCredentials());
+    const QString backup = backupFile(documentFile().currentFilename(), documentFile().sharePointUrlWithUserName());
     if (FFileTimes && !backup.isEmpty())
         TDocumentFile::SetFileDate(backup, std::nullopt, FFileTimes->lastWrite, FFileTimes->lastAccess);
 }

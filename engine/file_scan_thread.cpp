@@ -2,6 +2,7 @@
 
 #include "engine/document_queue.h"
 #include "engine/folder_listing.h"
+#include "engine/job_sharepoint_files.h"
 #include "engine/sharepoint_listing.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/ansi_text_file.h"
@@ -11,6 +12,7 @@
 #include "platform/system/last_error.h"
 #include "sharepoint/easy_sharepoint.h"
 #include "sharepoint/sharepoint_path.h"
+#include "sharepoint/url_credentials.h"
 
 #include <QDir>
 #include <QUrl>
@@ -334,23 +336,47 @@ void TGetFilesThread::reportFoldersStatus()
         5011, text, {FParent.documentsProcessed(), FQueue.totalFiles.load(), FQueue.totalFolders.load()}));
 }
 
+void TGetFilesThread::makeSharePoint()
+{
+    FSharePoint = SharePointFactory().createSharePoint({QString(), true, TErrorBehavior::ebIgnore, false, false});
+    if (FSharePoint)
+        ShowSharePointWorkIn(*FSharePoint, FParent);
+}
+
 TFolderListing TGetFilesThread::listFolder(const QString& folder, const QString& mask)
 {
     if (!IsSharePointPath(folder))
         return ListFolder(folder, mask);
     if (!FSharePoint)
-        FSharePoint = SharePointFactory().createSharePoint({QString(), true, TErrorBehavior::ebIgnore, false, false});
+        makeSharePoint();
     return ListSharePointFolder(*FSharePoint, folder, mask);
 }
 
 bool TGetFilesThread::logOnToLibrary(const QString& address, QString* withoutPassword)
 {
     *withoutPassword = UrlWithoutPassword(address);
-    if (*withoutPassword == address)
+    QString userName;
+    QString password;
+    UrlNoCredentials(address, &userName, &password);
+    // An address without user name is read as it is (a library open to all).
+    if (userName.isEmpty())
         return true;
     if (!FSharePoint)
-        FSharePoint = SharePointFactory().createSharePoint({QString(), true, TErrorBehavior::ebIgnore, false, false});
+        makeSharePoint();
+    // An address saved with its user name alone takes the password kept for
+    // it; without one the user is asked, as for a document.
     FSharePoint->SetWorkingUrl(address, true, TErrorBehavior::ebShowMessage);
+    if (FSharePoint->Password().isEmpty()) {
+        if (!AskSharePointLogOn(FSharePoint->UrlNoCredentials(), &userName, &password)) {
+            FParent.addError(Format(QStringLiteral("%s - skipped because no user/pass provided for SharePoint"),
+                                    {*withoutPassword}));
+            FSharePoint->ClearWorkingUrl();
+            return false;
+        }
+        FSharePoint->SetWorkingUrl(UrlWithCredentials(FSharePoint->UrlNoCredentials(), userName, password), true,
+                                   TErrorBehavior::ebShowMessage);
+        *withoutPassword = UrlWithCredentials(FSharePoint->UrlNoCredentials(), userName, QString());
+    }
     const bool ok = FSharePoint->Auth(TErrorBehavior::ebDefault, false);
     if (!ok)
         FParent.addError(Format(QStringLiteral("Error %s during processing of path(s) %s"),

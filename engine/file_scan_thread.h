@@ -88,10 +88,13 @@ private:
     // One listing: of a local folder, or of a SharePoint folder address
     // through the scan's SharePoint object.
     TFolderListing listFolder(const QString& folder, const QString& mask);
-    // Logs on to the library of a SharePoint address given with its
-    // password, and gives the address without it (the log-on keeps it for
-    // the run); false with an error row when the log-on fails.
+    // Logs on to the library of a SharePoint address given with a user name
+    // (its password from the address, kept for the run, or asked for), and
+    // gives the address without password (the log-on keeps it for the run);
+    // false with an error row when there is no password or the log-on fails.
     bool logOnToLibrary(const QString& address, QString* withoutPassword);
+    // The scan's SharePoint object, its work shown in the status window.
+    void makeSharePoint();
     void waitForRoomInQueue();
 
     IScanReporter& FParent;

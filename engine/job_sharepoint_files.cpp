@@ -2,19 +2,35 @@
 
 #include "foundation/threads/thread_sync.h"
 #include "platform/webdav/net_connections.h"
+#include "engine/document_queue.h"
+#include "foundation/text/format.h"
+#include "foundation/text/ansi_text_file.h"
+#include "jobmodel/settings_with_list.h"
+#include "platform/rtl/exception.h"
+#include "sharepoint/credential_store.h"
 #include "sharepoint/easy_sharepoint.h"
+#include "sharepoint/sharepoint_path.h"
 #include "sharepoint/url_credentials.h"
 
 namespace scribane {
 
-TJobSharePointFiles::TJobSharePointFiles()
+void ShowSharePointWorkIn(TEasySharePoint& sharePoint, IScanReporter& reporter)
+{
+    sharePoint.OnStartWork = [&reporter](TEasySharePoint&, const QString& work) { reporter.sharePointWork(work); };
+    sharePoint.OnProgressWork = [&reporter](TEasySharePoint&, const QString& work) { reporter.sharePointWork(work); };
+    sharePoint.OnFinishWork = [&reporter](TEasySharePoint&) { reporter.sharePointWork(QString()); };
+}
+
+TJobSharePointFiles::TJobSharePointFiles(IScanReporter* reporter)
     : FSharePoint(SharePointFactory().createSharePoint({QString(), true, TErrorBehavior::ebIgnore, true, false}))
 {
+    if (reporter && FSharePoint)
+        ShowSharePointWorkIn(*FSharePoint, *reporter);
 }
 
 TJobSharePointFiles::~TJobSharePointFiles() = default;
 
-bool TJobSharePointFiles::askLogin(const QString& urlNoCredentials, QString* userName, QString* password)
+bool AskSharePointLogOn(const QString& urlNoCredentials, QString* userName, QString* password)
 {
     // The log-on of this run for the library answers without asking.
     if (const auto held = platform::NetConnections().credentialsFor(UncFromUrl(urlNoCredentials));
@@ -26,20 +42,51 @@ bool TJobSharePointFiles::askLogin(const QString& urlNoCredentials, QString* use
     bool ok = false;
     const QString address = UrlWithCredentials(urlNoCredentials, *userName, QString());
     ThreadGUISyncHelper()->Synchronize(
-        TThreadMethod{this,
-                      [&] {
-                          const std::unique_ptr<TEasySharePointUI> login =
-                              SharePointFactory().createSharePointUI({address, true, TErrorBehavior::ebIgnore, false, false});
-                          if (!login)
-                              return;
-                          ok = login->ShowUIAuth();
-                          if (ok) {
-                              *userName = login->UserName();
-                              *password = login->Password();
-                          }
-                      }},
-        true);
+        TProcString([&](const QString&) {
+            const std::unique_ptr<TEasySharePointUI> login =
+                SharePointFactory().createSharePointUI({address, true, TErrorBehavior::ebIgnore, false, false});
+            if (!login)
+                return;
+            ok = login->ShowUIAuth();
+            if (ok) {
+                *userName = login->UserName();
+                *password = login->Password();
+            }
+        }),
+        QString(), true);
     return ok && !password->isEmpty();
+}
+
+void CheckUnattendedSharePointLogOns(const TSettingsBaseWithList& job)
+{
+    QStringList addresses;
+    if (job.FileMode() == 0)
+        addresses << job.StartFolder();
+    else if (job.FileMode() == 2)
+        addresses << SplitTextLines(job.ListOfFiles());
+    for (const QString& entry : std::as_const(addresses)) {
+        const QString address = entry.trimmed();
+        if (!IsSharePointPath(address))
+            continue;
+        QString userName;
+        QString password;
+        const QString bare = UrlNoCredentials(address, &userName, &password);
+        if (userName.isEmpty() || !password.isEmpty() || RememberedUrlPassword(bare, userName))
+            continue;
+        if (const auto held = platform::NetConnections().credentialsFor(UncFromUrl(bare));
+            held && held->userName == userName && !held->password.isEmpty())
+            continue;
+        throw Exception(Format(
+            QStringLiteral("The SharePoint address %s needs the password of %s, and a job run from the command line "
+                           "cannot ask for it. Run the job once in the window and give the password in the log-in "
+                           "dialog: it is then kept in the desktop's Secret Service for later runs."),
+            {UrlWithCredentials(bare, userName, QString()), userName}));
+    }
+}
+
+bool TJobSharePointFiles::askLogin(const QString& urlNoCredentials, QString* userName, QString* password)
+{
+    return AskSharePointLogOn(urlNoCredentials, userName, password);
 }
 
 bool TJobSharePointFiles::download(const QString& url, const QString& localFile)

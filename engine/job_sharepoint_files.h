@@ -14,9 +14,29 @@ namespace scribane {
 
 class TEasySharePoint;
 
+// The user name and password for `urlNoCredentials`: those of the log-on of
+// this run that holds the library, else the log-in dialog's (shown in the
+// main thread, the calling thread waiting). False when the user cancels.
+bool AskSharePointLogOn(const QString& urlNoCredentials, QString* userName, QString* password);
+
+class TSettingsBaseWithList;
+class IScanReporter;
+
+// Shows the object's work texts in the job's status window (its SharePoint
+// line) through `reporter`.
+void ShowSharePointWorkIn(TEasySharePoint& sharePoint, IScanReporter& reporter);
+
+// For a job that runs with nobody to ask: raises, with the text the run ends
+// with, when one of its SharePoint addresses (the start folder it scans, the
+// entries of its list of files) names a user whose password is nowhere to be
+// had: not in the address, not kept for this run or in the desktop's Secret
+// Service, not held by a log-on of this run.
+void CheckUnattendedSharePointLogOns(const TSettingsBaseWithList& job);
+
 class TJobSharePointFiles : public ISharePointFiles {
 public:
-    TJobSharePointFiles();
+    // The transfers show in the status window through `reporter`, when given.
+    explicit TJobSharePointFiles(IScanReporter* reporter = nullptr);
     ~TJobSharePointFiles() override;
 
     bool askLogin(const QString& urlNoCredentials, QString* userName, QString* password) override;

@@ -172,6 +172,16 @@ void TOfficeThread::setStatus(const QString& text)
     toWindow([text](IJobStatusWindow& window) { window.setStatus(text); });
 }
 
+void TOfficeThread::sharePointWork(const QString& work)
+{
+    toWindow([work](IJobStatusWindow& window) {
+        if (work.isEmpty())
+            window.sharePointFinishWork();
+        else
+            window.sharePointProgressWork(work);
+    });
+}
+
 void TOfficeThread::setTaskProgressPercentage(int percent)
 {
     toWindow([percent](IJobStatusWindow& window) { window.setTaskProgressPercentage(percent); });

@@ -89,6 +89,7 @@ public:
     void addError(const QString& error) override;
     void addInfo(const QString& info) override;
     void setStatus(const QString& text) override;
+    void sharePointWork(const QString& work) override;
     int documentsProcessed() const override { return FDocumentsProcessed.load(); }
 
     // IJobControl (main thread)

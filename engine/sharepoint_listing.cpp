@@ -2,10 +2,10 @@
 
 #include "platform/system/last_error.h"
 #include "platform/webdav/net_errors.h"
+#include "platform/webdav/remote_path.h"
 #include "platform/webdav/webdav_files.h"
 #include "sharepoint/easy_sharepoint.h"
 
-#include <QUrl>
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ TFolderListing ListSharePointFolder(TEasySharePoint& sharePoint, const QString& 
     do {
         const platform::RemoteSearchRec& found = search.SearchRec;
         TFolderEntry entry;
-        entry.name = QString::fromLatin1(QUrl::toPercentEncoding(found.Name));
+        entry.name = platform::encodePathName(found.Name);
         entry.kind = (found.Attr & platform::FILE_ATTR_DIRECTORY) ? TFolderEntry::Kind::Folder : TFolderEntry::Kind::File;
         entry.readOnly = (found.Attr & platform::FILE_ATTR_READONLY) != 0;
         entry.lastModified = platform::dateTimeFromFileTime(found.Time).toLocalTime();

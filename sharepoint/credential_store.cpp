@@ -1,8 +1,13 @@
 #include "sharepoint/credential_store.h"
 
+#include "foundation/logging/logging.h"
+#include "platform/secrets/secret_store.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QUrl>
+
+#include <atomic>
 
 namespace scribane {
 namespace {
@@ -30,7 +35,33 @@ QString keyOf(const QString& url, const QString& userName)
          + QLatin1Char('\n') + userName;
 }
 
+// Says once per run that log-ons cannot be kept.
+void noteWhenNoSecretService()
+{
+    static std::atomic<bool> said{false};
+    if (platform::SecretStore().available() || said.exchange(true))
+        return;
+    DefaultLogger()->logWarning(QStringLiteral(
+        "No Secret Service answers (no desktop session or keyring): SharePoint log-ons are kept for this run only"));
+}
+
+QString secretKeyOf(const QString& url, const QString& userName)
+{
+    return QStringLiteral("SharePoint ") + keyOf(url, userName).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 } // namespace
+
+void KeepUrlLogOn(const QString& url, const QString& userName, const QString& password)
+{
+    if (userName.isEmpty() || password.isEmpty())
+        return;
+    RememberUrlPassword(url, userName, password);
+    const QString key = secretKeyOf(url, userName);
+    if (platform::SecretStore().read(key) != password)
+        platform::SecretStore().write(key, password);
+    noteWhenNoSecretService();
+}
 
 void RememberUrlPassword(const QString& url, const QString& userName, const QString& password)
 {
@@ -44,11 +75,20 @@ std::optional<QString> RememberedUrlPassword(const QString& url, const QString& 
 {
     if (userName.isEmpty())
         return std::nullopt;
-    const QMutexLocker locker(&storeLock());
-    const auto found = store().constFind(keyOf(url, userName));
-    if (found == store().constEnd())
-        return std::nullopt;
-    return *found;
+    {
+        const QMutexLocker locker(&storeLock());
+        const auto found = store().constFind(keyOf(url, userName));
+        if (found != store().constEnd())
+            return *found;
+    }
+    // Not held against the lock: the Secret Service answers over D-Bus.
+    const std::optional<QString> kept = platform::SecretStore().read(secretKeyOf(url, userName));
+    noteWhenNoSecretService();
+    if (kept && !kept->isEmpty()) {
+        RememberUrlPassword(url, userName, *kept);
+        return kept;
+    }
+    return std::nullopt;
 }
 
 void ForgetUrlPasswords()

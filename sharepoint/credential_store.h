@@ -2,7 +2,14 @@
 // Passwords that arrived inside an address (typed, or read from an older
 // settings file) are kept here for the run, under the server (scheme, host,
 // port) and the user name, so that the addresses the program keeps, shows
-// and saves carry the user name alone. Nothing is written anywhere.
+// and saves carry the user name alone.
+//
+// A log-on made to be remembered (Auth with remember-log-on, as Windows keeps
+// it in the user's profile) is also kept in the secret store
+// (platform/secrets: the desktop's Secret Service in the program), under the
+// same key, and found there in later runs. Where no Secret Service answers
+// (cron, no desktop session), the log says so once and log-ons last for the
+// run.
 
 #include <QString>
 
@@ -11,11 +18,15 @@
 namespace scribane {
 
 // Keeps `password` for `userName` on the server of `url` (an address with or
-// without credentials). An empty user name or password keeps nothing.
+// without credentials) for the run. An empty user name or password keeps
+// nothing.
 void RememberUrlPassword(const QString& url, const QString& userName, const QString& password);
-// The password kept for `userName` on the server of `url`, if any.
+// Also keeps it in the secret store, for later runs.
+void KeepUrlLogOn(const QString& url, const QString& userName, const QString& password);
+// The password kept for `userName` on the server of `url`: of this run, else
+// of the secret store.
 std::optional<QString> RememberedUrlPassword(const QString& url, const QString& userName);
-// Forgets every kept password.
+// Forgets every password kept for the run (the secret store keeps its own).
 void ForgetUrlPasswords();
 
 } // namespace scribane

@@ -6,6 +6,7 @@
 #include "foundation/threads/main_thread.h"
 #include "foundation/threads/messages.h"
 #include "platform/rtl/exception.h"
+#include "platform/webdav/remote_path.h"
 #include "platform/webdav/unc_names.h"
 #include "sharepoint/credential_store.h"
 #include "sharepoint/sharepoint_auth_form.h"
@@ -156,7 +157,8 @@ bool TEasySharePoint::FindFirst(const QString& fileSpec, int attr, TSharePointSe
                                 TErrorBehavior errorBehavior)
 {
     const bool hasFolder = fileSpec.contains(QLatin1Char('\\')) || fileSpec.contains(QLatin1Char('/'));
-    const QString mask = hasFolder ? fileSpec : folderPart(FUNC) + fileSpec;
+    // A mask alone is a name: it joins the UNC name encoded as one.
+    const QString mask = hasFolder ? fileSpec : folderPart(FUNC) + platform::encodePathName(fileSpec);
     return TSharePoint::FindFirst(mask, FUserName, FPassword, attr, searchRec, FRememberLogin,
                                   effective(errorBehavior));
 }

@@ -82,8 +82,8 @@ public:
     // The working address as the mask; continue with TSharePoint::FindNext
     // and FindClose on the same record.
     virtual bool FindFirst(int attr, TSharePointSearchRec& searchRec, TErrorBehavior errorBehavior);
-    // `fileSpec` as the mask when it holds "\" or "/", else the folder part
-    // of the working address followed by it.
+    // `fileSpec` as the mask when it holds "\" or "/" (a UNC name), else the
+    // folder part of the working address followed by it (a name: "a b*.docx").
     virtual bool FindFirst(const QString& fileSpec, int attr, TSharePointSearchRec& searchRec,
                            TErrorBehavior errorBehavior);
     virtual bool CheckOutFile(TErrorBehavior errorBehavior);

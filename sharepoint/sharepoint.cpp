@@ -15,6 +15,7 @@
 #include "platform/webdav/net_connections.h"
 #include "platform/webdav/net_errors.h"
 #include "platform/webdav/unc_names.h"
+#include "sharepoint/trusted_authority.h"
 
 #include <QPushButton>
 
@@ -44,6 +45,7 @@ QString UploadCheckinComment()
 TSharePoint::TSharePoint(bool multiThreaded, bool showWorkProgress)
     : FMultiThreaded(multiThreaded), FOwnerThreadID(currentThreadId())
 {
+    TrustConfiguredCertificateAuthority();
     if (showWorkProgress) {
         showInMainThread([this] {
             FWorkProgress = new TfrmFakeModalProgressDialog();
@@ -169,6 +171,8 @@ void TSharePoint::StartCallFunction(const QString& name)
     else
         ProgressWork(QStringLiteral("API:") + name);
     FWorkingPath << QStringLiteral("API:") + name;
+    // A reason recorded now belongs to this call, never to an earlier one.
+    platform::setNetFailureReason(platform::NET_ERROR_SUCCESS, QString());
     log().logDebug(QStringLiteral("  path is now ") + WorkingPath());
     platform::setLastError(0);
     FLastOSError = 0;
@@ -192,8 +196,13 @@ void TSharePoint::FinishCallFunction(bool useLastError)
 
 void TSharePoint::RecordOSError(std::uint32_t code)
 {
+    // Where the code alone misleads (a refused certificate reads as a path
+    // not found), the reason follows it.
+    const QString reason = platform::netFailureReason(code);
     const QString text = Format(QStringLiteral("%d: %s at %s"),
-                                {static_cast<int>(code), platform::windowsErrorText(code),
+                                {static_cast<int>(code),
+                                 platform::windowsErrorText(code) +
+                                     (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')),
                                  WorkingPath().remove(QLatin1Char('"'))});
     log().logError(QStringLiteral("ERROR: ") + text);
     FErrors << text;

@@ -191,11 +191,27 @@ void TfrmSharePointAuth::NormalizeUrl()
     QString url = edtUrl->text();
     if (url.contains(QLatin1String("://")))
         return;
-    const qsizetype uncStart = url.indexOf(QLatin1String("\\\\"));
-    if (uncStart >= 0)
-        url.replace(uncStart, 2, QStringLiteral("http://"));
-    else
-        url.prepend(QStringLiteral("http://"));
+    // Without a scheme the address is https: Basic log-on never sends the
+    // password over plain http to another machine. A UNC name typed here
+    // becomes the address it names ("\\host@SSL@8443\lib" gives
+    // "https://host:8443/lib").
+    const qsizetype uncStart = url.indexOf(QLatin1String("\\"));
+    if (uncStart >= 0) {
+        QString rest = url.mid(uncStart + 2);
+        const qsizetype end = rest.indexOf(QLatin1Char('\\'));
+        QString server = end < 0 ? rest : rest.left(end);
+        QString path = end < 0 ? QString() : rest.mid(end);
+        QStringList parts = server.split(QLatin1Char('@'));
+        server = parts.takeFirst();
+        for (const QString& part : parts) {
+            if (part.compare(QLatin1String("SSL"), Qt::CaseInsensitive) != 0)
+                server += QLatin1Char(':') + part;
+        }
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        url = url.left(uncStart) + QStringLiteral("https://") + server + path;
+    } else {
+        url.prepend(QStringLiteral("https://"));
+    }
     edtUrl->setText(url);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/webdav/net_connections.h"
 #include "platform/webdav/net_errors.h"
 #include "platform/webdav/unc_names.h"
+#include "sharepoint/credential_store.h"
 
 // Log-on to a library's UNC name over the process's connection table.
 
@@ -79,6 +80,10 @@ bool TSharePoint::Auth(const QString& remoteUNCFile, const QString& userName, co
                 else
                     log().logDebug(QStringLiteral("  FAILED to close connection 2"));
             }
+            // A log-on made to be remembered outlives the run, as Windows
+            // keeps it in the user's profile.
+            if (ok && flags == platform::CONNECT_UPDATE_PROFILE)
+                KeepUrlLogOn(platform::urlFromUnc(path), userName, password);
         }
         if (!ok)
             ReportFailure(QStringLiteral("Authenticate"), remoteUNCFile + QStringLiteral(" (") + path + QLatin1Char(')'),
@@ -105,7 +110,10 @@ bool TSharePoint::connectionAttempt(const QString& path, const QString& target, 
         StartCallFunction(QStringLiteral("WNetAddConnection2"));
         FLastOSError = platform::NetConnections().addConnection(remoteName, password, userName, flags);
         FinishCallFunction(false);
-        if (FLastOSError == platform::NET_ERROR_DIRECTORY || FLastOSError == platform::NET_ERROR_BAD_NETPATH) {
+        // A refused certificate is the server's: no parent folder does better.
+        const bool serverRefused = !platform::netFailureReason(FLastOSError).isEmpty();
+        if (!serverRefused &&
+            (FLastOSError == platform::NET_ERROR_DIRECTORY || FLastOSError == platform::NET_ERROR_BAD_NETPATH)) {
             log().logDebug(QStringLiteral("  bad path. trying a parent folder: ") +
                            platform::windowsErrorText(FLastOSError));
             return connectionAttempt(path, platform::uncParent(remoteName), userName, password, flags);

@@ -1,8 +1,13 @@
 #include "shell/backup_copies.h"
 
+#include "foundation/context/registration.h"
+#include "foundation/files/private_folder.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
+#include "platform/rtl/exception.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -33,6 +38,36 @@ QString BackupFileName(const QString& fileName)
     const QString stem = dot > slash ? fileName.left(dot) : fileName;
     return stem + QStringLiteral(".bak");
 }
+
+QString SharePointBackupFolder()
+{
+    if (const TRegistration* context = GetRegistrationOrNil())
+        return context->userDataFolder() + QStringLiteral("SharePoint backups/");
+    return PrivateTempFolder() + QStringLiteral("SharePoint backups/");
+}
+
+namespace {
+
+// A new folder of its own below the SharePoint backup folder; empty when
+// none can be made.
+QString newSharePointBackupFolder()
+{
+    try {
+        const QString parent = SharePointBackupFolder();
+        EnsurePrivateFolder(parent);
+        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        for (int n = 1; n < 100000; ++n) {
+            const QString folder = parent + stamp + QLatin1Char('-') + QString::number(n);
+            if (!QFileInfo::exists(folder) && QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+                return folder + QLatin1Char('/');
+        }
+    } catch (const Exception& e) {
+        DefaultLogger()->logError(QStringLiteral("no folder for the backup copy of a SharePoint document"), &e);
+    }
+    return QString();
+}
+
+} // namespace
 
 bool CopyFileReplacing(const QString& source, const QString& destination)
 {
@@ -87,7 +122,7 @@ TBackupEntry TBackupList::backupFile(const QString& fileName, const QString& sha
 {
     std::lock_guard guard(FLock);
     for (const TBackupEntry& entry : std::as_const(FEntries)) {
-        if (samePath(entry.file, fileName)) {
+        if (samePath(entry.file, fileName) && entry.sharePointUrl == sharePointUrl) {
             // The first copy holds the document as it was before the job.
             TBackupEntry again = entry;
             again.sharePointUrl = sharePointUrl;
@@ -99,8 +134,14 @@ TBackupEntry TBackupList::backupFile(const QString& fileName, const QString& sha
     TBackupEntry entry;
     entry.file = fileName;
     entry.sharePointUrl = sharePointUrl;
-    entry.backup = backupNameFor(fileName);
-    entry.namedApart = entry.backup != BackupFileName(fileName);
+    if (sharePointUrl.isEmpty()) {
+        entry.backup = backupNameFor(fileName);
+        entry.namedApart = entry.backup != BackupFileName(fileName);
+    } else {
+        // Outside the program's temporary folder, which goes at exit.
+        const QString folder = newSharePointBackupFolder();
+        entry.backup = folder.isEmpty() ? backupNameFor(fileName) : folder + BackupFileName(QFileInfo(fileName).fileName());
+    }
     entry.copied = CopyFileReplacing(fileName, entry.backup);
     if (!entry.copied)
         LogText(QStringLiteral("backup copy of ") + fileName + QStringLiteral(" to ") + entry.backup +
@@ -129,15 +170,16 @@ void TBackupList::removeAll()
     // is not its to delete.
     for (const TBackupEntry& entry : std::as_const(FEntries))
         if (entry.copied)
-            QFile::remove(entry.backup);
+            removeCopy(entry);
     FEntries.clear();
 }
 
-void TBackupList::restoreAll(const std::function<void(const TBackupEntry&)>& restoreSharePoint,
+void TBackupList::restoreAll(const std::function<bool(const TBackupEntry&)>& restoreSharePoint,
                              const TSkipped& skipped)
 {
     const QList<TBackupEntry> entries = this->entries();
     QStringList handled;
+    QStringList retry;
     const auto skip = [&](const TBackupEntry& entry, const QString& reason) {
         LogText(QStringLiteral("restoring ") + entry.file + QStringLiteral(": ") + reason, lvDebug);
         if (skipped)
@@ -157,8 +199,10 @@ void TBackupList::restoreAll(const std::function<void(const TBackupEntry&)>& res
             continue;
         }
         if (!entry.sharePointUrl.isEmpty()) {
-            if (restoreSharePoint)
-                restoreSharePoint(entry);
+            if (restoreSharePoint && restoreSharePoint(entry))
+                removeCopy(entry);
+            else
+                retry << entry.backup;
             continue;
         }
         // One rename replaces the document: it is never without content.
@@ -169,7 +213,15 @@ void TBackupList::restoreAll(const std::function<void(const TBackupEntry&)>& res
         }
     }
     std::lock_guard guard(FLock);
-    FEntries.clear();
+    FEntries.removeIf([&](const TBackupEntry& entry) { return !retry.contains(entry.backup); });
+}
+
+void TBackupList::removeCopy(const TBackupEntry& entry)
+{
+    QFile::remove(entry.backup);
+    // A SharePoint document's copy has a folder of its own.
+    if (!entry.sharePointUrl.isEmpty() && entry.backup.startsWith(SharePointBackupFolder()))
+        QDir().rmdir(QFileInfo(entry.backup).absolutePath());
 }
 
 } // namespace scribane

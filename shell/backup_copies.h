@@ -11,6 +11,11 @@
 // which is the document as it was before the job. Restoring replaces each
 // document by its copy in one rename, so a missing copy never costs the
 // document.
+//
+// The copy of a SharePoint document (made from its working copy, which goes
+// with the program's temporary folder) is kept in a folder of its own below
+// SharePointBackupFolder(), so it outlives the program until the user
+// removes or restores it, and two documents of one name never share it.
 
 #include <QList>
 #include <QString>
@@ -23,8 +28,8 @@ namespace scribane {
 struct TBackupEntry {
     // The local document (for a SharePoint document, its working copy).
     QString file;
-    // The SharePoint document's address (without password); empty for a
-    // local document.
+    // The SharePoint document's address with its user name and without
+    // password; empty for a local document.
     QString sharePointUrl;
     // The copy's path.
     QString backup;
@@ -39,6 +44,11 @@ struct TBackupEntry {
 // file name) replaced, or ".bak" added when it has none.
 QString BackupFileName(const QString& fileName);
 
+// Where the copies of SharePoint documents are kept: "SharePoint backups/"
+// in the user's data folder (the user's private temporary folder without an
+// application context).
+QString SharePointBackupFolder();
+
 class TBackupList {
 public:
     // The job thread, before it saves `fileName`: copies it (replacing an
@@ -51,15 +61,20 @@ public:
 
     // Deletes every copy (failures ignored) and empties the list.
     void removeAll();
-    // Puts every local document back from its copy and empties the list.
-    // SharePoint entries whose copy exists go to `restoreSharePoint`, in
-    // order; an exception from it ends the restore with the list as it was.
+    // Puts every local document back from its copy. SharePoint entries whose
+    // copy exists go to `restoreSharePoint`, in order, which says whether
+    // the document was put back; those it could not put back stay listed
+    // (with their copies) for another try, every other entry leaves the
+    // list. An exception from it ends the restore with the list as it was.
     // An entry whose copy was never made, is gone or cannot be moved keeps
     // its document as it is and goes to `skipped` with the reason.
     using TSkipped = std::function<void(const TBackupEntry& entry, const QString& reason)>;
-    void restoreAll(const std::function<void(const TBackupEntry&)>& restoreSharePoint, const TSkipped& skipped = {});
+    void restoreAll(const std::function<bool(const TBackupEntry&)>& restoreSharePoint, const TSkipped& skipped = {});
 
 private:
+    // Deletes an entry's copy (and the folder of its own, for a SharePoint
+    // document's copy).
+    static void removeCopy(const TBackupEntry& entry);
     // The copy's name for `fileName`, named apart from the copies of other
     // documents of this job.
     QString backupNameFor(const QString& fileName) const;

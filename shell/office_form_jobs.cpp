@@ -5,6 +5,7 @@
 #include "shell/page_controls.h"
 
 #include "engine/job_host.h"
+#include "engine/job_sharepoint_files.h"
 #include "engine/job_status_window.h"
 #include "foundation/logging/logging.h"
 #include "foundation/threads/main_thread.h"
@@ -199,6 +200,8 @@ void TdefaultOfficeForm::startUnattendedJob(bool justFind)
     job->justfind = justFind;
     DefaultLogger()->logDebug(QStringLiteral("validating settings"));
     job->validate(false);
+    // Nobody is there to give a SharePoint password: the run ends now.
+    CheckUnattendedSharePointLogOns(*job);
     DefaultLogger()->logDebug(QStringLiteral("creating thread"));
     try {
         startJobThread(std::move(job), false);

@@ -4,6 +4,7 @@
 #include "foundation/context/form_info.h"
 #include "foundation/context/registration.h"
 #include "foundation/files/environment.h"
+#include "foundation/files/private_folder.h"
 #include "foundation/files/shell_open.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
@@ -12,8 +13,11 @@
 #include "foundation/text/string_loader.h"
 #include "foundation/threads/main_thread.h"
 #include "foundation/threads/messages.h"
+#include "platform/webdav/net_connections.h"
+#include "platform/webdav/remote_path.h"
 #include "sharepoint/easy_sharepoint.h"
 #include "sharepoint/sharepoint_path.h"
+#include "sharepoint/url_credentials.h"
 #include "shell/check_office.h"
 #include "shell/elided_label.h"
 #include "shell/office_dialog_closer.h"
@@ -41,11 +45,6 @@ namespace {
 
 constexpr qint64 MsPerDay = 24LL * 60 * 60 * 1000;
 
-QString sharePointUnavailable(const QString& address)
-{
-    return address + QStringLiteral(" - SharePoint access is not available in this version");
-}
-
 } // namespace
 
 QString ElapsedTimeText(bool openingDoc, int scans, qint64 elapsedMs)
@@ -64,6 +63,7 @@ TTstatusForm::TTstatusForm(QWidget* AOwner) : TBaseForm(AOwner)
 {
     setObjectName(QStringLiteral("TstatusForm"));
     setWindowTitle(QStringLiteral("Processing documents..."));
+    setProperty("HelpContext", 1130);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowFlag(Qt::WindowMinMaxButtonsHint);
@@ -725,8 +725,17 @@ bool TTstatusForm::FormCloseQuery()
     if (removeBakButton->isHidden() || !removeBakButton->isEnabled() || FBackupList.isEmpty())
         return true;
     PageControl1->setCurrentIndex(0);
-    return MessageDlg(TranslateString(10410, QStringLiteral("Backup files have not been dealt with - close anyway?")),
-                      TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) == mrOk;
+    if (MessageDlg(TranslateString(10410, QStringLiteral("Backup files have not been dealt with - close anyway?")),
+                   TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) != mrOk)
+        return false;
+    // The copies stay where they are; SharePoint documents' copies outlive
+    // the program's temporary folder.
+    for (const TBackupEntry& entry : FBackupList.entries()) {
+        if (entry.copied && !entry.sharePointUrl.isEmpty())
+            DefaultLogger()->logInfo(QStringLiteral("The backup copy of %s is kept as %s"),
+                                     {entry.sharePointUrl, entry.backup});
+    }
+    return true;
 }
 
 void TTstatusForm::FormClose()
@@ -778,7 +787,7 @@ void TTstatusForm::openResult(const QString& file)
             return;
         }
         if (IsSharePointPath(file)) {
-            DefaultLogger()->logInfo(sharePointUnavailable(file));
+            openSharePointResult(file);
             return;
         }
         ShellOpen(file);
@@ -855,7 +864,7 @@ void TTstatusForm::removeBakButtonClick()
     restoreBakButton->setEnabled(false);
 }
 
-void TTstatusForm::restoreSharePointEntry(const TBackupEntry& entry)
+TEasySharePoint& TTstatusForm::sharePoint()
 {
     if (!FSharePoint) {
         TEasySharePointOptions options;
@@ -865,23 +874,83 @@ void TTstatusForm::restoreSharePointEntry(const TBackupEntry& entry)
         FSharePoint->OnProgressWork = [this](TEasySharePoint&, const QString& work) { sharePointProgressWork(work); };
         FSharePoint->OnFinishWork = [this](TEasySharePoint&) { sharePointFinishWork(); };
     }
+    return *FSharePoint;
+}
+
+void TTstatusForm::openSharePointResult(const QString& address)
+{
+    // A row names the document without its user: the log-on of this run
+    // that holds the library gives it.
+    QString userName;
+    QString password;
+    const QString bare = UrlNoCredentials(address, &userName, &password);
+    if (userName.isEmpty()) {
+        if (const auto held = platform::NetConnections().credentialsFor(UncFromUrl(bare))) {
+            userName = held->userName;
+            password = held->password;
+        }
+    }
+    TEasySharePoint& library = sharePoint();
+    library.SetWorkingUrl(UrlWithCredentials(bare, userName, password), true, TErrorBehavior::ebShowMessage);
+    // A failed log-on is only logged (ebDefault).
+    if (!library.Auth(TErrorBehavior::ebDefault, false))
+        return;
+    if (bare.endsWith(QLatin1Char('/'))) {
+        ShellOpen(bare);
+        return;
+    }
+    // The document opens from a copy of its own: the server's file is no
+    // local file a program could open.
+    const QString parent = TRegistration::GetProcessTempFolder() + QStringLiteral("Opened/");
+    EnsurePrivateFolder(parent);
+    QString folder;
+    for (int n = 1; folder.isEmpty() || QFileInfo::exists(folder); ++n)
+        folder = parent + QString::number(n) + QLatin1Char('/');
+    EnsurePrivateFolder(folder);
+    const QString copy = folder + platform::RemotePath::fromUrl(bare).fileName();
+    if (!library.Download(copy, false, true, TErrorBehavior::ebDefault))
+        return;
+    ShellOpen(copy);
+}
+
+bool TTstatusForm::restoreSharePointEntry(const TBackupEntry& entry)
+{
+    sharePoint();
     const auto progress = [this](const char* step) {
         lblRestoreProgress->setText(Format(QStringLiteral("SharePoint restore in progress with: %s. Please wait..."),
                                            {QString::fromLatin1(step)}));
         lblRestoreProgress->repaint();
     };
     FSharePoint->SetWorkingUrl(entry.sharePointUrl, true, TErrorBehavior::ebShowMessage);
+    if (FSharePoint->Password().isEmpty() && !FSharePoint->Auth(TErrorBehavior::ebDefault, false)) {
+        // No log-on of this run holds the library any more: the user is asked.
+        const std::unique_ptr<TEasySharePointUI> login = SharePointFactory().createSharePointUI(
+            {entry.sharePointUrl, true, TErrorBehavior::ebIgnore, false, false});
+        if (!login || !login->ShowUIAuth()) {
+            addErrorFile(0, entry.sharePointUrl,
+                         entry.sharePointUrl + QStringLiteral(" - not restored: no log-on for SharePoint; the backup "
+                                                              "copy is kept as ") +
+                             entry.backup,
+                         QString());
+            return false;
+        }
+        FSharePoint->SetWorkingUrl(
+            UrlWithCredentials(UrlNoCredentials(entry.sharePointUrl), login->UserName(), login->Password()), true,
+            TErrorBehavior::ebShowMessage);
+    }
     // The copy replaces the remote document in one upload, so a failure
     // never leaves the library without it; the copy is removed afterwards.
     progress("Uploading");
     if (!FSharePoint->Upload(entry.backup, false, TErrorBehavior::ebDefault)) {
-        addErrorFile(0, entry.sharePointUrl, entry.sharePointUrl + QStringLiteral(" - ") + FSharePoint->GetErrors(),
+        addErrorFile(0, entry.sharePointUrl,
+                     entry.sharePointUrl + QStringLiteral(" - ") + FSharePoint->GetErrors() +
+                         QStringLiteral(" - the backup copy is kept as ") + entry.backup,
                      QString());
-        return;
+        return false;
     }
-    QFile::remove(entry.backup);
     if (FSharePoint->RequiresCheckout())
         FSharePoint->CheckInFile(TSharePointCheckingType::spctOverwriteCheckin, TErrorBehavior::ebShowMessage);
+    return true;
 }
 
 void TTstatusForm::restoreBakButtonClick()
@@ -894,7 +963,7 @@ void TTstatusForm::restoreBakButtonClick()
         lblRestoreProgress->setText(caption);
     };
     try {
-        FBackupList.restoreAll([this](const TBackupEntry& entry) { restoreSharePointEntry(entry); },
+        FBackupList.restoreAll([this](const TBackupEntry& entry) { return restoreSharePointEntry(entry); },
                                [this](const TBackupEntry& entry, const QString& reason) {
                                    addInfoFile(0, entry.sharePointUrl.isEmpty() ? entry.file : entry.sharePointUrl,
                                                reason, QString());
@@ -905,8 +974,9 @@ void TTstatusForm::restoreBakButtonClick()
         return;
     }
     done();
-    removeBakButton->setEnabled(false);
-    restoreBakButton->setEnabled(false);
+    // Documents that could not be put back keep their copies for another try.
+    removeBakButton->setEnabled(!FBackupList.isEmpty());
+    restoreBakButton->setEnabled(!FBackupList.isEmpty());
 }
 
 } // namespace scribane

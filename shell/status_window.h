@@ -191,7 +191,13 @@ private:
     void FormClose();
     // Opens a result's file or address with the shell.
     void openResult(const QString& file);
-    void restoreSharePointEntry(const TBackupEntry& entry);
+    bool restoreSharePointEntry(const TBackupEntry& entry);
+    // The window's own SharePoint object, its work shown in the SharePoint
+    // line (made at first use).
+    TEasySharePoint& sharePoint();
+    // Opens a SharePoint result: a document from a copy of its own, a folder
+    // at its address.
+    void openSharePointResult(const QString& address);
     void onNotRespondingHidden();
 
     std::shared_ptr<TJobStatusFlags> FFlags = std::make_shared<TJobStatusFlags>();

@@ -7,7 +7,7 @@
 //
 // The object also keeps the per-application data that lasts from run to run
 // (distribution tag, update schedule, proxy settings, how long Word may take
-// to open a document) as its published properties, in "application.data" of
+// to open a document, the SharePoint servers' extra certificate authority) as its published properties, in "application.data" of
 // the user's data folder; see registration_data.cpp.
 //
 // Folders (each ends with "/"):
@@ -48,6 +48,8 @@ class TRegistration : public TSerializableObject {
     Q_PROPERTY(QString InternetProxyPassword READ InternetProxyPassword WRITE SetInternetProxyPassword)
     Q_PROPERTY(QString RootDir READ RootDir WRITE SetRootDir)
     Q_PROPERTY(int WordOpenCeilingSeconds READ WordOpenCeilingSeconds WRITE SetWordOpenCeilingSeconds)
+    Q_PROPERTY(QString SharePointCertificateAuthority READ SharePointCertificateAuthority WRITE
+                   SetSharePointCertificateAuthority)
 
 public:
     // For the class registry; the program uses the full constructor.
@@ -91,6 +93,11 @@ public:
     // below 1 gives the default.
     static constexpr int DefaultWordOpenCeilingSeconds = 300;
     int WordOpenCeilingSeconds() const { return FWordOpenCeilingSeconds; }
+    // A PEM file of certificate authorities that SharePoint servers'
+    // certificates may be signed by, besides the system's (a company's own
+    // authority); empty for none.
+    QString SharePointCertificateAuthority() const { return FSharePointCertificateAuthority; }
+    void SetSharePointCertificateAuthority(const QString& value) { FSharePointCertificateAuthority = value; }
     void SetWordOpenCeilingSeconds(int value)
     {
         FWordOpenCeilingSeconds = value >= 1 ? value : DefaultWordOpenCeilingSeconds;
@@ -179,6 +186,7 @@ private:
     int FInternetProxyPort = 0;
     QString FInternetProxyUser;
     int FWordOpenCeilingSeconds = DefaultWordOpenCeilingSeconds;
+    QString FSharePointCertificateAuthority;
 
     QString fproductHomePage;
     QString fQuorvelHomePage;

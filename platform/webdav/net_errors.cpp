@@ -2,6 +2,22 @@
 
 namespace scribane::platform {
 
+namespace {
+thread_local std::uint32_t reasonCode = NET_ERROR_SUCCESS;
+thread_local QString reasonText;
+} // namespace
+
+QString netFailureReason(std::uint32_t code)
+{
+    return code != NET_ERROR_SUCCESS && code == reasonCode ? reasonText : QString();
+}
+
+void setNetFailureReason(std::uint32_t code, const QString& reason)
+{
+    reasonCode = reason.isEmpty() ? NET_ERROR_SUCCESS : code;
+    reasonText = reason;
+}
+
 QString windowsErrorText(std::uint32_t code)
 {
     switch (code) {

@@ -31,6 +31,14 @@ inline constexpr std::uint32_t NET_ERROR_NOT_CONNECTED = 2250;
 // specified."); a generic text for codes not in the table.
 QString windowsErrorText(std::uint32_t code);
 
+// Why the calling thread's last remote request failed with `code`, in words
+// a user can act on, where the code alone misleads: a refused server
+// certificate (53), a password held back over plain http (1326). Empty when
+// the last request failed otherwise or gave another code; every request
+// sets it anew.
+QString netFailureReason(std::uint32_t code);
+void setNetFailureReason(std::uint32_t code, const QString& reason);
+
 // The code for an HTTP status of a request that reached the server: 404 →
 // 2, 409 (missing parent) → 3, 401 → 1326, 403 → 5, 412 → 80, 423 → 221,
 // other failures (3xx, which is never followed, 4xx, 5xx) → 59; 0 for 2xx.

@@ -3,7 +3,9 @@
 // http(s) address, as the WebDAV redirector names them. "\\host\path\file"
 // is http://host/path/file; https is "\\host@SSL\path", a port other than
 // the protocol's default follows as "@port" ("\\host@SSL@8443\path",
-// "\\host@8080\path"). Path segments keep their percent escapes.
+// "\\host@8080\path"). Path segments hold their names percent-encoded
+// exactly once, as remote_path.h sends them: an address written with a raw
+// space and one written with "%20" give the same UNC name.
 
 #include <QString>
 

@@ -4,13 +4,13 @@
 #include "platform/webdav/dav_properties.h"
 #include "platform/webdav/net_connections.h"
 #include "platform/webdav/net_errors.h"
+#include "platform/webdav/remote_path.h"
 #include "platform/webdav/unc_names.h"
 #include "platform/webdav/webdav_session.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QUrl>
 
 namespace scribane::platform {
 
@@ -91,8 +91,13 @@ bool upload(const QString& localFile, const QString& unc, bool failIfExists)
         return false; // last error set by the read
     const std::unique_ptr<WebDavSession> session = sessionFor(unc);
     HttpHeaders headers;
-    if (failIfExists)
+    if (failIfExists) {
+        // Not every server honours If-None-Match: the target is asked first.
+        const HttpReply probe = session->request("HEAD", urlFromUnc(unc), {}, {});
+        if (probe.error == NET_ERROR_SUCCESS)
+            return failWith(NET_ERROR_FILE_EXISTS);
         headers << qMakePair(QByteArray("If-None-Match"), QByteArray("*"));
+    }
     const HttpReply reply = session->upload(localFile, urlFromUnc(unc), headers);
     if (reply.error != NET_ERROR_SUCCESS)
         return failWith(reply.error);
@@ -181,7 +186,8 @@ int remoteFindFirst(const QString& uncMask, int attr, const NameMatcher& matches
         return static_cast<int>(NET_ERROR_INVALID_PARAMETER);
     }
     const QString folder = uncMask.left(cut + 1);
-    const QString mask = uncMask.mid(cut + 1).isEmpty() ? QStringLiteral("*") : uncMask.mid(cut + 1);
+    // The mask is part of a UNC name: its names are percent-encoded.
+    const QString mask = uncMask.mid(cut + 1).isEmpty() ? QStringLiteral("*") : decodePathAsWritten(uncMask.mid(cut + 1));
     const std::unique_ptr<WebDavSession> session = sessionFor(folder);
     const HttpReply reply = session->request("PROPFIND", urlFromUnc(folder), "application/xml; charset=utf-8",
                                              propfindTimesBody(), {{"Depth", "1"}});
@@ -198,7 +204,7 @@ int remoteFindFirst(const QString& uncMask, int attr, const NameMatcher& matches
     }
     auto listing = std::make_shared<RemoteSearchRec::Listing>();
     // The folder itself is one of the entries, as a rule the first.
-    QString folderPath = QUrl(urlFromUnc(folder)).path(QUrl::FullyDecoded);
+    QString folderPath = QLatin1Char('/') + RemotePath::fromUnc(folder).names().join(QLatin1Char('/'));
     while (folderPath.size() > 1 && folderPath.endsWith(QLatin1Char('/')))
         folderPath.chop(1);
     qsizetype self = 0;

@@ -1,10 +1,12 @@
 #include "platform/webdav/webdav_session.h"
 
 #include "platform/webdav/net_errors.h"
+#include "platform/webdav/remote_path.h"
 
 #include <QFile>
 #include <QHostAddress>
 #include <QSaveFile>
+#include <QStringList>
 #include <QUrl>
 
 #include <ne_auth.h>
@@ -42,14 +44,18 @@ bool isLoopbackHost(const QString& host)
     return !parsed.isNull() && parsed.isLoopback();
 }
 
-// The path as sent: characters outside a URL's path set percent-encoded,
-// escapes already there kept.
+// The path as sent: each name percent-encoded exactly once, whether the
+// caller wrote it with escapes or not.
 QByteArray encodedPath(const QString& path)
 {
-    QByteArray encoded = QUrl::toPercentEncoding(path, "/%!$&'()*+,;=:@~?");
-    if (encoded.isEmpty() || encoded.at(0) != '/')
-        encoded.prepend('/');
-    return encoded;
+    QString query;
+    QString bare = path;
+    const qsizetype mark = bare.indexOf(QLatin1Char('?'));
+    if (mark >= 0) {
+        query = bare.mid(mark);
+        bare.truncate(mark);
+    }
+    return (encodedPathAsWritten(bare) + query).toUtf8();
 }
 
 } // namespace
@@ -65,14 +71,55 @@ bool addTrustedCertificateFile(const QString& pemFile)
     return true;
 }
 
+namespace {
+
+// What a refused certificate's failure bits mean.
+QString certificateFailures(int failures, const ne_ssl_certificate* certificate)
+{
+    QStringList texts;
+    if (failures & NE_SSL_UNTRUSTED)
+        texts << QStringLiteral("it is signed by an authority that is not trusted");
+    if (failures & NE_SSL_IDMISMATCH) {
+        const char* identity = certificate ? ne_ssl_cert_identity(certificate) : nullptr;
+        texts << QStringLiteral("it was issued for another host name") +
+                     (identity ? QStringLiteral(" (") + QString::fromUtf8(identity) + QLatin1Char(')') : QString());
+    }
+    if (failures & NE_SSL_EXPIRED)
+        texts << QStringLiteral("it has expired");
+    if (failures & NE_SSL_NOTYETVALID)
+        texts << QStringLiteral("it is not valid yet");
+    if (failures & NE_SSL_BADCHAIN)
+        texts << QStringLiteral("its chain of authorities is broken");
+    if (failures & NE_SSL_REVOKED)
+        texts << QStringLiteral("it has been revoked");
+    if (texts.isEmpty())
+        texts << QStringLiteral("it could not be verified");
+    return texts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 struct WebDavSession::Private {
     ne_session* session = nullptr;
     bool valid = false;
+    bool https = false;
     bool sendsCredentials = false;
+    QString server;
+    // Why the server's certificate was refused in the current request.
+    QString certificateRefusal;
     QByteArray userName;
     QByteArray password;
     // Whether the credentials were asked for in the current request.
     int credentialsAsked = 0;
+
+    // The usual verification, remembering why a certificate was refused.
+    static int verifyCertificate(void* userdata, int failures, const ne_ssl_certificate* certificate)
+    {
+        auto* self = static_cast<Private*>(userdata);
+        if (failures != 0)
+            self->certificateRefusal = certificateFailures(failures, certificate);
+        return failures;
+    }
 
     static int provideCredentials(void* userdata, const char*, int attempt, char* username, char* password)
     {
@@ -105,10 +152,13 @@ WebDavSession::WebDavSession(const QString& url, const QString& userName, const 
     if (!d->session)
         return;
     d->valid = true;
+    d->https = https;
+    d->server = parsed.host() + (parsed.port() > 0 ? QStringLiteral(":%1").arg(parsed.port()) : QString());
     ne_set_connect_timeout(d->session, TimeoutSeconds);
     ne_set_read_timeout(d->session, TimeoutSeconds);
     if (https) {
         ne_ssl_trust_default_ca(d->session);
+        ne_ssl_set_verify(d->session, &Private::verifyCertificate, d.get());
         std::lock_guard guard(trustedLock);
         for (ne_ssl_certificate* certificate : trustedCertificates)
             ne_ssl_trust_cert(d->session, certificate);
@@ -169,6 +219,8 @@ HttpReply WebDavSession::Private::run(const QByteArray& method, const QString& p
         reply.errorText = QStringLiteral("no http(s) address");
         return reply;
     }
+    setNetFailureReason(NET_ERROR_SUCCESS, QString());
+    certificateRefusal.clear();
     const QByteArray target = encodedPath(pathOf(path));
     ne_request* request = ne_request_create(session, method.constData(), target.constData());
     for (const auto& [name, value] : headers)
@@ -216,6 +268,13 @@ HttpReply WebDavSession::Private::run(const QByteArray& method, const QString& p
             reply.error = NET_ERROR_LOGON_FAILURE;
         if (reply.error != NET_ERROR_SUCCESS)
             reply.errorText = QString::fromUtf8(ne_get_status(request)->reason_phrase);
+        if (reply.status == 401 && !sendsCredentials && !userName.isEmpty() && !https) {
+            // Refused because the password was held back, not because it is wrong.
+            reply.errorText = QStringLiteral("the password is only sent over https, and %1 was addressed with "
+                                             "http: use an https:// address")
+                                  .arg(server);
+            setNetFailureReason(reply.error, reply.errorText);
+        }
         if (reply.error == NET_ERROR_SUCCESS && tooLong) {
             reply.error = NET_ERROR_UNEXP_NET_ERR;
             reply.errorText = QStringLiteral("the answer is too long");
@@ -229,6 +288,13 @@ HttpReply WebDavSession::Private::run(const QByteArray& method, const QString& p
         reply.status = 0;
         reply.error = NET_ERROR_BAD_NETPATH;
         reply.errorText = QString::fromUtf8(ne_get_error(session));
+        if (!certificateRefusal.isEmpty()) {
+            reply.errorText = QStringLiteral("the certificate of the server %1 was refused: %2; if the server is "
+                                             "the right one, trust its certificate authority with the "
+                                             "SharePointCertificateAuthority setting")
+                                  .arg(server, certificateRefusal);
+            setNetFailureReason(reply.error, reply.errorText);
+        }
     }
     ne_request_destroy(request);
     return reply;

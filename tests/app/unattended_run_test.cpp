@@ -156,6 +156,25 @@ TEST_F(UnattendedRun, AnUnreadableJobFileEndsWithOne)
     expectBundledFilesUnchanged();
 }
 
+// Nobody is there to give a SharePoint password: the run ends at once, and
+// says which address needs one and how to give it.
+TEST_F(UnattendedRun, ASharePointAddressWithoutPasswordEndsWithOneAndSaysHowToGiveIt)
+{
+    const QString address = QStringLiteral("https://ann@127.0.0.1:1/Shared%20Documents/a.docx");
+    EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, address, QStringLiteral("/G"), QStringLiteral("/Q")}), 1)
+        << output.toStdString();
+    QByteArray said = output;
+    QDirIterator logs(root.filePath(QStringLiteral("home")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        QFile log(logs.next());
+        if (log.open(QIODevice::ReadOnly))
+            said += log.readAll();
+    }
+    EXPECT_TRUE(said.contains("The SharePoint address " + address.toUtf8() + " needs the password of ann"))
+        << said.toStdString();
+    expectBundledFilesUnchanged();
+}
+
 TEST_F(UnattendedRun, TheReportHasOneRowPerSample)
 {
     const QString report = root.filePath(QStringLiteral("report.xml"));

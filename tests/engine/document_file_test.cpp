@@ -297,6 +297,22 @@ TEST_F(SharePointDocumentTest, TheWorkingCopyIsUploadedWhenChangedAndThenDeleted
     EXPECT_TRUE(host.errorRows.isEmpty());
 }
 
+// Two documents of one name in two folders of a library: each has a working
+// copy of its own (and so a backup copy of its own), under its own name.
+TEST_F(SharePointDocumentTest, SameNamedDocumentsOfTwoFoldersHaveWorkingCopiesOfTheirOwn)
+{
+    ASSERT_TRUE(documentFile.prepareSharePointFile(QStringLiteral("https://ann:pw@sp.example.com/A/report.docx")));
+    const QString first = documentFile.currentFilename();
+    ASSERT_TRUE(documentFile.prepareSharePointFile(QStringLiteral("https://ann:pw@sp.example.com/B/report.docx")));
+    const QString second = documentFile.currentFilename();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.endsWith(QStringLiteral("/report.docx"))) << first.toStdString();
+    EXPECT_TRUE(second.endsWith(QStringLiteral("/report.docx"))) << second.toStdString();
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_EQ(documentFile.sharePointUrlWithUserName(), QStringLiteral("https://ann@sp.example.com/B/report.docx"));
+}
+
 TEST_F(SharePointDocumentTest, ASearchOnlyJobDeletesTheWorkingCopyWithoutUploading)
 {
     host.settings.justfind = true;

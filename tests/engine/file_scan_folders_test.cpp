@@ -4,6 +4,11 @@
 
 #include "file_scan_support.h"
 
+#include "foundation/threads/thread_sync.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <cerrno>
 #include <cstring>
 
@@ -194,6 +199,30 @@ TEST_F(FolderScan, AnUnreachableSharePointStartFolderGivesOneRow)
     EXPECT_TRUE(errors[0].startsWith("Error ")) << qPrintable(errors[0]);
     EXPECT_TRUE(errors[0].contains("http://ann@127.0.0.1:1/sites/legal/")) << qPrintable(errors[0]);
     EXPECT_FALSE(errors[0].contains("s3cret"));
+}
+
+// A job saved with the library's user name alone (the password is never
+// saved): the log-in is asked for; without one the folder is skipped with a
+// row that names it.
+TEST_F(FolderScan, AStartFolderWithoutPasswordAsksForTheLogInAndIsSkippedWithoutOne)
+{
+    settings->SetStartFolder(QStringLiteral("https://ann@127.0.0.1:1/sites/legal/Shared%20Documents/"));
+    // The log-in dialog is asked for through the main thread, which the job
+    // thread (here: the test) leaves free.
+    TDocumentQueue queue;
+    TGetFilesThread scan(reporter, *settings, queue);
+    scan.start();
+    QElapsedTimer clock;
+    clock.start();
+    while (!queue.noMoreFiles && clock.elapsed() < 30000) {
+        ThreadGUISyncHelper()->ProcessPendingCalls();
+        QThread::msleep(2);
+    }
+    EXPECT_TRUE(scan.WaitFor(60000));
+    EXPECT_EQ(queue.totalFiles, 0);
+    EXPECT_EQ(reporter.errors(),
+              QStringList{"https://ann@127.0.0.1:1/sites/legal/Shared%20Documents/ - skipped because no user/pass "
+                          "provided for SharePoint"});
 }
 
 } // namespace

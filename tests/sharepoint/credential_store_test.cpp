@@ -4,6 +4,8 @@
 #include "sharepoint/credential_store.h"
 
 #include "jobmodel/legacy_url_password.h"
+#include "platform/secrets/secret_store.h"
+#include "tests/foundation/log_capture.h"
 #include "sharepoint/easy_sharepoint.h"
 
 #include "tests/support/qt_printers.h"
@@ -73,6 +75,77 @@ TEST_F(CredentialStore, APasswordInAnOlderSettingsFileIsKeptForTheRunAndLeavesTh
               QStringLiteral("https://ann@sp.example.invalid/sites/docs"));
     EXPECT_EQ(RememberedUrlPassword(QStringLiteral("https://sp.example.invalid/sites/docs"), QStringLiteral("ann")),
               QStringLiteral("s3cret"));
+}
+
+} // namespace
+} // namespace scribane
+
+namespace scribane {
+namespace {
+
+// A secret store that answers nothing, as where no Secret Service runs.
+class NoSecretService : public platform::ISecretStore {
+public:
+    std::optional<QString> read(const QString&) override
+    {
+        ++asked;
+        return std::nullopt;
+    }
+    bool write(const QString&, const QString&) override
+    {
+        ++asked;
+        return false;
+    }
+    void remove(const QString&) override {}
+    bool available() const override { return false; }
+    int asked = 0;
+};
+
+class RememberedLogOns : public ::testing::Test {
+protected:
+    void SetUp() override { previous = platform::SetSecretStore(store); }
+    void TearDown() override
+    {
+        platform::SetSecretStore(previous);
+        ForgetUrlPasswords();
+    }
+    std::shared_ptr<platform::ISecretStore> store = std::make_shared<platform::MemorySecretStore>();
+    std::shared_ptr<platform::ISecretStore> previous;
+};
+
+// A log-on made to be remembered outlives the run: the secret store keeps
+// it under scheme, host, port and user, and a later run finds it there.
+TEST_F(RememberedLogOns, AreFoundAgainInALaterRunUnderServerAndUser)
+{
+    KeepUrlLogOn(QStringLiteral("https://sp.example.invalid/sites/a/"), QStringLiteral("ann"), QStringLiteral("s3cret"));
+    ForgetUrlPasswords(); // the run ends
+    EXPECT_EQ(RememberedUrlPassword(QStringLiteral("https://SP.example.invalid/other/b.docx"), QStringLiteral("ann")),
+              std::optional<QString>(QStringLiteral("s3cret")));
+    EXPECT_EQ(RememberedUrlPassword(QStringLiteral("http://sp.example.invalid/sites/a/"), QStringLiteral("ann")),
+              std::nullopt);
+    EXPECT_EQ(RememberedUrlPassword(QStringLiteral("https://sp.example.invalid/sites/a/"), QStringLiteral("bob")),
+              std::nullopt);
+    // A password only found in an address is kept for the run alone.
+    RememberUrlPassword(QStringLiteral("https://sp.example.invalid/"), QStringLiteral("bob"), QStringLiteral("pw"));
+    ForgetUrlPasswords();
+    EXPECT_EQ(RememberedUrlPassword(QStringLiteral("https://sp.example.invalid/"), QStringLiteral("bob")), std::nullopt);
+}
+
+TEST_F(RememberedLogOns, WithoutASecretServiceTheLogSaysSoOnceAndTheRunKeepsThem)
+{
+    auto none = std::make_shared<NoSecretService>();
+    platform::SetSecretStore(none);
+    testing::LogCapture log;
+    KeepUrlLogOn(QStringLiteral("https://sp.example.invalid/"), QStringLiteral("ann"), QStringLiteral("s3cret"));
+    EXPECT_EQ(RememberedUrlPassword(QStringLiteral("https://sp.example.invalid/"), QStringLiteral("ann")),
+              std::optional<QString>(QStringLiteral("s3cret")));
+    RememberedUrlPassword(QStringLiteral("https://sp.example.invalid/"), QStringLiteral("carol"));
+    int said = 0;
+    for (const QString& entry : log.entries()) {
+        said += entry.contains(QStringLiteral("No Secret Service answers")) ? 1 : 0;
+        EXPECT_FALSE(entry.contains(QStringLiteral("s3cret"))) << entry.toStdString();
+    }
+    EXPECT_LE(said, 1);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The SharePoint log-in dialog: the field checks, the address completed with
-// "http://", OK refused while a field is wrong, Cancel, and Test reporting the
+// "https://", OK refused while a field is wrong, Cancel, and Test reporting the
 // forced log-on's outcome; the object's work shows in the status line only
 // while the dialog runs. With SCRIBANE_SCREENSHOT_DIR set (under a display),
 // a picture of the dialog is saved there.
@@ -109,14 +109,15 @@ TEST_F(AuthFormTest, FieldProblemsAreListedInOrder)
     }
 }
 
-TEST_F(AuthFormTest, AnAddressWithoutProtocolGetsHttp)
+TEST_F(AuthFormTest, AnAddressWithoutProtocolGetsHttps)
 {
     const struct {
         const char* typed;
         const char* normalized;
     } cases[] = {
-        {"sp.example.invalid/sites/a/", "http://sp.example.invalid/sites/a/"},
-        {"\\\\sp\\sites\\a", "http://sp\\sites\\a"},
+        {"sp.example.invalid/sites/a/", "https://sp.example.invalid/sites/a/"},
+        {"\\\\sp\\sites\\a", "https://sp/sites/a"},
+        {"\\\\sp@SSL@8443\\Shared Documents\\", "https://sp:8443/Shared Documents/"},
         {"https://sp/lib/", "https://sp/lib/"},
         {"http://sp/a\\\\b", "http://sp/a\\\\b"},
     };
@@ -154,7 +155,7 @@ TEST_F(AuthFormTest, OkWithProblemsStaysThenOkAppliesTheFields)
                              "Password is missing\r\nSharePoint URL must start with \\\\, http:// or https://\r\n"));
     EXPECT_EQ(object.UserName(), QStringLiteral("ann"));
     EXPECT_EQ(object.Password(), TestPassword);
-    EXPECT_EQ(object.UrlNoCredentials(), QStringLiteral("http://sp.example.invalid\\sites\\a\\"));
+    EXPECT_EQ(object.UrlNoCredentials(), QStringLiteral("https://sp.example.invalid/sites/a/"));
     EXPECT_FALSE(object.UrlWithCredentials().contains(TestPassword)) << object.UrlWithCredentials().toStdString();
     EXPECT_TRUE(form->edtPassword->text().isEmpty()) << "the password does not stay in the dialog";
 }

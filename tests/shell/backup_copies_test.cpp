@@ -6,7 +6,9 @@
 #include "sharepoint/easy_sharepoint.h"
 #include "shell/backup_copies.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -267,22 +269,39 @@ TEST_F(BackupButtonsTest, ClosingWithUndecidedCopiesAsks)
     EXPECT_TRUE(QFile::exists(path("a.bak"))) << "closing keeps the copies";
 }
 
-TEST_F(BackupButtonsTest, SharePointCopiesStayLocalAndAreReported)
+// A SharePoint document's copy is kept outside the temporary folder (which
+// goes with the program), in a folder of its own: two documents of one name
+// never share it. Without a log-on Restore keeps it and says where.
+TEST_F(BackupButtonsTest, SharePointCopiesAreKeptApartUntilDealtWith)
 {
-    writeText(path("work.docx"), "original");
-    window->backupFile(path("work.docx"), "https://sp.example.invalid/lib/work.docx");
+    QDir().mkpath(path("1"));
+    QDir().mkpath(path("2"));
+    writeText(path("1/report.docx"), "first");
+    writeText(path("2/report.docx"), "second");
+    const QString first = window->backupFile(path("1/report.docx"), "https://ann@sp.example.invalid/A/report.docx");
+    const QString second = window->backupFile(path("2/report.docx"), "https://ann@sp.example.invalid/B/report.docx");
+    EXPECT_TRUE(first.startsWith(SharePointBackupFolder())) << qPrintable(first);
+    EXPECT_TRUE(first.endsWith("/report.bak")) << qPrintable(first);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(readText(first), "first");
+    EXPECT_EQ(readText(second), "second");
+    EXPECT_EQ(window->infos->topLevelItemCount(), 0) << "nobody's copy is named apart";
+
     window->complete();
     window->restoreBakButton->click();
-    EXPECT_TRUE(QFile::exists(path("work.bak"))) << "the local copy is not lost";
-    ASSERT_EQ(window->errors->topLevelItemCount(), 1);
-    EXPECT_EQ(window->errors->topLevelItem(0)->text(0),
-              "https://sp.example.invalid/lib/work.docx - SharePoint access is not available in this version");
+    EXPECT_EQ(shownTexts(window->errors),
+              (QStringList{"https://ann@sp.example.invalid/A/report.docx - not restored: no log-on for SharePoint; "
+                           "the backup copy is kept as " + first,
+                           "https://ann@sp.example.invalid/B/report.docx - not restored: no log-on for SharePoint; "
+                           "the backup copy is kept as " + second}));
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_TRUE(window->restoreBakButton->isEnabled()) << "another try";
+    EXPECT_EQ(window->backupList().entries().size(), 2);
 
-    TBackupList list;
-    list.backupFile(path("work.docx"), "https://sp.example.invalid/lib/work.docx");
-    list.removeAll();
-    EXPECT_FALSE(QFile::exists(path("work.bak"))) << "Remove deletes the local copy";
-    EXPECT_EQ(readText(path("work.docx")), "original");
+    window->removeBakButton->click();
+    EXPECT_FALSE(QFile::exists(first)) << "Remove deletes the local copy";
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(first).absolutePath())) << "and its folder";
+    EXPECT_EQ(readText(path("1/report.docx")), "first");
 }
 
 // A library that takes uploads (or refuses them) and asks for check-in.
@@ -340,13 +359,14 @@ protected:
     {
         const auto previous = SetSharePointFactory(std::make_shared<LibraryFactory>(calls, uploads));
         writeText(path("work.docx"), "original");
-        window->backupFile(path("work.docx"), "https://ann@sp.example.invalid/lib/work.docx");
+        backup = window->backupFile(path("work.docx"), "https://ann@sp.example.invalid/lib/work.docx");
         writeText(path("work.docx"), "changed");
         window->complete();
         window->restoreBakButton->click();
         SetSharePointFactory(previous);
     }
     QStringList calls;
+    QString backup;
 };
 
 TEST_F(SharePointRestoreTest, TheCopyReplacesTheRemoteDocumentInOneUpload)
@@ -354,18 +374,22 @@ TEST_F(SharePointRestoreTest, TheCopyReplacesTheRemoteDocumentInOneUpload)
     restoreWith(true);
     EXPECT_EQ(calls, (QStringList{"Upload work.bak to https://ann@sp.example.invalid/lib/work.docx content original",
                                   "CheckInFile 2 1"}));
-    EXPECT_FALSE(QFile::exists(path("work.bak"))) << "the copy went up";
+    EXPECT_FALSE(QFile::exists(backup)) << "the copy went up";
     EXPECT_EQ(window->errors->topLevelItemCount(), 0);
+    EXPECT_FALSE(window->restoreBakButton->isEnabled());
 }
 
-TEST_F(SharePointRestoreTest, AFailedUploadKeepsTheCopyAndIsReported)
+TEST_F(SharePointRestoreTest, AFailedUploadKeepsTheCopyAndTheButtonsForAnotherTry)
 {
     restoreWith(false);
     EXPECT_EQ(calls.size(), 1) << "no delete first, no check-in after a failed upload";
-    EXPECT_TRUE(QFile::exists(path("work.bak"))) << "the local copy is not lost";
+    EXPECT_TRUE(QFile::exists(backup)) << "the local copy is not lost";
     EXPECT_EQ(shownTexts(window->errors),
-              QStringList{"https://ann@sp.example.invalid/lib/work.docx - the library refused it"});
+              QStringList{"https://ann@sp.example.invalid/lib/work.docx - the library refused it - the backup copy "
+                          "is kept as " + backup});
     EXPECT_TRUE(window->lblRestoreProgress->isHidden());
+    EXPECT_TRUE(window->restoreBakButton->isEnabled());
+    EXPECT_TRUE(window->removeBakButton->isEnabled());
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "tests/shell/status_window_fixture.h"
 
+#include "sharepoint/easy_sharepoint.h"
+
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
@@ -178,8 +181,70 @@ TEST_F(OpenResultTest, DoubleClickAfterCompletionOpensTheFirstSelectedFile)
 
     window->changed->topLevelItem(2)->setSelected(true);
     window->listDblClick(window->changed);
-    EXPECT_TRUE(opened.isEmpty()) << "SharePoint documents cannot be reached in this version";
-    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_TRUE(opened.isEmpty()) << "a library whose log-on fails opens nothing";
+    EXPECT_TRUE(messages->shown().empty()) << "and says nothing (the failure is logged)";
+}
+
+// A library that logs on and hands out its document.
+class OpeningLibrary : public TEasySharePoint {
+public:
+    explicit OpeningLibrary(QStringList& calls) : FCalls(calls) {}
+    bool Auth(TErrorBehavior, bool) override
+    {
+        FCalls << "Auth " + UrlNoCredentials();
+        return true;
+    }
+    bool Download(const QString& localFile, bool, bool, TErrorBehavior) override
+    {
+        FCalls << "Download";
+        QFile file(localFile);
+        return file.open(QIODevice::WriteOnly) && file.write("remote") == 6;
+    }
+
+private:
+    QStringList& FCalls;
+};
+
+class OpeningLibraries : public ISharePointFactory {
+public:
+    explicit OpeningLibraries(QStringList& calls) : FCalls(calls) {}
+    std::unique_ptr<TEasySharePoint> createSharePoint(const TEasySharePointOptions&) override
+    {
+        return std::make_unique<OpeningLibrary>(FCalls);
+    }
+    std::unique_ptr<TEasySharePointUI> createSharePointUI(const TEasySharePointOptions&) override { return nullptr; }
+
+private:
+    QStringList& FCalls;
+};
+
+TEST_F(OpenResultTest, ASharePointDocumentOpensFromACopyOfItsOwnAndAFolderAtItsAddress)
+{
+    QStringList calls;
+    const auto previous = SetSharePointFactory(std::make_shared<OpeningLibraries>(calls));
+    linkRunningJob();
+    window->addChangedFile(1, "https://sp.example.invalid/Shared%20Documents/a%20b.docx", "changed", 1, "");
+    window->complete();
+    window->changed->topLevelItem(0)->setSelected(true);
+    window->listDblClick(window->changed);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith("/a b.docx")) << qPrintable(opened[0]);
+    QFile copy(opened[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "remote");
+    EXPECT_EQ(calls, (QStringList{"Auth https://sp.example.invalid/Shared%20Documents/a%20b.docx", "Download"}));
+
+    // The same document again: a fresh copy, the first one stays as it was.
+    window->listDblClick(window->changed);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_NE(opened[1], opened[0]);
+
+    window->globalFilename = "https://sp.example.invalid/Shared%20Documents/a%20b.docx";
+    window->mnuOpencontainingfolderClick();
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[2], "https://sp.example.invalid/Shared%20Documents/");
+    SetSharePointFactory(previous);
+    EXPECT_EQ(window->property("HelpContext").toInt(), 1130);
 }
 
 TEST_F(OpenResultTest, TheTroubleshootingRowAndLabelOpenTheGuide)

@@ -35,9 +35,9 @@ QString apacheProgram()
     return QStandardPaths::findExecutable(QStringLiteral("apache2"));
 }
 
-// Runs a helper program to its end; false (with its output in `failure`)
-// when it fails.
-bool runTool(const QString& program, const QStringList& arguments, const QByteArray& input, QString* failure)
+} // namespace
+
+bool RunTestTool(const QString& program, const QStringList& arguments, const QByteArray& input, QString* failure)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -62,6 +62,8 @@ bool runTool(const QString& program, const QStringList& arguments, const QByteAr
     return true;
 }
 
+namespace {
+
 bool writeText(const QString& fileName, const QByteArray& content)
 {
     QFile file(fileName);
@@ -70,7 +72,9 @@ bool writeText(const QString& fileName, const QByteArray& content)
     return file.write(content) == content.size();
 }
 
-bool answers(int port)
+} // namespace
+
+bool LoopbackPortAnswers(int port)
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
@@ -78,6 +82,8 @@ bool answers(int port)
     socket.abort();
     return connected;
 }
+
+namespace {
 
 struct RunAs {
     uid_t uid = 0;
@@ -118,6 +124,44 @@ void giveTreeTo(const RunAs& runAs, const QString& folder)
 
 } // namespace
 
+bool MakeTestCertificates(const QString& folder, QString* failureText)
+{
+    QString& failure = *failureText;
+    const auto path = [&](const QString& name) { return folder + QLatin1Char('/') + name; };
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    const QStringList ecKey{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    if (!RunTestTool(openssl,
+                 QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey +
+                     QStringList{QStringLiteral("-keyout"), path(QStringLiteral("ca.key")), QStringLiteral("-out"),
+                                 path(QStringLiteral("ca.pem")), QStringLiteral("-days"), QStringLiteral("2"),
+                                 QStringLiteral("-subj"), QStringLiteral("/CN=Scribane Test Authority"),
+                                 QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                                 QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
+                 {}, &failure))
+        return false;
+    if (!RunTestTool(openssl,
+                 QStringList{QStringLiteral("req")} + ecKey +
+                     QStringList{QStringLiteral("-keyout"), path(QStringLiteral("server.key")),
+                                 QStringLiteral("-out"), path(QStringLiteral("server.csr")),
+                                 QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")},
+                 {}, &failure))
+        return false;
+    if (!writeText(path(QStringLiteral("server.ext")),
+                   "basicConstraints=CA:FALSE\n"
+                   "keyUsage=critical,digitalSignature,keyEncipherment\n"
+                   "extendedKeyUsage=serverAuth\n"
+                   "subjectAltName=IP:127.0.0.1,DNS:localhost\n"))
+        return false;
+    return RunTestTool(openssl,
+                   {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                    path(QStringLiteral("server.csr")), QStringLiteral("-CA"), path(QStringLiteral("ca.pem")),
+                    QStringLiteral("-CAkey"), path(QStringLiteral("ca.key")), QStringLiteral("-CAcreateserial"),
+                    QStringLiteral("-out"), path(QStringLiteral("server.pem")), QStringLiteral("-days"),
+                    QStringLiteral("2"), QStringLiteral("-extfile"), path(QStringLiteral("server.ext"))},
+                   {}, &failure);
+}
+
 int FreeLoopbackPort()
 {
     QTcpServer server;
@@ -146,46 +190,9 @@ struct ApacheServer::Private {
 
     QString path(const QString& relative) const { return folder->filePath(relative); }
     bool prepare();
-    bool makeCertificates();
     QByteArray configuration() const;
     bool launch();
 };
-
-bool ApacheServer::Private::makeCertificates()
-{
-    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-    const QStringList ecKey{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-    if (!runTool(openssl,
-                 QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey +
-                     QStringList{QStringLiteral("-keyout"), path(QStringLiteral("ssl/ca.key")), QStringLiteral("-out"),
-                                 path(QStringLiteral("ssl/ca.pem")), QStringLiteral("-days"), QStringLiteral("2"),
-                                 QStringLiteral("-subj"), QStringLiteral("/CN=Scribane Test Authority"),
-                                 QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                                 QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
-                 {}, &failure))
-        return false;
-    if (!runTool(openssl,
-                 QStringList{QStringLiteral("req")} + ecKey +
-                     QStringList{QStringLiteral("-keyout"), path(QStringLiteral("ssl/server.key")),
-                                 QStringLiteral("-out"), path(QStringLiteral("ssl/server.csr")),
-                                 QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")},
-                 {}, &failure))
-        return false;
-    if (!writeText(path(QStringLiteral("ssl/server.ext")),
-                   "basicConstraints=CA:FALSE\n"
-                   "keyUsage=critical,digitalSignature,keyEncipherment\n"
-                   "extendedKeyUsage=serverAuth\n"
-                   "subjectAltName=IP:127.0.0.1,DNS:localhost\n"))
-        return false;
-    return runTool(openssl,
-                   {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                    path(QStringLiteral("ssl/server.csr")), QStringLiteral("-CA"), path(QStringLiteral("ssl/ca.pem")),
-                    QStringLiteral("-CAkey"), path(QStringLiteral("ssl/ca.key")), QStringLiteral("-CAcreateserial"),
-                    QStringLiteral("-out"), path(QStringLiteral("ssl/server.pem")), QStringLiteral("-days"),
-                    QStringLiteral("2"), QStringLiteral("-extfile"), path(QStringLiteral("ssl/server.ext"))},
-                   {}, &failure);
-}
 
 bool ApacheServer::Private::prepare()
 {
@@ -205,10 +212,10 @@ bool ApacheServer::Private::prepare()
             return false;
         }
     }
-    if (!makeCertificates())
+    if (!MakeTestCertificates(path(QStringLiteral("ssl")), &failure))
         return false;
     // The password goes in on standard input, never on a command line.
-    if (!runTool(QStandardPaths::findExecutable(QStringLiteral("htpasswd")),
+    if (!RunTestTool(QStandardPaths::findExecutable(QStringLiteral("htpasswd")),
                  {QStringLiteral("-c"), QStringLiteral("-i"), path(QStringLiteral("conf/htpasswd")),
                   options.userName},
                  options.password.toUtf8() + '\n', &failure))
@@ -295,7 +302,7 @@ bool ApacheServer::Private::launch()
             failure = QStringLiteral("apache2 ended: ") + QString::fromLocal8Bit(process->readAll());
             return false;
         }
-        if (answers(httpPort) && answers(httpsPort))
+        if (LoopbackPortAnswers(httpPort) && LoopbackPortAnswers(httpsPort))
             return true;
         process->waitForFinished(100);
     }

@@ -18,12 +18,24 @@
 // the destructor, also after a failed start. As root the server runs as
 // nobody/nogroup, which then own the folder.
 
+#include "tests/support/dav_test_server.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
 namespace scribane::test {
+
+// Runs a helper program to its end; false (with its output in `failure`)
+// when it fails.
+bool RunTestTool(const QString& program, const QStringList& arguments, const QByteArray& input, QString* failure);
+// A test authority (ca.pem, ca.key) and a server certificate it signed for
+// 127.0.0.1 and localhost (server.pem, server.key), made with openssl in
+// `folder`.
+bool MakeTestCertificates(const QString& folder, QString* failure);
+// Whether something accepts connections on the loopback port.
+bool LoopbackPortAnswers(int port);
 
 // A TCP port on 127.0.0.1 that was free a moment ago (0 when none).
 int FreeLoopbackPort();
@@ -40,41 +52,44 @@ struct ApacheOptions {
     QStringList extraConfig;
 };
 
-class ApacheServer {
+class ApacheServer : public DavTestServer {
 public:
     ApacheServer();
     explicit ApacheServer(ApacheOptions options);
-    ~ApacheServer();
+    ~ApacheServer() override;
     ApacheServer(const ApacheServer&) = delete;
     ApacheServer& operator=(const ApacheServer&) = delete;
 
     // False (with failure() telling why, error log included) when the
     // server did not start.
-    bool start();
-    void stop();
-    bool isRunning() const;
-    QString failure() const;
+    bool start() override;
+    void stop() override;
+    bool isRunning() const override;
+    QString failure() const override;
 
     int httpPort() const;
-    int httpsPort() const;
+    int httpsPort() const override;
     // "http://127.0.0.1:<port>" + path, "https://127.0.0.1:<port>" + path.
     QString httpUrl(const QString& path = QString()) const;
-    QString httpsUrl(const QString& path = QString()) const;
+    QString httpsUrl(const QString& path = QString()) const override;
 
     // The served folder ("/" of both ports). Its "dav" sub-folder is the
     // WebDAV folder "/dav/", which asks for the user's Basic log-on; every
     // other file is served as it is, without log-on.
-    QString documentRoot() const;
-    QString davFolder() const;
+    QString documentRoot() const override;
+    QString davFolder() const override;
     // Writes a served file below the document root (folders made as needed);
     // "dav/lib/a.txt" is a WebDAV file.
-    bool writeFile(const QString& relativePath, const QByteArray& content) const;
+    bool writeFile(const QString& relativePath, const QByteArray& content) const override;
 
     // The test authority's certificate (PEM), to trust in the client.
-    QString caCertificateFile() const;
+    QString caCertificateFile() const override;
     const ApacheOptions& options() const;
+    QString name() const override { return QStringLiteral("apache"); }
+    QString userName() const override { return options().userName; }
+    QString password() const override { return options().password; }
     // The temporary folder and the server's logs.
-    QString folder() const;
+    QString folder() const override;
     QString errorLog() const;
     QString accessLog() const;
 

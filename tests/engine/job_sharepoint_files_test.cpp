@@ -1,0 +1,126 @@
+// The job's SharePoint access: its transfers show in the status window's
+// SharePoint line, and a job run from the command line, which cannot ask for
+// a SharePoint password, ends before it starts when a library address names
+// a user without a password to be had, naming the address (never a
+// password) and how to give the password.
+
+#include "engine/job_sharepoint_files.h"
+
+#include "engine/document_queue.h"
+#include "jobmodel/settings.h"
+#include "persistence/object_creation.h"
+#include "platform/rtl/exception.h"
+#include "sharepoint/credential_store.h"
+#include "sharepoint/easy_sharepoint.h"
+
+#include <gtest/gtest.h>
+
+namespace scribane {
+namespace {
+
+QString failureOf(const TSettings& job)
+{
+    try {
+        CheckUnattendedSharePointLogOns(job);
+    } catch (const Exception& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+class UnattendedSharePoint : public ::testing::Test {
+protected:
+    void TearDown() override { ForgetUrlPasswords(); }
+};
+
+TEST_F(UnattendedSharePoint, AnAddressWithAUserAndNoPasswordEndsTheRunNamingIt)
+{
+    auto job = create<TSettings>();
+    job->SetFileMode(0);
+    job->SetStartFolder(QStringLiteral("https://ann@sp.example.invalid/Shared%20Documents/"));
+    const QString text = failureOf(*job);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The SharePoint address https://ann@sp.example.invalid/Shared%20Documents/ "
+                                               "needs the password of ann, and a job run from the command line cannot "
+                                               "ask for it.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("log-in dialog"))) << text.toStdString();
+
+    // A password kept for the user (this run, or the Secret Service) does.
+    RememberUrlPassword(QStringLiteral("https://sp.example.invalid/"), QStringLiteral("ann"), QStringLiteral("pw"));
+    EXPECT_EQ(failureOf(*job), QString());
+}
+
+TEST_F(UnattendedSharePoint, OnlyAddressesNamingAUserWithoutPasswordAreRefused)
+{
+    const struct {
+        int fileMode;
+        const char* folder;
+        const char* list;
+        bool refused;
+    } cases[] = {
+        {0, "https://ann:pw@sp.example.invalid/lib/", "", false},
+        {0, "https://sp.example.invalid/lib/", "", false},
+        {0, "/home/ann/Documents", "", false},
+        // The start folder counts only when the job scans folders.
+        {2, "https://ann@sp.example.invalid/lib/", "/tmp/a.docx", false},
+        {2, "", "/tmp/a.docx\nhttps://bob@sp.example.invalid/lib/b.docx", true},
+        {2, "", "https://bob:pw@sp.example.invalid/lib/b.docx", false},
+    };
+    for (const auto& c : cases) {
+        auto job = create<TSettings>();
+        job->SetFileMode(c.fileMode);
+        job->SetStartFolder(QString::fromUtf8(c.folder));
+        job->SetListOfFiles(QString::fromUtf8(c.list));
+        const QString text = failureOf(*job);
+        EXPECT_EQ(!text.isEmpty(), c.refused) << c.folder << " " << c.list << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral(":pw"))) << text.toStdString();
+    }
+}
+
+// A library whose transfers report their work as the real objects do.
+class WorkingLibrary : public TEasySharePoint {
+public:
+    bool Download(const QString&, bool, bool, TErrorBehavior) override
+    {
+        OnStartWork(*this, QStringLiteral("Download - Please wait"));
+        OnProgressWork(*this, QStringLiteral("Download\\API:CopyFile - Please wait"));
+        OnFinishWork(*this);
+        return true;
+    }
+};
+
+class WorkingLibraries : public ISharePointFactory {
+public:
+    std::unique_ptr<TEasySharePoint> createSharePoint(const TEasySharePointOptions&) override
+    {
+        return std::make_unique<WorkingLibrary>();
+    }
+    std::unique_ptr<TEasySharePointUI> createSharePointUI(const TEasySharePointOptions&) override { return nullptr; }
+};
+
+class WorkRecorder : public IScanReporter {
+public:
+    void addError(const QString&) override {}
+    void addInfo(const QString&) override {}
+    void setStatus(const QString&) override {}
+    int documentsProcessed() const override { return 0; }
+    void sharePointWork(const QString& work) override { works << work; }
+    QStringList works;
+};
+
+TEST(JobSharePointFiles, TransfersShowTheirWorkInTheStatusWindow)
+{
+    const auto previous = SetSharePointFactory(std::make_shared<WorkingLibraries>());
+    WorkRecorder reporter;
+    {
+        TJobSharePointFiles files(&reporter);
+        EXPECT_TRUE(files.download(QStringLiteral("https://ann:pw@sp.example.invalid/lib/a.docx"), QStringLiteral("/nowhere")));
+    }
+    SetSharePointFactory(previous);
+    ForgetUrlPasswords();
+    EXPECT_EQ(reporter.works, (QStringList{QStringLiteral("Download - Please wait"),
+                                           QStringLiteral("Download\\API:CopyFile - Please wait"), QString()}));
+}
+
+} // namespace
+} // namespace scribane
