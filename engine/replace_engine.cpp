@@ -44,6 +44,9 @@ bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matc
 
     const QString old = value;
     const QString replacement = line.replace_box_Substituted(FJob.currentFilename());
+    // What the user sees of the change: with the line's own replacement where
+    // the overlap pass has it write a marker.
+    QString shown;
     if (line.isPerlSearch() || line.isGlyphSearch()) {
         // Compiled when the job was checked; a line made afterwards is
         // compiled here (a bad pattern raises to the place).
@@ -54,10 +57,14 @@ bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matc
         regex.setFormatPattern(QString());
         if (regex.replaceAll() == old)
             return false;
-        regex.setSubject(old);
         // A backslash of the replacement stands for itself.
-        regex.setFormatPattern(QString(replacement).replace(u'\\', QStringLiteral("\\\\")));
-        value = regex.replaceAll();
+        const auto replaced = [&regex, &old](const QString& with) {
+            regex.setSubject(old);
+            regex.setFormatPattern(QString(with).replace(u'\\', QStringLiteral("\\\\")));
+            return regex.replaceAll();
+        };
+        value = replaced(replacement);
+        shown = line.writesOverlapMarker() ? replaced(line.userReplacement(FJob.currentFilename())) : value;
     } else {
         QString fieldName;
         const QString search = line.search_box_without_field_prefix(fieldName);
@@ -65,23 +72,29 @@ bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matc
         if (search.isEmpty() || !old.contains(search, sensitivity))
             return false;
         value = QString(old).replace(search, replacement, sensitivity);
+        shown = line.writesOverlapMarker()
+                    ? QString(old).replace(search, line.userReplacement(FJob.currentFilename()), sensitivity)
+                    : value;
     }
     matched = true;
 
-    if (line.Prompt() && line.SkipIfIdentical() && value == old)
+    if (line.Prompt() && line.SkipIfIdentical() && shown == old)
         return false;
     if (line.Prompt() && last != raReplaceInFile && last != raReplaceAll) {
         TReplaceQuestion question;
         question.found = old;
-        question.extra = searchInformation(line.Search_Box(), line.Replace_Box());
+        question.extra = searchInformation(line.Search_Box(), line.userReplaceBox());
         question.fileName = FJob.currentFilename();
         question.lastResponse = last;
         question.fromRange = false;
-        QString offered = value;
+        QString offered = shown;
         const int answer = FJob.askReplace(question, offered);
         line.SetLastResponse(answer);
         if (replacesOccurrence(answer)) {
-            value = offered;
+            // Accepted as shown, the marker goes in (a later line must not
+            // find the replacement); an edit goes in as the user wrote it.
+            if (offered != shown)
+                value = offered;
         } else {
             if (answer == raCancel)
                 FJob.statusFlags().terminated = true;
@@ -154,6 +167,9 @@ void TReplaceEngine::reportLinkUnchanged(const QString& old)
 void TReplaceEngine::changeMade(TSearchLine& line)
 {
     line.SetChangesCount(line.ChangesCount() + 1);
+    // The line that placed the marker counted this change already.
+    if (line.isOverlapMarkerLine())
+        return;
     const int global = FJob.countChange();
     FJob.showChangesMade(FJob.replaceSettings().justfind
                              ? TranslateFormat(10010, QStringLiteral("At least %d occurrence(s) found"), {global})
