@@ -80,6 +80,7 @@ bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matc
 
     if (line.Prompt() && line.SkipIfIdentical() && shown == old)
         return false;
+    bool edited = false;
     if (line.Prompt() && last != raReplaceInFile && last != raReplaceAll) {
         TReplaceQuestion question;
         question.found = old;
@@ -93,8 +94,10 @@ bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matc
         if (replacesOccurrence(answer)) {
             // Accepted as shown, the marker goes in (a later line must not
             // find the replacement); an edit goes in as the user wrote it.
-            if (offered != shown)
+            if (offered != shown) {
                 value = offered;
+                edited = true;
+            }
         } else {
             if (answer == raCancel)
                 FJob.statusFlags().terminated = true;
@@ -102,8 +105,12 @@ bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matc
             return false;
         }
     }
-    if (value == old)
+    // A replacement that leaves the text as it was changes nothing, also
+    // where a marker stands for it.
+    if ((edited ? value : shown) == old) {
+        value = old;
         return false;
+    }
     if (count)
         changeMade(line);
     return true;
