@@ -111,6 +111,11 @@ struct StopCase {
     QString text;
 };
 
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class OverlapStop : public JobResults, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(OverlapStop, NeverSavesAMarker)
