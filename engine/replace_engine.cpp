@@ -146,11 +146,15 @@ bool TReplaceEngine::tryHyperlinkReplace(QString& hyperlink, TSearchLine& line)
 bool TReplaceEngine::madeChange(QString& value, TSearchLine& line)
 {
     const QString old = value;
+    // A marker line finishes what its line reported already.
+    const bool reports = !line.isOverlapMarkerLine();
     if (!tryReplace(value, line)) {
-        reportLinkUnchanged(old);
+        if (reports)
+            reportLinkUnchanged(old);
         return false;
     }
-    reportLinkChange(old, value);
+    if (reports)
+        reportLinkChange(old, value);
     if (FJob.replaceSettings().justfind) {
         // Found, not changed: the place keeps its text.
         value = old;
@@ -162,13 +166,24 @@ bool TReplaceEngine::madeChange(QString& value, TSearchLine& line)
 void TReplaceEngine::reportLinkChange(const QString& old, const QString& now)
 {
     if (FJob.replaceSettings().LinkReport())
-        FJob.reportLink(old + QStringLiteral(" => ") + now);
+        FJob.reportLink(shownText(old) + QStringLiteral(" => ") + shownText(now));
 }
 
 void TReplaceEngine::reportLinkUnchanged(const QString& old)
 {
     if (FJob.replaceSettings().LinkReport() && !old.isEmpty())
-        FJob.reportLink(old + QStringLiteral(" (no change)"));
+        FJob.reportLink(shownText(old) + QStringLiteral(" (no change)"));
+}
+
+QString TReplaceEngine::shownText(QString text)
+{
+    const TSettingsBaseWithList& job = FJob.replaceSettings();
+    if (!job.PreventOverlap())
+        return text;
+    for (int i = 0; i < job.SearchLines()->Count(); ++i)
+        if (const TSearchLine* line = job.SearchLine(i); line && line->writesOverlapMarker())
+            text.replace(line->Replace_Box(), line->userReplacement(FJob.currentFilename()));
+    return text;
 }
 
 void TReplaceEngine::changeMade(TSearchLine& line)

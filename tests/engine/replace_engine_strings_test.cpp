@@ -230,6 +230,23 @@ TEST_F(ReplaceEngineStrings, LinkReportRows)
     EXPECT_TRUE(quiet.links.isEmpty()) << "no link report asked for";
 }
 
+TEST_F(ReplaceEngineStrings, LinkReportRowsShowNoOverlapMarker)
+{
+    job.settings->SetLinkReport(true);
+    job.settings->SetPreventOverlap(true);
+    job.addLine(QStringLiteral("cat"), QStringLiteral("dog"));
+    job.addLine(QStringLiteral("dog"), QStringLiteral("bird"));
+    job.settings->checkForOverlap();
+    ASSERT_EQ(job.settings->SearchLines()->Count(), 3);
+    QString value = QStringLiteral("c:\\cat.doc");
+    for (int i = 0; i < 3; ++i)
+        job.engine.madeChange(value, *job.settings->SearchLine(i));
+    EXPECT_EQ(value, QStringLiteral("c:\\dog.doc"));
+    // The marker line adds no row of its own.
+    EXPECT_EQ(job.links, QStringList({QStringLiteral("c:\\cat.doc => c:\\dog.doc"),
+                                      QStringLiteral("c:\\dog.doc (no change)")}));
+}
+
 TEST_F(ReplaceEngineStrings, CountsForTheJobAndTheCaption)
 {
     TSearchLine& line = job.addLine(QStringLiteral("a"), QStringLiteral("b"));
