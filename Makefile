@@ -31,6 +31,7 @@ bench: build
 	$(BUILD)/bench/word_replace/bench_word_replace $(CORPUS)
 	$(BUILD)/bench/word_long_paragraph/bench_word_long_paragraph
 	$(BUILD)/bench/word_find_retry/bench_word_find_retry
+	$(BUILD)/bench/replacement_chunks/bench_replacement_chunks
 	$(BUILD)/bench/job_replace/bench_job_replace $(CORPUS)
 	$(BUILD)/bench/job_replace/bench_job_replace $(CORPUS) which --host
 

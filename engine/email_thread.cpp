@@ -222,6 +222,7 @@ void TEmailThread::processDocument()
         FPlaces.startDocument(originalFieldCodes);
 
         searchPlaces();
+        finishOverlapMarkers();
         if (const auto* withFields = dynamic_cast<const TSettings*>(&job); withFields && withFields->UpdateFieldCodes())
             FPlaces.updateAllFields();
 
@@ -283,9 +284,10 @@ bool TEmailThread::openOrReport(int number)
 
 void TEmailThread::removeProtection()
 {
-    // Put back before saving (protectAgain), with the job's password.
+    // Put back before saving (protectAgain), with the password it had.
     FProtectionType = -1;
     FUnprotected = false;
+    FProtectionPassword.clear();
     try {
         try {
             FProtectionType = ActiveDocument.get(QStringLiteral("ProtectionType")).toInt();
@@ -293,8 +295,15 @@ void TEmailThread::removeProtection()
             FProtectionType = -1;
         }
         if (FProtectionType != -1) {
-            const QString password = settings().UnprotectPassword();
-            ActiveDocument.call(QStringLiteral("Unprotect"), {password.isEmpty() ? PlaceholderPassword : password});
+            // A protection without a password comes off without one and goes
+            // back without one: the job's password is never given to it.
+            try {
+                ActiveDocument.call(QStringLiteral("Unprotect"), {QString()});
+            } catch (const Exception&) {
+                const QString password = settings().UnprotectPassword();
+                FProtectionPassword = password.isEmpty() ? PlaceholderPassword : password;
+                ActiveDocument.call(QStringLiteral("Unprotect"), {FProtectionPassword});
+            }
             FUnprotected = true;
         }
     } catch (const Exception& e) {
@@ -313,6 +322,7 @@ void TEmailThread::clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& 
     }
     if (!readOnlyRecommended)
         return;
+    bool changesLost = false;
     try {
         // The document is saved here: the backup must hold the original.
         if (settings().Backup()) {
@@ -322,11 +332,19 @@ void TEmailThread::clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& 
         if (changeReadOnlyRecommended(*this, ActiveDocument, documentFile().currentFilename(), false)) {
             ++fileChanges;
             ++globalChanges;
+            openDocument();
+        } else {
+            // Closed unsaved: the job's changes are gone and the file is as
+            // it was. Reopening it and saving would report changes it does
+            // not hold.
+            changesLost = true;
         }
-        openDocument();
     } catch (const Exception& e) {
         DefaultLogger()->logError(QStringLiteral("error clearing ReadOnlyRecommended: "), &e);
     }
+    if (changesLost)
+        throw Exception(QStringLiteral("Not changed: the document could not be saved without its \"Read Only "
+                                       "Recommend\" setting, so its changes were not saved"));
 }
 
 void TEmailThread::searchPlaces()
@@ -336,7 +354,7 @@ void TEmailThread::searchPlaces()
     if (FLookIn != HyperlinksOnly) {
         if (holdsPlace(FLookIn, liBody))
             FPlaces.searchBody(ActiveDocument);
-        for (int i = 0; i < job.SearchLines()->Count() && !checkTerminated(); ++i) {
+        for (int i = 0; i < job.SearchLines()->Count() && !stopRequested(); ++i) {
             TSearchLine* line = job.SearchLine(i);
             if (!line)
                 continue;
@@ -381,6 +399,54 @@ void TEmailThread::searchPlaces()
     }
 }
 
+void TEmailThread::finishOverlapMarkers()
+{
+    TSettingsBaseWithList& job = settings();
+    if (!job.PreventOverlap() || job.justfind || !checkTerminated())
+        return;
+    TStringList& lines = *job.SearchLines();
+    struct Entry {
+        QString text;
+        QObject* line;
+    };
+    QList<Entry> all;
+    QList<Entry> markerLines;
+    for (int i = 0; i < lines.Count(); ++i) {
+        all.append({lines.Strings(i), lines.Objects(i)});
+        if (const TSearchLine* line = job.SearchLine(i); line && line->isOverlapMarkerLine())
+            markerLines.append(all.back());
+    }
+    if (markerLines.isEmpty())
+        return;
+    DefaultLogger()->logDebug(QStringLiteral("job stopped: finishing the overlap markers of the document"));
+    // Only the marker lines, unasked, without link report rows; the lines
+    // and options are as they were afterwards.
+    const bool owns = lines.OwnsObjects();
+    const bool linkReport = job.LinkReport();
+    const auto putBack = [&] {
+        lines.SetOwnsObjects(false);
+        lines.Clear();
+        for (const Entry& e : all)
+            lines.AddObject(e.text, e.line);
+        lines.SetOwnsObjects(owns);
+        job.SetLinkReport(linkReport);
+        FFinishingMarkers = false;
+    };
+    lines.SetOwnsObjects(false);
+    lines.Clear();
+    for (const Entry& e : markerLines)
+        lines.AddObject(e.text, e.line);
+    job.SetLinkReport(false);
+    FFinishingMarkers = true;
+    try {
+        searchPlaces();
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    putBack();
+}
+
 OleObject TEmailThread::wordApplication()
 {
     return connection().officeApplication();
@@ -414,12 +480,11 @@ void TEmailThread::protectAgain()
 {
     if (FProtectionType == -1 || !FUnprotected)
         return;
-    const QString password = settings().UnprotectPassword();
     QList<ole::NamedArgument> arguments = {{QStringLiteral("Type"), std::int32_t(FProtectionType)}};
     if (FProtectionType != 1)
         arguments.append({QStringLiteral("NoReset"), true});
-    if (!password.isEmpty())
-        arguments.append({QStringLiteral("Password"), password});
+    if (!FProtectionPassword.isEmpty())
+        arguments.append({QStringLiteral("Password"), FProtectionPassword});
     try {
         ActiveDocument.call(QStringLiteral("Protect"), {}, arguments);
     } catch (const Exception& e) {

@@ -32,7 +32,9 @@ public:
     ole::OleObject activeDocument() const override { return ActiveDocument; }
     QString currentFilename() const override;
     TJobStatusFlags& statusFlags() override { return flags(); }
-    bool stopRequested() override { return checkTerminated(); }
+    // While the markers of a stopped document are finished, the places go
+    // on to their end.
+    bool stopRequested() override { return !FFinishingMarkers && checkTerminated(); }
     void hideNotResponding() override { hideNotRespondingDialog(); }
     void reportError(const QString& text) override { addError(text); }
     void reportErrorFile(const QString& text) override { addErrorFile(text); }
@@ -64,6 +66,10 @@ private:
     void startNewFile();
     // The look-in places of the current document, in the run loop's order.
     void searchPlaces();
+    // After a stop in the middle of the lines: the lines that turn overlap
+    // markers into their replacements run over every place still, so no
+    // marker is saved.
+    void finishOverlapMarkers();
     // Saves (when changed) and closes the document and adds its row.
     void finishDocument(bool readOnlyRecommended, bool backupTaken);
     void protectAgain();
@@ -81,6 +87,10 @@ private:
     std::optional<platform::FileTimes> FFileTimes;
     int FProtectionType = -1;
     bool FUnprotected = false;
+    // The password that took the document's protection off ("" when it had
+    // none): the protection goes back on with it.
+    QString FProtectionPassword;
+    bool FFinishingMarkers = false;
 };
 
 } // namespace scribane

@@ -214,6 +214,8 @@ void TLookInPlaces::searchRangeHyperlinks(const OleObject& range, TSearchLine& l
             const OleObject link = links.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject();
             const QString oldLink = linkText(link);
             QString text = oldLink;
+            // A marker line finishes what its line reported already.
+            const bool reports = !line.isOverlapMarkerLine();
             if (FEngine.tryHyperlinkReplace(text, line)) {
                 const LinkParts parts = splitLink(text);
                 if (!job.justfind) {
@@ -221,9 +223,9 @@ void TLookInPlaces::searchRangeHyperlinks(const OleObject& range, TSearchLine& l
                     followTextToDisplay(link, oldLink, parts.address);
                     highlightLink(link, line);
                 }
-                if (job.LinkReport())
+                if (job.LinkReport() && reports)
                     FEngine.reportLinkChange(oldLink, reportedAddress(FJob, link, parts));
-            } else {
+            } else if (reports) {
                 FEngine.reportLinkUnchanged(oldLink);
             }
             QString tip = link.get(QStringLiteral("ScreenTip")).toString();
@@ -299,7 +301,8 @@ void TLookInPlaces::searchSubdocuments(const OleObject& document, TSearchLine& l
             FJob.replaceSettings().justfind ? FEngine.tryReplace(name, line) : FEngine.tryReplaceUncounted(name, line);
         if (matched)
             FJob.reportErrorFile(TranslateFormat(5170, QStringLiteral("%s - Manually change subdocument name from %s to %s"),
-                                                 {filename, subdocument.get(QStringLiteral("Name")).toString(), name}));
+                                                 {filename, subdocument.get(QStringLiteral("Name")).toString(),
+                                                  FEngine.shownText(name)}));
     }
 }
 

@@ -124,7 +124,7 @@ void TOfficeThread::dropEmptySearchLines(TSettingsBaseWithList& settings)
     TStringList& lines = *settings.SearchLines();
     for (int i = lines.Count() - 1; i >= 0; --i) {
         const TSearchLine* line = settings.SearchLine(i);
-        if (line && line->Search_Box().isEmpty() && line->CheckEmpty())
+        if (line && line->findsNothing())
             lines.Delete(i);
     }
 }
@@ -214,7 +214,8 @@ void TOfficeThread::addSearchLineCounts(IJobStatusWindow& window, TResultList li
     TStringList& lines = *FSettings->SearchLines();
     for (int i = 0; i < lines.Count(); ++i) {
         const TSearchLine* line = FSettings->SearchLine(i);
-        if (!line || line->ChangesCount() == 0)
+        // A marker line's changes are its line's: they are counted there.
+        if (!line || line->ChangesCount() == 0 || line->isOverlapMarkerLine())
             continue;
         QString text;
         try {

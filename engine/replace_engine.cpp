@@ -44,6 +44,9 @@ bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matc
 
     const QString old = value;
     const QString replacement = line.replace_box_Substituted(FJob.currentFilename());
+    // What the user sees of the change: with the line's own replacement where
+    // the overlap pass has it write a marker.
+    QString shown;
     if (line.isPerlSearch() || line.isGlyphSearch()) {
         // Compiled when the job was checked; a line made afterwards is
         // compiled here (a bad pattern raises to the place).
@@ -54,10 +57,14 @@ bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matc
         regex.setFormatPattern(QString());
         if (regex.replaceAll() == old)
             return false;
-        regex.setSubject(old);
         // A backslash of the replacement stands for itself.
-        regex.setFormatPattern(QString(replacement).replace(u'\\', QStringLiteral("\\\\")));
-        value = regex.replaceAll();
+        const auto replaced = [&regex, &old](const QString& with) {
+            regex.setSubject(old);
+            regex.setFormatPattern(QString(with).replace(u'\\', QStringLiteral("\\\\")));
+            return regex.replaceAll();
+        };
+        value = replaced(replacement);
+        shown = line.writesOverlapMarker() ? replaced(line.userReplacement(FJob.currentFilename())) : value;
     } else {
         QString fieldName;
         const QString search = line.search_box_without_field_prefix(fieldName);
@@ -65,23 +72,32 @@ bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matc
         if (search.isEmpty() || !old.contains(search, sensitivity))
             return false;
         value = QString(old).replace(search, replacement, sensitivity);
+        shown = line.writesOverlapMarker()
+                    ? QString(old).replace(search, line.userReplacement(FJob.currentFilename()), sensitivity)
+                    : value;
     }
     matched = true;
 
-    if (line.Prompt() && line.SkipIfIdentical() && value == old)
+    if (line.Prompt() && line.SkipIfIdentical() && shown == old)
         return false;
+    bool edited = false;
     if (line.Prompt() && last != raReplaceInFile && last != raReplaceAll) {
         TReplaceQuestion question;
         question.found = old;
-        question.extra = searchInformation(line.Search_Box(), line.Replace_Box());
+        question.extra = searchInformation(line.Search_Box(), line.userReplaceBox());
         question.fileName = FJob.currentFilename();
         question.lastResponse = last;
         question.fromRange = false;
-        QString offered = value;
+        QString offered = shown;
         const int answer = FJob.askReplace(question, offered);
         line.SetLastResponse(answer);
         if (replacesOccurrence(answer)) {
-            value = offered;
+            // Accepted as shown, the marker goes in (a later line must not
+            // find the replacement); an edit goes in as the user wrote it.
+            if (offered != shown) {
+                value = offered;
+                edited = true;
+            }
         } else {
             if (answer == raCancel)
                 FJob.statusFlags().terminated = true;
@@ -89,8 +105,12 @@ bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matc
             return false;
         }
     }
-    if (value == old)
+    // A replacement that leaves the text as it was changes nothing, also
+    // where a marker stands for it.
+    if ((edited ? value : shown) == old) {
+        value = old;
         return false;
+    }
     if (count)
         changeMade(line);
     return true;
@@ -126,11 +146,15 @@ bool TReplaceEngine::tryHyperlinkReplace(QString& hyperlink, TSearchLine& line)
 bool TReplaceEngine::madeChange(QString& value, TSearchLine& line)
 {
     const QString old = value;
+    // A marker line finishes what its line reported already.
+    const bool reports = !line.isOverlapMarkerLine();
     if (!tryReplace(value, line)) {
-        reportLinkUnchanged(old);
+        if (reports)
+            reportLinkUnchanged(old);
         return false;
     }
-    reportLinkChange(old, value);
+    if (reports)
+        reportLinkChange(old, value);
     if (FJob.replaceSettings().justfind) {
         // Found, not changed: the place keeps its text.
         value = old;
@@ -142,18 +166,32 @@ bool TReplaceEngine::madeChange(QString& value, TSearchLine& line)
 void TReplaceEngine::reportLinkChange(const QString& old, const QString& now)
 {
     if (FJob.replaceSettings().LinkReport())
-        FJob.reportLink(old + QStringLiteral(" => ") + now);
+        FJob.reportLink(shownText(old) + QStringLiteral(" => ") + shownText(now));
 }
 
 void TReplaceEngine::reportLinkUnchanged(const QString& old)
 {
     if (FJob.replaceSettings().LinkReport() && !old.isEmpty())
-        FJob.reportLink(old + QStringLiteral(" (no change)"));
+        FJob.reportLink(shownText(old) + QStringLiteral(" (no change)"));
+}
+
+QString TReplaceEngine::shownText(QString text)
+{
+    const TSettingsBaseWithList& job = FJob.replaceSettings();
+    if (!job.PreventOverlap())
+        return text;
+    for (int i = 0; i < job.SearchLines()->Count(); ++i)
+        if (const TSearchLine* line = job.SearchLine(i); line && line->writesOverlapMarker())
+            text.replace(line->Replace_Box(), line->userReplacement(FJob.currentFilename()));
+    return text;
 }
 
 void TReplaceEngine::changeMade(TSearchLine& line)
 {
     line.SetChangesCount(line.ChangesCount() + 1);
+    // The line that placed the marker counted this change already.
+    if (line.isOverlapMarkerLine())
+        return;
     const int global = FJob.countChange();
     FJob.showChangesMade(FJob.replaceSettings().justfind
                              ? TranslateFormat(10010, QStringLiteral("At least %d occurrence(s) found"), {global})

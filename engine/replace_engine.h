@@ -59,6 +59,9 @@ public:
     // `old` became `now`, and one left as it was (none for an empty text).
     void reportLinkChange(const QString& old, const QString& now);
     void reportLinkUnchanged(const QString& old);
+    // `text` as the user knows it: each overlap marker of the job's lines
+    // written as the replacement it stands for.
+    QString shownText(QString text);
 
     // One change (find) of `line`: its count, the document's and the job's,
     // and the status window's caption.

@@ -359,9 +359,12 @@ void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& 
     };
     // The first pass of a long replacement shows the whole replacement; left
     // as shown, its first chunk goes in and the passes after add the rest.
+    // A line that writes an overlap marker shows the user's replacement; left
+    // as shown, the marker goes in and the line appended for it writes the
+    // replacement after every other line.
     const bool chained = !FLongReplacement.isEmpty();
-    const QString shown = chained ? FLongReplacement : lineReplacement;
-    const QString extra = searchInformation(line.Search_Box(), chained ? FLongReplaceBox : line.Replace_Box());
+    const QString shown = chained ? FLongReplacement : line.userReplacement(fileName);
+    const QString extra = searchInformation(line.Search_Box(), chained ? FLongReplaceBox : line.userReplaceBox());
     while (find.get(QStringLiteral("Found")).toBool()) {
         // The user's edit holds for this occurrence only.
         QString offered = shown;

@@ -1,5 +1,6 @@
 #include "engine/replacement_chunks.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace scribane {
@@ -48,8 +49,8 @@ qsizetype wordTokenEnd(const QString& text, qsizetype at)
 
 // The end of the "@" macro that starts at `at` (as the macro expansion reads
 // it: "@@", "@" and a name with the "@" that may close it, or "@" and one
-// other character).
-qsizetype macroTokenEnd(const QString& text, qsizetype at)
+// other character); a name still going on at `stop` ends there.
+qsizetype macroTokenEnd(const QString& text, qsizetype at, qsizetype stop)
 {
     const qsizetype size = text.size();
     if (at + 1 >= size)
@@ -58,33 +59,35 @@ qsizetype macroTokenEnd(const QString& text, qsizetype at)
     if (!isAsciiLetter(next) && next != u'_')
         return at + 2;
     qsizetype end = at + 2;
-    while (end < size && (isAsciiLetter(text[end]) || isAsciiDigit(text[end]) || text[end] == u'_'))
+    while (end < size && end < stop && (isAsciiLetter(text[end]) || isAsciiDigit(text[end]) || text[end] == u'_'))
         ++end;
-    if (end < size && text[end] == u'@')
+    if (end < size && end < stop && text[end] == u'@')
         ++end;
     return end;
 }
 
-// Whether a chunk may end before each position 0..size.
-std::vector<bool> cutPoints(const QString& text)
+// Whether a chunk of `text` may end before each position 0..`window`. Only
+// the codes, macros and pairs that start before `window` are read, so the
+// work grows with the window, not with the text.
+std::vector<bool> cutPoints(const QString& text, qsizetype window)
 {
     const qsizetype size = text.size();
-    std::vector<bool> allowed(size_t(size) + 1, true);
-    const auto markInside = [&allowed](qsizetype start, qsizetype end) {
-        for (qsizetype k = start + 1; k < end; ++k)
+    std::vector<bool> allowed(size_t(window) + 1, true);
+    const auto markInside = [&allowed, window](qsizetype start, qsizetype end) {
+        for (qsizetype k = start + 1; k < end && k <= window; ++k)
             allowed[size_t(k)] = false;
     };
-    for (qsizetype at = 0; at < size;) {
+    for (qsizetype at = 0; at < window;) {
         const qsizetype end = wordTokenEnd(text, at);
         markInside(at, end);
         at = end;
     }
-    for (qsizetype at = 0; at < size;) {
-        const qsizetype end = text[at] == u'@' ? macroTokenEnd(text, at) : at + 1;
+    for (qsizetype at = 0; at < window;) {
+        const qsizetype end = text[at] == u'@' ? macroTokenEnd(text, at, window + 1) : at + 1;
         markInside(at, end);
         at = end;
     }
-    for (qsizetype k = 1; k < size; ++k)
+    for (qsizetype k = 1; k < size && k <= window; ++k)
         if (text[k - 1].isHighSurrogate() && text[k].isLowSurrogate())
             allowed[size_t(k)] = false;
     return allowed;
@@ -97,16 +100,23 @@ qsizetype nextChunkLength(const QString& remainder, qsizetype limit)
     const qsizetype size = remainder.size();
     if (size == 0)
         return 0;
-    const std::vector<bool> allowed = cutPoints(remainder);
-    for (qsizetype length = std::min(limit, size); length > 1; --length) {
+    const qsizetype window = std::min(limit, size);
+    const std::vector<bool> allowed = cutPoints(remainder, window);
+    for (qsizetype length = window; length > 1; --length) {
         const QChar last = remainder[length - 1];
         if (allowed[size_t(length)] && last != u'^' && last != u'\r')
             return length;
     }
-    qsizetype first = 1;
-    while (!allowed[size_t(first)])
-        ++first;
-    return first;
+    // No cut within the limit: the first code whole, read in a window that
+    // grows until it holds the code's end (the text's end always is one).
+    for (qsizetype wider = std::min(size, window * 2);; wider = std::min(size, wider * 2)) {
+        const std::vector<bool> points = cutPoints(remainder, wider);
+        for (qsizetype first = 1; first <= wider; ++first)
+            if (points[size_t(first)])
+                return first;
+        if (wider == size)
+            return size;
+    }
 }
 
 QString continuationMarkerFor(const QString& rangeText, const QString& replacement)

@@ -45,10 +45,18 @@ bool hasOuterWhitespace(const QString& text)
 
 } // namespace
 
+bool TSettingsBaseWithList::hasSearchLines() const
+{
+    for (int i = 0; i < FSearchLines->Count(); ++i)
+        if (const TSearchLine* line = SearchLine(i); line && !line->findsNothing())
+            return true;
+    return false;
+}
+
 void TSettingsBaseWithList::validate(bool interactive)
 {
     TOfficeBase::validate(interactive);
-    if (FSearchLines->Count() == 0)
+    if (!hasSearchLines())
         throw Exception(TranslateString(2142, QStringLiteral("Please add search/replace pairs to the grid")));
 
     const int allowed = ourPatternsAllowedRanges();

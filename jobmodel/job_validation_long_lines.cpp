@@ -30,7 +30,7 @@ void TSettings::validate(bool interactive)
         TSearchLine* line = SearchLine(i);
         if (!line || !searchedByWord(*line) || line->Search_Box().size() <= MaxWordFindLength)
             continue;
-        const QString wildcard = make_wildcard(line->Search_Box());
+        const QString wildcard = make_wildcard(line->Search_Box(), line->reg_exp());
         int answer = mrYesToAll;
         if (!yesToAll) {
             answer = questions->ask(

@@ -2,6 +2,8 @@
 
 #include "jobmodel/office_base.h"
 
+#include <vector>
+
 namespace scribane {
 
 namespace {
@@ -32,11 +34,75 @@ bool appendEscaped(QString& out, QStringView text, qsizetype limit)
     return true;
 }
 
+// One unit of a Word wildcard phrase: an escape, a set "[...]", a count
+// "{...}", a surrogate pair or a single character.
+qsizetype wildcardTokenEnd(const QString& s, qsizetype at)
+{
+    const QChar c = s[at];
+    if (c == u'\\' && at + 1 < s.size())
+        return at + 2 + ((s[at + 1].isHighSurrogate() && at + 2 < s.size() && s[at + 2].isLowSurrogate()) ? 1 : 0);
+    if (c == u'[' || c == u'{') {
+        const qsizetype close = s.indexOf(c == u'[' ? u']' : u'}', at + 2);
+        if (close > 0)
+            return close + 1;
+    }
+    if (c.isHighSurrogate() && at + 1 < s.size() && s[at + 1].isLowSurrogate())
+        return at + 2;
+    return at + 1;
+}
+
+// Where a Word wildcard phrase may be cut so that both sides stay phrases of
+// their own: between units, outside every group "(...)", and not before a
+// count or "@" (they repeat the unit before them).
+std::vector<qsizetype> wildcardCuts(const QString& s)
+{
+    std::vector<qsizetype> cuts{0};
+    int depth = 0;
+    for (qsizetype at = 0; at < s.size();) {
+        const qsizetype end = wildcardTokenEnd(s, at);
+        if (end == at + 1 && s[at] == u'(')
+            ++depth;
+        else if (end == at + 1 && s[at] == u')' && depth > 0)
+            --depth;
+        at = end;
+        const bool repeats = at < s.size() && (s[at] == u'{' || s[at] == u'@');
+        if (depth == 0 && !repeats)
+            cuts.push_back(at);
+    }
+    if (cuts.back() != s.size())
+        cuts.push_back(s.size());
+    return cuts;
+}
+
+// make_wildcard for a line that already searches with Word's wildcards: its
+// own wildcards stay as they are. The start and the end are cut between
+// whole units, outside groups, the end from the last word on as far as it
+// fits.
+QString keepWildcards(const QString& s, qsizetype lastWord)
+{
+    const std::vector<qsizetype> cuts = wildcardCuts(s);
+    const qsizetype room = TOfficeBase::MaxWordFindLength - 1;
+    qsizetype endAt = s.size();
+    for (qsizetype cut : cuts) {
+        if (cut >= lastWord && s.size() - cut <= room) {
+            endAt = cut;
+            break;
+        }
+    }
+    qsizetype startAt = 0;
+    for (qsizetype cut : cuts)
+        if (cut <= endAt && cut + s.size() - endAt <= room)
+            startAt = cut;
+    return s.left(startAt) + QLatin1Char('*') + s.mid(endAt);
+}
+
 } // namespace
 
-QString TOfficeBase::make_wildcard(const QString& search_box)
+QString TOfficeBase::make_wildcard(const QString& search_box, bool wildcards)
 {
     const QString& s = search_box;
+    if (wildcards && s.size() <= MaxWordFindLength)
+        return s;
     QString whole;
     if (appendEscaped(whole, s, MaxWordFindLength))
         return whole;
@@ -48,6 +114,8 @@ QString TOfficeBase::make_wildcard(const QString& search_box)
         --i;
     for (int steps = 0; i > 0 && steps < 10 && s[i] != u' '; ++steps)
         --i;
+    if (wildcards)
+        return keepWildcards(s, i + 1);
 
     // The end is kept first (a long run of trailing blanks only as far as it
     // fits beside the "*"), then as much of the start as still fits.

@@ -188,8 +188,10 @@ public:
     // A Word wildcard phrase of at most MaxWordFindLength characters for a
     // longer find text: its start, "*", and its end (the last word, up to 10
     // characters, and the trailing blanks), with Word's wildcard characters
-    // escaped (make_wildcard.cpp).
-    static QString make_wildcard(const QString& search_box);
+    // escaped (make_wildcard.cpp). A find text that is a wildcard phrase
+    // already (`wildcards`) keeps its own wildcards: it is cut only between
+    // whole units and outside groups.
+    static QString make_wildcard(const QString& search_box, bool wildcards = false);
 
     QString EncodeXmlPropertyValue(const TSerializableObjectProperty* AProperty, const QString& AValue) const override;
     QString DecodeXmlPropertyValue(const TSerializableObjectProperty* AProperty, const QString& AValue) const override;

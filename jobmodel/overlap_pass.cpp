@@ -46,6 +46,7 @@ void TSettingsBaseWithList::checkForOverlap()
             continue;
         const QString marker = QStringLiteral("#_#Overlap%1#_#").arg(i);
         std::unique_ptr<TSearchLine> copy = line->copy();
+        line->setOverlapReplacement(line->Replace_Box());
         line->SetReplace_Box(marker);
         // The copy finds exactly the marker the line wrote, whatever the
         // line's own way of searching and the formatting it looked for.
@@ -54,6 +55,10 @@ void TSettingsBaseWithList::checkForOverlap()
         copy->SetMatch_Case(true);
         copy->SetWhole_Word(false);
         copy->SetSearchOfficeDlgAttrSerialized(QString());
+        // The user answered for each hit at the line itself: the marker
+        // becomes what was accepted there, unasked and counted once.
+        copy->SetPrompt(false);
+        copy->setOverlapMarkerLine(true);
         // A list that does not own its lines leaves the copy to the settings.
         if (!FSearchLines->OwnsObjects())
             copy->setParent(this);

@@ -2,6 +2,7 @@
 
 #include "jobmodel/legacy_xml_values.h"
 #include "jobmodel/name_table.h"
+#include "jobmodel/replacement_macros.h"
 #include "officedialogs/office_dialog_arguments_serializer.h"
 #include "persistence/object_creation.h"
 
@@ -88,6 +89,12 @@ std::unique_ptr<TSearchLine> TSearchLine::copy() const
     return create2(Search_Box(), Replace_Box(), SearchType(), Ranges(), Match_Case(), Whole_Word(), MatchByte(),
                    Highlight(), ReplaceHighlightColor(), Prompt(), InsideFieldCodes(), FirstOnly(),
                    SkipIfIdentical(), SearchOfficeDlgAttrSerialized(), ReplaceOfficeDlgAttrSerialized());
+}
+
+QString TSearchLine::userReplacement(const QString& fileName) const
+{
+    return writesOverlapMarker() ? ExpandReplacementMacros(FOverlapReplacement, fileName)
+                                 : replace_box_Substituted(fileName);
 }
 
 TSearchLine::TOfficeDialogArgumentsList* TSearchLine::SearchOfficeDlgAttr()

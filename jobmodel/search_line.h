@@ -79,10 +79,28 @@ public:
     bool AllowSpacesInWords() const override { return false; }
     bool CheckEmpty() const override;
     bool HasFormatChanges() const;
+    // Nothing to find: no find text and no find formatting (a blank row of
+    // the grid). A job drops such a line; it is no line of the job.
+    bool findsNothing() const { return Search_Box().isEmpty() && CheckEmpty(); }
+
+    // The overlap pass's roles (overlap_pass.cpp); job-time state, neither
+    // stored nor copied. A line that writes a marker keeps the user's
+    // replacement to show; the line appended for it turns the marker into
+    // that replacement without asking or counting again.
+    bool writesOverlapMarker() const { return !FOverlapReplacement.isEmpty(); }
+    bool isOverlapMarkerLine() const { return FOverlapMarkerLine; }
+    void setOverlapReplacement(const QString& replacement) { FOverlapReplacement = replacement; }
+    void setOverlapMarkerLine(bool value) { FOverlapMarkerLine = value; }
+    // The replacement the user gave the line: Replace_Box, or the one a
+    // marker stands for; raw, and with its "@" macros expanded.
+    QString userReplaceBox() const { return writesOverlapMarker() ? FOverlapReplacement : Replace_Box(); }
+    QString userReplacement(const QString& fileName) const;
 
 private:
     bool FInsideFieldCodes = false;
     bool FFirstOnly = false;
+    QString FOverlapReplacement;
+    bool FOverlapMarkerLine = false;
     std::unique_ptr<TOfficeDialogArgumentsList> fSearchOfficeDlgAttr;
     std::unique_ptr<TOfficeDialogArgumentsList> fReplaceOfficeDlgAttr;
 };

@@ -72,8 +72,15 @@ public:
 
     // The find text without its field prefix: "[Title]text" gives "text"
     // (at most MaxFieldPrefixText characters) with fieldName "Title". A find
-    // text without a prefix is returned whole with an empty fieldName.
+    // text without a prefix, or of a line that does not look in document
+    // properties (the one place a prefix names), is returned whole with an
+    // empty fieldName.
     QString search_box_without_field_prefix(QString& fieldName) const;
+    // Whether the line looks in built-in or custom document properties.
+    bool looksInDocumentProperties() const
+    {
+        return holdsPlace(FRanges, liBuiltInProperties) || holdsPlace(FRanges, liCustomProperties);
+    }
 
     // What a pattern line compiles: for a Glyphmatch line the find text
     // without its field prefix translated to a regular expression (raising

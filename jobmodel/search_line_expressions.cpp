@@ -13,7 +13,9 @@ QString TSearchLineBase::search_box_without_field_prefix(QString& fieldName) con
 {
     fieldName.clear();
     const QString& text = FSearch_Box;
-    if (!text.startsWith(u'['))
+    // Only document properties have names to pick: elsewhere a bracketed
+    // start is part of what the line finds ("[3 digits] apples").
+    if (!looksInDocumentProperties() || !text.startsWith(u'['))
         return text;
     const qsizetype close = text.indexOf(u']');
     if (close < 2)

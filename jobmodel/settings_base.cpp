@@ -3,6 +3,7 @@
 #include "foundation/context/registration.h"
 #include "foundation/files/owner_only_file.h"
 #include "foundation/files/paths.h"
+#include "foundation/logging/csv_log.h"
 #include "foundation/logging/logging.h"
 #include "jobmodel/name_table.h"
 #include "persistence/object_loader.h"
@@ -86,12 +87,16 @@ TSettingsBase::TLogLevelName TSettingsBase::LogLevel() const
 void TSettingsBase::SetLogLevel(TLogLevelName AValue)
 {
     // Construction writes every property once; it must not change the level
-    // the user chose. Writing the level in force changes nothing either.
-    if (!Constructed() || static_cast<int>(AValue) == static_cast<int>(GetGlobalLogLevel()))
+    // the user chose. Writing the level in force leaves it (and logs no
+    // change) but still gives the CSV log its threshold.
+    if (!Constructed())
         return;
     if (AValue < llNone || AValue > llAll)
         throw EConvertError(QStringLiteral("Invalid log level %1").arg(static_cast<int>(AValue)));
-    SetGlobalLogLevel(static_cast<scribane::TLogLevel>(AValue));
+    const auto level = static_cast<scribane::TLogLevel>(AValue);
+    if (level != GetGlobalLogLevel())
+        SetGlobalLogLevel(level);
+    SetCsvLogThreshold(CsvLogThresholdFor(level));
 }
 
 QString TSettingsBase::str(int i)

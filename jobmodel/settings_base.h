@@ -65,6 +65,10 @@ public:
     QString defaultExt() const { return FDefaultExt; }
     // The file last read or written; empty for an untitled job.
     QString CurrentFileName() const { return FCurrentFileName; }
+    // Names the file without reading or writing it: a job's copy of the
+    // window's settings keeps the window's file (its restart file goes
+    // beside it).
+    void SetCurrentFileName(const QString& AFileName) { FCurrentFileName = AFileName; }
 
     // The file to use: a non-empty name unchanged; an empty name gives the
     // default settings file "settings" + defaultExt in the user's folder,

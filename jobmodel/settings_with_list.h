@@ -37,6 +37,8 @@ public:
     // look in places patterns cannot search and about find texts with
     // whitespace at either end (job_validation_lines.cpp).
     void validate(bool interactive) override;
+    // Whether some line has something to find (text or formatting).
+    bool hasSearchLines() const;
 
     // Keeps a replacement from being found again by a later line: a line
     // whose replacement occurs in another normal line's find text writes a

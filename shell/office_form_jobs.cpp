@@ -149,6 +149,7 @@ std::unique_ptr<TSettingsBaseWithList> TdefaultOfficeForm::prepareToRun()
     lines->Clear();
     lines->SetOwnsObjects(true);
     job->reportFilename = own->reportFilename;
+    job->SetCurrentFileName(own->CurrentFileName());
     if (job->CheckFromFile()) {
         const QString name = (editFromFilename ? editFromFilename->text() : job->EditFromFileName()).trimmed();
         if (name.isEmpty())

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 
 namespace scribane {
 
@@ -52,8 +53,45 @@ void TNullLog::logErrorToFile(TLevels level, const QString& m, const Exception* 
     logStampedErrorToFile(level, CsvTimeStamp(), m, e);
 }
 
+namespace {
+
+std::atomic<int> csvThreshold{lvNone};
+
+} // namespace
+
+void SetCsvLogThreshold(TLevels threshold)
+{
+    csvThreshold = threshold;
+}
+
+TLevels CsvLogThreshold()
+{
+    return static_cast<TLevels>(csvThreshold.load());
+}
+
+bool CsvLogWrites(TLevels level)
+{
+    const TLevels threshold = CsvLogThreshold();
+    if (threshold == lvLogNothing)
+        return false;
+    return level == lvNone || level >= threshold;
+}
+
+TLevels CsvLogThresholdFor(TLogLevel level)
+{
+    switch (level) {
+    case llNone: return lvLogNothing;
+    case llError: return lvError;
+    case llWarn: return lvWarning;
+    case llInfo: return lvInfo;
+    default: return lvNone;
+    }
+}
+
 void TNullLog::logStampedErrorToFile(TLevels level, const QString& date, const QString& m, const Exception* e)
 {
+    if (!CsvLogWrites(level))
+        return;
     std::lock_guard guard(cs);
     writeEntry(level, date, m, e);
 }

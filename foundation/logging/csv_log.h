@@ -73,6 +73,19 @@ private:
 // The process's manager, made on first use.
 TLogManager& LogManager();
 
+// The process-wide threshold of the CSV logs: a row is written when its
+// level reaches the threshold; lvNone (the start) writes every row,
+// lvLogNothing none. Rows of level lvNone are written at every other
+// threshold.
+void SetCsvLogThreshold(TLevels threshold);
+TLevels CsvLogThreshold();
+// Whether a row of `level` is written at the threshold in force.
+bool CsvLogWrites(TLevels level);
+// The CSV threshold that goes with a log level of the default logger:
+// llNone lvLogNothing, llError lvError, llWarn lvWarning, llInfo lvInfo,
+// any other lvNone.
+TLevels CsvLogThresholdFor(TLogLevel level);
+
 // "yyyy-mm-dd hh:nn:ss" of the local time now.
 QString CsvTimeStamp();
 

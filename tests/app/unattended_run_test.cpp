@@ -12,9 +12,12 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,8 +56,11 @@ protected:
         ASSERT_TRUE(root.isValid());
         ASSERT_TRUE(QFileInfo(kProgram).isExecutable()) << kProgram.toStdString();
         programFolder = QFileInfo(kProgram).absolutePath();
-        demoJob = programFolder + QStringLiteral("/demo.SBJ");
-        ASSERT_TRUE(QFileInfo::exists(demoJob)) << "the demo job is installed next to the program";
+        installedDemoJob = programFolder + QStringLiteral("/demo.SBJ");
+        ASSERT_TRUE(QFileInfo::exists(installedDemoJob)) << "the demo job is installed next to the program";
+        // A job writes its restart file beside itself: the runs use a copy.
+        demoJob = root.filePath(QStringLiteral("demo.SBJ"));
+        ASSERT_TRUE(QFile::copy(installedDemoJob, demoJob));
         copies = root.filePath(QStringLiteral("copies"));
         ASSERT_TRUE(QDir().mkpath(copies));
         for (const QString& sub : {QStringLiteral("Samples"), QStringLiteral("Test files")}) {
@@ -103,11 +109,12 @@ protected:
         EXPECT_EQ(fingerprints(kShare), bundledBefore);
         EXPECT_EQ(fingerprints(programFolder + QStringLiteral("/Samples")), installedBefore);
         EXPECT_EQ(fingerprints(programFolder).value(QStringLiteral("demo.SBJ")), installedJob);
-        EXPECT_FALSE(QFileInfo::exists(demoJob + QStringLiteral(".restart")));
+        EXPECT_FALSE(QFileInfo::exists(installedDemoJob + QStringLiteral(".restart")));
     }
 
     QTemporaryDir root;
     QString programFolder;
+    QString installedDemoJob;
     QString demoJob;
     QString copies;
     QByteArray output;
@@ -252,6 +259,44 @@ TEST_F(UnattendedRun, TheJobsPasswordOpensEncryptedDocumentsAndAWrongOneLeavesTh
     EXPECT_TRUE(body.contains("color"));
     // The password appears in no output of the program.
     EXPECT_FALSE(QString::fromUtf8(output).contains(password));
+    expectBundledFilesUnchanged();
+}
+
+TEST_F(UnattendedRun, TheJobWritesItsRestartFileBesideItself)
+{
+    EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, copies, QStringLiteral("/G"), QStringLiteral("/Q")}), 0)
+        << output.toStdString();
+    QFile restart(demoJob + QStringLiteral(".restart"));
+    ASSERT_TRUE(restart.open(QIODevice::ReadOnly)) << "an interrupted job could not be resumed";
+    const QByteArray bytes = restart.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << bytes.toStdString();
+    ASSERT_TRUE(bytes.endsWith("\r\n")) << bytes.toStdString();
+    // The document the job started last: the queue's last name.
+    QStringList names = QDir(copies).entryList({QStringLiteral("*.docx")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(QString::fromUtf8(bytes.mid(3, bytes.size() - 5)), copies + QLatin1Char('/') + names.last());
+    expectBundledFilesUnchanged();
+}
+
+TEST_F(UnattendedRun, AJobWhoseLinesAreAllBlankIsRefusedAndChangesNothing)
+{
+    QFile job(demoJob);
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(job.readAll());
+    job.close();
+    // Every line without find text (and without formatting): blank rows.
+    text.replace(QRegularExpression(QStringLiteral("<FindWhat>[^<]*</FindWhat>")), QStringLiteral("<FindWhat/>"));
+    text.replace(QRegularExpression(QStringLiteral("<value>[^<]*</value>")), QString());
+    ASSERT_TRUE(job.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    job.write(text.toUtf8());
+    job.close();
+    const QMap<QString, QByteArray> before = fingerprints(copies);
+
+    EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, copies, QStringLiteral("/G"), QStringLiteral("/Q")}), 1)
+        << output.toStdString();
+    EXPECT_EQ(fingerprints(copies), before);
+    EXPECT_FALSE(QFileInfo::exists(demoJob + QStringLiteral(".restart"))) << "no document was started";
     expectBundledFilesUnchanged();
 }
 

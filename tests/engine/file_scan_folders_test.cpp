@@ -12,12 +12,46 @@
 #include <cerrno>
 #include <cstring>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace scribane::testing {
 namespace {
 
 using FolderScan = FileScanTest;
+
+// Takes from this thread (and the threads it starts meanwhile) the powers
+// that let the super-user read any folder, so a closed folder is closed to
+// it too; gives them back at the end. For anyone else it changes nothing.
+class FolderPermissionsHold {
+public:
+    FolderPermissionsHold()
+    {
+        FHeader.version = _LINUX_CAPABILITY_VERSION_3;
+        FHeader.pid = 0;
+        if (::syscall(SYS_capget, &FHeader, FSaved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {FSaved[0], FSaved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        FLowered = ::syscall(SYS_capset, &FHeader, lowered) == 0;
+    }
+    ~FolderPermissionsHold()
+    {
+        if (FLowered)
+            ::syscall(SYS_capset, &FHeader, FSaved);
+    }
+    FolderPermissionsHold(const FolderPermissionsHold&) = delete;
+    FolderPermissionsHold& operator=(const FolderPermissionsHold&) = delete;
+
+    // Whether a closed folder is now closed to this thread.
+    bool hold() const { return ::geteuid() != 0 || FLowered; }
+
+private:
+    __user_cap_header_struct FHeader{};
+    __user_cap_data_struct FSaved[2]{};
+    bool FLowered = false;
+};
 
 struct MaskCase {
     const char* fileType;
@@ -70,14 +104,17 @@ TEST_F(FolderScan, MissingStartFolderGivesItsErrorRowAndEnds)
 
 TEST_F(FolderScan, FolderErrorsAreCollectedPerErrorText)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "folders cannot be closed to the super-user";
     makeFile(QStringLiteral("a.docx"));
     makeFile(QStringLiteral("closed1/b.docx"));
     makeFile(QStringLiteral("closed2/c.docx"));
     QFile::setPermissions(root + "closed1", QFileDevice::Permissions());
     QFile::setPermissions(root + "closed2", QFileDevice::Permissions());
-    const QStringList taken = runScan();
+    QStringList taken;
+    {
+        const FolderPermissionsHold closed;
+        ASSERT_TRUE(closed.hold()) << "the folder permissions cannot be made to hold for this user";
+        taken = runScan();
+    }
     QFile::setPermissions(root + "closed1", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile::setPermissions(root + "closed2", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(taken, QStringList{root + "a.docx"});

@@ -8,7 +8,6 @@
 #include "foundation/context/form_info.h"
 #include "persistence/file_registry.h"
 
-#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -69,9 +68,13 @@ TEST_F(QueryReplaceWindow, TabsLabelsAndHints)
 
 TEST_F(QueryReplaceWindow, MemosUseAFixedPitchCourierNew)
 {
+    // What the window asks for; which face the machine gives for it is the
+    // machine's (its fonts differ from one machine to the next).
     for (QPlainTextEdit* memo : {prompt->foundText, prompt->replaceText, prompt->extraInfo, prompt->hexDump}) {
-        EXPECT_EQ(memo->font().families().value(0, memo->font().family()), "Courier New") << memo->objectName().toStdString();
-        EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch()) << memo->objectName().toStdString();
+        const QFont font = memo->font();
+        EXPECT_EQ(font.families().value(0, font.family()), "Courier New") << memo->objectName().toStdString();
+        EXPECT_TRUE(font.fixedPitch()) << memo->objectName().toStdString();
+        EXPECT_EQ(font.styleHint(), QFont::TypeWriter) << memo->objectName().toStdString();
     }
     EXPECT_TRUE(prompt->foundText->isReadOnly());
     EXPECT_FALSE(prompt->replaceText->isReadOnly());

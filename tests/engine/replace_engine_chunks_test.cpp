@@ -63,6 +63,41 @@ TEST_F(ReplacementChunks, NeverCutsACodeAnEscapeOrAMacro)
         EXPECT_EQ(nextChunkLength(c.remainder), c.length) << c.name;
 }
 
+TEST_F(ReplacementChunks, AVeryLongReplacementIsCutWholeIntoChunksOfAtMost115)
+{
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    QString mixed;
+    for (int i = 0; mixed.size() < 300000; ++i)
+        mixed += QStringLiteral("w%1 ^p ^0151 @INPUTFILE@ \\1 \r\n").arg(i) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    const Case cases[] = {
+        {"codes, macros and pairs", mixed},
+        {"only carets", QString(200000, QChar(u'^'))},
+        {"one long macro name", QStringLiteral("@") + QString(200000, QChar(u'a'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString remainder = c.text;
+        QString joined;
+        int chunks = 0;
+        while (!remainder.isEmpty()) {
+            const qsizetype length = nextChunkLength(remainder);
+            ASSERT_GE(length, 1);
+            if (length > MaxReplacementChunk) {
+                // Only a code longer than a chunk goes whole.
+                EXPECT_EQ(c.name, std::string("one long macro name"));
+            }
+            joined += remainder.left(length);
+            remainder.remove(0, length);
+            ++chunks;
+        }
+        EXPECT_EQ(joined, c.text);
+        EXPECT_GT(chunks, 0);
+    }
+}
+
 TEST_F(ReplacementChunks, MarkerHoldsACharacterFoundNowhereElse)
 {
     const QString plain = QStringLiteral("##!##");

@@ -28,6 +28,8 @@ TEST_F(ReplaceEngineStrings, PlainAndPatternLines)
         QString value;
         bool changed;
         QString result;
+        // A field prefix is read only by a line that looks in properties.
+        int ranges = 1 << liCustomProperties;
     };
     const Case cases[] = {
         {"plain, any case", QStringLiteral("cat"), QStringLiteral("dog"), styNormal, false, QStringLiteral("a CAT and a cat"), true,
@@ -38,6 +40,8 @@ TEST_F(ReplaceEngineStrings, PlainAndPatternLines)
          QStringLiteral("a CAT")},
         {"plain, field prefix", QStringLiteral("[Title]cat"), QStringLiteral("dog"), styNormal, false, QStringLiteral("cat"), true,
          QStringLiteral("dog")},
+        {"plain, a bracketed start outside properties", QStringLiteral("[Title]cat"), QStringLiteral("dog"), styNormal,
+         false, QStringLiteral("a [title]cat"), true, QStringLiteral("a dog"), 1 << liHyperlinkAddresses},
         {"plain, no match", QStringLiteral("cow"), QStringLiteral("dog"), styNormal, false, QStringLiteral("cat"), false,
          QStringLiteral("cat")},
         {"Perl, any case", QStringLiteral("c.t"), QStringLiteral("dog"), styPerlRegex, false, QStringLiteral("CAT cot"), true,
@@ -54,6 +58,7 @@ TEST_F(ReplaceEngineStrings, PlainAndPatternLines)
     for (const Case& c : cases) {
         TSearchLine& line = job.addLine(c.find, c.replace, c.type);
         line.SetMatch_Case(c.matchCase);
+        line.SetRanges(c.ranges);
         QString value = c.value;
         EXPECT_EQ(job.engine.tryReplace(value, line), c.changed) << c.name;
         EXPECT_EQ(value, c.result) << c.name;
@@ -223,6 +228,23 @@ TEST_F(ReplaceEngineStrings, LinkReportRows)
     QString value = QStringLiteral("old");
     EXPECT_TRUE(quiet.engine.madeChange(value, line));
     EXPECT_TRUE(quiet.links.isEmpty()) << "no link report asked for";
+}
+
+TEST_F(ReplaceEngineStrings, LinkReportRowsShowNoOverlapMarker)
+{
+    job.settings->SetLinkReport(true);
+    job.settings->SetPreventOverlap(true);
+    job.addLine(QStringLiteral("cat"), QStringLiteral("dog"));
+    job.addLine(QStringLiteral("dog"), QStringLiteral("bird"));
+    job.settings->checkForOverlap();
+    ASSERT_EQ(job.settings->SearchLines()->Count(), 3);
+    QString value = QStringLiteral("c:\\cat.doc");
+    for (int i = 0; i < 3; ++i)
+        job.engine.madeChange(value, *job.settings->SearchLine(i));
+    EXPECT_EQ(value, QStringLiteral("c:\\dog.doc"));
+    // The marker line adds no row of its own.
+    EXPECT_EQ(job.links, QStringList({QStringLiteral("c:\\cat.doc => c:\\dog.doc"),
+                                      QStringLiteral("c:\\dog.doc (no change)")}));
 }
 
 TEST_F(ReplaceEngineStrings, CountsForTheJobAndTheCaption)

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,12 +21,17 @@ struct ScriptedReplacePrompt {
     std::vector<ScriptedAnswer> answers;
     std::vector<TReplaceQuestion> questions;
     std::vector<QString> replacementsOffered;
+    // Called with each question before it is answered (what the user does
+    // elsewhere meanwhile).
+    std::function<void(const TReplaceQuestion&)> onAsk;
 
     // Records the question and gives the next answer.
     int ask(const TReplaceQuestion& question, QString& replacement)
     {
         questions.push_back(question);
         replacementsOffered.push_back(replacement);
+        if (onAsk)
+            onAsk(question);
         if (questions.size() > answers.size())
             return raCancel;
         const ScriptedAnswer& next = answers[questions.size() - 1];

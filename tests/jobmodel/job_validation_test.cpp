@@ -236,7 +236,9 @@ TEST_F(JobValidation, PatternErrorsNameThePatternAndTheWayOut)
 TEST_F(JobValidation, CompilesPatternLinesAndTurnsLineBreaksIntoCarriageReturns)
 {
     auto settings = job();
-    TSearchLine* perl = addLine(*settings, QStringLiteral("[Title]c.t"), QStringLiteral("x\r\ny"), styPerlRegex, 8);
+    // A field prefix names a property: read in a line that looks in them.
+    TSearchLine* perl = addLine(*settings, QStringLiteral("[Title]c.t"), QStringLiteral("x\r\ny"), styPerlRegex,
+                                1 << liBuiltInProperties);
     TSearchLine* glyph = addLine(*settings, QStringLiteral("cat[digit]"), QString(), styGlyphmatch, 8);
     TSearchLine* plain = addLine(*settings, QStringLiteral("a"), QStringLiteral("a\r\n\r\nb\nc\rd"));
     EXPECT_EQ(run(*settings, true).kind, u"");

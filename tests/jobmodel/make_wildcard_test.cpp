@@ -4,6 +4,8 @@
 
 #include "tests/support/qt_printers.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace scribane::testing {
@@ -102,6 +104,60 @@ TEST(MakeWildcard, StaysWithinWordsLimitWhateverTheText)
     // A run of trailing blanks keeps the last word and as many blanks as fit.
     const QString blanks = QStringLiteral("first word") + QString(300, u' ');
     EXPECT_EQ(TOfficeBase::make_wildcard(blanks), QStringLiteral("*word") + QString(250, u' '));
+}
+
+TEST(MakeWildcard, AWildcardLineKeepsItsOwnWildcards)
+{
+    const QString head = QStringLiteral("<[A-Z][a-z]{2,} ");
+    QString text = head;
+    while (text.size() < 280)
+        text += QStringLiteral("(alpha) beta ");
+    text += QStringLiteral("[0-9]@ end?");
+    const QString phrase = TOfficeBase::make_wildcard(text, true);
+    EXPECT_LE(phrase.size(), 255);
+    EXPECT_TRUE(phrase.startsWith(head)) << phrase.toStdString();
+    // The last word stays, with its wildcard.
+    EXPECT_TRUE(phrase.endsWith(QStringLiteral("*end?"))) << phrase.toStdString();
+    EXPECT_FALSE(phrase.contains(u'\\'));
+    // Only the one "*" between start and end is new.
+    EXPECT_EQ(phrase.count(u'*'), text.count(u'*') + 1);
+}
+
+TEST(MakeWildcard, AWildcardLineIsCutBetweenWholeUnitsOutsideGroups)
+{
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a group across the cut", QString(240, u'a') + QStringLiteral("(") + QString(40, u'b') + QStringLiteral(") x")},
+        {"a set across the cut", QString(250, u'a') + QStringLiteral("[bcdefghij]") + QString(30, u'c') + QStringLiteral(" x")},
+        {"escapes across the cut", QString(QStringLiteral("\\(")).repeated(150) + QStringLiteral(" x")},
+        {"a count after the cut", QString(253, u'a') + QStringLiteral("{1,3}") + QString(30, u'c') + QStringLiteral(" x")},
+        {"a last word inside a group", QString(260, u'a') + QStringLiteral(" (b c) d(e)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString phrase = TOfficeBase::make_wildcard(c.text, true);
+        EXPECT_LE(phrase.size(), 255);
+        const qsizetype star = phrase.lastIndexOf(u'*');
+        ASSERT_GE(star, 0) << phrase.toStdString();
+        const QString start = phrase.left(star);
+        const QString end = phrase.mid(star + 1);
+        EXPECT_TRUE(c.text.startsWith(start)) << phrase.toStdString();
+        EXPECT_TRUE(c.text.endsWith(end)) << phrase.toStdString();
+        for (const QString& part : {start, end}) {
+            // Escaped characters stand for themselves.
+            const QString bare = QString(part).remove(QRegularExpression(QStringLiteral("\\\\.")));
+            EXPECT_EQ(bare.count(u'('), bare.count(u')')) << part.toStdString();
+            EXPECT_EQ(bare.count(u'['), bare.count(u']')) << part.toStdString();
+            EXPECT_EQ(bare.count(u'{'), bare.count(u'}')) << part.toStdString();
+            EXPECT_FALSE(part.endsWith(u'\\')) << part.toStdString();
+            EXPECT_FALSE(part.startsWith(u'{') || part.startsWith(u'@')) << part.toStdString();
+        }
+    }
+    // A wildcard phrase Word can take as it is stays whole.
+    EXPECT_EQ(TOfficeBase::make_wildcard(QStringLiteral("(a)*[b]"), true), u"(a)*[b]");
 }
 
 } // namespace

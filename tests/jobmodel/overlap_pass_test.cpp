@@ -59,6 +59,11 @@ TEST_F(OverlapPass, AReplacementAnotherLineFindsGoesThroughAMarker)
     EXPECT_EQ(copy->Replace_Box(), u"dog");
     EXPECT_EQ(copy->SearchType(), styNormal);
     EXPECT_TRUE(copy->Match_Case());
+    // The line still shows the user its own replacement.
+    EXPECT_TRUE(cat->writesOverlapMarker());
+    EXPECT_EQ(cat->userReplaceBox(), u"dog");
+    EXPECT_FALSE(dog->writesOverlapMarker());
+    EXPECT_EQ(dog->userReplaceBox(), u"bird");
 }
 
 TEST_F(OverlapPass, LetterCaseCountsWhenTheLineMatchesCase)
@@ -116,7 +121,8 @@ TEST_F(OverlapPass, MarkerCopiesArePlainLinesThatKeepTheReplacementsOptions)
     EXPECT_TRUE(copy->MatchByte());
     EXPECT_EQ(copy->Highlight(), 1);
     EXPECT_EQ(copy->ReplaceHighlightColor(), 255);
-    EXPECT_TRUE(copy->Prompt());
+    EXPECT_FALSE(copy->Prompt()) << "the user is asked at the line, once per hit";
+    EXPECT_TRUE(copy->isOverlapMarkerLine());
     EXPECT_TRUE(copy->InsideFieldCodes());
     EXPECT_TRUE(copy->FirstOnly());
     EXPECT_FALSE(copy->SkipIfIdentical());

@@ -16,9 +16,11 @@ class SearchLineExpressions : public ::testing::Test {
 protected:
     void SetUp() override { registerJobModel(); }
 
-    std::unique_ptr<TSearchLine> line(const QString& find, const QString& replace, int searchType, bool matchCase)
+    // Lines look in document properties, where a field prefix names one.
+    std::unique_ptr<TSearchLine> line(const QString& find, const QString& replace, int searchType, bool matchCase,
+                                      int ranges = 1 << liCustomProperties)
     {
-        return TSearchLine::create1(find, replace, searchType, 0, matchCase, false, false, 0, 0, false, true);
+        return TSearchLine::create1(find, replace, searchType, ranges, matchCase, false, false, 0, 0, false, true);
     }
 };
 
@@ -45,6 +47,44 @@ TEST_F(SearchLineExpressions, SplitsTheFieldPrefix)
         EXPECT_EQ(l->search_box_without_field_prefix(field), row.text) << row.find.toStdString();
         EXPECT_EQ(field, row.field) << row.find.toStdString();
     }
+}
+
+TEST_F(SearchLineExpressions, AFieldPrefixIsReadOnlyByALineThatLooksInDocumentProperties)
+{
+    struct Row {
+        int ranges;
+        bool prefixRead;
+    };
+    const Row rows[] = {
+        {1 << liBuiltInProperties, true},
+        {(1 << liCustomProperties) | (1 << liBody), true},
+        {DefaultLookInLocations, false},
+        {(1 << liHyperlinkAddresses) | (1 << liBookmarkNames), false},
+        {0, false},
+    };
+    for (const Row& row : rows) {
+        for (int type : {styNormal, styPerlRegex}) {
+            auto l = line(QStringLiteral("[Title]x"), QString(), type, false, row.ranges);
+            QString field;
+            EXPECT_EQ(l->search_box_without_field_prefix(field), row.prefixRead ? u"x" : u"[Title]x") << row.ranges;
+            EXPECT_EQ(field, row.prefixRead ? u"Title" : u"") << row.ranges;
+        }
+    }
+}
+
+TEST_F(SearchLineExpressions, APatternLineOutsideDocumentPropertiesKeepsItsBracketedStart)
+{
+    auto perl = line(QStringLiteral("[0-9]{3} apples"), QString(), styPerlRegex, false, DefaultLookInLocations);
+    perl->getRegex(perl->patternText());
+    perl->Regex->setSubject(QStringLiteral("12 apples, 345 apples"));
+    ASSERT_TRUE(perl->Regex->match());
+    EXPECT_EQ(perl->Regex->matchedStr(), u"345 apples");
+
+    auto glyph = line(QStringLiteral("[digit] apples"), QString(), styGlyphmatch, false, 1 << liHyperlinkAddresses);
+    glyph->getRegex(glyph->patternText());
+    glyph->Regex->setSubject(QStringLiteral("x apples, 7 apples"));
+    ASSERT_TRUE(glyph->Regex->match());
+    EXPECT_EQ(glyph->Regex->matchedStr(), u"7 apples");
 }
 
 TEST_F(SearchLineExpressions, CutsTheTextAfterAFieldPrefixAtAThousandCharacters)

@@ -3,6 +3,7 @@
 
 #include "settings_fixture.h"
 
+#include "foundation/logging/csv_log.h"
 #include "jobmodel/name_table.h"
 #include "persistence/type_info.h"
 
@@ -143,6 +144,29 @@ TEST_F(SettingsDefaults, WritingTheLogLevelSetsTheProcessLevel)
     EXPECT_EQ(GetGlobalLogLevel(), llWarn);
     auto clone = settings->Clone(false);
     EXPECT_EQ(GetGlobalLogLevel(), llWarn);
+}
+
+TEST_F(SettingsDefaults, WritingTheLogLevelSetsTheCsvLogsThreshold)
+{
+    SetCsvLogThreshold(lvNone);
+    auto settings = create<TSettings>();
+    EXPECT_EQ(CsvLogThreshold(), lvNone) << "constructing sets nothing";
+    const std::pair<TSettingsBase::TLogLevelName, TLevels> table[] = {
+        {TSettingsBase::llError, lvError},
+        {TSettingsBase::llNone, lvLogNothing},
+        {TSettingsBase::llWarn, lvWarning},
+        {TSettingsBase::llDebug, lvNone},
+        {TSettingsBase::llInfo, lvInfo},
+    };
+    for (const auto& [level, threshold] : table) {
+        settings->SetLogLevel(level);
+        EXPECT_EQ(CsvLogThreshold(), threshold) << static_cast<int>(level);
+    }
+    // The level in force written again still sets the threshold.
+    SetCsvLogThreshold(lvNone);
+    settings->SetLogLevel(TSettingsBase::llInfo);
+    EXPECT_EQ(CsvLogThreshold(), lvInfo);
+    SetCsvLogThreshold(lvNone);
 }
 
 TEST_F(SettingsDefaults, NameTable)

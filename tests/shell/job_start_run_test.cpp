@@ -7,6 +7,8 @@
 #include "shell/file_edit.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -101,6 +103,39 @@ TEST_F(JobStartRun, ABlankListFileNameIsToldAndOpensNoStatusWindow)
     EXPECT_TRUE(statusWindows().isEmpty());
     EXPECT_TRUE(shownTexts().contains(QStringLiteral("Search/replace list filename is blank")));
     EXPECT_THROW(form->buttonReplaceClick(false), Exception);
+}
+
+TEST_F(JobStartRun, BlankRowsAreNoLinesAJobOfThemIsToldAndNotStarted)
+{
+    form->myTree->clearRows();
+    for (int i = 0; i < 3; ++i)
+        addRow(QString(), QString());
+    form->Replace->trigger();
+    EXPECT_TRUE(factory->jobs.empty());
+    EXPECT_TRUE(statusWindows().isEmpty());
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Please add search/replace pairs to the grid")))
+        << shownTexts().join(QLatin1Char('|')).toStdString();
+
+    // One row with something to find is a job; the blank rows do not go with it.
+    addRow("colour", "color");
+    form->Replace->trigger();
+    ASSERT_EQ(factory->jobs.size(), 1u);
+    EXPECT_EQ(factory->jobs[0]->linesAtStart.size(), 4);
+    ASSERT_TRUE(runUntil([this] { return allJobsEnded(); }));
+}
+
+TEST_F(JobStartRun, TheJobsCopyKeepsTheSettingsFileForItsRestartFile)
+{
+    addRow("colour", "color");
+    const QString file = QDir::temp().filePath(QStringLiteral("job start %1.SBJ").arg(QCoreApplication::applicationPid()));
+    form->saveSettings(form->officeSettings());
+    form->officeSettings()->saveToFile(file);
+    ASSERT_EQ(form->officeSettings()->CurrentFileName(), file);
+    form->Replace->trigger();
+    QFile::remove(file);
+    ASSERT_EQ(factory->jobs.size(), 1u);
+    EXPECT_EQ(factory->jobs[0]->settings->CurrentFileName(), file);
+    ASSERT_TRUE(runUntil([this] { return allJobsEnded(); }));
 }
 
 TEST_F(JobStartRun, AJobThatCannotStartLeavesNoWindowAndIsNotTold)

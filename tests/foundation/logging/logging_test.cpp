@@ -202,6 +202,48 @@ TEST_F(LoggingLayerTest, CsvLogsAreSharedByPath)
     manager.releaseLog(fresh);
 }
 
+TEST_F(LoggingLayerTest, ACsvLogWritesOnlyTheRowsThatReachItsThreshold)
+{
+    struct Case {
+        TLevels threshold;
+        QStringList written;
+    };
+    const Case cases[] = {
+        {lvNone, {"none", "debug", "info", "warning", "error"}},
+        {lvInfo, {"none", "info", "warning", "error"}},
+        {lvWarning, {"none", "warning", "error"}},
+        {lvError, {"none", "error"}},
+        {lvLogNothing, {}},
+    };
+    const std::pair<TLevels, QString> rows[] = {
+        {lvNone, "none"}, {lvDebug, "debug"}, {lvInfo, "info"}, {lvWarning, "warning"}, {lvError, "error"}};
+    TLogManager manager;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.threshold));
+        TNullLog* log = manager.createLog(root() + "threshold.csv", false);
+        ASSERT_NE(log, nullptr);
+        SetCsvLogThreshold(c.threshold);
+        for (const auto& [level, text] : rows)
+            log->logErrorToFile(level, text);
+        SetCsvLogThreshold(lvNone);
+        manager.releaseLog(log);
+        QStringList written;
+        for (const QString& line : lines(root() + "threshold.csv").mid(6))
+            written << line.section(QLatin1Char(','), 2);
+        EXPECT_EQ(written, c.written);
+    }
+}
+
+TEST_F(LoggingLayerTest, EachLogLevelGivesTheCsvLogItsThreshold)
+{
+    const std::pair<TLogLevel, TLevels> table[] = {
+        {llNone, lvLogNothing}, {llError, lvError}, {llWarn, lvWarning}, {llInfo, lvInfo},
+        {llDebug, lvNone},      {llFullDebug, lvNone}, {llDisabled, lvNone}, {llAll, lvNone},
+    };
+    for (const auto& [level, threshold] : table)
+        EXPECT_EQ(CsvLogThresholdFor(level), threshold) << static_cast<int>(level);
+}
+
 TEST_F(LoggingLayerTest, CrashReportFile)
 {
     EXPECT_EQ(CrashReportFileName(), dataFolder() + "bugreport.txt");
