@@ -162,6 +162,15 @@ TEST(HelpPages, EveryHelpContextTheCodeNamesHasAPage)
     }
 }
 
+TEST(HelpPages, TheReleaseNotesAndTheLicenceAreInstalled)
+{
+    QFile notes(QStringLiteral(SCRIBANE_SHARE_DIR "/whatsnew.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(notes.readAll().startsWith("Scribane release notes"));
+    const PageContent licence = readPage(QStringLiteral(SCRIBANE_SHARE_DIR "/license.htm"));
+    EXPECT_TRUE(licence.wellFormed) << licence.error.toStdString();
+}
+
 // ---------------------------------------------------------------- F1
 
 class HelpKeyTest : public MainFormRibbonTest {
