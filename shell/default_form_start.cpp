@@ -13,6 +13,7 @@
 #include "persistence/object_creation.h"
 #include "persistence/settings_class.h"
 #include "shell/file_open_server.h"
+#include "shell/help_key.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -76,6 +77,7 @@ void TdefaultForm::FormCreate()
     if (!GetRegistrationOrNil())
         createRegistration();
     SetApplicationMainForm(this);
+    InstallHelpKey();
 
     if (!preScanCommandLine())
         return;

@@ -225,13 +225,17 @@ public:
     // (tests replace them).
     std::function<QString()> chooseImportFileName;
     std::function<QString()> chooseExportFileName;
-    // The parser's state between text lines.
+    // The parser's state between text lines: 0 outside quotes, 1 inside
+    // quotes, 2 just after a quote that may close the field.
     QString continuedFieldData;
     int linestate = 0;
     QChar textdelimiter;
+    // List files being read now (TListFileReadScope).
+    int FListFileReads = 0;
     // While a list file is read (the reader handles pending events after
-    // each line) Import, the Go buttons and actions and closing the window
-    // are off; the scope's end gives them back as they were.
+    // each line) Import, the run buttons and their keys, Exit and closing the
+    // window are off; the scope's end gives Import and Exit back as they were
+    // and the run commands as the window's state then asks.
     class TListFileReadScope {
     public:
         explicit TListFileReadScope(TdefaultOfficeForm& form);
@@ -240,6 +244,7 @@ public:
         TListFileReadScope& operator=(const TListFileReadScope&) = delete;
 
     private:
+        QPointer<TdefaultOfficeForm> FForm;
         std::vector<std::pair<QPointer<QWidget>, bool>> FWidgets;
         std::vector<std::pair<QPointer<QAction>, bool>> FActions;
         std::unique_ptr<QObject> FCloseBlocker;
@@ -403,6 +408,9 @@ protected:
     void buildPages();
     void buildGridArea();    // office_form_grid.cpp, into pnlGridArea
     void buildOptionPanel(); // office_form_options.cpp, into pnlActionsContainer2
+    // Enables the option panel when it shows a line (or the list file's
+    // job-level options), disables it otherwise.
+    void updateOptionPanelEnabled();
     void buildGoArea();      // office_form_jobs.cpp, into pnlGoArea
 
     // The caption of the look-in label without its count.

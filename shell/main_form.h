@@ -65,6 +65,9 @@ public:
     void searchTypeChangeExtra(QObject* Sender, TSearchLine* line) override;
     void copyToPanel(int row) override;
     void doLoadStrings() override;                         // main_form_settings.cpp
+    // The file-type entry that names every Word document and template type.
+    static inline const QString AllWordTypes = QStringLiteral("*.docx;*.docm;*.dotx;*.dotm");
+    void offerAllWordTypes();
     void clearButtonClick() override;
 
     // ---- search-line list files: tab and CSV files

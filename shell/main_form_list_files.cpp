@@ -15,16 +15,53 @@ namespace scribane {
 
 namespace {
 
-// The line break between the text lines of a quoted field.
-const QString kFieldLineBreak = QStringLiteral("\r\n");
+// One text line of a list file and the line break that ended it (CR LF,
+// LF or CR; empty for a last line without one).
+struct TTextLine {
+    QString text;
+    QString lineBreak;
+};
+
+// The lines of `text` with their breaks, so that a quoted field that spans
+// lines keeps each break as the file has it. A final line break adds no
+// empty line.
+QList<TTextLine> textLinesWithBreaks(const QString& text)
+{
+    QList<TTextLine> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        const bool crlf = c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n');
+        const qsizetype breakLength = crlf ? 2 : 1;
+        lines.append({text.mid(start, i - start), text.mid(i, breakLength)});
+        i += breakLength - 1;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append({text.mid(start), QString()});
+    return lines;
+}
+
+// The number of line breaks in `text` (CR LF counting once).
+int lineBreakCount(const QString& text)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\n') ||
+            (text.at(i) == QLatin1Char('\r') && (i + 1 == text.size() || text.at(i + 1) != QLatin1Char('\n'))))
+            ++count;
+    }
+    return count;
+}
 
 // The line number (from 1) of the line that holds the opening quote of the
 // field still open after the line at position `lastLine` (from 0): each line
-// the field took in left one line break in the parser's carried text.
+// the field took in left its line break in the parser's carried text.
 int openFieldLineNumber(int lastLine, const QString& continuedFieldData)
 {
-    const int linesTaken = static_cast<int>(continuedFieldData.count(kFieldLineBreak));
-    return lastLine - linesTaken + 2;
+    return lastLine - lineBreakCount(continuedFieldData) + 2;
 }
 
 } // namespace
@@ -68,7 +105,7 @@ void TForm1::addStringsFromText(const QString& filename, TStringList* list, TLis
         return tab ? retrieveTab(field, notLastField) : retrieveCSV(field, notLastField);
     };
     const QStringList headers = listFileHeaders();
-    const QStringList lines = ReadAnsiTextFileLines(filename);
+    const QList<TTextLine> lines = textLinesWithBreaks(ReadAnsiTextFile(filename));
 
     bool incompleteRecord = false;
     QStringList buffer;
@@ -76,7 +113,9 @@ void TForm1::addStringsFromText(const QString& filename, TStringList* list, TLis
     for (int i = 0; i < lines.size(); ++i) {
         if (i % 1000 == 0)
             setStatusText(Format(QStringLiteral("Importing row %d"), {i + 1}));
-        parseCSVintoBuffer2(lines.at(i), kFieldLineBreak, delimiter, incompleteRecord, buffer);
+        const TTextLine& line = lines.at(i);
+        parseCSVintoBuffer2(line.text, line.lineBreak.isEmpty() ? QStringLiteral("\r\n") : line.lineBreak, delimiter,
+                            incompleteRecord, buffer);
         const bool header = i == 0 && buffer.size() >= 3 && clean(buffer.at(0)) == headers.at(0) &&
                             clean(buffer.at(1)) == headers.at(1) && clean(buffer.at(2)) == headers.at(2);
         if (!incompleteRecord && !header && !buffer.isEmpty()) {

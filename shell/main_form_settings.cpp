@@ -66,6 +66,7 @@ void TForm1::buildProductControls()
     // The product's item lists and texts of inherited controls.
     fileType->setItemText(0, QStringLiteral("*.doc*;*.dot;*.rtf"));
     fileType->setCurrentIndex(0);
+    offerAllWordTypes();
     appVersion->addItem(QStringLiteral("Word 2007"));
     Label3->setText(QStringLiteral("Version of Microsoft Word to invoke (use ONLY with multiple Microsoft Word "
                                    "installations)"));
@@ -110,7 +111,25 @@ void TForm1::saveSettings(TSettingsBase* asettings)
 
 void TForm1::doLoadStrings()
 {
+    // A language file lists the file types by position, without the entry
+    // of every Word type: it goes first again after the list is loaded.
+    const QString typed = fileType->currentText();
+    if (const int at = fileType->findText(AllWordTypes); at >= 0)
+        fileType->removeItem(at);
+    fileType->setEditText(typed);
     TdefaultOfficeForm::doLoadStrings();
+    offerAllWordTypes();
+}
+
+void TForm1::offerAllWordTypes()
+{
+    // "*.doc*" misses the templates (.dotx, .dotm): one entry names every
+    // type Word can open here, whatever the language file's list holds.
+    if (fileType->findText(AllWordTypes) >= 0)
+        return;
+    const QString typed = fileType->currentText();
+    fileType->insertItem(0, AllWordTypes);
+    fileType->setEditText(typed);
 }
 
 } // namespace scribane

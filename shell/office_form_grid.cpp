@@ -282,6 +282,7 @@ void TdefaultOfficeForm::checkFromFileChange(bool useFile)
     setGroupEnabled(gridButtonsPanel, !useFile);
     setGroupEnabled(pnlUseFile, useFile);
     updateGridButtons();
+    updateOptionPanelEnabled();
 }
 
 void TdefaultOfficeForm::checkFromFileClick()

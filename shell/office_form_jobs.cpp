@@ -297,8 +297,13 @@ void TdefaultOfficeForm::reduceThreadCount()
 
 void TdefaultOfficeForm::setRunButtonsEnabled(bool Enabled)
 {
-    buttonReplace->setEnabled(Enabled);
-    buttonFind->setEnabled(Enabled);
+    // One job at a time: while a job runs or a list file is read, neither the
+    // buttons nor their keys (F5, F9) start another.
+    const bool canRun = Enabled && threadCount == 0 && FListFileReads == 0;
+    buttonReplace->setEnabled(canRun);
+    buttonFind->setEnabled(canRun);
+    Search->setEnabled(canRun);
+    Replace->setEnabled(canRun);
     if (Enabled && threadCount == 0)
         MonitorOffice->start();
     else

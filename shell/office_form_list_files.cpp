@@ -95,18 +95,17 @@ QString runListFileDialog(QWidget* parent, bool save)
 // ---------------------------------------------------------------- reading scope
 
 TdefaultOfficeForm::TListFileReadScope::TListFileReadScope(TdefaultOfficeForm& form)
-    : FCloseBlocker(std::make_unique<TCloseBlocker>())
+    : FForm(&form), FCloseBlocker(std::make_unique<TCloseBlocker>())
 {
-    for (QWidget* widget : {static_cast<QWidget*>(form.Importsearchreplacelist2),
-                            static_cast<QWidget*>(form.buttonFind), static_cast<QWidget*>(form.buttonReplace)}) {
-        if (!widget)
-            continue;
+    // The run commands follow the window's state (a job may end meanwhile);
+    // the others are given back as they were.
+    ++form.FListFileReads;
+    form.setRunButtonsEnabled(form.threadCount == 0);
+    if (QWidget* widget = form.Importsearchreplacelist2) {
         FWidgets.emplace_back(widget, !widget->testAttribute(Qt::WA_ForceDisabled));
         widget->setEnabled(false);
     }
-    for (QAction* action : {form.Search, form.Replace, form.Exit1}) {
-        if (!action)
-            continue;
+    if (QAction* action = form.Exit1) {
         FActions.emplace_back(action, action->isEnabled());
         action->setEnabled(false);
     }
@@ -123,6 +122,10 @@ TdefaultOfficeForm::TListFileReadScope::~TListFileReadScope()
     for (auto it = FWidgets.rbegin(); it != FWidgets.rend(); ++it)
         if (it->first)
             it->first->setEnabled(it->second);
+    if (FForm) {
+        --FForm->FListFileReads;
+        FForm->setRunButtonsEnabled(FForm->threadCount == 0);
+    }
 }
 
 // ---------------------------------------------------------------- reading into the grid
@@ -177,12 +180,12 @@ void TdefaultOfficeForm::parseCSVintoBuffer2(const QString& s, const QString& EO
             }
             break;
         case 1:
+            // Inside quotes only the quote character counts: a backslash is
+            // text like any other (RFC 4180), as the writer wrote it.
             if (c == textdelimiter)
                 linestate = 2;
-            else if (c == QLatin1Char('\\'))
-                linestate = 3;
             break;
-        case 2:
+        default:
             if (c == textdelimiter) {
                 // A doubled quote: the field goes on.
                 linestate = 1;
@@ -197,10 +200,6 @@ void TdefaultOfficeForm::parseCSVintoBuffer2(const QString& s, const QString& EO
                 linestate = 0;
             }
             break;
-        default:
-            // The character after a backslash is taken as it is.
-            linestate = 1;
-            break;
         }
     }
     switch (linestate) {
@@ -214,7 +213,8 @@ void TdefaultOfficeForm::parseCSVintoBuffer2(const QString& s, const QString& EO
         linestate = 0;
         break;
     default:
-        // Inside a quoted field: it goes on with the next line.
+        // Inside a quoted field: it goes on with the next line, the line
+        // break kept as the file has it.
         continuedFieldData += s.mid(start) + EOL;
         incompleteRecord = true;
         break;

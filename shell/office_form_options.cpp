@@ -110,6 +110,15 @@ bool chooseColorWithDialog(QWidget* owner, QColor& color)
 
 } // namespace
 
+void TdefaultOfficeForm::updateOptionPanelEnabled()
+{
+    // With the lines in a list file the panel holds the job's own options;
+    // with the grid it shows the focused or selected lines, and with none of
+    // them it would show options that belong to no line.
+    const bool hasLine = myTree->focusedRow() >= 0 || !myTree->selectedRows().isEmpty();
+    pnlActionsContainer2->setEnabled(checkFromFile->isChecked() || hasLine);
+}
+
 void TdefaultOfficeForm::buildOptionPanel()
 {
     QWidget* panel = pnlActionsContainer2;

@@ -207,6 +207,7 @@ void TdefaultOfficeForm::loadSettings()
 
     // 5.
     copyListToTree(lines);
+    updateOptionPanelEnabled();
 
     // 6.
     backupMode->setChecked(s.Backup());

@@ -5,6 +5,7 @@
 #include "shell/date_time_picker.h"
 #include "shell/file_edit.h"
 #include "shell/page_controls.h"
+#include "shell/search_line_grid.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -155,7 +156,8 @@ void TdefaultOfficeForm::buildPages()
                  QStringLiteral("This tab is where you specify one or more search and replace actions"), 210);
     setPageTexts(PageControl, optionsSheet, QStringLiteral("Step &3. Options"),
                  QStringLiteral("This tab is where you specify extra processing options"), 250);
-    setPageTexts(PageControl, tabRestartControl, QStringLiteral("Step &4. Restart Control"), QString(), 300);
+    // The Restart page has a topic of its own: 300 is the Glyphmatch page.
+    setPageTexts(PageControl, tabRestartControl, QStringLiteral("Step &4. Restart Control"), QString(), 350);
     setPageTexts(PageControl, goSheet, QStringLiteral("&Go!"), QString(), 340);
 
     // "Show clipboard contents": the system has no clipboard viewer to open,
@@ -513,6 +515,11 @@ void TdefaultOfficeForm::connectPageEvents()
         connect(edit, &TFileEdit::doubleClicked, this, guarded([this] { listFilenameDblClick(); }));
     }
     onLeftClick(lblSharePoint, guarded([this] { lblSharePointClick(); }));
+
+    // The option panel shows a line only while one is focused or selected.
+    connect(myTree, &QTreeWidget::currentItemChanged, this, [this] { updateOptionPanelEnabled(); });
+    connect(myTree, &QTreeWidget::itemSelectionChanged, this, [this] { updateOptionPanelEnabled(); });
+    updateOptionPanelEnabled();
 }
 
 } // namespace scribane

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace scribane {
 
@@ -13,28 +14,90 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString entityEscape(QString text)
+const QString ReportStyleSheet = QStringLiteral(
+    "body{font-family:sans-serif;margin:1em;color:#222}"
+    "h1{font-size:1.4em}h2{font-size:1.1em;margin-top:1.5em}"
+    "table{border-collapse:collapse}"
+    "th,td{border:1px solid #c8d0da;padding:.2em .5em;text-align:left;vertical-align:top;white-space:pre-wrap}"
+    "th{background:#eef2f7}");
+
+// A character that XML 1.0 cannot carry at all (a control character other
+// than tab, line feed and carriage return, an unpaired surrogate, U+FFFE,
+// U+FFFF) becomes U+FFFD, so the report stays well-formed.
+QString xmlCharacters(const QString& text)
 {
-    text.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    text.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    text.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    return text;
+    QString result = text;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const char16_t c = result.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < result.size() && QChar::isLowSurrogate(result.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        const bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+        if (control || QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF)
+            result[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return result;
 }
 
+// "&", "<" and ">" as entities.
+QString entityEscape(const QString& text)
+{
+    QString result = xmlCharacters(text);
+    result.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    result.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    result.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return result;
+}
+
+// XML element text: a carriage return as a reference, which a reader
+// would otherwise turn into a line feed.
+QString xmlTextEscape(const QString& text)
+{
+    return entityEscape(text).replace(QLatin1Char('\r'), QStringLiteral("&#13;"));
+}
+
+// An attribute value between double quotes: the quote, and the white space
+// that a reader would otherwise turn into blanks, as references.
 QString attributeEscape(const QString& text)
 {
-    return entityEscape(text).replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+    QString result = entityEscape(text);
+    result.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+    result.replace(QLatin1Char('\t'), QStringLiteral("&#9;"));
+    result.replace(QLatin1Char('\n'), QStringLiteral("&#10;"));
+    result.replace(QLatin1Char('\r'), QStringLiteral("&#13;"));
+    return result;
 }
 
+// The link of a document: its address when it is a web address, else the
+// file URL of its path, every character outside the URL set
+// percent-encoded.
+QString documentLink(const QString& fileName)
+{
+    const QUrl asUrl(fileName, QUrl::StrictMode);
+    const QString scheme = asUrl.scheme().toLower();
+    const bool web = asUrl.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    const QUrl url = web ? asUrl : QUrl::fromLocalFile(fileName);
+    return QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded));
+}
+
+// A CSV field as RFC 4180 writes it: between double quotes, each double
+// quote inside doubled.
 QString csvQuote(QString text)
 {
-    text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QString tabSafe(QString text)
+// A tab-separated field: as it stands, unless a tab, a line break or a
+// double quote in it would split or bend the row; then quoted as in CSV.
+QString tabField(const QString& text)
 {
-    return text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    static const QString special = QStringLiteral("\t\r\n\"");
+    for (const QChar c : text)
+        if (special.contains(c))
+            return csvQuote(text);
+    return text;
 }
 
 bool hasOwnText(const TResultNodeData& row)
@@ -45,9 +108,9 @@ bool hasOwnText(const TResultNodeData& row)
 QString htmlRow(const TReportRow& row)
 {
     const TResultNodeData& d = row.data;
-    const QString file = entityEscape(d.filename);
-    return QStringLiteral("  <tr><td>") + getRawFileNumber(d) + QStringLiteral("</td><td><a href=\"") + file +
-           QStringLiteral("\">") + file + QStringLiteral("</a></td><td>") +
+    return QStringLiteral("  <tr><td>") + getRawFileNumber(d) + QStringLiteral("</td><td><a href=\"") +
+           attributeEscape(documentLink(d.filename)) + QStringLiteral("\">") + entityEscape(d.filename) +
+           QStringLiteral("</a></td><td>") +
            (hasOwnText(d) ? entityEscape(d.text) : QString()) + QStringLiteral("</td></tr>") + CRLF;
 }
 
@@ -61,8 +124,8 @@ QString csvRow(const TReportRow& row)
 QString tabRow(const TReportRow& row)
 {
     const TResultNodeData& d = row.data;
-    return tabSafe(d.filename) + QLatin1Char('\t') + getRawFileNumber(d) + QLatin1Char('\t') +
-           (hasOwnText(d) ? tabSafe(d.text) : QString()) + CRLF;
+    return tabField(d.filename) + QLatin1Char('\t') + getRawFileNumber(d) + QLatin1Char('\t') +
+           (hasOwnText(d) ? tabField(d.text) : QString()) + CRLF;
 }
 
 QString xmlRow(const TReportRow& row)
@@ -79,8 +142,19 @@ QString xmlRow(const TReportRow& row)
     line += QLatin1Char('>') + CRLF;
     for (const TResultNodeData& child : row.children)
         line += QStringLiteral("      <term count=\"") + QString::number(child.count) + QStringLiteral("\">") +
-                entityEscape(child.term) + QStringLiteral("</term>") + CRLF;
+                xmlTextEscape(child.term) + QStringLiteral("</term>") + CRLF;
     return line + QStringLiteral("    </file>") + CRLF;
+}
+
+// Text that an XML comment can hold: no "--" and no "-" at its end.
+QString commentText(const QString& text)
+{
+    QString result = xmlCharacters(text);
+    while (result.contains(QStringLiteral("--")))
+        result.replace(QStringLiteral("--"), QStringLiteral("- -"));
+    if (result.endsWith(QLatin1Char('-')))
+        result += QLatin1Char(' ');
+    return result;
 }
 
 // The rows of one list as one line; the window stays responsive meanwhile.
@@ -107,20 +181,21 @@ QList<const TReportSection*> sectionsOf(const TReportSnapshot& s)
 
 QStringList htmlLines(const TReportSnapshot& s)
 {
-    const QString title = s.programName + QLatin1Char(' ') + s.version;
+    const QString title = entityEscape(s.programName + QLatin1Char(' ') + s.version);
     QStringList lines{
         QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">"),
         QStringLiteral("<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\" >"),
-        QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"") + s.styleSheetAddress +
-            QStringLiteral("\" >"),
+        // The style travels with the report, which then looks the same
+        // offline and asks no server for anything.
+        QStringLiteral("<style type=\"text/css\">") + ReportStyleSheet + QStringLiteral("</style>"),
         QStringLiteral("<title>") + title + QStringLiteral(" Results</title></head>"),
         QStringLiteral("<body>"),
         QStringLiteral("<h1>") + title + QStringLiteral(" Results </h1>"),
     };
     for (const TReportSection* section : sectionsOf(s)) {
-        lines << QStringLiteral("<h2>") + ReportCaption(section->caption) + QStringLiteral("</h2>")
+        lines << QStringLiteral("<h2>") + entityEscape(ReportCaption(section->caption)) + QStringLiteral("</h2>")
               << QStringLiteral("<table>")
-              << QStringLiteral("<th><td>Number</td><td>File</td><td>Message</td></th>")
+              << QStringLiteral("<tr><th>Number</th><th>File</th><th>Message</th></tr>")
               << rowsText(*section, htmlRow) << QStringLiteral("</table>");
     }
     lines << QStringLiteral("</body></html>");
@@ -129,28 +204,28 @@ QStringList htmlLines(const TReportSnapshot& s)
 
 QStringList csvLines(const TReportSnapshot& s)
 {
-    QStringList lines{QStringLiteral("\"##") + s.programName + QLatin1Char(' ') + s.version +
-                      QStringLiteral(" Results\"")};
+    QStringList lines{csvQuote(QStringLiteral("##") + s.programName + QLatin1Char(' ') + s.version +
+                               QStringLiteral(" Results"))};
     for (const TReportSection* section : sectionsOf(s))
-        lines << QStringLiteral("\"##") + ReportCaption(section->caption) + QLatin1Char('"')
-              << rowsText(*section, csvRow);
+        lines << csvQuote(QStringLiteral("##") + ReportCaption(section->caption)) << rowsText(*section, csvRow);
     return lines;
 }
 
 QStringList tabLines(const TReportSnapshot& s)
 {
-    QStringList lines{QStringLiteral("##") + s.programName + QLatin1Char(' ') + s.version +
-                      QStringLiteral(" Results")};
+    QStringList lines{tabField(QStringLiteral("##") + s.programName + QLatin1Char(' ') + s.version +
+                               QStringLiteral(" Results"))};
     for (const TReportSection* section : sectionsOf(s))
-        lines << QStringLiteral("##") + ReportCaption(section->caption) << rowsText(*section, tabRow);
+        lines << tabField(QStringLiteral("##") + ReportCaption(section->caption)) << rowsText(*section, tabRow);
     return lines;
 }
 
 QStringList xmlLines(const TReportSnapshot& s)
 {
     QStringList lines{QStringLiteral("<Results>"),
-                      QStringLiteral("<!-- ") + s.programName + QLatin1Char(' ') + s.version +
-                          QStringLiteral(" from ") + s.homeAddress + QStringLiteral(" -->")};
+                      QStringLiteral("<!-- ") + commentText(s.programName + QLatin1Char(' ') + s.version +
+                                                            QStringLiteral(" from ") + s.homeAddress) +
+                          QStringLiteral(" -->")};
     const auto element = [&lines](const QString& name, const TReportSection& section) {
         lines << QStringLiteral("  <") + name + QLatin1Char('>') + rowsText(section, xmlRow) + QStringLiteral("  </") +
                      name + QLatin1Char('>') + CRLF;
@@ -256,6 +331,16 @@ int ReportFormatForFileName(const QString& fileName)
     if (ext == QLatin1String("XML"))
         return 4;
     return 2;
+}
+
+QString SelectedRowsText(const QTreeWidget* list)
+{
+    QString text;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(list), QTreeWidgetItemIterator::Selected); *it; ++it) {
+        const TResultNodeData* data = TResultNodeItem::dataOf(*it);
+        text += (data ? data->shownText() : (*it)->text(0)) + CRLF;
+    }
+    return text;
 }
 
 QString TabResultText(TTabResultType type, const QTreeWidget* list, const QString* caption)

@@ -29,9 +29,8 @@ struct TReportSection {
 struct TReportSnapshot {
     QString programName;
     QString version;
-    // The product's home address (XML comment) and report style sheet (HTML).
+    // The product's home address (XML comment).
     QString homeAddress;
-    QString styleSheetAddress;
     TReportSection changed;
     TReportSection notChanged;
     TReportSection errors;
@@ -51,6 +50,10 @@ QString getRawFileNumber(const TResultNodeData& row);
 
 // The report text in `format` (1 HTML, 2 CSV, 3 tab-separated, 4 XML); any
 // other format raises "Invalid format <n>". Every line ends with CR LF.
+// Each format carries any text whole: HTML and XML escape it (a document's
+// link is its percent-encoded file URL), CSV quotes every field as RFC 4180
+// does, and a tab-separated field that holds a tab, a line break or a double
+// quote is quoted the same way.
 QString FormattedReport(const TReportSnapshot& snapshot, int format);
 // Writes `text` to `fileName` as UTF-8 without a byte-order mark, replacing
 // the file only once all of it is written; raises EFCreateError otherwise.
@@ -58,6 +61,10 @@ void WriteReportFile(const QString& fileName, const QString& text);
 // The report format a chosen file name asks for: .htm/.html 1, .tab 3,
 // .xml 4, anything else 2.
 int ReportFormatForFileName(const QString& fileName);
+
+// The shown texts of the selected rows of `list`, in list order, each
+// followed by CR LF.
+QString SelectedRowsText(const QTreeWidget* list);
 
 // The text of one tab's list; with `caption` not null it starts with the
 // cleaned caption and CR LF.

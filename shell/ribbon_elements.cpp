@@ -119,6 +119,68 @@ const TElementRow kTrailingElements[] = {
     {"cmdContextMicrosoft_S", 114, "Microsoft Word", "", "", ""},
 };
 
+// The commands' icons (freedesktop icon names) and key tips. A tab's key
+// tip selects it; the commands' key tips are unique within their tab, the
+// application menu's within the menu.
+struct TLookRow {
+    const char* name;
+    const char* icon;
+    const char* keyTip;
+};
+
+const TLookRow kLooks[] = {
+    // the application menu
+    {"CmdApplicationMenu", "", "F"},
+    {"acnOpen1", "document-open", "O"},
+    {"acnSave1", "document-save", "S"},
+    {"acnSaveas1", "document-save-as", "A"},
+    {"acnSendto1", "mail-send", "D"},
+    {"acnExit1", "application-exit", "X"},
+    // Home
+    {"tabHome", "", "H"},
+    {"acnPasteMenuItem", "edit-paste", "V"},
+    {"acnCuTAction", "edit-cut", "X"},
+    {"acnCopyMenuItem", "edit-copy", "C"},
+    {"acnSelectAllMenuItem", "edit-select-all", "A"},
+    {"acnVideoHowtouseProduct1", "media-playback-start", "W"},
+    {"acnProductFAQ1", "help-faq", "Q"},
+    {"acnProductForums1", "internet-group-chat", "U"},
+    {"acnExcelnativewildcards1", "edit-find", "N"},
+    {"acnGlyphmatchwildcards1", "edit-find-replace", "G"},
+    {"acnPerlregexwildcards1", "system-search", "R"},
+    // Options
+    {"tabOptions", "", "O"},
+    {"acnChangelanguage1", "preferences-desktop-locale", "L"},
+    {"acnSetapplicationloglevel1", "document-properties", "G"},
+    {"acnShowclipboardcontents1", "edit-paste", "B"},
+    // Help
+    {"tabHelp", "", "E"},
+    {"acnContents1", "help-contents", "C"},
+    {"acnIndex1", "help-browser", "I"},
+    {"acnShowTipoftheDay1", "dialog-information", "T"},
+    {"acnQuorvelontheWeb1", "internet-web-browser", "W"},
+    {"acnProductHomePage1", "go-home", "P"},
+    {"acnTechnicalsupport1", "help-faq", "S"},
+    {"acnTellAFriend", "mail-forward", "F"},
+    {"acnAbout1", "help-about", "A"},
+    {"acnCheckwebforupdates1", "system-software-update", "U"},
+    // the two Word tab sets
+    {"tabMicrosoftWord_StyleFindReplace", "", "W"},
+    {"tabMicrosoftWord_Style", "", "W"},
+    {"acnFormatFont", "preferences-desktop-font", "F"},
+    {"acnFormatStyle", "format-text-bold", "S"},
+    {"acnFormatParagraph", "format-justify-left", "P"},
+    {"acnFormatLanguage", "preferences-desktop-locale", "L"},
+    {"acnFormatFrame", "insert-object", "R"},
+    {"acnFormatClearAll", "edit-clear", "E"},
+    {"IDR_GFR_COMMON", "insert-text", "1"},
+    {"IDR_GFR_BREAKS", "insert-text", "2"},
+    {"IDR_GFR_CHARS", "insert-text", "3"},
+    {"IDR_GFR_NOTES", "insert-text", "4"},
+    {"IDR_GFR_COMPLEX", "insert-text", "5"},
+    {"IDR_GFR_OTHER", "insert-text", "6"},
+};
+
 void addRow(TRibbonMarkupElementList& list, const TElementRow& row)
 {
     list.Add({QLatin1String(row.name), row.id, QString::fromUtf8(row.label), QString::fromUtf8(row.description),
@@ -178,6 +240,9 @@ void RegisterRibbonElements()
             addWordCode(*list, name, id++);
         for (const TElementRow& row : kTrailingElements)
             addRow(*list, row);
+        for (const TLookRow& look : kLooks)
+            if (const ribbon::TRibbonMarkupElement* element = list->FindByName(QLatin1String(look.name)))
+                list->SetLook(element->ID, {QLatin1String(look.icon), QLatin1String(look.keyTip)});
         list->SetLayout(mainLayout());
         ribbon::RegisterRibbonMarkup(std::move(list));
     });

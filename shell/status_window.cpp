@@ -21,17 +21,23 @@
 #include "shell/check_office.h"
 #include "shell/elided_label.h"
 #include "shell/office_dialog_closer.h"
+#include "shell/result_report.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -44,6 +50,31 @@ namespace scribane {
 namespace {
 
 constexpr qint64 MsPerDay = 24LL * 60 * 60 * 1000;
+
+// A result row as high as its text wrapped at word boundaries to the
+// column's width (the tree view itself sizes rows for one line only).
+class TWrappedRowDelegate : public QStyledItemDelegate {
+public:
+    explicit TWrappedRowDelegate(QTreeView* view) : QStyledItemDelegate(view), FView(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        int depth = 0;
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            ++depth;
+        const int width = FView->header()->sectionSize(index.column()) - depth * FView->indentation() - 8;
+        if (width <= 0)
+            return hint;
+        const QRect bounds = option.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap,
+                                                             index.data(Qt::DisplayRole).toString());
+        hint.setHeight(std::max(hint.height(), bounds.height() + 4));
+        return hint;
+    }
+
+private:
+    QTreeView* FView;
+};
 
 } // namespace
 
@@ -210,8 +241,10 @@ TTstatusForm::TTstatusForm(QWidget* AOwner) : TBaseForm(AOwner)
     FormInfo1->DefaultPositionNotSizeAndPos = poScreenCenter;
     FormInfo1->DefaultPositionSizeAndNotPos = poScreenCenter;
 
+    // A first window large enough to read a row's message; the stored
+    // placement wins from the second run on.
     setMinimumSize(603, 276);
-    resize(603, 276);
+    resize(900, 520);
 }
 
 TTstatusForm::~TTstatusForm()
@@ -227,11 +260,25 @@ QTreeWidget* TTstatusForm::makeList(const QString& name)
     result->setColumnCount(1);
     result->setHeaderHidden(true);
     result->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    result->setUniformRowHeights(true);
-    // Long paths keep the row's end (the counts) in view.
-    result->setTextElideMode(Qt::ElideMiddle);
+    // Every row is read whole: a long message wraps onto further lines
+    // instead of being cut, the row's tooltip holds its whole text, and
+    // Ctrl+C copies it.
+    result->setUniformRowHeights(false);
+    result->setWordWrap(true);
+    result->setTextElideMode(Qt::ElideNone);
+    result->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    result->setItemDelegate(new TWrappedRowDelegate(result));
     result->header()->setStretchLastSection(true);
+    // A wider or narrower column wraps the rows anew.
+    connect(result->header(), &QHeaderView::sectionResized, result, [result] { result->doItemsLayout(); });
     connect(result, &QTreeWidget::itemDoubleClicked, this, [this, result] { listDblClick(result); });
+    // Ctrl+C copies the selected rows' texts.
+    auto* copy = new QAction(QStringLiteral("Copy"), result);
+    copy->setObjectName(name + QStringLiteral("Copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    result->addAction(copy);
+    connect(copy, &QAction::triggered, this, [result] { QGuiApplication::clipboard()->setText(SelectedRowsText(result)); });
     return result;
 }
 

@@ -44,8 +44,6 @@ TReportSnapshot TTstatusForm::reportSnapshot() const
     s.version = registration.version;
     const QUrl home(registration.productHomePage(QStringLiteral("report")));
     s.homeAddress = home.adjusted(QUrl::RemoveQuery).toString();
-    s.styleSheetAddress =
-        home.adjusted(QUrl::RemoveQuery | QUrl::RemoveFilename).toString() + QStringLiteral("report.css");
     s.changed = sectionOf(PageControl1, tabIndexOf(TResultList::changed), changed);
     s.notChanged = sectionOf(PageControl1, tabIndexOf(TResultList::notChanged), notChanged);
     s.errors = sectionOf(PageControl1, tabIndexOf(TResultList::errors), errors);

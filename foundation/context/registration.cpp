@@ -1,5 +1,7 @@
 #include "foundation/context/registration.h"
 
+#include "foundation/context/help_topics.h"
+
 #include "foundation/context/form_info.h"
 #include "foundation/files/environment.h"
 #include "foundation/files/file_dates.h"
@@ -405,8 +407,8 @@ QString TRegistration::HelpFolder()
 
 QString TRegistration::HelpContextPage(int context)
 {
-    const QString page = HelpFolder() + QString::number(context) + QStringLiteral(".html");
-    return QFileInfo::exists(page) ? page : HelpFolder() + QStringLiteral("index.html");
+    const QString page = HelpTopicPage(context);
+    return HelpFolder() + (page.isEmpty() ? QString::fromLatin1(HelpContentsPage) : page);
 }
 
 namespace {
@@ -433,12 +435,12 @@ void TRegistration::ShowHelpContext(int context) const
 
 int TRegistration::ShowHelpContents(QWidget*) const
 {
-    return openHelpPage(HelpFolder() + QStringLiteral("index.html")) ? 1 : 0;
+    return openHelpPage(HelpFolder() + QString::fromLatin1(HelpContentsPage)) ? 1 : 0;
 }
 
 int TRegistration::ShowHelpIndex(QWidget*) const
 {
-    return openHelpPage(HelpFolder() + QStringLiteral("keywords.html")) ? 1 : 0;
+    return openHelpPage(HelpFolder() + QString::fromLatin1(HelpIndexPage)) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- installed files

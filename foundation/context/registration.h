@@ -158,8 +158,8 @@ public:
 
     // ---- help: HTML pages in the installation's "Help" folder
     static QString HelpFolder();
-    // The page of a help context: "Help/<number>.html", "Help/index.html"
-    // when there is none.
+    // The page of a help context (help_topics.h); the contents page
+    // "Help/index.html" for a context the program does not know.
     static QString HelpContextPage(int context);
     void ShowHelpContext(int context) const;
     int ShowHelpContents(QWidget* window) const;

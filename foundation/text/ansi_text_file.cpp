@@ -42,7 +42,7 @@ QStringList SplitTextLines(const QString& text)
     return lines;
 }
 
-QStringList ReadAnsiTextFileLines(const QString& fileName)
+QString ReadAnsiTextFile(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -50,7 +50,12 @@ QStringList ReadAnsiTextFileLines(const QString& fileName)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EReadError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
-    return SplitTextLines(DecodeAnsiText(bytes));
+    return DecodeAnsiText(bytes);
+}
+
+QStringList ReadAnsiTextFileLines(const QString& fileName)
+{
+    return SplitTextLines(ReadAnsiTextFile(fileName));
 }
 
 void WriteAnsiTextFile(const QString& fileName, const QString& text)

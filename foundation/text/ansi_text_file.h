@@ -18,6 +18,10 @@ QString DecodeAnsiText(const QByteArray& bytes);
 // break adds no empty line.
 QStringList SplitTextLines(const QString& text);
 
+// The text of file `fileName` read by the rule above, line breaks as they
+// stand. Raises as ReadAnsiTextFileLines does.
+QString ReadAnsiTextFile(const QString& fileName);
+
 // The lines of file `fileName` read by the rule above (SplitTextLines).
 // Raises EFOpenError ("Cannot open file \"<name>\". <reason>") when the file
 // cannot be opened and EReadError when it cannot be read.

@@ -51,6 +51,9 @@ public:
                                                    QMessageBox::Information, QMessageBox::Question,
                                                    QMessageBox::NoIcon};
         QMessageBox box(icons[static_cast<int>(request.type)], request.caption, request.text);
+        // F1 in the box opens the help page of its topic.
+        if (request.helpContext > 0)
+            box.setProperty("HelpContext", request.helpContext);
         static const std::pair<TMsgDlgBtn, QMessageBox::StandardButton> standard[] = {
             {TMsgDlgBtn::mbYes, QMessageBox::Yes},       {TMsgDlgBtn::mbNo, QMessageBox::No},
             {TMsgDlgBtn::mbOK, QMessageBox::Ok},         {TMsgDlgBtn::mbCancel, QMessageBox::Cancel},

@@ -6,7 +6,6 @@
 #include "foundation/logging/message_log.h"
 #include "foundation/text/secret_text.h"
 
-#include <QGuiApplication>
 
 #include <atomic>
 #include <mutex>
@@ -56,14 +55,30 @@ QString GetAppTitleVersion()
     return cached;
 }
 
+namespace {
+
+// The application title is the program's own: it is not Qt's display name,
+// which Qt would append to every window's title ("a.sbj - Scribane — a.sbj
+// (modified) - Scribane").
+std::mutex titleLock;
+QString& applicationTitle()
+{
+    static QString title = QStringLiteral("Scribane");
+    return title;
+}
+
+} // namespace
+
 QString ApplicationTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    std::lock_guard guard(titleLock);
+    return applicationTitle();
 }
 
 void SetApplicationTitle(const QString& title)
 {
-    QGuiApplication::setApplicationDisplayName(title);
+    std::lock_guard guard(titleLock);
+    applicationTitle() = title;
 }
 
 namespace {

@@ -24,7 +24,7 @@ void SetServiceModeForced(bool forced);
 // "%s - v%s : %s" with the program's file name, its file version and "x64".
 QString GetAppTitleVersion();
 
-// The application title (Qt's application display name); the program sets it
+// The application title (the program's own, not Qt's display name); the program sets it
 // to the product name when it starts.
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);

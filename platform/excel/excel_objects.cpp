@@ -1,6 +1,7 @@
 #include "platform/excel/excel_objects.h"
 
 #include "platform/excel/excel_error.h"
+#include "platform/excel/xls_reader.h"
 #include "platform/excel/xlsx_reader.h"
 #include "platform/excel/xlsx_writer.h"
 
@@ -40,10 +41,16 @@ void ensureOpen(const WorkbookState& state)
 void saveTo(WorkbookState& state, const QString& filename)
 {
     const QString fullPath = QFileInfo(filename).absoluteFilePath();
+    // A legacy workbook is never overwritten with another format's content.
+    if (state.legacy && fullPath == state.path)
+        raiseExcelError(QStringLiteral("The workbook %1 was read from a legacy .xls file, which is not written; save it "
+                                       "with SaveAs under another name.")
+                            .arg(state.name));
     writeWorkbook(state.data, fullPath);
     state.path = fullPath;
     state.name = QFileInfo(fullPath).fileName();
     state.saved = true;
+    state.legacy = false;
 }
 
 void closeWorkbook(ApplicationState& application, const std::shared_ptr<WorkbookState>& workbook)
@@ -93,7 +100,8 @@ WorkbooksObject::WorkbooksObject(std::shared_ptr<ApplicationState> state) : FSta
                       if (book->path == fullPath)
                           return object(std::make_shared<WorkbookObject>(app, book));
                   auto book = std::make_shared<WorkbookState>();
-                  book->data = readWorkbook(filename);
+                  book->legacy = isLegacyWorkbookFile(filename);
+                  book->data = book->legacy ? readLegacyWorkbook(filename) : readWorkbook(filename);
                   book->path = fullPath;
                   book->name = QFileInfo(fullPath).fileName();
                   app->workbooks.push_back(book);

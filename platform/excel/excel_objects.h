@@ -27,6 +27,7 @@ struct WorkbookState {
     QString name; // "Book1" for a new workbook, else the file name
     bool saved = true;
     bool closed = false;
+    bool legacy = false; // read from a legacy .xls file, which is not written back
 };
 
 // The application's open workbooks; the last opened or added is active.

@@ -1,12 +1,15 @@
 #include "platform/ribbon/ribbon.h"
 
 #include "platform/ribbon/action_manager.h"
+#include "platform/ribbon/ribbon_icons.h"
 #include "platform/ribbon/ribbon_markup.h"
 #include "platform/ribbon/ribbon_widgets.h"
 #include "platform/rtl/exception.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -47,6 +50,19 @@ QFrame* separatorLine(QFrame::Shape shape, QWidget* parent)
 
 } // namespace
 
+// Watches the keys of the ribbon's window for Alt and, while key tips show,
+// hands every key to the ribbon.
+class TRibbonKeyTipFilter : public QObject {
+public:
+    explicit TRibbonKeyTipFilter(TUIRibbon* ribbon) : QObject(nullptr), FRibbon(ribbon) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TUIRibbon* FRibbon;
+};
+
 struct TUIRibbon::Private {
     struct TPage {
         int tabId = 0;
@@ -64,6 +80,18 @@ struct TUIRibbon::Private {
     bool loadedPending = false;
     QPointer<TRibbonPopup> applicationMenu;
     QPointer<TRibbonPopup> galleryPopup;
+
+    // Key tips: 0 none showing, 1 the application menu button and the tabs,
+    // 2 the selected tab's commands, 3 the application menu's items.
+    struct TKeyTip {
+        QString tip;
+        QPointer<QLabel> badge;
+        std::function<void()> run;
+    };
+    int keyTipLevel = 0;
+    QList<TKeyTip> keyTips;
+    QPointer<QObject> keyTipFilter;
+    bool altAlone = false;
 
     const TPage* pageOf(int tabId) const
     {
@@ -122,6 +150,8 @@ TUIRibbon::TUIRibbon(QWidget* parent) : QWidget(parent), d(std::make_unique<Priv
 
 TUIRibbon::~TUIRibbon()
 {
+    hideKeyTips();
+    delete d->keyTipFilter.data();
     // The popups are windows of their own: they go with the ribbon.
     delete d->applicationMenu.data();
     delete d->galleryPopup.data();
@@ -138,6 +168,10 @@ void TUIRibbon::Load()
     FMarkup = std::move(markup);
     buildCommands();
     buildTabs();
+    if (!d->keyTipFilter) {
+        d->keyTipFilter = new TRibbonKeyTipFilter(this);
+        qApp->installEventFilter(d->keyTipFilter);
+    }
     d->loadedPending = true;
     if (isVisible()) {
         d->loadedPending = false;
@@ -156,6 +190,7 @@ void TUIRibbon::showEvent(QShowEvent* event)
 
 void TUIRibbon::clearContent()
 {
+    hideKeyTips();
     delete d->applicationMenu.data();
     delete d->galleryPopup.data();
     {
@@ -287,6 +322,7 @@ void TUIRibbon::buildTabs()
                 auto* button = new TRibbonButton(command->Name(), TRibbonButton::TShape::large, box);
                 button->setProperty(kCommandIdProperty, control.id);
                 button->setToolTip(tooltipOf(command));
+                button->setIcon(RibbonIcon(FMarkup->LookOf(control.id).iconName, shownLabel(command)));
                 if (auto* action = qobject_cast<TUICommandAction*>(command)) {
                     button->setLabel(shownLabel(command));
                     followCommand(button, action);
@@ -556,6 +592,12 @@ void TUIRibbon::ShowApplicationMenu()
         return;
     const TRibbonApplicationMenu& menu = FMarkup->Layout().applicationMenu;
     auto* popup = new TRibbonPopup(QStringLiteral("applicationMenu"), this);
+    // Closed (Escape, a click elsewhere) while its key tips show: back to
+    // the key tips of the tabs.
+    connect(popup, &QObject::destroyed, this, [this] {
+        if (d->keyTipLevel == 3)
+            showKeyTips(1);
+    });
     auto* columns = new QHBoxLayout(popup);
     columns->setContentsMargins(2, 2, 2, 2);
     columns->setSpacing(4);
@@ -582,6 +624,7 @@ void TUIRibbon::ShowApplicationMenu()
                 continue;
             auto* button = new TRibbonButton(action->Name(), TRibbonButton::TShape::menuItem, popup);
             button->setProperty(kCommandIdProperty, id);
+            button->setIcon(RibbonIcon(FMarkup->LookOf(id).iconName, shownLabel(action)));
             button->setLabel(shownLabel(action));
             button->setMinimumWidth(button->sizeHint().width());
             button->setToolTip(tooltipOf(action));
@@ -645,6 +688,186 @@ QAbstractButton* TUIRibbon::ButtonFor(int id) const
         if (showing(button))
             return button;
     return nullptr;
+}
+
+// ---------------------------------------------------------------- key tips
+
+bool TRibbonKeyTipFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    TUIRibbon* ribbon = FRibbon;
+    const QEvent::Type type = event->type();
+    const bool shown = ribbon->KeyTipsShown();
+    if (shown && (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress)) {
+        ribbon->hideKeyTips();
+        return false;
+    }
+    if (shown && type == QEvent::WindowDeactivate && watched == ribbon->window()) {
+        ribbon->hideKeyTips();
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return false;
+    if (!ribbon->IsLoaded() || !ribbon->isVisible() || !watched->isWidgetType())
+        return false;
+    // The key once, where it arrives: the focused control, else the window.
+    QWidget* receiver = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (watched != receiver || !receiver || receiver->window() != ribbon->window())
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (type == QEvent::ShortcutOverride) {
+        // While key tips show no shortcut takes a key.
+        if (shown && key->key() != Qt::Key_Alt) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (key->key() == Qt::Key_Alt) {
+        if (type == QEvent::KeyPress) {
+            ribbon->d->altAlone = !key->isAutoRepeat();
+        } else if (ribbon->d->altAlone) {
+            ribbon->d->altAlone = false;
+            if (shown)
+                ribbon->hideKeyTips();
+            else
+                ribbon->showKeyTips(1);
+            return true;
+        }
+        return false;
+    }
+    if (type == QEvent::KeyPress)
+        ribbon->d->altAlone = false;
+    if (!shown || type != QEvent::KeyPress)
+        return false;
+    ribbon->keyTipKey(key->key(), key->text());
+    return true;
+}
+
+QString TUIRibbon::KeyTipOf(int id) const
+{
+    return FMarkup ? FMarkup->LookOf(id).keyTip.toUpper() : QString();
+}
+
+bool TUIRibbon::KeyTipsShown() const
+{
+    return d->keyTipLevel != 0;
+}
+
+QStringList TUIRibbon::ShownKeyTips() const
+{
+    QStringList tips;
+    for (const Private::TKeyTip& keyTip : d->keyTips)
+        tips << keyTip.tip;
+    return tips;
+}
+
+void TUIRibbon::hideKeyTips()
+{
+    for (const Private::TKeyTip& keyTip : std::as_const(d->keyTips))
+        delete keyTip.badge.data();
+    d->keyTips.clear();
+    d->keyTipLevel = 0;
+}
+
+void TUIRibbon::showKeyTips(int level)
+{
+    hideKeyTips();
+    if (!FMarkup)
+        return;
+    d->keyTipLevel = level;
+    // A badge under the middle of `rect` (in `host`'s coordinates).
+    const auto place = [this](const QString& tip, QWidget* host, const QRect& rect, std::function<void()> run) {
+        if (tip.isEmpty() || !host)
+            return;
+        auto* badge = new QLabel(tip, host);
+        badge->setObjectName(QStringLiteral("keyTip") + tip);
+        badge->setStyleSheet(QStringLiteral("QLabel { background: #3b3b3b; color: white; font-weight: bold; "
+                                            "border-radius: 2px; padding: 0px 3px; }"));
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badge->adjustSize();
+        QPoint at(rect.center().x() - badge->width() / 2, rect.bottom() - badge->height() / 2);
+        at.setX(std::clamp(at.x(), 0, std::max(0, host->width() - badge->width())));
+        at.setY(std::clamp(at.y(), 0, std::max(0, host->height() - badge->height())));
+        badge->move(at);
+        badge->show();
+        badge->raise();
+        d->keyTips.append({tip, badge, std::move(run)});
+    };
+    const auto inWindow = [](QWidget* widget) {
+        QWidget* host = widget->window();
+        return std::pair{host, QRect(widget->mapTo(host, QPoint(0, 0)), widget->size())};
+    };
+
+    if (level == 1) {
+        if (FAppButton->isVisible()) {
+            const auto [host, rect] = inWindow(FAppButton);
+            place(KeyTipOf(FMarkup->Layout().applicationMenu.id), host, rect, [this] {
+                ShowApplicationMenu();
+                showKeyTips(3);
+            });
+        }
+        for (int i = 0; i < FTabBar->count(); ++i) {
+            const int tabId = FTabBar->tabData(i).toInt();
+            QWidget* host = FTabBar->window();
+            const QRect rect(FTabBar->mapTo(host, FTabBar->tabRect(i).topLeft()), FTabBar->tabRect(i).size());
+            place(KeyTipOf(tabId), host, rect, [this, tabId] {
+                selectTab(tabId);
+                showKeyTips(2);
+            });
+        }
+    } else if (level == 2) {
+        QWidget* page = d->stack->currentWidget();
+        for (const QPointer<QAbstractButton>& button : std::as_const(d->buttons)) {
+            if (!button || !page || !page->isAncestorOf(button) || !button->isVisible())
+                continue;
+            const auto [host, rect] = inWindow(button);
+            QPointer<QAbstractButton> target(button);
+            place(KeyTipOf(button->property(kCommandIdProperty).toInt()), host, rect, [this, target] {
+                hideKeyTips();
+                if (target && target->isEnabled())
+                    target->click();
+            });
+        }
+    } else if (level == 3 && d->applicationMenu) {
+        for (QAbstractButton* button : d->applicationMenu->findChildren<QAbstractButton*>()) {
+            const int id = button->property(kCommandIdProperty).toInt();
+            if (id == 0)
+                continue;
+            QPointer<QAbstractButton> target(button);
+            place(KeyTipOf(id), d->applicationMenu, QRect(button->mapTo(d->applicationMenu.data(), QPoint(0, 0)), button->size()),
+                  [this, target] {
+                      hideKeyTips();
+                      if (target && target->isEnabled())
+                          target->click();
+                  });
+        }
+    }
+    if (d->keyTips.isEmpty())
+        d->keyTipLevel = 0;
+}
+
+bool TUIRibbon::keyTipKey(int key, const QString& text)
+{
+    if (key == Qt::Key_Escape) {
+        if (d->keyTipLevel == 3)
+            delete d->applicationMenu.data();
+        if (d->keyTipLevel > 1)
+            showKeyTips(1);
+        else
+            hideKeyTips();
+        return true;
+    }
+    const QString typed = text.trimmed().toUpper();
+    if (typed.isEmpty())
+        return false;
+    for (const Private::TKeyTip& keyTip : std::as_const(d->keyTips)) {
+        if (keyTip.tip != typed)
+            continue;
+        const std::function<void()> run = keyTip.run;
+        run();
+        return true;
+    }
+    return false;
 }
 
 } // namespace scribane::ribbon

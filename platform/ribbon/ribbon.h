@@ -102,6 +102,19 @@ public:
     // Opens the application menu (as a click on its button does).
     void ShowApplicationMenu();
 
+    // ---- key tips
+    // Alt, pressed and released alone in the ribbon's window, shows the key
+    // tips of the application menu button and of the tabs; a tab's key tip
+    // selects the tab and shows the key tips of its commands, a command's key
+    // tip runs it (the application menu's shows the key tips of its items).
+    // Escape goes back one level; a click, Alt again or another window ends
+    // them. While they show, keys go to them, not to the focused control.
+    bool KeyTipsShown() const;
+    // The key tips showing now, in the order they were placed.
+    QStringList ShownKeyTips() const;
+    // The key tip of the command or tab with this id (empty: none).
+    QString KeyTipOf(int id) const;
+
 signals:
     // OnLoaded.
     void loaded();
@@ -126,6 +139,12 @@ private:
     void selectTab(int tabId);
     void showGallery(TUICommandCollection* gallery, QWidget* button);
     void runAfterPopup(TRibbonPopup* popup, std::function<void()> command);
+
+    friend class TRibbonKeyTipFilter;
+    void showKeyTips(int level);
+    void hideKeyTips();
+    // A key while the key tips show; true when the ribbon took it.
+    bool keyTipKey(int key, const QString& text);
 };
 
 } // namespace scribane::ribbon

@@ -8,6 +8,7 @@
 // group or menu); its texts are shown as they stand, with "&" marking a key
 // tip letter (not shown) and "&&" standing for "&". An empty text is "none".
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -69,6 +70,14 @@ struct TRibbonLayout {
     QList<TRibbonContextSet> contextSets;
 };
 
+// How a command shows beyond its texts: the name of its icon in the
+// desktop's icon theme (freedesktop naming: "document-open") and its key tip,
+// the letters that reach it from the keyboard after Alt.
+struct TRibbonLook {
+    QString iconName;
+    QString keyTip;
+};
+
 // ---- the element list
 
 class TRibbonMarkupElementList {
@@ -85,10 +94,15 @@ public:
     const TRibbonLayout& Layout() const { return FLayout; }
     void SetLayout(TRibbonLayout layout) { FLayout = std::move(layout); }
 
+    // The look of the element with this id (empty when none was set).
+    void SetLook(int id, TRibbonLook look) { FLooks.insert(id, std::move(look)); }
+    TRibbonLook LookOf(int id) const { return FLooks.value(id); }
+
 private:
     QString FResourceName;
     QList<TRibbonMarkupElement> FElements;
     TRibbonLayout FLayout;
+    QHash<int, TRibbonLook> FLooks;
 };
 
 // Registers a list under its resource name (a list already registered under

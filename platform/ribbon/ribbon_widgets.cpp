@@ -13,6 +13,9 @@ namespace {
 
 // The space left and right of a menu line's label.
 constexpr int kMenuItemMargin = 10;
+// The icons of large buttons and of menu lines.
+constexpr int kLargeIconSize = 24;
+constexpr int kSmallIconSize = 16;
 
 } // namespace
 
@@ -47,7 +50,9 @@ TRibbonButton::TRibbonButton(const QString& name, TShape shape, QWidget* parent)
 {
     setObjectName(name);
     setFocusPolicy(Qt::NoFocus);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A large button shows its icon (when it has one) above its label.
+    setToolButtonStyle(shape == TShape::large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextOnly);
+    setIconSize(shape == TShape::large ? QSize(kLargeIconSize, kLargeIconSize) : QSize(kSmallIconSize, kSmallIconSize));
     setAutoRaise(true);
     setSizePolicy(shape == TShape::menuItem ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -62,12 +67,15 @@ void TRibbonButton::setLabel(const QString& label)
 
 QSize TRibbonButton::sizeHint() const
 {
+    const int iconRoom = icon().isNull() ? 0 : (FShape == TShape::menuItem ? kSmallIconSize + 6 : kLargeIconSize + 4);
     if (FShape == TShape::menuItem)
         // A few pixels more than the label: text widths round.
-        return {fontMetrics().horizontalAdvance(FLabel) + 2 * kMenuItemMargin + 6, fontMetrics().height() + 10};
+        return {fontMetrics().horizontalAdvance(FLabel) + 2 * kMenuItemMargin + 6 + iconRoom,
+                std::max(fontMetrics().height(), kSmallIconSize) + 10};
     const QSize hint = QToolButton::sizeHint();
-    // Room for two lines, whatever the label, so the buttons line up.
-    const int height = 2 * fontMetrics().lineSpacing() + 16;
+    // Room for the icon and two lines, whatever the label, so the buttons
+    // line up.
+    const int height = 2 * fontMetrics().lineSpacing() + 16 + iconRoom;
     return {std::max(hint.width() + 10, 52), height};
 }
 
@@ -83,7 +91,12 @@ void TRibbonButton::paintEvent(QPaintEvent* event)
     initStyleOption(&option);
     if (isEnabled() && (option.state & (QStyle::State_MouseOver | QStyle::State_Sunken)))
         painter.drawPrimitive(QStyle::PE_PanelButtonTool, option);
-    const QRect room = rect().adjusted(kMenuItemMargin, 0, -kMenuItemMargin, 0);
+    QRect room = rect().adjusted(kMenuItemMargin, 0, -kMenuItemMargin, 0);
+    if (!icon().isNull()) {
+        const QRect iconRect(room.left(), (height() - kSmallIconSize) / 2, kSmallIconSize, kSmallIconSize);
+        icon().paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        room.setLeft(iconRect.right() + 7);
+    }
     const QString shown = fontMetrics().elidedText(FLabel, Qt::ElideMiddle, room.width());
     style()->drawItemText(&painter, room, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), shown,
                           QPalette::ButtonText);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 namespace scribane::testing {
 namespace {
@@ -55,6 +56,11 @@ TEST_F(DefaultFormFiles, TitleFollowsFileAndChanges)
     form.changeOccured();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("jobs.sbj (modified) - Scribane"));
     EXPECT_EQ(ApplicationTitle(), QStringLiteral("jobs.sbj (modified) - Scribane"));
+    // Qt's display name, which a desktop's window title would get appended,
+    // never carries the title a second time.
+    form.SaveFile(path);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("jobs.sbj - Scribane"));
+    EXPECT_FALSE(QGuiApplication::applicationDisplayName().contains(QStringLiteral("jobs.sbj")));
 }
 
 TEST_F(DefaultFormFiles, OpenOverUnsavedChangesAsks5180)

@@ -77,6 +77,48 @@ TEST_F(ListFiles, AnExportedFileReadsBackAsTheSameLines)
     EXPECT_TRUE(messages->shown().empty());
 }
 
+// Texts a careless CSV reader or writer loses: backslashes before and
+// after quotes (folder names, Perl patterns), quotes alone and doubled,
+// delimiters, every kind of line break, tabs, a leading apostrophe, blanks at
+// the ends, formula signs and letters outside Latin.
+TEST_F(ListFiles, HostileLinesComeBackExactlyFromAnExportedCsv)
+{
+    const QStringList texts = {
+        QStringLiteral("D:\\Docs\\"),
+        QStringLiteral("\\\"(\\w+)\\\""),
+        QStringLiteral("\\server\\share\\"),
+        QStringLiteral("ends with a backslash\\"),
+        QStringLiteral("\""),
+        QStringLiteral("\"\""),
+        QStringLiteral("\"\"\"leading quotes"),
+        QStringLiteral("'apostrophe first"),
+        QStringLiteral("a,b,,c"),
+        QStringLiteral("lf\nonly"),
+        QStringLiteral("cr\ronly"),
+        QStringLiteral("crlf\r\nboth"),
+        QStringLiteral("\"quoted\nacross\" lines\""),
+        QStringLiteral("tab\tinside"),
+        QStringLiteral("  blanks at both ends  "),
+        QStringLiteral("=SUM(A1:A3)"),
+        QStringLiteral("Ελληνικά 日本語 😀"),
+    };
+    std::vector<TListFileValues> lines;
+    for (int i = 0; i < texts.size(); ++i) {
+        TListFileValues v;
+        v.find = texts.at(i);
+        v.replace = texts.at(texts.size() - 1 - i);
+        v.searchType = i % 2 == 0 ? 5 : 0;
+        lines.push_back(v);
+    }
+    fillGrid(*form, lines);
+    const QString path = root + QStringLiteral("hostile.csv");
+    form->saveStrings(form->officeSettings()->SearchLines(), path);
+    form->myTree->clearRows();
+    form->addStringsToTree(path);
+    EXPECT_EQ(gridValues(), lines);
+    EXPECT_TRUE(messages->shown().empty());
+}
+
 TEST_F(ListFiles, FilesAreUtf8WithAHeaderAndCrLfLineEnds)
 {
     fillGrid(*form, {texts(QStringLiteral("Grüße"), QStringLiteral("say \"hi\""))});
@@ -159,8 +201,10 @@ TEST_F(ListFiles, TheHeaderIsSkippedAndAFieldMayHoldALineBreak)
                   (headerLine(QStringLiteral(",")) + QStringLiteral("\r\n\"two\nlines\",\"and \"\"quotes\"\"\"\r\n"))
                       .toUtf8());
     form->addStringsToTree(path);
+    // The line break stays as the file has it (here LF), so an exported
+    // text comes back exactly.
     EXPECT_EQ(gridValues(), (std::vector<TListFileValues>{
-                                texts(QStringLiteral("two\r\nlines"), QStringLiteral("and \"quotes\""))}));
+                                texts(QStringLiteral("two\nlines"), QStringLiteral("and \"quotes\""))}));
 
     // In a tab file the header is skipped too, and only on the first line.
     form->myTree->clearRows();

@@ -33,6 +33,8 @@ TEST_F(MainFormEditCommandsTest, TheWordTabsFollowTheGridsFocusAndEdits)
 {
     setRows({{"abc", "x"}});
     showActive();
+    // The option panel shows a line (with none it is disabled).
+    grid->setFocusedCell(0, TSearchLineGrid::colFind);
     focus(form->searchType);
     expectContext(0, 10);
 

@@ -325,6 +325,39 @@ TEST_F(ListWorkbookTest, AnExportOpensInLibreOffice)
     EXPECT_EQ(rows[1].trimmed(), QStringLiteral("find me,with this,1,5,TRUE,FALSE,TRUE,FALSE,TRUE,FALSE,1,FALSE,255"));
 }
 
+// A legacy .xls list (the import dialog offers "*.xls*") is read: LibreOffice
+// Calc turns an exported list into one.
+TEST_F(ListWorkbookTest, ALegacyXlsListImports)
+{
+    if (excel::testing::sofficePath().isEmpty())
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: no .xls workbook to import";
+    TStringList source;
+    // Texts and numbers: FreeXL does not read Boolean cells (they take the
+    // column's default, as the help page says).
+    for (TListFileValues v : {TListFileValues{QStringLiteral("D:\\Docs\\"), QStringLiteral("E:\\Archive\\"), 0, 5, false,
+                                              false, false, false, false, false, 0, true, 65535},
+                              TListFileValues{QStringLiteral("Ελληνικά"), QStringLiteral("日本語"), 5, 7, false, false, false,
+                                              false, false, false, 2, true, 65535}})
+        source.AddObject(v.find, v.makeLine().release());
+    form->copyListToTree(&source);
+    TStringList list;
+    const QString xlsx = dir.filePath(QStringLiteral("legacy.xlsx"));
+    form->saveStrings(&list, xlsx);
+    QString error;
+    const QString path = excel::testing::convertWithLibreOffice(xlsx, QStringLiteral("xls"), dir.path(), &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+
+    setRows({});
+    form->addStringsToTree(path);
+
+    const QStringList lines = gridLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("D:\\Docs\\|E:\\Archive\\|0|5|False|False|False|False|False|False|0|True|65535"));
+    EXPECT_EQ(lines[1], QStringLiteral("Ελληνικά|日本語|5|7|False|False|False|False|False|False|2|True|65535"));
+    EXPECT_EQ(errorBoxText(), QString());
+    EXPECT_TRUE(allQuit());
+}
+
 // A list LibreOffice Calc wrote (from a CSV file, so every cell but the
 // numbers is text) imports as Excel's would.
 TEST_F(ListWorkbookTest, AWorkbookLibreOfficeWroteImports)

@@ -2,6 +2,7 @@
 // application context, and its help and web commands (Tags 20 to 25).
 #include "tests/shell/option_panel_fixture.h"
 
+#include "foundation/context/help_topics.h"
 #include "foundation/context/registration.h"
 #include "foundation/files/instance_locks.h"
 #include "foundation/files/shell_open.h"
@@ -178,7 +179,7 @@ TEST_F(MainFormHelpCommands, TheWildcardHelpTopicsOpenTheirPages)
     const QString folder = TRegistration::HelpFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     for (int topic : {300, 310, 320}) {
-        QFile page(folder + QString::number(topic) + QStringLiteral(".html"));
+        QFile page(folder + HelpTopicPage(topic));
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     }
     const struct {
@@ -189,7 +190,7 @@ TEST_F(MainFormHelpCommands, TheWildcardHelpTopicsOpenTheirPages)
         SCOPED_TRACE(c.tag);
         opened.clear();
         run(c.tag);
-        EXPECT_EQ(opened, QStringList{folder + QString::number(c.topic) + QStringLiteral(".html")});
+        EXPECT_EQ(opened, QStringList{folder + HelpTopicPage(c.topic)});
     }
     QDir(folder).removeRecursively();
 }

@@ -127,9 +127,10 @@ TEST_F(MainFormPanelSelection, TheSearchTypeEnablesTheOptionsThatFitIt)
         SCOPED_TRACE(c.type);
         form->searchType->setCurrentIndex(c.type);
         form->searchTypeClick();
-        EXPECT_EQ(form->match_case->isEnabled(), c.matchCase);
-        EXPECT_EQ(form->whole_word->isEnabled(), c.wholeWord);
-        EXPECT_EQ(form->insideFieldCodes->isEnabled(), c.insideFieldCodes);
+        // Each box's own state (the panel itself is off while no line shows).
+        EXPECT_EQ(form->match_case->isEnabledTo(form->pnlActionsContainer2), c.matchCase);
+        EXPECT_EQ(form->whole_word->isEnabledTo(form->pnlActionsContainer2), c.wholeWord);
+        EXPECT_EQ(form->insideFieldCodes->isEnabledTo(form->pnlActionsContainer2), c.insideFieldCodes);
     }
 }
 

@@ -56,6 +56,17 @@ TEST_F(RibbonPicture, SavedForALook)
     }
     ribbon->TabBar()->setCurrentIndex(0);
 
+    // The key tips after Alt, and those of the Home tab after H.
+    focus(grid);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+    QTest::qWait(100);
+    ASSERT_TRUE(windowPicture(form.get(), nullptr).save(out.filePath(QStringLiteral("ribbon_keytips.png"))));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_H);
+    QTest::qWait(100);
+    ASSERT_TRUE(windowPicture(form.get(), nullptr).save(out.filePath(QStringLiteral("ribbon_keytips_home.png"))));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
     click(ribbon->ApplicationMenuButton());
     ASSERT_TRUE(QTest::qWaitFor([this] { return ribbon->ApplicationMenu() && ribbon->ApplicationMenu()->isVisible(); }, 10000));
     QTest::qWait(200);

@@ -69,7 +69,6 @@ TEST_F(MainFormRibbonTest, EachKeyReachesExactlyOneAction)
         {Qt::Key_O, Qt::ControlModifier, form->Open1},      {Qt::Key_S, Qt::ControlModifier, form->Save1},
         {Qt::Key_X, Qt::ControlModifier, form->EditCut1},   {Qt::Key_C, Qt::ControlModifier, form->EditCopy1},
         {Qt::Key_V, Qt::ControlModifier, form->EditPaste1}, {Qt::Key_A, Qt::ControlModifier, form->EditSelectAll1},
-        {Qt::Key_F1, Qt::NoModifier, form->Contents1},
     };
     for (const auto& k : keys) {
         runs.clear();
@@ -80,6 +79,10 @@ TEST_F(MainFormRibbonTest, EachKeyReachesExactlyOneAction)
         EXPECT_EQ(total, 1) << k.action->objectName().toStdString();
         EXPECT_EQ(runs[k.action], 1) << k.action->objectName().toStdString();
     }
+    // F1 opens the focused page's help itself and runs no action.
+    runs.clear();
+    QTest::keyClick(grid, Qt::Key_F1);
+    EXPECT_TRUE(runs.empty());
 }
 
 TEST_F(MainFormRibbonTest, HelpAndWebButtonsCarryTheirTags)

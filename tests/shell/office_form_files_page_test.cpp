@@ -5,6 +5,7 @@
 
 #include "tests/platform/word/docx_fixture.h"
 
+#include "foundation/context/help_topics.h"
 #include "foundation/context/registration.h"
 #include "foundation/files/shell_open.h"
 #include "persistence/object_creation.h"
@@ -353,11 +354,11 @@ TEST_F(FilesPageTest, TheSharePointLabelOpensItsHelpTopic)
 {
     const QString folder = TRegistration::HelpFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
-    QFile page(folder + QStringLiteral("280.html"));
+    QFile page(folder + HelpTopicPage(280));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.close();
     QTest::mouseClick(form->lblSharePoint, Qt::LeftButton);
-    EXPECT_EQ(opened, QStringList{folder + QStringLiteral("280.html")});
+    EXPECT_EQ(opened, QStringList{folder + QStringLiteral("sharepoint.html")});
     QDir(folder).removeRecursively();
 }
 

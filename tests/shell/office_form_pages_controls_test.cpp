@@ -69,7 +69,8 @@ TEST_F(OfficeFormControlsTest, FivePagesInOrderWithTheirTextsAndHelpTopics)
         {form->sheetReplacements, "Step &2. Actions",
          "This tab is where you specify one or more search and replace actions", 210},
         {form->optionsSheet, "Step &3. Options", "This tab is where you specify extra processing options", 250},
-        {form->tabRestartControl, "Step &4. Restart Control", "", 300},
+        // The Restart page's own topic: 300 is Glyphmatch's.
+        {form->tabRestartControl, "Step &4. Restart Control", "", 350},
         {form->goSheet, "&Go!", "", 340},
     };
     ASSERT_EQ(form->PageControl->count(), 5);
@@ -125,8 +126,9 @@ TEST_F(OfficeFormControlsTest, ListsRangesAndFileDialogs)
             list << combo->itemText(i);
         return list;
     };
-    EXPECT_EQ(items(form->fileType), (QStringList{"*.doc*;*.dot;*.rtf", "*.html;*.htm", "*.txt;*.ans;*.asc",
-                                                  "*.wri;*.wpd;*.wps;*.mcw"}));
+    // One entry names every Word document and template type.
+    EXPECT_EQ(items(form->fileType), (QStringList{"*.docx;*.docm;*.dotx;*.dotm", "*.doc*;*.dot;*.rtf", "*.html;*.htm",
+                                                  "*.txt;*.ans;*.asc", "*.wri;*.wpd;*.wps;*.mcw"}));
     EXPECT_TRUE(form->fileType->isEditable());
     EXPECT_EQ(items(form->appVersion),
               (QStringList{"Automatic", "Word 98", "Word 2000", "Word 2002", "Word XP", "Word 2007"}));

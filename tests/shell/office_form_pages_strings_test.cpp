@@ -49,7 +49,9 @@ TEST_F(OfficeFormStringsTest, ThePagesListsAreTranslatedAndTheTypedFileTypesStay
     form->doLoadStrings();
     EXPECT_EQ(items(form->appVersion),
               (QStringList{"Automatisch", "Word 98", "Word 2000", "Word 2002", "Word XP", "Word 2007"}));
-    EXPECT_EQ(items(form->fileType), (QStringList{"*.doc*;*.dot;*.rtf", "Webseiten", "Text", "Alt"}));
+    // The entry of every Word type stays whatever the language file lists.
+    EXPECT_EQ(items(form->fileType),
+              (QStringList{"*.docx;*.docm;*.dotx;*.dotm", "*.doc*;*.dot;*.rtf", "Webseiten", "Text", "Alt"}));
     EXPECT_EQ(form->fileType->currentText(), "*.docx");
 }
 

@@ -127,7 +127,11 @@ TEST_F(OptionPanelWriteBack, NothingIsWrittenWhileThePanelIsBeingFilled)
 
 TEST_F(OptionPanelWriteBack, NoSelectedRowWithTheGridAsSourceShowsMessage10200AndChangesNothing)
 {
+    // A focused row that is not selected: the panel shows it, but no row
+    // takes the option.
+    form->myTree->setFocusedCell(0, 1);
     form->myTree->clearRowSelection();
+    ASSERT_TRUE(form->pnlActionsContainer2->isEnabled());
     form->match_case->click();
     const auto shown = messages->shown();
     ASSERT_EQ(shown.size(), 1u);

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,14 +37,13 @@ TResultNodeData term(const QString& text, int count)
 
 // A row with two terms, a row whose text is its file, a not-changed row, an
 // error with & < > " and a tab, number 0, counts -1/0/3, links hidden, info
-// shown.
+// shown. Every format carries the tab and the quotes whole.
 TReportSnapshot store()
 {
     TReportSnapshot s;
     s.programName = QStringLiteral("Scribane");
     s.version = QStringLiteral("1.2");
     s.homeAddress = QStringLiteral("https://example.com/");
-    s.styleSheetAddress = QStringLiteral("https://example.com/report.css");
     s.changed.caption = QStringLiteral("&1 Files changed");
     s.changed.rows << TReportRow{row(1, QStringLiteral("/d/a.docx"), QStringLiteral("a - 3 changes"), 3),
                                  {term(QStringLiteral("x&y"), 2), term(QStringLiteral("z"), 1)}}
@@ -68,33 +71,33 @@ TEST(ResultReportFormats, HtmlGolden)
 {
     EXPECT_EQ(FormattedReport(store(), 1), crlf(R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN" "http://www.w3.org/TR/html4/strict.dtd">
 <html><head><meta http-equiv="content-type" content="text/html; charset=utf-8" >
-<link rel="stylesheet" type="text/css" href="https://example.com/report.css" >
+<style type="text/css">body{font-family:sans-serif;margin:1em;color:#222}h1{font-size:1.4em}h2{font-size:1.1em;margin-top:1.5em}table{border-collapse:collapse}th,td{border:1px solid #c8d0da;padding:.2em .5em;text-align:left;vertical-align:top;white-space:pre-wrap}th{background:#eef2f7}</style>
 <title>Scribane 1.2 Results</title></head>
 <body>
 <h1>Scribane 1.2 Results </h1>
 <h2>Files changed</h2>
 <table>
-<th><td>Number</td><td>File</td><td>Message</td></th>
-  <tr><td>1</td><td><a href="/d/a.docx">/d/a.docx</a></td><td>a - 3 changes</td></tr>
-  <tr><td>2</td><td><a href="/d/b.docx">/d/b.docx</a></td><td></td></tr>
+<tr><th>Number</th><th>File</th><th>Message</th></tr>
+  <tr><td>1</td><td><a href="file:///d/a.docx">/d/a.docx</a></td><td>a - 3 changes</td></tr>
+  <tr><td>2</td><td><a href="file:///d/b.docx">/d/b.docx</a></td><td></td></tr>
 
 </table>
 <h2>Files not changed</h2>
 <table>
-<th><td>Number</td><td>File</td><td>Message</td></th>
-  <tr><td>3</td><td><a href="/d/c.docx">/d/c.docx</a></td><td></td></tr>
+<tr><th>Number</th><th>File</th><th>Message</th></tr>
+  <tr><td>3</td><td><a href="file:///d/c.docx">/d/c.docx</a></td><td></td></tr>
 
 </table>
 <h2>Errors</h2>
 <table>
-<th><td>Number</td><td>File</td><td>Message</td></th>
-  <tr><td>4</td><td><a href="/d/t	ab.docx">/d/t	ab.docx</a></td><td>bad &amp; &lt;x&gt; "q"	end</td></tr>
+<tr><th>Number</th><th>File</th><th>Message</th></tr>
+  <tr><td>4</td><td><a href="file:///d/t%09ab.docx">/d/t	ab.docx</a></td><td>bad &amp; &lt;x&gt; "q"	end</td></tr>
 
 </table>
 <h2>Info</h2>
 <table>
-<th><td>Number</td><td>File</td><td>Message</td></th>
-  <tr><td></td><td><a href="/d/i.docx">/d/i.docx</a></td><td>note</td></tr>
+<tr><th>Number</th><th>File</th><th>Message</th></tr>
+  <tr><td></td><td><a href="file:///d/i.docx">/d/i.docx</a></td><td>note</td></tr>
 
 </table>
 </body></html>
@@ -112,7 +115,7 @@ TEST(ResultReportFormats, CsvGolden)
 "/d/c.docx",3,""
 
 "##Errors"
-"/d/t	ab.docx",4,"bad & <x> \"q\"	end"
+"/d/t	ab.docx",4,"bad & <x> ""q""	end"
 
 "##Info"
 "/d/i.docx",,"note"
@@ -131,7 +134,7 @@ TEST(ResultReportFormats, TabGolden)
                                                 "/d/c.docx\t3\t\n"
                                                 "\n"
                                                 "##Errors\n"
-                                                "/d/t ab.docx\t4\tbad & <x> \"q\" end\n"
+                                                "\"/d/t\tab.docx\"\t4\t\"bad & <x> \"\"q\"\"\tend\"\n"
                                                 "\n"
                                                 "##Info\n"
                                                 "/d/i.docx\t\tnote\n"
@@ -152,7 +155,7 @@ TEST(ResultReportFormats, XmlGolden)
   <NotFound>    <file number="3" name="/d/c.docx" />
   </NotFound>
 
-  <Errors>    <file number="4" message="bad &amp; &lt;x&gt; &quot;q&quot;	end" name="/d/t	ab.docx" />
+  <Errors>    <file number="4" message="bad &amp; &lt;x&gt; &quot;q&quot;&#9;end" name="/d/t&#9;ab.docx" />
   </Errors>
 
   <Infos>    <file number="" message="note" name="/d/i.docx" />
@@ -232,6 +235,138 @@ TEST(ResultReportFormats, UnwritableReportRaisesAndLeavesNoFile)
     EXPECT_THROW(WriteReportFile(folder, QStringLiteral("x")), EFCreateError);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// ---------------------------------------------------------------- independent readers
+
+// Names and texts that break a careless writer: quotes, markup, commas,
+// tabs, line breaks of both kinds, a leading formula sign, non-Latin
+// letters and a character outside the BMP.
+TReportSnapshot hostileStore()
+{
+    TReportSnapshot s;
+    s.programName = QStringLiteral("Scribane");
+    s.version = QStringLiteral("1.2");
+    s.homeAddress = QStringLiteral("https://example.com/");
+    s.changed.caption = QStringLiteral("&1 Files changed");
+    s.changed.rows << TReportRow{row(1, QStringLiteral("/d/\"quoted\" & <b>.docx"), QStringLiteral("a, \"b\"\tc"), 3),
+                                 {term(QStringLiteral("x & <y> \"z\""), 2), term(QStringLiteral("line\r\nbreak\ttab"), 1)}}
+                   << TReportRow{row(2, QStringLiteral("/d/Ελληνικά 日本語 😀.docx"),
+                                     QStringLiteral("/d/Ελληνικά 日本語 😀.docx"), 0),
+                                 {}};
+    s.notChanged.caption = QStringLiteral("Files not changed");
+    s.notChanged.rows << TReportRow{row(3, QStringLiteral("/d/a,b,c.docx"), QString(), -1), {}};
+    s.errors.caption = QStringLiteral("Errors");
+    s.errors.rows << TReportRow{row(4, QStringLiteral("/d/tab\there\nnew line.docx"),
+                                    QStringLiteral("=cmd|'x'!A1 \\\"esc\\\" 100% #frag?q=1"), -1),
+                                {}};
+    s.infos.caption = QStringLiteral("Info & more");
+    s.infos.rows << TReportRow{row(0, QStringLiteral("/d/i.docx"), QStringLiteral("note\r\nsecond line"), -1), {}};
+    s.infosVisible = true;
+    return s;
+}
+
+QJsonArray strings(const QStringList& values)
+{
+    QJsonArray array;
+    for (const QString& value : values)
+        array.append(value);
+    return array;
+}
+
+// The rows of a delimited report as its reader gives them back.
+QJsonArray delimitedRows(const TReportSnapshot& s)
+{
+    QJsonArray rows{strings({QStringLiteral("##Scribane 1.2 Results")})};
+    for (const TReportSection* section : {&s.changed, &s.notChanged, &s.errors, &s.infos}) {
+        rows.append(strings({QStringLiteral("##") + ReportCaption(section->caption)}));
+        for (const TReportRow& r : section->rows)
+            rows.append(strings({r.data.filename, getRawFileNumber(r.data),
+                                 r.data.text == r.data.filename ? QString() : r.data.text}));
+        rows.append(QJsonArray()); // the empty line after each block
+    }
+    return rows;
+}
+
+QJsonObject readIndependently(const QString& folder)
+{
+    const QString script =
+        QDir::cleanPath(QStringLiteral(SCRIBANE_SHARE_DIR "/../../tests/shell/report_independent_reader.py"));
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), {script, folder});
+    if (!reader.waitForFinished(60000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+        ADD_FAILURE() << "the reader failed: " << reader.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+TEST(ResultReportFormats, EveryFormatReadsBackWholeWithIndependentReaders)
+{
+    const TReportSnapshot s = hostileStore();
+    QTemporaryDir dir;
+    for (const auto& [name, format] : {std::pair{"r.htm", 1}, {"r.csv", 2}, {"r.tab", 3}, {"r.xml", 4}})
+        WriteReportFile(dir.filePath(QString::fromLatin1(name)), FormattedReport(s, format));
+    const QJsonObject read = readIndependently(dir.path());
+    ASSERT_FALSE(read.isEmpty());
+
+    EXPECT_EQ(read.value(QStringLiteral("csv")).toArray(), delimitedRows(s));
+    EXPECT_EQ(read.value(QStringLiteral("tab")).toArray(), delimitedRows(s));
+
+    // HTML: one table per section, a header row and one row per document;
+    // every link leads to its document.
+    const QJsonObject html = read.value(QStringLiteral("html")).toObject();
+    EXPECT_EQ(html.value(QStringLiteral("errors")).toArray(), QJsonArray());
+    QJsonArray tables;
+    QStringList links;
+    for (const TReportSection* section : {&s.changed, &s.notChanged, &s.errors, &s.infos}) {
+        QJsonArray rows{strings({QStringLiteral("Number"), QStringLiteral("File"), QStringLiteral("Message")})};
+        for (const TReportRow& r : section->rows) {
+            rows.append(strings({getRawFileNumber(r.data), r.data.filename,
+                                 r.data.text == r.data.filename ? QString() : r.data.text}));
+            links << r.data.filename;
+        }
+        tables.append(QJsonObject{{QStringLiteral("heading"), ReportCaption(section->caption)},
+                                  {QStringLiteral("rows"), rows}});
+    }
+    EXPECT_EQ(html.value(QStringLiteral("sections")).toArray(), tables);
+    EXPECT_EQ(html.value(QStringLiteral("links")).toArray(), strings(links));
+
+    // XML: every attribute and term exactly as given.
+    QJsonArray sections;
+    const std::pair<const char*, const TReportSection*> named[] = {
+        {"Found", &s.changed}, {"NotFound", &s.notChanged}, {"Errors", &s.errors}, {"Infos", &s.infos}};
+    for (const auto& [element, section] : named) {
+        QJsonArray rows;
+        for (const TReportRow& r : section->rows) {
+            QJsonArray terms;
+            for (const TResultNodeData& t : r.children)
+                terms.append(strings({QString::number(t.count), t.term}));
+            const bool message = r.data.text != r.data.filename && !r.data.text.isEmpty();
+            rows.append(QJsonObject{
+                {QStringLiteral("number"), getRawFileNumber(r.data)},
+                {QStringLiteral("count"), r.data.count > 0 ? QJsonValue(QString::number(r.data.count)) : QJsonValue()},
+                {QStringLiteral("message"), message ? QJsonValue(r.data.text) : QJsonValue()},
+                {QStringLiteral("name"), r.data.filename},
+                {QStringLiteral("terms"), terms},
+            });
+        }
+        sections.append(QJsonObject{{QStringLiteral("heading"), QString::fromLatin1(element)}, {QStringLiteral("rows"), rows}});
+    }
+    EXPECT_EQ(read.value(QStringLiteral("xml")).toArray(), sections);
+}
+
+TEST(ResultReportFormats, CharactersXmlCannotCarryBecomeReplacementCharacters)
+{
+    TReportSnapshot s;
+    s.programName = QStringLiteral("P");
+    s.version = QStringLiteral("1");
+    s.errors.caption = QStringLiteral("Errors");
+    s.errors.rows << TReportRow{row(1, QStringLiteral("/d/bell\a.docx"), QStringLiteral("nul") + QChar(0) + QChar(0xD800), -1),
+                                {}};
+    const QString xml = FormattedReport(s, 4);
+    EXPECT_TRUE(xml.contains(QStringLiteral("name=\"/d/bell\uFFFD.docx\""))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("message=\"nul\uFFFD\uFFFD\""))) << xml.toStdString();
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 
 #include "shell/elided_label.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 namespace scribane::testing {
@@ -49,6 +52,36 @@ TEST_F(StatusRowsTest, AnOfficeFileErrorGetsTheCorruptionHint)
     EXPECT_EQ(row(window->errors, 1).fileNumber, 5);
     EXPECT_EQ(row(window->errors, 1).filename, "/docs/x.docx");
     EXPECT_EQ(row(window->errors, 2).text, "Access denied");
+}
+
+TEST_F(StatusRowsTest, ALongErrorRowReadsWholeAndCopies)
+{
+    const QString message = QStringLiteral("Cannot save the document: ") + QString(40, QLatin1Char('x')) +
+                            QStringLiteral(" the folder /srv/share/departments/finance/2026/archive is full and ") +
+                            QStringLiteral("the end of the message must stay readable");
+    window->addErrorFile(7, "/docs/z.docx", message, "");
+    window->show();
+    window->PageControl1->setCurrentIndex(window->PageControl1->indexOf(window->errors->parentWidget()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+
+    // The window opens large enough to read a message, and a longer one
+    // wraps onto further lines instead of being cut.
+    EXPECT_GE(window->width(), 900);
+    QTreeWidget* list = window->errors;
+    EXPECT_TRUE(list->wordWrap());
+    EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+    QTreeWidgetItem* item = list->topLevelItem(0);
+    const int oneLine = list->fontMetrics().lineSpacing();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->visualItemRect(item).height() > oneLine * 3 / 2; }, 5000))
+        << "the row is " << list->visualItemRect(item).height() << " pixels high";
+    EXPECT_EQ(item->toolTip(0), message);
+
+    // Ctrl+C copies the selected rows' texts.
+    list->setFocus();
+    item->setSelected(true);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), message + QStringLiteral("\r\n"));
 }
 
 TEST_F(StatusRowsTest, TabsAppearWithTheirFirstRow)
@@ -154,7 +187,7 @@ TEST_F(StatusRowsTest, ALongStatusKeepsItsStartAndItsDocumentInView)
     EXPECT_TRUE(shown.startsWith("Document 11 of 20")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("chapter 11.docx")) << shown.toStdString();
     EXPECT_LT(shown.size(), text.size());
-    EXPECT_EQ(window->changed->textElideMode(), Qt::ElideMiddle) << "rows keep their counts in view";
+    EXPECT_TRUE(window->changed->wordWrap()) << "rows wrap rather than lose their middle";
 }
 
 TEST_F(StatusRowsTest, CompleteWithoutChangesOffersTheTroubleshootingGuide)

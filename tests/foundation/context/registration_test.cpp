@@ -217,12 +217,12 @@ TEST_F(HelpTest, AContextOpensItsPageOrTheIndex)
         return true;
     });
     writeFile(installFolder() + "Help/index.html", "<html/>");
-    writeFile(installFolder() + "Help/120.html", "<html/>");
+    writeFile(installFolder() + "Help/list-file-format.html", "<html/>");
     TRegistration& context = installContext();
-    context.ShowHelpContext(120);
+    context.ShowHelpContext(290);
     context.ShowHelpContext(999);
     EXPECT_EQ(context.ShowHelpContents(nullptr), 1);
-    EXPECT_EQ(opened, QStringList({installFolder() + "Help/120.html", installFolder() + "Help/index.html",
+    EXPECT_EQ(opened, QStringList({installFolder() + "Help/list-file-format.html", installFolder() + "Help/index.html",
                                    installFolder() + "Help/index.html"}));
     EXPECT_TRUE(messages->shown().empty());
 }

@@ -179,5 +179,52 @@ TEST_F(AutomationTest, LibreOfficeReadsTheSavedWorkbook)
     EXPECT_TRUE(text.contains(QStringLiteral("\n,text"))) << text.toStdString();
 }
 
+// A legacy .xls workbook (here one LibreOffice Calc wrote) is read through
+// FreeXL, and never overwritten in another format.
+TEST_F(AutomationTest, ALegacyWorkbookIsReadAndNeverOverwritten)
+{
+    if (sofficePath().isEmpty())
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: no .xls workbook to read";
+    const QString xlsx = saveTypedWorkbook(QStringLiteral("legacy.xlsx"));
+    QString error;
+    const QString path = convertWithLibreOffice(xlsx, QStringLiteral("xls"), dir.path(), &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    const OleObject book = excel.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Open"), {path}).toObject();
+    const OleObject sheet = excel.getObject(QStringLiteral("ActiveSheet"));
+    EXPECT_EQ(cell(sheet, 1, 1).get(QStringLiteral("Value")).toString(), QStringLiteral("text"));
+    EXPECT_EQ(cell(sheet, 1, 2).get(QStringLiteral("Value")).toDouble(), 3.0);
+    EXPECT_EQ(cell(sheet, 1, 3).get(QStringLiteral("Value")).toDouble(), 2.5);
+    EXPECT_EQ(cell(sheet, 1, 6).get(QStringLiteral("Value")).toString(), QStringLiteral(" spaced "));
+    EXPECT_EQ(cell(sheet, 3, 2).get(QStringLiteral("Value")).toString(), QStringLiteral("text"));
+    EXPECT_TRUE(cell(sheet, 2, 1).get(QStringLiteral("Value")).isEmpty());
+
+    EXPECT_THROW(book.call(QStringLiteral("Save")), ole::EOleException);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), before);
+    // Under another name it is saved as any workbook.
+    book.call(QStringLiteral("SaveAs"), {dir.filePath(QStringLiteral("converted.xlsx"))});
+    book.call(QStringLiteral("Save"));
+}
+
+TEST_F(AutomationTest, ADamagedLegacyWorkbookSaysWhy)
+{
+    const QString path = dir.filePath(QStringLiteral("damaged.xls"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x07'));
+    file.close();
+    try {
+        excel.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Open"), {path});
+        FAIL() << "a damaged workbook opened";
+    } catch (const ole::EOleException& e) {
+        EXPECT_TRUE(e.message().startsWith(path + QStringLiteral(" cannot be opened: "))) << e.message().toStdString();
+    }
+}
+
 } // namespace
 } // namespace scribane::excel

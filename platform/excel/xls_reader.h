@@ -1,0 +1,19 @@
+#pragma once
+// Reads a legacy Excel workbook (.xls, the BIFF records of Excel 97 to 2003
+// and older, in a compound file) through FreeXL: every sheet's cell values
+// (text, numbers; dates and times as the text FreeXL gives them). The first
+// sheet is the active one. Legacy workbooks are only read, never written.
+
+#include "platform/excel/workbook_data.h"
+
+namespace scribane::excel {
+
+// Whether the file at `path` starts like a compound file (the container of
+// legacy workbooks); false when it cannot be read.
+bool isLegacyWorkbookFile(const QString& path);
+
+// Raises "<path> cannot be opened: <cause>." when FreeXL cannot read it
+// (damaged, password-protected, not a workbook).
+WorkbookData readLegacyWorkbook(const QString& path);
+
+} // namespace scribane::excel
