@@ -48,6 +48,7 @@ class TRegistration : public TSerializableObject {
     Q_PROPERTY(QString InternetProxyPassword READ InternetProxyPassword WRITE SetInternetProxyPassword)
     Q_PROPERTY(QString RootDir READ RootDir WRITE SetRootDir)
     Q_PROPERTY(int WordOpenCeilingSeconds READ WordOpenCeilingSeconds WRITE SetWordOpenCeilingSeconds)
+    Q_PROPERTY(int WordCallCeilingSeconds READ WordCallCeilingSeconds WRITE SetWordCallCeilingSeconds)
 
 public:
     // For the class registry; the program uses the full constructor.
@@ -94,6 +95,16 @@ public:
     void SetWordOpenCeilingSeconds(int value)
     {
         FWordOpenCeilingSeconds = value >= 1 ? value : DefaultWordOpenCeilingSeconds;
+    }
+    // In an unattended run, how long Word may take to answer any other call
+    // (a search, a save, a close) before its host is ended, the document
+    // fails and Word is started anew; nobody is there to answer the
+    // not-responding dialog. A value below 1 gives the default.
+    static constexpr int DefaultWordCallCeilingSeconds = 300;
+    int WordCallCeilingSeconds() const { return FWordCallCeilingSeconds; }
+    void SetWordCallCeilingSeconds(int value)
+    {
+        FWordCallCeilingSeconds = value >= 1 ? value : DefaultWordCallCeilingSeconds;
     }
 
     // Saves the data with IsFirstDay false. Save errors pass to the caller.
@@ -179,6 +190,7 @@ private:
     int FInternetProxyPort = 0;
     QString FInternetProxyUser;
     int FWordOpenCeilingSeconds = DefaultWordOpenCeilingSeconds;
+    int FWordCallCeilingSeconds = DefaultWordCallCeilingSeconds;
 
     QString fproductHomePage;
     QString fQuorvelHomePage;

@@ -55,6 +55,7 @@ void TRegistration::ResetApplicationData()
     FInternetProxyPort = 0;
     FInternetProxyUser.clear();
     FWordOpenCeilingSeconds = DefaultWordOpenCeilingSeconds;
+    FWordCallCeilingSeconds = DefaultWordCallCeilingSeconds;
 }
 
 void TRegistration::LoadApplicationData()
