@@ -339,9 +339,11 @@ TEST_F(UnattendedRun, AFolderKeepsTheJobsFileTypesAndBackupsAreNeverDocuments)
 
     EXPECT_EQ(run({"/F=" + job, copies, "/G"}), 0) << printed();
     const QMap<QString, QByteArray> afterSecond = fingerprints(copies);
-    for (auto it = afterFirst.begin(); it != afterFirst.end(); ++it)
-        if (it.key().endsWith(QLatin1String(".bak")) || !it.key().endsWith(QLatin1String(".docx")))
+    for (auto it = afterFirst.begin(); it != afterFirst.end(); ++it) {
+        if (it.key().endsWith(QLatin1String(".bak")) || !it.key().endsWith(QLatin1String(".docx"))) {
             EXPECT_EQ(afterSecond.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
     for (const QString& name : afterSecond.keys())
         EXPECT_FALSE(name.endsWith(QLatin1String(".bak.bak")) || name.endsWith(QLatin1String(".docx.bak"))) << name.toStdString();
 }
