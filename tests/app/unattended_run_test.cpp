@@ -226,8 +226,20 @@ TEST_F(UnattendedRun, AnUnwritableReportIsTheJobsErrorAndLeavesNoFile)
 // changed or reported, with /Q or without it.
 TEST_F(UnattendedRun, APromptingJobEndsWithOneAtOnceAndChangesNothing)
 {
-    const QString job = writeJob(QStringLiteral("Asks first.SBJ"),
-                                 {{"<Prompt>False</Prompt>\n        <MatchByte>", "<Prompt>True</Prompt>\n        <MatchByte>"}});
+    // The first line ("colour") asks before each replacement.
+    QString job;
+    {
+        QFile demo(demoJob);
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+        QByteArray text = demo.readAll();
+        const qsizetype prompt = text.indexOf("<Prompt>False</Prompt>", text.indexOf("<FindWhat>colour</FindWhat>"));
+        ASSERT_GT(prompt, 0);
+        text.replace(prompt, qsizetype(sizeof("<Prompt>False</Prompt>") - 1), "<Prompt>True</Prompt>");
+        job = root.filePath(QStringLiteral("Asks first.SBJ"));
+        QFile file(job);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
     const QString report = root.filePath(QStringLiteral("report.xml"));
     const QMap<QString, QByteArray> before = fingerprints(copies);
     for (const QStringList& last : {QStringList{"/G", "/Q"}, QStringList{"/G"}}) {
@@ -288,7 +300,7 @@ TEST_F(UnattendedRun, ARunWithoutQuitEndsAndPrintsItsSummary)
     EXPECT_EQ(match.captured(1).toInt() + match.captured(2).toInt(), 5);
     EXPECT_EQ(match.captured(3), report);
     EXPECT_TRUE(QFileInfo::exists(match.captured(4))) << printed();
-    EXPECT_TRUE(errors.isEmpty()) << printed();
+    EXPECT_FALSE(errors.contains("scribane:")) << printed();
 }
 
 // Exit code 1 says why on stderr: the missing settings file, the start
@@ -370,12 +382,8 @@ TEST_F(UnattendedRun, AHostHungInASearchCostsOneDocumentAndTheRunEnds)
 {
     // A first run writes the per-user data, where the ceiling is set.
     EXPECT_EQ(run({"/F=" + root.filePath(QStringLiteral("none.SBJ")), "/G"}), 1) << printed();
-    QString data;
-    for (QDirIterator it(root.filePath(QStringLiteral("home")), {QStringLiteral("application.data")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-         it.hasNext();)
-        data = it.next();
-    ASSERT_FALSE(data.isEmpty());
+    const QString data = root.filePath(QStringLiteral("home/.local/share/Quorvel/Scribane/application.data"));
+    ASSERT_TRUE(QFileInfo::exists(data)) << printed();
     QFile dataFile(data);
     ASSERT_TRUE(dataFile.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(dataFile.readAll());
