@@ -14,6 +14,7 @@
 #include "platform/excel/excel_registration.h"
 #include "platform/olehost/word_host_program.h"
 #include "platform/word/word_registration.h"
+#include "shell/command_line_switches.h"
 #include "shell/file_open_server.h"
 #include "shell/main_form.h"
 #include "sharepoint/easy_sharepoint.h"
@@ -24,8 +25,34 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 
 namespace {
+
+void printLine(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// "--help" and "--version" answer before anything starts (no display, no
+// files of the user's touched); -1 when neither is given.
+int answerInformationSwitches(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString parameter = QString::fromLocal8Bit(argv[i]);
+        if (scribane::IsHelpSwitch(parameter) && scribane::IsCommandLineSwitch(parameter)) {
+            printLine(stdout, scribane::CommandLineHelpText());
+            return 0;
+        }
+        if (scribane::IsVersionSwitch(parameter) && scribane::IsCommandLineSwitch(parameter)) {
+            printLine(stdout, scribane::VersionText());
+            return 0;
+        }
+    }
+    return -1;
+}
 
 bool noDisplay()
 {
@@ -87,6 +114,12 @@ int run()
     // A job thread still ending (closing Word) is let finish before the
     // window goes.
     scribane::LetJobThreadsFinish(*form);
+    // An unattended run says what it did, and why it failed when it did.
+    if (const QString summary = form->unattendedSummary(); !summary.isEmpty())
+        printLine(stdout, summary);
+    if (code != 0)
+        for (const QString& reason : form->exitReasons())
+            printLine(stderr, QStringLiteral("scribane: ") + reason);
     form.reset();
     return code;
 }
@@ -95,9 +128,17 @@ int run()
 
 int main(int argc, char** argv)
 {
+    if (const int answered = answerInformationSwitches(argc, argv); answered >= 0)
+        return answered;
     if (noDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A switch with a typing error would otherwise let a job run as if it
+    // were not there: nothing starts.
+    if (const QString unknown = scribane::FirstUnknownSwitch(QCoreApplication::arguments().mid(1)); !unknown.isEmpty()) {
+        printLine(stderr, QStringLiteral("scribane: unknown switch %1 (scribane --help lists the switches)").arg(unknown));
+        return 1;
+    }
     // Numbers as text use "." whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
@@ -117,6 +158,7 @@ int main(int argc, char** argv)
     } catch (const scribane::Exception& e) {
         scribane::LogErrorToFiles(scribane::lvError, QStringLiteral("The program could not start"), &e);
         scribane::ShowError(e.message());
+        printLine(stderr, QStringLiteral("scribane: ") + e.message());
         code = 1;
     }
     scribane::FinishApplicationContextUnit();

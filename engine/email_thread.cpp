@@ -339,6 +339,8 @@ void TEmailThread::clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& 
             // not hold.
             changesLost = true;
         }
+    } catch (const EBackupFailed&) {
+        throw; // without its backup the document is not saved at all
     } catch (const Exception& e) {
         DefaultLogger()->logError(QStringLiteral("error clearing ReadOnlyRecommended: "), &e);
     }
@@ -472,7 +474,11 @@ void TEmailThread::takeBackup()
 {
     // The copy carries the document's times from before the job.
     const QString backup = backupFile(documentFile().currentFilename(), documentFile().sharePointUrlWithUserName());
-    if (FFileTimes && !backup.isEmpty())
+    // A document whose backup copy could not be made is not changed: the
+    // job would otherwise keep only the changed document.
+    if (backup.isEmpty())
+        throw EBackupFailed(QStringLiteral("The backup copy could not be made, so the document was left unchanged"));
+    if (FFileTimes)
         TDocumentFile::SetFileDate(backup, std::nullopt, FFileTimes->lastWrite, FFileTimes->lastAccess);
 }
 
@@ -536,6 +542,9 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
     default:
         break;
     }
+    // Saving puts a new file in the document's place: other names of the
+    // file (hard links) keep the old text.
+    const int otherNames = !file.sharePointUrlNoCredentials().isEmpty() ? 0 : TDocumentFile::OtherHardLinks(file.currentFilename());
     try {
         ActiveDocument.call(QStringLiteral("Save"));
     } catch (const Exception& e) {
@@ -550,13 +559,30 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
                      file.currentFileDescription());
         return;
     }
-    closeWithoutSaving();
+    // Saved is changed: a Word that fails (or its host that ends) while
+    // closing the saved document does not take that back.
+    QString closeFailure;
+    try {
+        closeWithoutSaving();
+    } catch (const Exception& e) {
+        DefaultLogger()->logError(QStringLiteral("closing the saved document "), &e);
+        ActiveDocument = OleObject();
+        closeFailure = e.message();
+    }
     QString text = TranslateFormat(10050, QStringLiteral("%s - At least %d change(s) made"),
                              {file.currentFileDisplayName(), fileChanges});
     if (job.forceSaveChecked() && fileChanges == 0)
         text += QStringLiteral(" *Note: Force Save is on");
     addChangedFile(text, fileChanges);
     ++documentsChanged;
+    if (!closeFailure.isEmpty())
+        addInfo(Format(QStringLiteral("Word failed while closing the document after saving it (%s); the saved changes "
+                                      "are kept"),
+                       {closeFailure}));
+    if (otherNames > 0)
+        addInfo(Format(QStringLiteral("The file had %d other name(s) (hard links); they still hold the text from before "
+                                      "the change"),
+                       {otherNames}));
 }
 
 } // namespace scribane

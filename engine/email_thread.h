@@ -17,6 +17,9 @@
 
 namespace scribane {
 
+// The backup copy of a document could not be made: the document is not saved.
+SCRIBANE_EXCEPTION_CLASS(EBackupFailed, Exception);
+
 class TEmailThread : public TOfficeThread, public IReplaceJob {
     Q_OBJECT
 public:
@@ -74,6 +77,8 @@ private:
     void finishDocument(bool readOnlyRecommended, bool backupTaken);
     void protectAgain();
     void closeWithoutSaving();
+    // The backup copy of the current document; raises EBackupFailed when it
+    // could not be made.
     void takeBackup();
 
     TReplaceEngine FEngine{*this};

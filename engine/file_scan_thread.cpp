@@ -15,6 +15,7 @@
 #include "sharepoint/url_credentials.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace scribane {
@@ -42,6 +43,21 @@ QString quoted(const QString& text)
 bool isShortcut(const QString& name)
 {
     return name.right(4).compare(QLatin1String(".LNK"), Qt::CaseInsensitive) == 0;
+}
+
+// A file the program itself leaves beside documents: a backup copy (every
+// name it gives one ends with ".bak"), or the temporary file of a save or
+// of a copy in progress.
+bool isOwnFile(const QString& name)
+{
+    return name.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive) ||
+           (name.startsWith(QLatin1String(".~")) && name.endsWith(QLatin1String(".tmp"))) ||
+           name.startsWith(QLatin1String(".scribane-copy-"));
+}
+
+bool hasWildcard(const QString& mask)
+{
+    return mask.contains(QLatin1Char('*')) || mask.contains(QLatin1Char('?'));
 }
 
 void addFolderError(std::vector<std::pair<QString, QString>>& folderErrors, const QString& text,
@@ -188,6 +204,11 @@ void TGetFilesThread::scanList(const QStringList& entries)
             continue;
         }
         const QString full = QDir::isAbsolutePath(entry) ? entry : QDir::currentPath() + Delimiter + entry;
+        // A folder is searched for the job's file types.
+        if (QFileInfo(full).isDir()) {
+            followTree(withDelimiter(QDir::cleanPath(full)), FSettings.FileType());
+            continue;
+        }
         const qsizetype lastDelimiter = full.lastIndexOf(Delimiter);
         followTree(withDelimiter(QDir::cleanPath(full.left(lastDelimiter + 1))), full.mid(lastDelimiter + 1));
     }
@@ -235,7 +256,7 @@ void TGetFilesThread::ProcessPath(const QString& startPath, TFolderScan& folderS
     for (const TFolderEntry& entry : listing.entries) {
         if (Terminated())
             return;
-        if (entry.kind != TFolderEntry::Kind::Folder)
+        if (entry.kind != TFolderEntry::Kind::Folder || passOverUndecodable(startPath, entry))
             continue;
         const QString subFolder = startPath + entry.name + Delimiter;
         DefaultLogger()->logDebug(QStringLiteral("found path ") + quoted(subFolder));
@@ -255,7 +276,7 @@ void TGetFilesThread::followTree(const QString& prependPath, const QString& file
         for (const TFolderEntry& entry : folders.entries) {
             if (Terminated())
                 return;
-            if (entry.kind == TFolderEntry::Kind::Folder)
+            if (entry.kind == TFolderEntry::Kind::Folder && !passOverUndecodable(prependPath, entry))
                 followTree(prependPath + entry.name + Delimiter, filespec);
         }
     }
@@ -264,6 +285,13 @@ void TGetFilesThread::followTree(const QString& prependPath, const QString& file
         const QString mask = getFileSpec(fileSpecs);
         if (mask.isEmpty())
             continue;
+        // A backup copy named on its own is said to be passed over.
+        if (!hasWildcard(mask) && isOwnFile(mask) && !IsSharePointPath(prependPath)) {
+            if (QFileInfo::exists(prependPath + mask))
+                FParent.addError(Format(QStringLiteral("%s-A job's backup copy or temporary file is never processed"),
+                                        {prependPath + mask}));
+            continue;
+        }
         const TFolderListing listing = listFolder(prependPath, mask);
         if (listing.error == platform::ERROR_PATH_NOT_FOUND)
             return;
@@ -277,9 +305,28 @@ void TGetFilesThread::followTree(const QString& prependPath, const QString& file
         reportFoldersStatus();
 }
 
+bool TGetFilesThread::passOverUndecodable(const QString& folder, const TFolderEntry& entry)
+{
+    if (entry.undecodableName.isEmpty())
+        return false;
+    const QString shown = folder + EscapedFileName(entry.undecodableName);
+    // Listed once, also when several masks match it.
+    if (FAllFoundFiles.contains(shown))
+        return true;
+    FAllFoundFiles.insert(shown);
+    FParent.addError(entry.kind == TFolderEntry::Kind::Folder
+                         ? Format(QStringLiteral("%s-The folder's name is not valid UTF-8, so it was not searched"),
+                                  {shown})
+                         : Format(QStringLiteral("%s-The file's name is not valid UTF-8, so it was not processed"),
+                                  {shown}));
+    return true;
+}
+
 void TGetFilesThread::offerEntry(const QString& folder, const TFolderEntry& entry, bool fromList)
 {
-    if (entry.kind != TFolderEntry::Kind::File || isShortcut(entry.name))
+    if (entry.kind != TFolderEntry::Kind::File || isShortcut(entry.name) || isOwnFile(entry.name))
+        return;
+    if (passOverUndecodable(folder, entry))
         return;
     // An Office owner file ("~$name.docx") is never a document of a list.
     if (fromList && entry.name.startsWith(QLatin1Char('~')))

@@ -83,7 +83,12 @@ private:
     void followTree(const QString& prependPath, const QString& filespec);
     // Queues a listed entry unless it is no document of the job; a read-only
     // file in a replace job without the read-only option gets an error row.
+    // The program's own backup copies and temporary files are never
+    // documents.
     void offerEntry(const QString& folder, const TFolderEntry& entry, bool fromList);
+    // An entry whose name is not valid UTF-8 gets an error row naming it
+    // (once per scan) and is passed over: true for such an entry.
+    bool passOverUndecodable(const QString& folder, const TFolderEntry& entry);
     void reportFoldersStatus();
     // One listing: of a local folder, or of a SharePoint folder address
     // through the scan's SharePoint object.

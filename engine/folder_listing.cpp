@@ -36,11 +36,12 @@ QDateTime modificationTime(const struct stat& info)
                                           + info.st_mtim.tv_nsec / 1000000);
 }
 
-TFolderEntry describe(int folderHandle, const QString& name)
+TFolderEntry describe(int folderHandle, const QByteArray& encoded, const QString& name)
 {
     TFolderEntry entry;
     entry.name = name;
-    const QByteArray encoded = QFile::encodeName(name);
+    if (QFile::encodeName(name) != encoded)
+        entry.undecodableName = encoded;
     struct stat own {};
     if (::fstatat(folderHandle, encoded.constData(), &own, AT_SYMLINK_NOFOLLOW) != 0)
         return entry;
@@ -79,18 +80,41 @@ TFolderListing ListFolder(const QString& folder, const QString& mask)
     TFolderListing listing;
     const int handle = ::dirfd(dir);
     while (const dirent* item = ::readdir(dir)) {
-        const QString name = QFile::decodeName(item->d_name);
+        const QByteArray encoded(item->d_name);
+        const QString name = QFile::decodeName(encoded);
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
         if (!MatchesFileMask(name, mask))
             continue;
-        listing.entries.push_back(describe(handle, name));
+        listing.entries.push_back(describe(handle, encoded, name));
     }
     ::closedir(dir);
     if (listing.entries.empty())
         return failed(platform::ERROR_FILE_NOT_FOUND, ENOENT);
     std::sort(listing.entries.begin(), listing.entries.end(), listedBefore);
     return listing;
+}
+
+QString EscapedFileName(const QByteArray& bytes)
+{
+    QString text;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto lead = static_cast<uchar>(bytes[i]);
+        const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length > 0 && i + length <= bytes.size()) {
+            const QByteArray sequence = bytes.mid(i, length);
+            const QString decoded = QString::fromUtf8(sequence);
+            // Overlong forms, surrogates and cut sequences do not come back.
+            if (decoded.toUtf8() == sequence) {
+                text += decoded;
+                i += length;
+                continue;
+            }
+        }
+        text += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        ++i;
+    }
+    return text;
 }
 
 } // namespace scribane

@@ -10,6 +10,7 @@
 // by their exact text), the order a Windows folder lists them in, so a scan
 // meets names in the same order every time. "." and ".." are never listed.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -31,6 +32,10 @@ struct TFolderEntry {
     bool readOnly = false;
     // The last modification, in local time (the link's target for a link).
     QDateTime lastModified;
+    // The name's bytes when they are not valid UTF-8 (`name` then shows the
+    // bad bytes as U+FFFD, and no path made from it reaches the file); empty
+    // for every other name.
+    QByteArray undecodableName;
 };
 
 struct TFolderListing {
@@ -43,5 +48,9 @@ struct TFolderListing {
 
 // Lists the entries of `folder` (ending with "/") that match `mask`.
 TFolderListing ListFolder(const QString& folder, const QString& mask);
+
+// A file name's bytes as text for a row: valid UTF-8 as it is, every other
+// byte as "\xHH".
+QString EscapedFileName(const QByteArray& bytes);
 
 } // namespace scribane

@@ -28,6 +28,13 @@ const QString callRejected = QStringLiteral("Call was rejected by callee");
 constexpr int programStartWaitMs = 10000;
 constexpr int programStartPollMs = 100;
 
+// Ending a host of the job's: how often the job looks whether it has gone,
+// when a host that did not end when asked is killed, and how long the job
+// waits at most.
+constexpr int killPollMs = 5;
+constexpr int killForceAfterMs = 200;
+constexpr int killWaitMs = 1000;
+
 bool sameObject(const std::weak_ptr<ole::Dispatch>& remembered, const ole::OleObject& application)
 {
     const std::shared_ptr<ole::Dispatch> object = remembered.lock();
@@ -39,14 +46,20 @@ bool serverGone(const ole::OleObject& application)
     return !application.isNull() && application.dispatch()->isServerGone();
 }
 
-// The ceiling of Documents.Open (the stall watch does not watch an open),
-// from the user's program settings, for every host connected from now on.
-void applyOpenCeiling()
+// The ceilings of the hosts connected from now on, from the user's program
+// settings: Documents.Open always has one (the stall watch does not watch
+// an open); in an unattended run every other call has one too, as nobody
+// answers the not-responding dialog there. In the window that dialog decides.
+void applyCallCeilings(bool interactive)
 {
-    int seconds = TRegistration::DefaultWordOpenCeilingSeconds;
-    if (const TRegistration* context = GetRegistrationOrNil())
-        seconds = context->WordOpenCeilingSeconds();
-    olehost::setDefaultOpenCeiling(std::chrono::seconds(seconds));
+    int openSeconds = TRegistration::DefaultWordOpenCeilingSeconds;
+    int callSeconds = TRegistration::DefaultWordCallCeilingSeconds;
+    if (const TRegistration* context = GetRegistrationOrNil()) {
+        openSeconds = context->WordOpenCeilingSeconds();
+        callSeconds = context->WordCallCeilingSeconds();
+    }
+    olehost::setDefaultOpenCeiling(std::chrono::seconds(openSeconds));
+    olehost::setDefaultCallCeiling(interactive ? std::chrono::seconds(0) : std::chrono::seconds(callSeconds));
 }
 
 } // namespace
@@ -164,7 +177,7 @@ void TOfficeConnection::connectOfficeApplication()
     const QString programName = GetProgramName();
 
     FWeCreatedApplication = false;
-    applyOpenCeiling();
+    applyCallCeilings(FHost.jobIsInteractive());
     ole::OleObject running;
     bool connected = getActiveApplication(settings.AppVersion(), FIdentity, running);
     if (connected)
@@ -469,10 +482,17 @@ void TOfficeConnection::killApplication()
     if (pid == 0)
         return;
     DefaultLogger()->logDebug(QStringLiteral("ending process %d"), {static_cast<long long>(pid)});
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        if (FProcesses->isRunning(pid))
-            FProcesses->end(pid, attempt > 0);
-        FProcesses->sleep(100);
+    // Asked to end, then killed; the wait lasts until the host has gone (at
+    // once for a host that Quit already ended), about a second at most.
+    if (FProcesses->isRunning(pid))
+        FProcesses->end(pid, false);
+    for (int waited = 0; FProcesses->isRunning(pid) && waited < killWaitMs; waited += killPollMs) {
+        if (waited == killForceAfterMs) {
+            FProcesses->end(pid, true);
+            if (!FProcesses->isRunning(pid))
+                break;
+        }
+        FProcesses->sleep(killPollMs);
     }
     // A process that is gone is forgotten, so its id, once reused, is never
     // signalled.

@@ -8,7 +8,7 @@
 // to, prepared and put back, never quit.
 //
 // Word lives in a host process: a Word whose host has gone (ended, crashed,
-// or past the ceiling of Documents.Open) reads as cleared, so the next Word
+// or past a call's ceiling) reads as cleared, so the next Word
 // call reconnects. Everything runs in the job thread except
 // clearOfficePointer and restartStuckApplication, which the not-responding
 // dialog's restart calls in the main thread. The main thread never waits for
@@ -75,10 +75,11 @@ public:
     // Before document `documentsProcessed` (already counting it) is opened:
     // every RestartDocCount documents Word is closed, ended and connected anew.
     void checkRestartCount(int documentsProcessed);
-    // Ends the Word host this job started (through its process handle), ten
-    // attempts over about a second; a Word the job attached to, one started
-    // through its program file, or one living in this process, is never
-    // ended (and nothing is waited for).
+    // Ends the Word host this job started (through its process handle):
+    // asks it to end, kills it when it has not after 200 ms, and waits until
+    // it has gone (about a second at most); a Word the job attached to, one
+    // started through its program file, or one living in this process, is
+    // never ended (and nothing is waited for).
     void killApplication();
     // Forgets the connection; the job reconnects at its next Word call.
     void clearOfficePointer();

@@ -43,6 +43,20 @@ bool hasOuterWhitespace(const QString& text)
     return !text.isEmpty() && (text.front() <= u' ' || text.back() <= u' ');
 }
 
+// An unattended job cannot ask before each replacement: nobody would answer,
+// and the job would wait for ever. Such a line stops the job before any
+// document is opened.
+void refusePromptingLine(const TSearchLine& line, int number)
+{
+    if (!line.Prompt())
+        return;
+    throw Exception(QStringLiteral("Search line %1 (\"%2\") has \"Prompt on replace\" ticked, and an unattended run "
+                                   "cannot ask. Clear \"Prompt on replace\" in that line, or run the job from the "
+                                   "window.")
+                        .arg(number)
+                        .arg(line.Search_Box()));
+}
+
 } // namespace
 
 bool TSettingsBaseWithList::hasSearchLines() const
@@ -66,6 +80,8 @@ void TSettingsBaseWithList::validate(bool interactive)
         TSearchLine* line = SearchLine(i);
         if (!line)
             continue;
+        if (!interactive)
+            refusePromptingLine(*line, i + 1);
         compilePattern(*line);
         line->SetReplace_Box(line->Replace_Box().replace(QStringLiteral("\r\n"), QStringLiteral("\r")));
         if ((line->isGlyphSearch() || line->isPerlSearch()) && (line->Ranges() & ~allowed) != 0)

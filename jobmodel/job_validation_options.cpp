@@ -89,9 +89,14 @@ void checkScannedFolder(const TOfficeBase& options)
                                       + QStringLiteral("Please see the help file for notes on connecting to "
                                                        "SharePoint via a drive mapping or UNC path"),
                                   280);
-    // A missing folder would give an empty job that reports nothing.
-    if (!sharePoint && !folderExists(folder))
-        failValidation(noFolder);
+    // A missing folder would give an empty job that reports nothing; it is
+    // named, so a scheduled run's log says which one.
+    if (!sharePoint && !folderExists(folder)) {
+        const QString stripped = StripChar(folder, u'"');
+        failValidation(QFileInfo::exists(stripped)
+                           ? QStringLiteral("The starting folder \"%1\" is not a folder").arg(stripped)
+                           : QStringLiteral("The starting folder \"%1\" does not exist").arg(stripped));
+    }
     checkDateWindow(options);
 }
 

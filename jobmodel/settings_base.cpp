@@ -182,7 +182,14 @@ void TSettingsBase::loadAnyForm(const QString& AFileName)
         loadComponentStream(readWholeFile(AFileName));
         return;
     }
-    const TSerializationMode mode = DetectSerializationMode(AFileName);
+    TSerializationMode mode = smXML;
+    try {
+        mode = DetectSerializationMode(AFileName);
+    } catch (const ENotImplemented&) {
+        // Neither XML nor one of the older forms: said as such, not by the
+        // code of its first character.
+        throw ESettingsFileError(QStringLiteral("This is not a settings file (it holds no XML) in file %1").arg(AFileName));
+    }
     clearBeforeLoad();
     switch (mode) {
     case smOldXML:

@@ -178,7 +178,15 @@ public:
     // completed without error rows; 2 a job had error rows, was interrupted
     // or failed; 1 a "/G" job never ran. The highest code noted wins.
     int exitCode() const { return FExitCode; }
-    void noteExitCode(int code);
+    // Notes a code; a reason given is kept for the end of the run.
+    void noteExitCode(int code, const QString& reason = {});
+    // Why the run ends with a code other than 0, one reason a line.
+    QStringList exitReasons() const { return FExitReasons; }
+    // The run had a "/G" or "/GS": it prints its summary when it ends.
+    bool unattendedRun() const { return FUnattendedRun; }
+    // One line for the end of an unattended run: documents processed,
+    // changed, unchanged and failed, the report and the log.
+    virtual QString unattendedSummary() const { return {}; }
     // Ends the program with exitCode(): by default a queued
     // QCoreApplication::exit; tests replace it.
     std::function<void(int)> applicationTerminator;
@@ -318,6 +326,17 @@ protected:
     // Runs a command; an error is shown (the silent abort is not).
     void runGuarded(const std::function<void()>& command);
 
+    // ---- the command line's failures
+    // A parameter that failed (a settings, list or response file that could
+    // not be read, a switch the program does not know): the first one, with
+    // its reason, keeps a later "/G" from running.
+    void noteFailedParameter(const QString& parameter, const QString& reason);
+    QString failedParameter() const { return FFailedParameter; }
+    QString failedParameterReason() const { return FFailedReason; }
+    void clearFailedParameter();
+    // Marks the run as unattended (a "/G" or "/GS" was met).
+    void setUnattendedRun() { FUnattendedRun = true; }
+
     // ---- per-user window data and dropped files
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -352,6 +371,10 @@ private:
     bool FUserManualClick = false;
     int FTag = -1;
     int FExitCode = 0;
+    QStringList FExitReasons;
+    bool FUnattendedRun = false;
+    QString FFailedParameter;
+    QString FFailedReason;
     bool FTerminatePending = false;
     bool FTerminated = false;
     bool FStartMinimized = false;

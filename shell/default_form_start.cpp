@@ -12,6 +12,7 @@
 #include "jobmodel/settings_base.h"
 #include "persistence/object_creation.h"
 #include "persistence/settings_class.h"
+#include "shell/command_line_switches.h"
 #include "shell/file_open_server.h"
 #include "shell/help_key.h"
 
@@ -132,6 +133,10 @@ bool TdefaultForm::preScanCommandLine()
             setWindowState(windowState() | Qt::WindowMinimized);
         } else if (upper.startsWith(QStringLiteral("/Q"))) {
             exitOnCompletion = true;
+        } else if (upper.startsWith(QStringLiteral("/G")) && IsServiceMode()) {
+            // Unattended (no display, or /svc): nobody is there to close the
+            // window, so the program ends with its job.
+            exitOnCompletion = true;
         } else if (upper == QStringLiteral("/UNINSTALL")) {
             try {
                 spawnApp(QString(), GetRegistration().uninstallPage(QStringLiteral("commandline")));
@@ -157,7 +162,7 @@ void TdefaultForm::runAfterCreate()
         // job to wait for and nobody to start one: it ends, as a run whose
         // job never ran.
         if (exitOnCompletion && IsServiceMode() && threadCount == 0) {
-            noteExitCode(1);
+            noteExitCode(1, e.message());
             terminateApplication();
         }
     }
@@ -281,6 +286,7 @@ void TdefaultForm::eachCommandLineParam(const QString& parameter)
         try {
             openFile(parameter.mid(3, 255));
         } catch (const ESettingsFileMissing& e) {
+            noteFailedParameter(parameter, e.message());
             ShowError(e.message());
         }
         return;
@@ -295,15 +301,24 @@ void TdefaultForm::eachCommandLineParam(const QString& parameter)
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
         return;
     }
-    // Applied elsewhere (the pre-scan, the logging start, service mode) or
-    // without effect.
-    for (const char* ignored : {"/MINIMIZED", "/HIDDEN", "/DEBUG", "/LOGLEVEL=", "/SVC"})
-        if (upper.startsWith(QLatin1String(ignored)))
-            return;
     // What the user wrote, when it is this parameter.
     const QString shown =
         !FOriginalParameter.isEmpty() && NormalizedSwitch(FOriginalParameter) == parameter ? FOriginalParameter : parameter;
-    ShowWarning(TranslateFormat(2020, QStringLiteral("Invalid command line parameter %s"), {shown}));
+    const QString invalid = TranslateFormat(2020, QStringLiteral("Invalid command line parameter %s"), {shown});
+    // A switch the program does not know is a typing error that must not
+    // let a job run as if it were not there.
+    if (!IsKnownSwitch(parameter)) {
+        noteFailedParameter(shown, invalid);
+        ShowError(invalid);
+        return;
+    }
+    // A response file inside a response file is not read.
+    if (upper.startsWith(QStringLiteral("/Z="))) {
+        ShowWarning(invalid);
+        return;
+    }
+    // Applied elsewhere (the pre-scan, the logging start, service mode, the
+    // program's entry) or without effect.
 }
 
 // ---------------------------------------------------------------- job threads and the end
@@ -321,9 +336,25 @@ void TdefaultForm::reduceThreadCount()
         terminateApplication();
 }
 
-void TdefaultForm::noteExitCode(int code)
+void TdefaultForm::noteExitCode(int code, const QString& reason)
 {
     FExitCode = std::max(FExitCode, code);
+    if (!reason.isEmpty() && !FExitReasons.contains(reason))
+        FExitReasons << reason;
+}
+
+void TdefaultForm::noteFailedParameter(const QString& parameter, const QString& reason)
+{
+    if (!FFailedReason.isEmpty() || reason.isEmpty())
+        return;
+    FFailedParameter = parameter;
+    FFailedReason = reason;
+}
+
+void TdefaultForm::clearFailedParameter()
+{
+    FFailedParameter.clear();
+    FFailedReason.clear();
 }
 
 void TdefaultForm::terminateApplication()

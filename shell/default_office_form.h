@@ -18,6 +18,7 @@
 
 #include "engine/job_host.h"
 #include "shell/default_form.h"
+#include "shell/job_summary.h"
 #include "shell/office_job_factory.h"
 
 #include <QColor>
@@ -88,6 +89,7 @@ public:
     void reduceThreadCount() override;
     bool jobsAlive() const override;
     void FormClose() override;
+    QString unattendedSummary() const override;
 
     // ---- IJobHost (office_form_jobs.cpp)
     void jobFinished(IJobControl* job) override;
@@ -434,6 +436,8 @@ private:
     struct TRunningJob;
     std::vector<std::shared_ptr<TRunningJob>> FJobs;
     void noteJobOutcome(TRunningJob& job);
+    // The documents of the unattended jobs that have ended.
+    TJobCounts FUnattendedCounts;
 
     // ---- grid (office_form_grid.cpp)
     // checkFromFile's "Tag" 60: set while checkFromFileChange runs, so that

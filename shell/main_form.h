@@ -205,8 +205,6 @@ private:
     void settingsFileSwitch(const QString& parameter);
     void refuseRun(const QString& parameter, const QString& reason);
     void finishCommandLine();
-    // The first "/F=", "/Z=" or "/I=" that failed (empty: none).
-    QString FFailedParameter;
     bool FRunSwitchSeen = false;
     bool FUnattendedJobStarted = false;
     bool fRibbonLoaded = false;

@@ -10,6 +10,8 @@
 #include "foundation/threads/messages.h"
 #include "jobmodel/settings_base.h"
 #include "platform/rtl/exception.h"
+#include "shell/command_line_switches.h"
+#include "foundation/text/string_loader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +42,13 @@ bool changesTheJob(const QString& parameter)
     return false;
 }
 
+// The text of an error without the silent abort's prefix.
+QString withoutAbortPrefix(const QString& message)
+{
+    const QString prefix = AbortedText() + QLatin1Char(' ');
+    return message.startsWith(prefix) ? message.mid(prefix.size()) : message;
+}
+
 bool sameFile(const QString& a, const QString& b)
 {
     return !a.isEmpty() && QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
@@ -49,7 +58,7 @@ bool sameFile(const QString& a, const QString& b)
 
 void TForm1::processCommandLine()
 {
-    FFailedParameter.clear();
+    clearFailedParameter();
     FUnattendedJobStarted = false;
     FRunSwitchSeen = false;
     try {
@@ -58,6 +67,7 @@ void TForm1::processCommandLine()
     } catch (const Exception& e) {
         // A response file or settings file that cannot be read: told here,
         // so the unattended run still ends with its exit code.
+        noteFailedParameter(QString(), e.message());
         ShowError(e.message());
     }
     // A "/G" the walk never reached (after a response file that could not be
@@ -69,9 +79,17 @@ void TForm1::processCommandLine()
 
 void TForm1::finishCommandLine()
 {
+    if (FRunSwitchSeen) {
+        setUnattendedRun();
+        if (IsServiceMode())
+            exitOnCompletion = true;
+    }
     if (!FRunSwitchSeen || FUnattendedJobStarted)
         return;
-    noteExitCode(1);
+    const QString reason = failedParameterReason();
+    noteExitCode(1, exitReasons().isEmpty() ? QStringLiteral("No job ran: ") +
+                                                  (reason.isEmpty() ? QStringLiteral("the command line was not read to its end") : reason)
+                                            : QString());
     if (exitOnCompletion && threadCount == 0)
         terminateApplication();
 }
@@ -96,9 +114,15 @@ void TForm1::eachCommandLineParam(const QString& parameter)
 void TForm1::runSwitch(const QString& parameter, const QStringList& following)
 {
     FRunSwitchSeen = true;
+    setUnattendedRun();
+    // Unattended (no display, or /svc), also for a "/G" read from a
+    // response file: nobody closes the window, so the program ends with the
+    // job.
+    if (IsServiceMode())
+        exitOnCompletion = true;
     const bool justFind = parameter.mid(2, 1).compare(QStringLiteral("S"), Qt::CaseInsensitive) == 0;
-    if (!FFailedParameter.isEmpty()) {
-        refuseRun(parameter, QStringLiteral("%1 failed").arg(FFailedParameter));
+    if (!failedParameterReason().isEmpty()) {
+        refuseRun(parameter, failedParameterReason());
         return;
     }
     if (FUnattendedJobStarted && jobsAlive()) {
@@ -106,6 +130,10 @@ void TForm1::runSwitch(const QString& parameter, const QStringList& following)
         return;
     }
     for (const QString& later : following) {
+        if (IsCommandLineSwitch(later) && !IsKnownSwitch(later)) {
+            refuseRun(parameter, TranslateFormat(2020, QStringLiteral("Invalid command line parameter %s"), {later}));
+            return;
+        }
         if (changesTheJob(later)) {
             refuseRun(parameter, QStringLiteral("%1 follows it; put %2 last").arg(later, parameter));
             return;
@@ -114,18 +142,21 @@ void TForm1::runSwitch(const QString& parameter, const QStringList& following)
     try {
         startUnattendedJob(justFind);
         FUnattendedJobStarted = true;
-    } catch (const EAbort&) {
-        noteExitCode(1);
+    } catch (const EAbort& e) {
+        // The validation showed its error already.
+        noteExitCode(1, QStringLiteral("%1 did not start a job: %2").arg(parameter, withoutAbortPrefix(e.message())));
     } catch (const Exception& e) {
-        noteExitCode(1);
+        noteExitCode(1, QStringLiteral("%1 did not start a job: %2").arg(parameter, e.message()));
         ShowError(e.message());
     }
 }
 
 void TForm1::refuseRun(const QString& parameter, const QString& reason)
 {
-    noteExitCode(1);
-    const QString text = QStringLiteral("%1 did not start a job: %2.").arg(parameter, reason);
+    QString text = QStringLiteral("%1 did not start a job: %2").arg(parameter, reason);
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    noteExitCode(1, text);
     DefaultLogger()->logError(text);
     ShowWarning(text);
 }
@@ -136,12 +167,10 @@ void TForm1::importSwitch(const QString& parameter)
     try {
         addStringsToTree(fileName);
         checkFromGrid->setChecked(true);
-    } catch (const EAbort&) {
-        if (FFailedParameter.isEmpty())
-            FFailedParameter = parameter;
+    } catch (const EAbort& e) {
+        noteFailedParameter(parameter, QStringLiteral("%1 failed: %2").arg(parameter, withoutAbortPrefix(e.message())));
     } catch (const Exception& e) {
-        if (FFailedParameter.isEmpty())
-            FFailedParameter = parameter;
+        noteFailedParameter(parameter, e.message());
         ShowError(e.message());
     }
 }
@@ -153,14 +182,16 @@ void TForm1::settingsFileSwitch(const QString& parameter)
     const QString fileName = NormalizedSwitch(parameter).mid(3).left(255);
     try {
         TdefaultOfficeForm::eachCommandLineParam(parameter);
+    } catch (const Exception& e) {
+        noteFailedParameter(NormalizedSwitch(parameter), withoutAbortPrefix(e.message()));
+        throw;
     } catch (...) {
-        if (FFailedParameter.isEmpty())
-            FFailedParameter = NormalizedSwitch(parameter);
+        noteFailedParameter(NormalizedSwitch(parameter), QStringLiteral("%1 failed").arg(NormalizedSwitch(parameter)));
         throw;
     }
-    if (IsSettingsFileName(fileName) && !sameFile(settings->CurrentFileName(), fileName) &&
-        FFailedParameter.isEmpty())
-        FFailedParameter = NormalizedSwitch(parameter);
+    if (IsSettingsFileName(fileName) && !sameFile(settings->CurrentFileName(), fileName))
+        noteFailedParameter(NormalizedSwitch(parameter),
+                            QStringLiteral("the settings file \"%1\" did not load").arg(fileName));
 }
 
 } // namespace scribane

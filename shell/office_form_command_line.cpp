@@ -30,7 +30,8 @@ bool IsSettingsFileName(const QString& fileName)
 
 namespace {
 
-// A folder becomes "<folder>/*.*"; anything else stays as it is.
+// A folder becomes "<folder>/", which the job searches for its file types;
+// anything else stays as it is.
 QString listEntry(const QString& name)
 {
     if (!QFileInfo(name).isDir())
@@ -38,7 +39,7 @@ QString listEntry(const QString& name)
     QString folder = name;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    return folder + QStringLiteral("*.*");
+    return folder;
 }
 
 void appendLine(QPlainTextEdit* edit, const QString& line)

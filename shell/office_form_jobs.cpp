@@ -53,6 +53,8 @@ struct TdefaultOfficeForm::TRunningJob {
     QPointer<TTstatusForm> status;
     // Outlives the window: the job's stop flag.
     std::shared_ptr<TJobStatusFlags> flags;
+    // Started from the pages (not from "/G").
+    bool interactive = true;
 };
 
 TdefaultOfficeForm::~TdefaultOfficeForm()
@@ -218,6 +220,7 @@ IJobControl* TdefaultOfficeForm::startJobThread(std::unique_ptr<TSettingsBaseWit
     auto record = std::make_shared<TRunningJob>();
     record->status = status;
     record->flags = status->flags();
+    record->interactive = interactive;
     IJobControl* started = nullptr;
     try {
         started = officeThreadClass().startJob(std::move(job), status.data(), interactive);
@@ -270,10 +273,30 @@ void TdefaultOfficeForm::noteJobOutcome(TRunningJob& job)
     // that could not reach Word; a window the job did not complete saw the
     // job fail.
     const bool interrupted = job.flags && job.flags->terminated.load();
-    bool clean = !interrupted && job.status && job.status->cancelFace() == TTstatusForm::TCancelFace::OK;
-    if (clean && job.status->list(TResultList::errors)->topLevelItemCount() > 0)
-        clean = false;
-    noteExitCode(clean ? 0 : 2);
+    const bool completed = !interrupted && job.status && job.status->cancelFace() == TTstatusForm::TCancelFace::OK;
+    const TJobCounts counts = job.status ? CountDocuments(*job.status) : TJobCounts();
+    if (!job.interactive)
+        FUnattendedCounts += counts;
+    const bool errorRows = job.status && job.status->list(TResultList::errors)->topLevelItemCount() > 0;
+    QString reason;
+    if (!completed)
+        reason = QStringLiteral("The job did not run to its end (it was stopped, or Word could not be started)");
+    else if (counts.failed > 0)
+        reason = QStringLiteral("%1 of %2 documents failed; the report and the log say why")
+                     .arg(counts.failed)
+                     .arg(counts.processed());
+    else if (errorRows)
+        reason = QStringLiteral("The job reported errors; the report and the log say which");
+    noteExitCode(completed && !errorRows ? 0 : 2, reason);
+}
+
+QString TdefaultOfficeForm::unattendedSummary() const
+{
+    if (!unattendedRun())
+        return {};
+    const TSettingsBaseWithList* own = officeSettings();
+    const QString report = own ? own->reportFilename : QString();
+    return SummaryLine(FUnattendedCounts, report, DefaultLogger()->LogFileName());
 }
 
 bool TdefaultOfficeForm::jobsAlive() const

@@ -10,7 +10,8 @@
 // Two rounds on fresh copies; prints documents per second for both (the
 // better round of each) and the job's overhead in percent. With --host both
 // reach Word through a host process (the program's own set-up) instead of
-// the stand-in in this process.
+// the stand-in in this process, and the job runs a third time with Word
+// restarted before every document, which gives the cost of one restart.
 
 #include "engine/email_thread.h"
 #include "engine/job_host.h"
@@ -183,6 +184,7 @@ int main(int argc, char** argv)
     // Two rounds on fresh copies, the stand-in first in the first round and
     // the job first in the second; the better time of each counts.
     double jobSeconds = 1e9;
+    double restartingJobSeconds = 1e9;
     double standInSeconds = 1e9;
     CountingWindow window;
     int done = 0;
@@ -204,12 +206,13 @@ int main(int argc, char** argv)
             done = standIn(standInFiles, word, failed);
             standInSeconds = std::min(standInSeconds, clock.nsecsElapsed() / 1e9);
         };
-        auto runJob = [&] {
+        auto runJob = [&](int restartEvery = 0) {
             window = CountingWindow();
             auto settings = create<TSettings>();
             settings->SearchLines()->SetOwnsObjects(true);
             settings->SetFileMode(2);
             settings->SetBackup(false);
+            settings->SetRestartDocCount(restartEvery);
             settings->SetListOfFiles(jobFiles.join(QLatin1Char('\n')));
             settings->SearchLines()->AddObject(
                 QString(),
@@ -220,7 +223,11 @@ int main(int argc, char** argv)
             TEmailThread* thread = TOfficeThread::startJob<TEmailThread>(std::move(settings), &window, false);
             QObject::connect(thread, &QObject::destroyed, &loop, &QEventLoop::quit);
             loop.exec();
-            jobSeconds = std::min(jobSeconds, clock.nsecsElapsed() / 1e9);
+            const double seconds = clock.nsecsElapsed() / 1e9;
+            if (restartEvery == 0)
+                jobSeconds = std::min(jobSeconds, seconds);
+            else
+                restartingJobSeconds = std::min(restartingJobSeconds, seconds);
         };
         if (round == 0) {
             runStandIn();
@@ -228,6 +235,13 @@ int main(int argc, char** argv)
         } else {
             runJob();
             runStandIn();
+        }
+        // Through a host, the same job once more on fresh copies with Word
+        // restarted before every document: what a restart costs.
+        if (throughHost) {
+            QTemporaryDir restartFolder;
+            jobFiles = copyCorpus(corpus, restartFolder.path());
+            runJob(1);
         }
     }
 
@@ -238,6 +252,9 @@ int main(int argc, char** argv)
     std::printf("job:      %.3f s, %.1f documents/s\n", jobSeconds, documents / jobSeconds);
     std::printf("stand-in: %.3f s, %.1f documents/s\n", standInSeconds, documents / standInSeconds);
     std::printf("job overhead: %.1f %%\n", (jobSeconds - standInSeconds) / standInSeconds * 100.0);
+    if (throughHost)
+        std::printf("restart:  %.1f ms per restart of Word (%d restarts, one before every document)\n",
+                    (restartingJobSeconds - jobSeconds) / documents * 1000.0, documents);
     std::printf("last status: %s\n", qPrintable(window.lastStatus));
     return 0;
 }

@@ -50,6 +50,7 @@ class TRegistration : public TSerializableObject {
     Q_PROPERTY(int WordOpenCeilingSeconds READ WordOpenCeilingSeconds WRITE SetWordOpenCeilingSeconds)
     Q_PROPERTY(QString SharePointCertificateAuthority READ SharePointCertificateAuthority WRITE
                    SetSharePointCertificateAuthority)
+    Q_PROPERTY(int WordCallCeilingSeconds READ WordCallCeilingSeconds WRITE SetWordCallCeilingSeconds)
 
 public:
     // For the class registry; the program uses the full constructor.
@@ -101,6 +102,16 @@ public:
     void SetWordOpenCeilingSeconds(int value)
     {
         FWordOpenCeilingSeconds = value >= 1 ? value : DefaultWordOpenCeilingSeconds;
+    }
+    // In an unattended run, how long Word may take to answer any other call
+    // (a search, a save, a close) before its host is ended, the document
+    // fails and Word is started anew; nobody is there to answer the
+    // not-responding dialog. A value below 1 gives the default.
+    static constexpr int DefaultWordCallCeilingSeconds = 300;
+    int WordCallCeilingSeconds() const { return FWordCallCeilingSeconds; }
+    void SetWordCallCeilingSeconds(int value)
+    {
+        FWordCallCeilingSeconds = value >= 1 ? value : DefaultWordCallCeilingSeconds;
     }
 
     // Saves the data with IsFirstDay false. Save errors pass to the caller.
@@ -187,6 +198,7 @@ private:
     QString FInternetProxyUser;
     int FWordOpenCeilingSeconds = DefaultWordOpenCeilingSeconds;
     QString FSharePointCertificateAuthority;
+    int FWordCallCeilingSeconds = DefaultWordCallCeilingSeconds;
 
     QString fproductHomePage;
     QString fQuorvelHomePage;

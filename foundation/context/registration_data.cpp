@@ -56,6 +56,7 @@ void TRegistration::ResetApplicationData()
     FInternetProxyUser.clear();
     FWordOpenCeilingSeconds = DefaultWordOpenCeilingSeconds;
     FSharePointCertificateAuthority.clear();
+    FWordCallCeilingSeconds = DefaultWordCallCeilingSeconds;
 }
 
 void TRegistration::LoadApplicationData()

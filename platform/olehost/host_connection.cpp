@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -23,6 +24,7 @@ using namespace scribane::ole;
 namespace {
 
 std::atomic<std::int64_t> defaultOpenCeilingMs{300000};
+std::atomic<std::int64_t> defaultCallCeilingMs{0};
 
 // The ids of the connection's name table start far above the positions of
 // parameters, which a client may give as the ids of named arguments.
@@ -57,6 +59,7 @@ struct HostConnection::Impl {
     QHash<QString, DispId> nameIds;
     QStringList names;
     QHash<QString, std::chrono::milliseconds> ceilings; // by lower-case member
+    std::chrono::milliseconds callCeiling{0};           // every other call; 0: none
     std::uint32_t rootId = 0;
     int windowToken = -1;
 
@@ -182,9 +185,11 @@ struct HostConnection::Impl {
     {
         std::lock_guard lock(stateLock);
         const auto found = ceilings.constFind(member.toLower());
-        if (found == ceilings.constEnd())
-            return std::nullopt;
-        return std::chrono::steady_clock::now() + found.value();
+        if (found != ceilings.constEnd())
+            return std::chrono::steady_clock::now() + found.value();
+        if (callCeiling.count() > 0)
+            return std::chrono::steady_clock::now() + callCeiling;
+        return std::nullopt;
     }
 
     // A call past its ceiling: the connection ends, and our own host with it.
@@ -335,6 +340,7 @@ std::shared_ptr<HostConnection> HostConnection::open(int fd, std::int64_t proces
     const auto openCeiling = defaultOpenCeiling();
     if (openCeiling.count() > 0)
         impl.ceilings.insert(QStringLiteral("open"), openCeiling);
+    impl.callCeiling = std::max(defaultCallCeiling(), std::chrono::milliseconds(0));
     impl.fetchRoot();
     std::weak_ptr<HostConnection> weak = connection;
     impl.windowToken = winui::registerWindowProvider(std::make_shared<RemoteWindows>(
@@ -425,6 +431,16 @@ void setDefaultOpenCeiling(std::chrono::milliseconds ceiling)
 std::chrono::milliseconds defaultOpenCeiling()
 {
     return std::chrono::milliseconds(defaultOpenCeilingMs.load());
+}
+
+void setDefaultCallCeiling(std::chrono::milliseconds ceiling)
+{
+    defaultCallCeilingMs = ceiling.count();
+}
+
+std::chrono::milliseconds defaultCallCeiling()
+{
+    return std::chrono::milliseconds(defaultCallCeilingMs.load());
 }
 
 // RemoteDispatch

@@ -56,4 +56,10 @@ private:
 void setDefaultOpenCeiling(std::chrono::milliseconds ceiling);
 std::chrono::milliseconds defaultOpenCeiling();
 
+// The ceiling of every other call (a member without a ceiling of its own)
+// on every host connection this process opens from now on; zero (the
+// default) leaves those calls without one.
+void setDefaultCallCeiling(std::chrono::milliseconds ceiling);
+std::chrono::milliseconds defaultCallCeiling();
+
 } // namespace scribane::olehost

@@ -58,7 +58,7 @@ TProgramRun runProgram(const QStringList& arguments)
 
 TEST(ProgramStart, EndingSwitchesEndTheProgramWithoutADisplay)
 {
-    for (const QStringList& arguments : {QStringList{"/UNINSTALL"}, QStringList{"/Foo", "--uninstallx"}}) {
+    for (const QStringList& arguments : {QStringList{"/UNINSTALL"}, QStringList{"--uninstallx"}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const TProgramRun run = runProgram(arguments);
         EXPECT_TRUE(run.finished);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -73,36 +74,45 @@ protected:
         installedJob = fingerprints(programFolder).value(QStringLiteral("demo.SBJ"));
     }
 
-    // Runs the program with `arguments`; its exit code, or -1 when it did not
-    // end by itself within two minutes.
-    int run(const QStringList& arguments)
+    // Runs the program with `arguments` (and `variables` added to its
+    // environment); its exit code, or -1 when it did not end by itself
+    // within two minutes. What it printed is in `output` (stdout) and
+    // `errors` (stderr).
+    int run(const QStringList& arguments, const QMap<QString, QString>& variables = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
         const QString home = root.filePath(QStringLiteral("home"));
-        for (const char* sub : {"", "/.config", "/.local/share", "/.cache", "/Documents"})
+        for (const char* sub : {"", "/.config", "/.local/share", "/.cache", "/Documents", "/runtime"})
             QDir().mkpath(home + QString::fromLatin1(sub));
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("SCRIBANE_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            environment.insert(it.key(), it.value());
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(root.path());
-        program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(kProgram, arguments);
         if (!program.waitForStarted(10000))
             return -1;
-        if (!program.waitForFinished(120000)) {
+        const bool ended = program.waitForFinished(120000);
+        if (!ended) {
             program.kill();
             program.waitForFinished();
-            output = program.readAll();
-            return -1;
         }
-        output = program.readAll();
+        output = program.readAllStandardOutput();
+        errors = program.readAllStandardError();
+        if (!ended)
+            return -1;
         return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     }
+
+    // What the run printed, for a failed expectation.
+    std::string printed() const { return (output + "\n--- stderr:\n" + errors).toStdString(); }
 
     void expectBundledFilesUnchanged()
     {
@@ -112,12 +122,32 @@ protected:
         EXPECT_FALSE(QFileInfo::exists(installedDemoJob + QStringLiteral(".restart")));
     }
 
+    // A copy of the demo job with each (from, to) replacement made once.
+    QString writeJob(const QString& name, const QList<std::pair<QByteArray, QByteArray>>& changes)
+    {
+        QFile demo(demoJob);
+        EXPECT_TRUE(demo.open(QIODevice::ReadOnly));
+        QByteArray text = demo.readAll();
+        for (const auto& [from, to] : changes) {
+            const qsizetype at = text.indexOf(from);
+            EXPECT_GE(at, 0) << from.toStdString();
+            if (at >= 0)
+                text.replace(at, from.size(), to);
+        }
+        const QString file = root.filePath(name);
+        QFile job(file);
+        EXPECT_TRUE(job.open(QIODevice::WriteOnly));
+        job.write(text);
+        return file;
+    }
+
     QTemporaryDir root;
     QString programFolder;
     QString installedDemoJob;
     QString demoJob;
     QString copies;
     QByteArray output;
+    QByteArray errors;
     QMap<QString, QByteArray> bundledBefore;
     QMap<QString, QByteArray> installedBefore;
     QByteArray installedJob;
@@ -129,7 +159,7 @@ TEST_F(UnattendedRun, TheDemoJobReplacesInTheCopiesAndEndsWithZero)
     ASSERT_TRUE(partText(newsletter, QStringLiteral("word/document.xml")).contains("colour"));
 
     EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, copies, QStringLiteral("/G"), QStringLiteral("/Q")}), 0)
-        << output.toStdString();
+        << printed();
 
     const QByteArray body = partText(newsletter, QStringLiteral("word/document.xml"));
     EXPECT_FALSE(body.contains("colour")) << body.toStdString();
@@ -148,7 +178,7 @@ TEST_F(UnattendedRun, ADamagedDocumentGivesAnErrorRowAndExitCodeTwo)
     damaged.close();
 
     EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, copies, QStringLiteral("/G"), QStringLiteral("/Q")}), 2)
-        << output.toStdString();
+        << printed();
     expectBundledFilesUnchanged();
 }
 
@@ -157,7 +187,7 @@ TEST_F(UnattendedRun, AnUnreadableJobFileEndsWithOne)
     EXPECT_EQ(run({QStringLiteral("/F=") + root.filePath(QStringLiteral("no such job.SBJ")), copies,
                    QStringLiteral("/G"), QStringLiteral("/Q")}),
               1)
-        << output.toStdString();
+        << printed();
     EXPECT_TRUE(partText(copies + QStringLiteral("/Garden club newsletter.docx"), QStringLiteral("word/document.xml"))
                     .contains("colour"));
     expectBundledFilesUnchanged();
@@ -188,9 +218,9 @@ TEST_F(UnattendedRun, TheReportHasOneRowPerSample)
     EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, QStringLiteral("/REPORT=") + report, copies, QStringLiteral("/G"),
                    QStringLiteral("/Q")}),
               0)
-        << output.toStdString();
+        << printed();
     QFile file(report);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << output.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << printed();
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.startsWith(QStringLiteral("<Results>\r\n"))) << text.toStdString();
     const QStringList samples =
@@ -209,7 +239,7 @@ TEST_F(UnattendedRun, AnUnwritableReportIsTheJobsErrorAndLeavesNoFile)
     EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, QStringLiteral("/REPORT=") + report, copies, QStringLiteral("/G"),
                    QStringLiteral("/Q")}),
               2)
-        << output.toStdString();
+        << printed();
     EXPECT_FALSE(QFileInfo::exists(report));
     expectBundledFilesUnchanged();
 }
@@ -297,6 +327,212 @@ TEST_F(UnattendedRun, AJobWhoseLinesAreAllBlankIsRefusedAndChangesNothing)
         << output.toStdString();
     EXPECT_EQ(fingerprints(copies), before);
     EXPECT_FALSE(QFileInfo::exists(demoJob + QStringLiteral(".restart"))) << "no document was started";
+    expectBundledFilesUnchanged();
+}
+
+// A job with a line that asks before each replacement cannot run unattended:
+// it is refused at once, with the line named on stderr, and nothing is
+// changed or reported, with /Q or without it.
+TEST_F(UnattendedRun, APromptingJobEndsWithOneAtOnceAndChangesNothing)
+{
+    // The first line ("colour") asks before each replacement.
+    QString job;
+    {
+        QFile demo(demoJob);
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+        QByteArray text = demo.readAll();
+        const qsizetype prompt = text.indexOf("<Prompt>False</Prompt>", text.indexOf("<FindWhat>colour</FindWhat>"));
+        ASSERT_GT(prompt, 0);
+        text.replace(prompt, qsizetype(sizeof("<Prompt>False</Prompt>") - 1), "<Prompt>True</Prompt>");
+        job = root.filePath(QStringLiteral("Asks first.SBJ"));
+        QFile file(job);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const QString report = root.filePath(QStringLiteral("report.xml"));
+    const QMap<QString, QByteArray> before = fingerprints(copies);
+    for (const QStringList& last : {QStringList{"/G", "/Q"}, QStringList{"/G"}}) {
+        SCOPED_TRACE(last.join(' ').toStdString());
+        EXPECT_EQ(run(QStringList{"/F=" + job, "/REPORT=" + report, copies} + last), 1) << printed();
+        EXPECT_TRUE(errors.contains("Search line 1 (\"colour\") has \"Prompt on replace\" ticked")) << printed();
+        EXPECT_EQ(fingerprints(copies), before);
+        EXPECT_FALSE(QFileInfo::exists(report));
+    }
+    expectBundledFilesUnchanged();
+}
+
+// "--help", "-h" and "/?" print the switches, the exit codes and where the
+// log is; "--version" the version; with a display or without one.
+TEST_F(UnattendedRun, HelpAndVersionPrintAndEndWithZero)
+{
+    for (const QString& display : {QString(), QStringLiteral(":4711")}) {
+        QMap<QString, QString> variables;
+        if (!display.isEmpty())
+            variables.insert(QStringLiteral("DISPLAY"), display);
+        for (const char* help : {"--help", "-h", "/?"}) {
+            SCOPED_TRACE(std::string(help) + " " + display.toStdString());
+            EXPECT_EQ(run({QString::fromLatin1(help)}, variables), 0) << printed();
+            for (const char* expected : {"/F=", "/G ", "/GS", "/Q ", "/REPORT=", "/svc", "/DEBUG", "Exit codes",
+                                         "~/.local/share/Quorvel/Scribane/logs/"})
+                EXPECT_TRUE(output.contains(expected)) << expected << "\n" << printed();
+        }
+        EXPECT_EQ(run({QStringLiteral("--version")}, variables), 0) << printed();
+        EXPECT_TRUE(output.startsWith("Scribane ")) << printed();
+    }
+}
+
+// A switch with a typing error runs nothing: stderr names it, exit code 1.
+TEST_F(UnattendedRun, AnUnknownSwitchIsAnErrorAndRunsNothing)
+{
+    const QMap<QString, QByteArray> before = fingerprints(copies);
+    for (const char* unknown : {"/BOGUS", "--dry-run"}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_EQ(run({"/F=" + demoJob, copies, QString::fromLatin1(unknown), "/G", "/Q"}), 1) << printed();
+        EXPECT_TRUE(errors.contains(unknown)) << printed();
+        EXPECT_EQ(fingerprints(copies), before);
+    }
+    expectBundledFilesUnchanged();
+}
+
+// Without a display a "/G" run ends with its job, /Q or not, and prints one
+// summary line: documents processed, changed, unchanged, failed, the report
+// and the log.
+TEST_F(UnattendedRun, ARunWithoutQuitEndsAndPrintsItsSummary)
+{
+    const QString report = root.filePath(QStringLiteral("report.xml"));
+    EXPECT_EQ(run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G"}), 0) << printed();
+    const QString line = QString::fromLocal8Bit(output).trimmed();
+    const QRegularExpression summary(QStringLiteral(
+        "^Scribane: 5 documents processed: (\\d) changed, (\\d) unchanged, 0 failed; report: (.*); log: (.*\\.log)$"));
+    const QRegularExpressionMatch match = summary.match(line);
+    ASSERT_TRUE(match.hasMatch()) << printed();
+    EXPECT_EQ(match.captured(1).toInt() + match.captured(2).toInt(), 5);
+    EXPECT_EQ(match.captured(3), report);
+    EXPECT_TRUE(QFileInfo::exists(match.captured(4))) << printed();
+    EXPECT_FALSE(errors.contains("scribane:")) << printed();
+}
+
+// Exit code 1 says why on stderr: the missing settings file, the start
+// folder that does not exist, a settings file that is not XML, each named.
+TEST_F(UnattendedRun, ARunThatCannotStartSaysWhyOnStderr)
+{
+    const QString missing = root.filePath(QStringLiteral("no such job.SBJ"));
+    const QString noFolder = root.filePath(QStringLiteral("no such folder"));
+    const QString scanning = writeJob(QStringLiteral("scan.SBJ"), {{"<StartFolder/>", "<StartFolder>" + noFolder.toUtf8() + "</StartFolder>"},
+                                                                  {"<FileMode>2</FileMode>", "<FileMode>0</FileMode>"}});
+    const QString notXml = root.filePath(QStringLiteral("not xml.SBJ"));
+    {
+        QFile file(notXml);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("name=value\n");
+    }
+    const struct {
+        QStringList arguments;
+        QString told;
+    } cases[] = {
+        {{"/F=" + missing, copies, "/G"}, missing},
+        {{"/F=" + scanning, "/G"}, "The starting folder \"" + noFolder + "\" does not exist"},
+        {{"/F=" + notXml, copies, "/G"}, "This is not a settings file (it holds no XML) in file " + notXml},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(run(c.arguments), 1) << printed();
+        EXPECT_TRUE(QString::fromLocal8Bit(errors).contains(c.told)) << printed();
+        EXPECT_FALSE(QString::fromLocal8Bit(errors).contains("Not implemented")) << printed();
+        EXPECT_TRUE(output.startsWith("Scribane: 0 documents processed")) << printed();
+    }
+}
+
+// A folder named on the command line is searched for the job's file types,
+// and the backup copies of one run are never the documents of the next.
+TEST_F(UnattendedRun, AFolderKeepsTheJobsFileTypesAndBackupsAreNeverDocuments)
+{
+    const QString job = writeJob(QStringLiteral("with backups.SBJ"), {{"<Backup>False</Backup>", "<Backup>True</Backup>"}});
+    for (const char* other : {"readme.txt", "photo.jpg"}) {
+        QFile file(copies + QLatin1Char('/') + QLatin1String(other));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a document");
+    }
+    EXPECT_EQ(run({"/F=" + job, copies, "/G"}), 0) << printed();
+    const QString backup = copies + QStringLiteral("/Garden club newsletter.bak");
+    ASSERT_TRUE(QFileInfo::exists(backup)) << printed();
+    const QMap<QString, QByteArray> afterFirst = fingerprints(copies);
+
+    EXPECT_EQ(run({"/F=" + job, copies, "/G"}), 0) << printed();
+    const QMap<QString, QByteArray> afterSecond = fingerprints(copies);
+    for (auto it = afterFirst.begin(); it != afterFirst.end(); ++it) {
+        if (it.key().endsWith(QLatin1String(".bak")) || !it.key().endsWith(QLatin1String(".docx"))) {
+            EXPECT_EQ(afterSecond.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+    for (const QString& name : afterSecond.keys())
+        EXPECT_FALSE(name.endsWith(QLatin1String(".bak.bak")) || name.endsWith(QLatin1String(".docx.bak"))) << name.toStdString();
+}
+
+// A document whose name is not valid UTF-8 is not skipped in silence: the
+// report names it (its bad bytes escaped), and the run ends with 2.
+TEST_F(UnattendedRun, ANameThatIsNotUtf8IsReported)
+{
+    const QByteArray name = QFile::encodeName(copies) + "/caf\xE9 notes.docx";
+    ASSERT_EQ(::link(QFile::encodeName(copies + QStringLiteral("/Meeting notes.docx")).constData(), name.constData()), 0);
+    const QString report = root.filePath(QStringLiteral("report.xml"));
+    EXPECT_EQ(run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G"}), 2) << printed();
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << printed();
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(copies + QStringLiteral("/caf\\xE9 notes.docx"))) << printed();
+}
+
+
+// A Word host that stops answering in a search (hung in Execute) is ended
+// at the call ceiling (WordCallCeilingSeconds, set to 3 s in the per-user
+// data): its document is reported and left as it was, the documents after
+// it are done in a new host, and the run ends by itself with 2.
+TEST_F(UnattendedRun, AHostHungInASearchCostsOneDocumentAndTheRunEnds)
+{
+    // A first run writes the per-user data, where the ceiling is set.
+    EXPECT_EQ(run({"/F=" + root.filePath(QStringLiteral("none.SBJ")), "/G"}), 1) << printed();
+    const QString data = root.filePath(QStringLiteral("home/.local/share/Quorvel/Scribane/application.data"));
+    ASSERT_TRUE(QFileInfo::exists(data)) << printed();
+    QFile dataFile(data);
+    ASSERT_TRUE(dataFile.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(dataFile.readAll());
+    dataFile.close();
+    const QRegularExpression ceiling(
+        QStringLiteral("(<PropName>WordCallCeilingSeconds</PropName>.*?<PropValue>)300(</PropValue>)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = ceiling.match(text);
+    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+    text.replace(match.capturedStart(0), match.capturedLength(0), match.captured(1) + QStringLiteral("3") + match.captured(2));
+    ASSERT_TRUE(dataFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dataFile.write(text.toUtf8());
+    dataFile.close();
+
+    const QString hooks = root.filePath(QStringLiteral("hooks"));
+    ASSERT_TRUE(QDir().mkpath(hooks));
+    QFile hook(hooks + QStringLiteral("/hang.Execute"));
+    ASSERT_TRUE(hook.open(QIODevice::WriteOnly));
+    hook.write("Meeting notes");
+    hook.close();
+
+    const QString stuck = copies + QStringLiteral("/Meeting notes.docx");
+    const QMap<QString, QByteArray> before = fingerprints(copies);
+    const QString report = root.filePath(QStringLiteral("report.xml"));
+    EXPECT_EQ(run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G"},
+                  {{QStringLiteral("SCRIBANE_WORD_HOST_HOOKS"), hooks}}),
+              2)
+        << printed();
+    EXPECT_FALSE(QFileInfo::exists(hooks + QStringLiteral("/hang.Execute"))) << "the host hung in the search";
+    EXPECT_TRUE(output.startsWith("Scribane: 5 documents processed: ")) << printed();
+    EXPECT_TRUE(output.contains(" 1 failed;")) << printed();
+    EXPECT_TRUE(errors.contains("1 of 5 documents failed")) << printed();
+    EXPECT_EQ(fingerprints(copies).value(QStringLiteral("Meeting notes.docx")),
+              before.value(QStringLiteral("Meeting notes.docx")));
+    EXPECT_TRUE(partText(copies + QStringLiteral("/Garden club newsletter.docx"), QStringLiteral("word/document.xml"))
+                    .contains("color"));
+    QFile reportFile(report);
+    ASSERT_TRUE(reportFile.open(QIODevice::ReadOnly)) << printed();
+    const QString rows = QString::fromUtf8(reportFile.readAll());
+    EXPECT_TRUE(rows.contains(stuck)) << rows.toStdString();
     expectBundledFilesUnchanged();
 }
 

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -589,6 +590,30 @@ TEST_F(JobRun, TheBackupHoldsTheOriginalWithItsTimes)
     EXPECT_EQ(window.backups, QStringList({a}));
     EXPECT_EQ(fileState(path(QStringLiteral("report.bak"))), before);
     EXPECT_EQ(bodyText(a), QStringLiteral("dog\r"));
+}
+
+// Saving puts a new file in the document's place, so its other names (hard
+// links) keep the old text: the document's note row says so. A document
+// that was not changed is not saved, and keeps its links without a note.
+TEST_F(JobRun, AHardLinkedDocumentThatIsSavedGetsANote)
+{
+    const QString changed = makeDocument(QStringLiteral("changed.docx"), {QStringLiteral("cat")});
+    const QString kept = makeDocument(QStringLiteral("kept.docx"), {QStringLiteral("bird")});
+    const QString changedOther = path(QStringLiteral("changed other name.docx"));
+    const QString keptOther = path(QStringLiteral("kept other name.docx"));
+    ASSERT_EQ(::link(QFile::encodeName(changed).constData(), QFile::encodeName(changedOther).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(kept).constData(), QFile::encodeName(keptOther).constData()), 0);
+    auto settings = newSettings({changed, kept});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+
+    EXPECT_EQ(bodyText(changed), QStringLiteral("dog\r"));
+    EXPECT_EQ(bodyText(changedOther), QStringLiteral("cat\r"));
+    QStringList notes;
+    for (const RecordedRow& row : window.rows(TResultList::infos))
+        notes << row.text;
+    EXPECT_EQ(notes, QStringList{changed + QStringLiteral(": The file had 1 other name(s) (hard links); they still "
+                                                          "hold the text from before the change")});
 }
 
 TEST(EmailThread, NamesWordByVersionCode)

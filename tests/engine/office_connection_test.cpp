@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -500,9 +502,11 @@ TEST(OfficeConnection, KillEndsOnlyTheProcessTheJobStarted)
     c.connection.closeOfficeApplication(true);
     c.connection.killApplication();
 
-    // Asked first, then forced; nothing else is touched.
+    // Asked first, forced after 200 ms, and waited for no longer than it
+    // takes to go; nothing else is touched.
     EXPECT_EQ(c.processes->ended(), (std::vector<std::pair<std::int64_t, bool>>{{4242, false}, {4242, true}}));
-    EXPECT_EQ(c.processes->sleeps(), std::vector<int>(10, 100));
+    const std::vector<int> pauses = c.processes->sleeps();
+    EXPECT_EQ(std::accumulate(pauses.begin(), pauses.end(), 0), 200);
     EXPECT_TRUE(c.processes->isRunning(4243));
     // Gone now: its id is forgotten and never signalled again.
     EXPECT_EQ(c.connection.createdProcessId(), 0);
@@ -510,6 +514,29 @@ TEST(OfficeConnection, KillEndsOnlyTheProcessTheJobStarted)
     c.processes->start(4242);
     c.connection.killApplication();
     EXPECT_TRUE(c.processes->ended().empty());
+}
+
+// A restart does not wait for a host that has already gone: one that ends
+// when asked costs no pause, and one that Quit ended is not even asked.
+TEST(OfficeConnection, KillWaitsOnlyUntilTheHostHasGone)
+{
+    FakeWordRegistration registration([] { return std::make_shared<FakeWord>(QStringLiteral("16.0"), 4242); });
+    for (const bool quitEndsIt : {false, true}) {
+        SCOPED_TRACE(quitEndsIt);
+        Connection c;
+        c.processes->start(4242);
+        c.connection.connectOfficeApplication();
+        c.connection.closeOfficeApplication(true);
+        if (quitEndsIt)
+            c.processes->end(4242, true);
+        c.processes->clear();
+        c.connection.killApplication();
+        EXPECT_TRUE(c.processes->sleeps().empty());
+        using Ended = std::vector<std::pair<std::int64_t, bool>>;
+        const Ended expected = quitEndsIt ? Ended() : Ended({{4242, false}});
+        EXPECT_EQ(c.processes->ended(), expected);
+        EXPECT_FALSE(c.processes->isRunning(4242));
+    }
 }
 
 TEST(OfficeConnection, KillEndsNothingForAnAttachedOrInProcessWord)

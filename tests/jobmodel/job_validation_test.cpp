@@ -113,10 +113,10 @@ TEST_F(JobValidation, TheOptions)
         {"a backslash for a start folder", [&](TSettings& s) { s.SetStartFolder(QStringLiteral("\\")); },
          "EAbort", NoFolder},
         {"a start folder that does not exist", [&](TSettings& s) { s.SetStartFolder(missing); },
-         "EAbort", NoFolder},
+         "EAbort", "The starting folder \"" + missing + "\" does not exist"},
         {"a start folder that is a file",
          [&](TSettings& s) { s.SetStartFolder(file(QStringLiteral("plain.txt"))); }, "EAbort",
-         NoFolder},
+         "The starting folder \"" + root + "plain.txt\" is not a folder"},
         {"a start folder in double quotes",
          [&](TSettings& s) { s.SetStartFolder("\"" + root + "docs\""); }, "", ""},
         {"an http address that is no SharePoint address",
@@ -332,6 +332,27 @@ TEST_F(JobValidation, TheWarningNamesThePlacesInTheWindowsLanguage)
     ASSERT_EQ(questions->asked.size(), 1u);
     EXPECT_TRUE(
         questions->asked[0].text.contains(u"\r\n\r\n  Dans les hyperliens\r\n  Inside subdocument filenames\r\n"));
+}
+
+// Unattended, nobody answers the replace prompt: a line that asks stops the
+// job in validation, named by its number and search text; the window asks.
+TEST_F(JobValidation, APromptingLineIsRefusedOnlyUnattended)
+{
+    for (const bool interactive : {false, true}) {
+        SCOPED_TRACE(interactive);
+        auto settings = job();
+        addLine(*settings, QStringLiteral("colour"), QStringLiteral("color"))->SetPrompt(true);
+        const Outcome outcome = run(*settings, interactive);
+        if (interactive) {
+            EXPECT_EQ(outcome.kind, u"") << outcome.message.toStdString();
+            continue;
+        }
+        EXPECT_EQ(outcome.kind, u"Exception");
+        EXPECT_EQ(outcome.message,
+                  u"Search line 2 (\"colour\") has \"Prompt on replace\" ticked, and an unattended run cannot ask. "
+                  u"Clear \"Prompt on replace\" in that line, or run the job from the window.");
+        EXPECT_TRUE(questions->asked.empty());
+    }
 }
 
 TEST_F(JobValidation, WhitespaceAtEitherEndIsAskedAboutOnlyInteractively)

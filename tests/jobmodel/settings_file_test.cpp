@@ -259,7 +259,7 @@ TEST_F(SettingsFile, AFileThatCannotBeReadRaisesAndChangesNothing)
     const QByteArray lineObject = "<item><object classname=\"TSearchLine\"><FindWhat>x</FindWhat></object></item>";
 
     const BadFile cases[] = {
-        {"not XML", "hello, this is not a settings file", "Not implemented: "},
+        {"not XML", "hello, this is not a settings file", "This is not a settings file (it holds no XML)"},
         {"empty", "", ""},
         {"cut short", goodBytes.left(goodBytes.size() / 2), ""},
         {"another program's XML", "<?xml version=\"1.0\"?><html><body>hi</body></html>", "\"html\""},

@@ -64,6 +64,34 @@ TEST_F(BackupCopiesJobTest, TheJobsCopiesAreOfferedAndRestoreTheDocuments)
     EXPECT_FALSE(window->removeBakButton->isEnabled());
 }
 
+// A copy that cannot be made (a folder holds its name) is the document's
+// error: the document is left as it was, and the job goes on with the next.
+TEST_F(BackupCopiesJobTest, ADocumentWhoseCopyFailsIsLeftUnchangedWithAnErrorRow)
+{
+    const QString blocked = makeDocument("report.docx", "The Landlord signs.");
+    const QString letter = makeDocument("letter.docx", "Dear Landlord.");
+    ASSERT_TRUE(QDir().mkpath(path("report.bak")));
+    const QByteArray before = [&] {
+        QFile file(blocked);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    auto settings = newSettings({blocked, letter}, {{"Landlord", "Lessor"}});
+    settings->SetBackup(true);
+    QPointer<TEmailThread> job = startJob(std::move(settings));
+    ASSERT_TRUE(runUntilJobEnds(job));
+
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "not saved without its copy";
+    const QStringList errors = shownTexts(window->errors);
+    ASSERT_EQ(errors.size(), 1) << qPrintable(errors.join("\n"));
+    EXPECT_TRUE(errors[0].startsWith("The backup copy could not be made, so the document was left unchanged"))
+        << qPrintable(errors[0]);
+    EXPECT_EQ(row(window->errors, 0).filename, blocked);
+    EXPECT_EQ(shownTexts(window->changed), QStringList{letter + " - At least 1 change(s) made"});
+    EXPECT_EQ(bodyText(letter).trimmed(), "Dear Lessor.");
+}
+
 using BackupCopiesJobPicture = BackupCopiesJobTest;
 
 TEST_F(BackupCopiesJobPicture, SavedForALook)

@@ -39,7 +39,7 @@ TEST_F(CommandLineFiles, DocumentsAndFoldersBecomeEntriesAndShowTheActionsPage)
     form->eachCommandLineParam(QStringLiteral("letters"));
     form->eachCommandLineParam(QStringLiteral("missing.docx"));
     QDir::setCurrent(previous);
-    EXPECT_EQ(listedFiles(*form), (QStringList{QStringLiteral("letters/*.*"), QStringLiteral("missing.docx")}));
+    EXPECT_EQ(listedFiles(*form), (QStringList{QStringLiteral("letters/"), QStringLiteral("missing.docx")}));
     EXPECT_TRUE(form->useListOfFiles->isChecked());
     EXPECT_EQ(form->PageControl->currentWidget(), form->sheetReplacements);
 }

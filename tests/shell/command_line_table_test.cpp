@@ -135,8 +135,10 @@ const CommandLineCase kCases[] = {
     {"RunBeforeTheSettingsIsRefused", {"/G", "/F=<job>", "/Q"}, {}, 1, true, "/F=", ""},
     {"MissingSettingsFileRefusesTheRun", {"/F=<missing>", "/G", "/Q"}, {}, 1, true, "missing.SBJ", ""},
     {"ASecondRunWhileOneRunsIsRefused", {"/F=<job>", "/G", "/GS"}, {false}, 1, false, "/GS", ""},
-    {"ADocumentAfterTheRunIsRefused", {"/F=<job>", "/G", "/tmp"}, {}, 1, false, "/tmp", "/tmp/*.*"},
-    {"UnknownSwitchIsToldAndTheRunGoesOn", {"/F=<job>", "/nonsense", "/G"}, {false}, 0, false, "/nonsense", ""},
+    {"ADocumentAfterTheRunIsRefused", {"/F=<job>", "/G", "/tmp"}, {}, 1, false, "/tmp", "/tmp/"},
+    {"UnknownSwitchRefusesALaterRun", {"/F=<job>", "/nonsense", "/G"}, {}, 1, false, "/nonsense", ""},
+    {"UnknownSwitchAfterTheRunRefusesIt", {"/F=<job>", "/G", "--dry-run"}, {}, 1, false, "--dry-run", ""},
+    {"HelpAndVersionInAResponseFileAreNoErrors", {"/F=<job>", "/?", "--version", "/G"}, {false}, 0, false, "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Parameters, CommandLineTable, ::testing::ValuesIn(kCases),

@@ -89,9 +89,10 @@ TEST_F(DefaultFormCommandLine, IgnoredSwitchesGiveNoWarning)
     for (const char* parameter : {"/svc", "-SVC", "/HIDDEN", "/MINIMIZED", "/Debug", "/LOGLEVEL=llInfo", "/Quiet"})
         form.eachCommandLineParam(NormalizedSwitch(QLatin1String(parameter)));
     EXPECT_TRUE(messages->shown().empty());
+    // A switch the program does not know is an error, not a warning.
     form.eachCommandLineParam(QStringLiteral("/svn"));
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(messages->shown()[0].type, TMsgDlgType::mtError);
     EXPECT_EQ(messages->shown()[0].text, QStringLiteral("Invalid command line parameter /svn"));
 }
 

@@ -77,7 +77,7 @@ TEST_F(OfficeWindowDrops, SettingsFileOpensDocumentsAndFoldersAreListed)
     form->PageControl->setCurrentWidget(form->sheetReplacements);
     form->handleDroppedFiles({job, root + QStringLiteral("report.docx"), folder});
     EXPECT_EQ(form->GetSettings()->CurrentFileName(), job);
-    EXPECT_EQ(listed(), QStringList({root + "report.docx", folder + "/*.*"}));
+    EXPECT_EQ(listed(), QStringList({root + "report.docx", folder + "/"}));
     EXPECT_TRUE(form->useListOfFiles->isChecked());
     EXPECT_EQ(form->PageControl->currentWidget(), form->sheetFiles);
     EXPECT_TRUE(form->hasChanged());

@@ -105,6 +105,57 @@ TEST_F(WordHostJob, AHostHungInOpenIsEndedAtTheCeiling)
     EXPECT_EQ(window->statusText->text(), "Complete. 2 documents changed (3 processed)");
 }
 
+// Unattended, nobody answers the not-responding dialog: every call has a
+// ceiling (WordCallCeilingSeconds), past which the host is ended. The stuck
+// document fails unchanged, and the next one is done in a new host.
+TEST_F(WordHostJob, UnattendedAHostHungInASearchIsEndedAtTheCallCeiling)
+{
+    GetRegistration().SetWordCallCeilingSeconds(3);
+    const QString a = makeDocument("a.docx", "the cat");
+    const QString b = makeDocument("b.docx", "the cat");
+    const QString c = makeDocument("c.docx", "the cat");
+    hook("hang.Execute", "b.docx");
+    QPointer<TEmailThread> job = TOfficeThread::startJob<TEmailThread>(hostJob({a, b, c}), window.data(), false);
+    ASSERT_TRUE(runUntilJobEnds(job));
+    GetRegistration().SetWordCallCeilingSeconds(0);
+
+    EXPECT_TRUE(hookTaken("hang.Execute"));
+    const std::int64_t hung = recorder->hostOf("b.docx");
+    ASSERT_NE(hung, 0);
+    EXPECT_NE(recorder->hostOf("c.docx"), hung);
+    EXPECT_TRUE(ended(hung));
+    expectGoneHostRows(b, c);
+    EXPECT_EQ(savedText(a), "the dog\r");
+    EXPECT_EQ(savedText(b), "the cat\r") << "the stuck document was not saved";
+    EXPECT_EQ(savedText(c), "the dog\r");
+    EXPECT_TRUE(noHostsLeft());
+}
+
+// A host that ends while it closes a document it has just saved: the
+// document was saved, so it is a changed document, with a note of the
+// failure; the next document reconnects (row 10440) in a new host.
+TEST_F(WordHostJob, AHostThatEndsInCloseAfterASaveLeavesTheDocumentChanged)
+{
+    const QString a = makeDocument("a.docx", "the cat");
+    const QString b = makeDocument("b.docx", "the cat");
+    const QString c = makeDocument("c.docx", "the cat");
+    hook("crash.Close", "b.docx");
+    QPointer<TEmailThread> job = startJob(hostJob({a, b, c}));
+    ASSERT_TRUE(runUntilJobEnds(job));
+
+    EXPECT_TRUE(hookTaken("crash.Close"));
+    EXPECT_EQ(shownTexts(window->changed),
+              QStringList({a + " - At least 1 change(s) made", b + " - At least 1 change(s) made",
+                           c + " - At least 1 change(s) made"}));
+    EXPECT_EQ(savedText(b), "the dog\r");
+    EXPECT_TRUE(shownTexts(window->infos)
+                    .contains(b + ": Word failed while closing the document after saving it (" + serverGone +
+                              "); the saved changes are kept"))
+        << shownTexts(window->infos).join('\n').toStdString();
+    EXPECT_EQ(shownTexts(window->errors), QStringList{c + restartedRow});
+    EXPECT_NE(recorder->hostOf("c.docx"), recorder->hostOf("b.docx"));
+}
+
 // A host that crashes in the middle of a document: that document's row
 // carries the gone host's text, the next one reconnects (row 10440) and is
 // done in a new host.

@@ -229,7 +229,9 @@ int createTemporaryFile(const QString& target, mode_t mode, QString* path)
 {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString candidate = info.absolutePath() + QStringLiteral("/.~") + info.fileName() + QLatin1Char('.') +
+        // A name of its own length, not the document's: a document whose
+        // name is as long as a name may be can still be saved.
+        const QString candidate = info.absolutePath() + QStringLiteral("/.~") +
                                   QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')) + QStringLiteral(".tmp");
         const QByteArray native = QFile::encodeName(candidate);
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
@@ -262,7 +264,8 @@ int createTemporaryFile(const QString& target, mode_t mode, QString* path)
 
 bool isTemporaryFileName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.~.+\\.[0-9a-f]{16}\\.tmp$"));
+    // Older versions put the document's name between the two.
+    static const QRegularExpression pattern(QStringLiteral("^\\.~(.+\\.)?[0-9a-f]{16}\\.tmp$"));
     return pattern.match(name).hasMatch();
 }
 

@@ -86,12 +86,14 @@ bool identifyFile(int fd, FileIdentity* identity, struct stat* status = nullptr,
 // /proc is missing. Returns the descriptor (close-on-exec), or -1 with errno.
 int openAgain(int fd, const QString& path);
 
-// Creates ".~<name>.<random>.tmp" beside `target`, exclusively, with `mode`,
+// Creates ".~<random>.tmp" (22 bytes, whatever the length of the target's
+// name) beside `target`, exclusively, with `mode`,
 // and locks it so that removeStaleTemporaryFiles leaves it alone while the
 // descriptor lives. Returns the descriptor (read-write), or -1 with errno.
 int createTemporaryFile(const QString& target, mode_t mode, QString* path);
 // Whether `name` has the form of a temporary file createTemporaryFile makes
-// (".~", a name, a dot, 16 hexadecimal digits, ".tmp").
+// (".~", 16 hexadecimal digits, ".tmp"), or that older versions made (".~",
+// a name, a dot, the digits, ".tmp").
 bool isTemporaryFileName(const QString& name);
 // Removes the temporary files of ours in `folder` that no live save holds.
 // Failures are ignored: the files are only litter.

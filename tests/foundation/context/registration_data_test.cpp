@@ -208,6 +208,22 @@ TEST_F(DataTest, WordsOpenCeilingIsKeptAndNeverOff)
     EXPECT_EQ(makeContext()->WordOpenCeilingSeconds(), 300);
 }
 
+// How long Word may take to answer any call of an unattended run: kept from
+// run to run; a value below one second gives 300.
+TEST_F(DataTest, WordsCallCeilingIsKeptAndNeverOff)
+{
+    auto context = makeContext();
+    EXPECT_EQ(context->WordCallCeilingSeconds(), 300);
+    EXPECT_EQ(storedValue(readFile(dataFile()), "WordCallCeilingSeconds"), "300");
+    context->SetWordCallCeilingSeconds(20);
+    context->StdSaveRegistry();
+    EXPECT_EQ(makeContext()->WordCallCeilingSeconds(), 20);
+    for (const int off : {0, -5}) {
+        context->SetWordCallCeilingSeconds(off);
+        EXPECT_EQ(context->WordCallCeilingSeconds(), 300) << off;
+    }
+}
+
 TEST_F(DataTest, UpdateCheckFollowsTheWeeklyRule)
 {
     env->setNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));

@@ -11,6 +11,8 @@
 
 #include <sys/wait.h>
 
+#include <thread>
+
 using namespace scribane;
 using namespace scribane::ole;
 using namespace scribane::olehost;
@@ -244,6 +246,43 @@ TEST(HostCeiling, OpenHasTheDefaultCeilingOfEveryNewConnection)
     const OleObject root = connection->root();
     EXPECT_EQ(raisedBy([&] { root.call(QStringLiteral("open"), {"/d/a.docx"}); }), ServerFault);
     fixture->gate.open();
+}
+
+// The default call ceiling (an unattended job's) holds for every call of a
+// connection opened while it is set; a member with a ceiling of its own
+// keeps that one, and connections opened without it have none.
+TEST(HostCeiling, TheDefaultCallCeilingHoldsForEveryOtherCall)
+{
+    EXPECT_EQ(defaultCallCeiling(), std::chrono::milliseconds(0));
+    const auto fixture = std::make_shared<FixtureObject>();
+    ServedPair pair(std::make_shared<HostServer>(fixture));
+    setDefaultCallCeiling(std::chrono::milliseconds(200));
+    const auto connection = pair.open();
+    setDefaultCallCeiling(std::chrono::milliseconds(0));
+    const OleObject root = connection->root();
+    EXPECT_EQ(root.call(QStringLiteral("Echo"), {"quick"}).toString(), QStringLiteral("quick"));
+    EXPECT_EQ(raisedBy([&] { root.call(QStringLiteral("Wait")); }), ServerFault);
+    EXPECT_TRUE(connection->isGone());
+    fixture->gate.open();
+}
+
+TEST(HostCeiling, AMembersOwnCeilingOutranksTheDefaultOne)
+{
+    const auto fixture = std::make_shared<FixtureObject>();
+    ServedPair pair(std::make_shared<HostServer>(fixture));
+    setDefaultCallCeiling(std::chrono::milliseconds(100));
+    const auto connection = pair.open();
+    setDefaultCallCeiling(std::chrono::milliseconds(0));
+    connection->setCallCeiling(QStringLiteral("Wait"), std::chrono::seconds(30));
+    const OleObject root = connection->root();
+    std::thread opener([&] {
+        fixture->gate.waitForWaiter();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        fixture->gate.open();
+    });
+    EXPECT_NO_THROW(root.call(QStringLiteral("Wait")));
+    opener.join();
+    EXPECT_FALSE(connection->isGone());
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
@@ -444,6 +445,29 @@ TEST_F(SaveSafetyTest, StaleTemporaryFilesAreRemovedAndLiveOnesKept)
     ::close(liveFd);
     open(word, second).call(QStringLiteral("Close"), {std::int32_t(0)});
     EXPECT_TRUE(temporaryFiles(folder).isEmpty());
+}
+
+// A document whose name takes all 255 bytes a name may have is saved: the
+// temporary file's name has a length of its own, not the document's.
+TEST_F(SaveSafetyTest, ADocumentWithTheLongestNameIsSaved)
+{
+    const QString name = QString(250, QLatin1Char('n')) + QStringLiteral(".docx");
+    ASSERT_EQ(QFile::encodeName(name).size(), 255);
+    const QString file = write(original(), name);
+    QString temporary;
+    const int fd = createTemporaryFile(file, 0600, &temporary);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ::close(fd);
+    EXPECT_EQ(QFile::encodeName(QFileInfo(temporary).fileName()).size(), 22);
+    EXPECT_TRUE(isTemporaryFileName(QFileInfo(temporary).fileName()));
+    QFile::remove(temporary);
+
+    OleObject doc = open(application(), file);
+    replaceAll(doc, QStringLiteral("alpha"), QStringLiteral("omega"));
+    doc.call(QStringLiteral("Save"));
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+    EXPECT_TRUE(bodyText(file).contains(QStringLiteral("omega beta")));
+    EXPECT_TRUE(temporaryFiles(dir.path()).isEmpty());
 }
 
 // 5. Two sessions on one file: the second opens it read-only, in another

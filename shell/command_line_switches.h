@@ -1,0 +1,31 @@
+#pragma once
+// The switches the program knows, told apart from typing errors before
+// anything runs, and the help and version texts that "--help" and
+// "--version" print. A switch is judged in its normalized form ("/" and the
+// name, NormalizedSwitch in default_form.h), without letter case.
+
+#include <QString>
+#include <QStringList>
+
+namespace scribane {
+
+// Whether `parameter` (a switch, in its normalized form) is one of the
+// program's: the run, import, report, settings, response-file, quit, window,
+// service, log and help switches.
+bool IsKnownSwitch(const QString& parameter);
+// "/?", "/H" and "/HELP" ("--help", "-h", "/?" on the command line).
+bool IsHelpSwitch(const QString& parameter);
+// "/VERSION" ("--version").
+bool IsVersionSwitch(const QString& parameter);
+
+// The first parameter that is a switch the program does not know (empty:
+// none). Paths, documents and folders are no switches.
+QString FirstUnknownSwitch(const QStringList& parameters);
+
+// What "--help" prints: the switches one a line, the exit codes and where
+// the log is.
+QString CommandLineHelpText();
+// What "--version" prints.
+QString VersionText();
+
+} // namespace scribane
