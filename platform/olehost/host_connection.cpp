@@ -23,6 +23,7 @@ using namespace scribane::ole;
 namespace {
 
 std::atomic<std::int64_t> defaultOpenCeilingMs{300000};
+std::atomic<std::uint64_t> allRoundTrips{0};
 
 // The ids of the connection's name table start far above the positions of
 // parameters, which a client may give as the ids of named arguments.
@@ -59,6 +60,8 @@ struct HostConnection::Impl {
     QHash<QString, std::chrono::milliseconds> ceilings; // by lower-case member
     std::uint32_t rootId = 0;
     int windowToken = -1;
+    // Requests sent (each one round trip).
+    std::atomic<std::uint64_t> roundTrips{0};
 
     ~Impl()
     {
@@ -201,6 +204,8 @@ struct HostConnection::Impl {
         std::lock_guard call(callLock);
         if (gone)
             serverFault();
+        ++roundTrips;
+        ++allRoundTrips;
         request.releases = takeReleases();
         QByteArray message;
         try {
@@ -405,6 +410,11 @@ void HostConnection::setCallCeiling(const QString& member, std::chrono::millisec
         FImpl->ceilings.insert(member.toLower(), ceiling);
 }
 
+std::uint64_t HostConnection::roundTrips() const
+{
+    return FImpl->roundTrips.load();
+}
+
 void HostConnection::close()
 {
     FImpl->markGone();
@@ -415,6 +425,11 @@ void HostConnection::close()
     }
     if (token >= 0)
         winui::unregisterWindowProvider(token);
+}
+
+std::uint64_t roundTripsOfAllConnections()
+{
+    return allRoundTrips.load();
 }
 
 void setDefaultOpenCeiling(std::chrono::milliseconds ceiling)

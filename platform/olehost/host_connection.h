@@ -41,6 +41,9 @@ public:
     // host's. Zero removes the ceiling.
     void setCallCeiling(const QString& member, std::chrono::milliseconds ceiling);
 
+    // The requests sent so far, each one round trip to the host.
+    std::uint64_t roundTrips() const;
+
     // Closes the socket; the host's objects read as gone afterwards.
     void close();
 
@@ -50,6 +53,9 @@ private:
     std::unique_ptr<Impl> FImpl;
     friend class RemoteDispatch;
 };
+
+// The round trips of every host connection of this process so far.
+std::uint64_t roundTripsOfAllConnections();
 
 // The Documents.Open ceiling applied to every host connection this process
 // opens from now on (300 s unless set).
