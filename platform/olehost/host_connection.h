@@ -1,7 +1,8 @@
 #pragma once
 // The client side of a Word host: one connected Unix socket on which calls
 // go out one at a time (one lock per connection) and come back as values or
-// errors. Objects arrive as remote handles (RemoteDispatch), released when
+// errors. Posted calls (Dispatch::post, postGetObject) wait and go inside
+// the next request, so a call whose result is not read costs no round trip. Objects arrive as remote handles (RemoteDispatch), released when
 // the last OleObject on them goes.
 //
 // A host that is gone (its socket closed or failed, a malformed answer, a
@@ -41,7 +42,8 @@ public:
     // host's. Zero removes the ceiling.
     void setCallCeiling(const QString& member, std::chrono::milliseconds ceiling);
 
-    // The requests sent so far, each one round trip to the host.
+    // The requests sent so far, each one round trip to the host (posted calls
+    // travel inside them).
     std::uint64_t roundTrips() const;
 
     // Closes the socket; the host's objects read as gone afterwards.
