@@ -32,8 +32,10 @@ bench: build
 	$(BUILD)/bench/word_long_paragraph/bench_word_long_paragraph
 	$(BUILD)/bench/word_find_retry/bench_word_find_retry
 	$(BUILD)/bench/replacement_chunks/bench_replacement_chunks
-	$(BUILD)/bench/job_replace/bench_job_replace $(CORPUS)
-	$(BUILD)/bench/job_replace/bench_job_replace $(CORPUS) which --host
+	$(BUILD)/bench/job_replace/bench_job_replace $(CORPUS) which --copies 10
+	$(BUILD)/bench/job_replace/bench_job_replace $(CORPUS) which --host --copies 10
+	$(BUILD)/bench/glossary_replace/bench_glossary_replace $(CORPUS) --host
+	$(BUILD)/bench/search_line_memory/bench_search_line_memory
 
 clean:
 	rm -rf $(BUILD)

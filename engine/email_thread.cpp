@@ -142,7 +142,7 @@ void TEmailThread::openDocument()
     arguments[0] = documentFile().currentFilename();
     ActiveDocument = connection()
                          .officeApplication()
-                         .getObject(QStringLiteral("Documents"))
+                         .postGetObject(QStringLiteral("Documents"))
                          .call(QStringLiteral("Open"), arguments)
                          .toObject();
 }
@@ -210,10 +210,11 @@ void TEmailThread::processDocument()
         }
         ActiveDocument.put(QStringLiteral("Saved"), true);
         try {
+            // Two objects and the value in one round trip: their errors all end here.
             originalFieldCodes = connection()
                                      .officeApplication()
-                                     .getObject(QStringLiteral("ActiveWindow"))
-                                     .getObject(QStringLiteral("View"))
+                                     .postGetObject(QStringLiteral("ActiveWindow"))
+                                     .postGetObject(QStringLiteral("View"))
                                      .get(QStringLiteral("ShowFieldCodes"))
                                      .toBool();
         } catch (const Exception&) {

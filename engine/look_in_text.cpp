@@ -13,6 +13,7 @@
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings_with_list.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/stack_capture.h"
 
 namespace scribane {
 
@@ -155,18 +156,28 @@ void TLookInPlaces::searchBody(const OleObject& document)
 {
     DefaultLogger()->logDebug(QStringLiteral("Processing searchBody..."));
     TSettingsBaseWithList& job = FJob.replaceSettings();
+    const bool debugLines = llDebug <= DefaultLogger()->GetThreadLogLevel(GetGlobalLogLevel());
     const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
-    for (int i = 1; i <= LastStoryType && !FJob.stopRequested(); ++i) {
+    // Only the body's story types: the others (6 to 17) are searched as
+    // headers, footers or not at all.
+    for (int i = 1; i < FirstNonBodyStory && !FJob.stopRequested(); ++i) {
         try {
-            OleObject range = stories.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject();
+            OleObject range;
+            {
+                // A story type the document lacks raises: no call stack for it.
+                const NoStackCapture expected;
+                range = stories.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject();
+            }
             const int type = range.get(QStringLiteral("StoryType")).toInt();
             DefaultLogger()->logDebug(QStringLiteral("checking story type %d"), {type});
             if (type >= FirstNonBodyStory && type <= LastStoryType)
                 continue;
             const bool withLinks = type >= FirstLinkedStory && type <= LastLinkedStory;
             while (range) {
-                DefaultLogger()->logDebug(QStringLiteral("  processing story type %d: %s -> %s"),
-                                          {type, storyTypeName(type), range.get(QStringLiteral("Text")).toString()});
+                // The story's whole text only for a line that is written.
+                if (debugLines)
+                    DefaultLogger()->logDebug(QStringLiteral("  processing story type %d: %s -> %s"),
+                                              {type, storyTypeName(type), range.get(QStringLiteral("Text")).toString()});
                 for (int k = 0; k < job.SearchLines()->Count(); ++k) {
                     if (FJob.stopRequested())
                         return;
@@ -176,11 +187,12 @@ void TLookInPlaces::searchBody(const OleObject& document)
                     // Word's Find narrows the range it searched to its last
                     // hit: a copy goes, so the next line and the hyperlinks
                     // see the whole story.
-                    FEngine.doReplace(range.getObject(QStringLiteral("Duplicate")), *line);
+                    FEngine.doReplace(range.postGetObject(QStringLiteral("Duplicate")), *line);
                     if (withLinks && selectsHyperlinks(*line)) {
                         try {
                             searchRangeHyperlinks(range, *line);
-                        } catch (const Exception&) {
+                        } catch (const Exception& e) {
+                            rethrowIfPosted(e);
                         }
                     }
                 }

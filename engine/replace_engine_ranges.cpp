@@ -7,6 +7,7 @@
 #include "engine/job_status_window.h"
 #include "engine/replace_job.h"
 #include "engine/replacement_chunks.h"
+#include "engine/word_calls.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
 #include "jobmodel/search_line.h"
@@ -81,7 +82,8 @@ void setDefaultHighlight(const OleObject& options, int color, double version)
         try {
             options.put(QStringLiteral("DefaultHighlightColor"), std::int32_t(color));
             return;
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            rethrowIfPosted(e);
         }
     }
     options.put(QStringLiteral("DefaultHighlightColorIndex"), std::int32_t(TReplaceEngine::nearestColorIndex(color)));
@@ -216,18 +218,21 @@ bool TReplaceEngine::continuationPass(const OleObject& range, const QString& mar
 
 void TReplaceEngine::applyFormatting(const OleObject& find, TSearchLine& line)
 {
-    find.call(QStringLiteral("ClearFormatting"));
-    if (line.SearchOfficeDlgAttr()->HasChanges()) {
+    find.post(QStringLiteral("ClearFormatting"));
+    // A line without formatting has no lists: none is made for it.
+    if (const auto* search = line.SearchOfficeDlgAttrOrNull(); search && search->HasChanges()) {
         try {
             bindList(find, line.SearchOfficeDlgAttr());
         } catch (const Exception& e) {
+            rethrowIfPosted(e);
             DefaultLogger()->logDebug(QStringLiteral("ApplyFormating \"Search\" Exception: ") + e.message());
         }
     }
-    if (line.ReplaceOfficeDlgAttr()->HasChanges()) {
+    if (const auto* replace = line.ReplaceOfficeDlgAttrOrNull(); replace && replace->HasChanges()) {
         try {
             bindList(find.getObject(QStringLiteral("Replacement")), line.ReplaceOfficeDlgAttr());
         } catch (const Exception& e) {
+            rethrowIfPosted(e);
             DefaultLogger()->logDebug(QStringLiteral("ApplyFormating \"Replace\" Exception: ") + e.message());
         }
     }
@@ -245,18 +250,19 @@ void TReplaceEngine::doReplacePart(const OleObject& storyRange, TSearchLine& lin
     const bool saved = FJob.activeDocument().get(QStringLiteral("Saved")).toBool();
     // Word moves a range onto what it finds: the search works on a copy, so
     // the caller's range stays whole and every line starts at its beginning.
-    const OleObject range = storyRange.getObject(QStringLiteral("Duplicate"));
-    const OleObject find = range.getObject(QStringLiteral("Find"));
+    // The calls whose results are not read go with the next one that is.
+    const OleObject range = storyRange.postGetObject(QStringLiteral("Duplicate"));
+    const OleObject find = range.postGetObject(QStringLiteral("Find"));
 
     const int highlight = line.Highlight();
     if (highlight == hmNone || highlight == hmApply || highlight == hmRemove) {
-        find.call(QStringLiteral("ClearFormatting"));
-        const OleObject replacement = find.getObject(QStringLiteral("Replacement"));
-        replacement.call(QStringLiteral("ClearFormatting"));
+        find.post(QStringLiteral("ClearFormatting"));
+        const OleObject replacement = find.postGetObject(QStringLiteral("Replacement"));
+        replacement.post(QStringLiteral("ClearFormatting"));
         if (highlight == hmNone) {
-            find.put(QStringLiteral("Format"), false);
+            find.postPut(QStringLiteral("Format"), false);
         } else {
-            replacement.put(QStringLiteral("Highlight"), true);
+            replacement.postPut(QStringLiteral("Highlight"), true);
             const OleObject options = FJob.wordApplication().getObject(QStringLiteral("Options"));
             if (highlight == hmApply)
                 setDefaultHighlight(options, line.ReplaceHighlightColor(), version);
@@ -294,6 +300,7 @@ void TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, 
     try {
         result = find.call(QStringLiteral("Execute"), {}, arguments).toBool();
     } catch (const Exception& e) {
+        rethrowIfPosted(e);
         FJob.reportError(errorRow(e.message(), line.Search_Box(), line.Replace_Box()));
     }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Small late-bound calls the look-in places share: a collection's count and
-// items, a step whose Word errors are ignored, and Word's story types.
+// items, a step whose Word errors are ignored, posted calls' errors, and
+// Word's story types.
 
+#include "platform/ole/ole_errors.h"
 #include "platform/ole/ole_object.h"
 #include "platform/rtl/exception.h"
 
@@ -22,6 +24,15 @@ inline int countOf(const ole::OleObject& collection)
 inline ole::OleObject itemOf(const ole::OleObject& collection, const ole::OleVariant& index)
 {
     return collection.call(QStringLiteral("Item"), {index}).toObject();
+}
+
+// Call inside a catch block: rethrows an error that a posted call raised
+// (and the call caught here only passed on), so it reaches the handler that
+// would have seen it at the posted call.
+inline void rethrowIfPosted(const Exception& e)
+{
+    if (const auto* ole = dynamic_cast<const ole::EOleSysError*>(&e); ole && !ole->postedMember().isEmpty())
+        throw;
 }
 
 // Runs `step`; a Word error ends it and is ignored.

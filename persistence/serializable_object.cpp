@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <mutex>
+#include <unordered_map>
+
 namespace scribane {
 
 namespace {
@@ -133,6 +136,43 @@ void TSerializableObject::EnsurePublishedRecords() const
         const_cast<TSerializableObject*>(this)->BuildPublishedRecords();
 }
 
+namespace {
+
+// The published properties of a class by lower-cased name, made once per
+// class and shared (implicitly) by all its objects: a list of a hundred
+// thousand objects holds them once.
+struct PublishedNames {
+    QStringList lowerNames;
+    QHash<QString, const TPropInfo*> byName;
+};
+
+bool isRecorded(const TPropInfo& p)
+{
+    if (p.Name == u"Tag")
+        return false;
+    return !(p.Name == u"Name" && p.DeclaringClass == &TComponent::staticMetaObject);
+}
+
+const PublishedNames& publishedNames(const QMetaObject* meta)
+{
+    static std::mutex lock;
+    static std::unordered_map<const QMetaObject*, PublishedNames> classes;
+    std::lock_guard guard(lock);
+    auto [found, added] = classes.try_emplace(meta);
+    if (added) {
+        for (const TPropInfo& p : PublishedProperties(meta)) {
+            if (!isRecorded(p))
+                continue;
+            const QString lower = p.Name.toLower();
+            found->second.lowerNames << lower;
+            found->second.byName.insert(lower, &p);
+        }
+    }
+    return found->second;
+}
+
+} // namespace
+
 void TSerializableObject::BuildPublishedRecords()
 {
     // Dynamic records added before the object was complete stay, after the
@@ -148,14 +188,13 @@ void TSerializableObject::BuildPublishedRecords()
 
     const QMetaObject* meta = metaObject();
     FEnumeratedClass = meta;
+    const PublishedNames& names = publishedNames(meta);
+    FPropertyNames = names.lowerNames;
+    FProperties = names.byName;
+    FAllProperties.reserve(static_cast<std::size_t>(names.lowerNames.size()) + dynamic.size());
     for (const TPropInfo& p : PublishedProperties(meta)) {
-        if (p.Name == u"Tag")
+        if (!isRecorded(p))
             continue;
-        if (p.Name == u"Name" && p.DeclaringClass == &TComponent::staticMetaObject)
-            continue;
-        const QString lower = p.Name.toLower();
-        FPropertyNames << lower;
-        FProperties.insert(lower, &p);
         FAllProperties.push_back(std::make_unique<TSerializableObjectProperty>(this, p.Name, &p, GetValueType(&p),
                                                                               QVariant(), nullptr,
                                                                               TPropertySerializationFlags()));

@@ -1,6 +1,7 @@
-// bench_job_replace [corpus-folder] [word] [--host]
+// bench_job_replace [corpus-folder] [word] [--host] [--copies N]
 //
-// Over two copies of the corpus (each in its own temporary folder):
+// Over two copies of the corpus (each in its own temporary folder; with
+// --copies, each document N times, so the job's own start is spread):
 //   job:      a replace job of the word (match case, whole word) through the
 //             engine: the scan of the list of files, the job thread, the Word
 //             stand-in, one row per document into a window that counts them;
@@ -8,19 +9,18 @@
 //             Find.Execute with Replace:=wdReplaceAll on every body story, as
 //             the engine does), Save when something changed, Close.
 // Two rounds on fresh copies; prints documents per second for both (the
-// better round of each) and the job's overhead in percent. With --host both
-// reach Word through a host process (the program's own set-up) instead of
-// the stand-in in this process, and the job runs a third time with Word
+// better round of each) and the job's overhead in percent. With --host the
+// job reaches Word through a host process, as the program runs it, and the
+// stand-in stays in this process; the round trips to the host are counted.
+// Last, the start of an empty job (no documents): with --host, the host's
+// start is in it. With --host the job also runs once more with Word
 // restarted before every document, which gives the cost of one restart.
 
-#include "engine/email_thread.h"
-#include "engine/job_host.h"
-#include "engine/job_status_window.h"
+#include "bench/job_support/job_support.h"
 #include "foundation/files/environment.h"
-#include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
-#include "persistence/object_creation.h"
 #include "platform/ole/progid.h"
+#include "platform/olehost/host_connection.h"
 #include "platform/olehost/word_host_program.h"
 #include "platform/rtl/exception.h"
 #include "platform/word/word_registration.h"
@@ -39,71 +39,8 @@
 namespace {
 
 using namespace scribane;
+using namespace scribane::bench;
 using ole::OleObject;
-
-// The settings classes know the program by its file name: run as Scribane.
-class BenchEnvironment : public Environment {
-public:
-    QString programFilePath() const override
-    {
-        return QFileInfo(Environment::programFilePath()).absolutePath() + QStringLiteral("/scribane");
-    }
-};
-
-class CountingWindow : public IJobStatusWindow {
-public:
-    std::shared_ptr<TJobStatusFlags> flags() const override { return FFlags; }
-    void linkJob(IJobControl*) override {}
-    void setOfficeProgram(const QString&, const QString&, int) override {}
-    void setJobType(bool, bool) override {}
-    void setStatus(const QString& text) override { lastStatus = text; }
-    void setTaskProgressPercentage(int) override {}
-    void addChangedFile(int, const QString&, const QString&, int, const QString&) override { ++changed; }
-    void addNotChangedFile(int, const QString&, const QString&) override { ++notChanged; }
-    void addErrorFile(int, const QString&, const QString&, const QString&) override { ++errors; }
-    void addInfoFile(int, const QString&, const QString&, const QString&) override {}
-    void addLinkReport(int, const QString&, const QString&, const QString&) override {}
-    void addChildRow(TResultList, const QString&, int, const QString&) override {}
-    void setVersionText(const QString&) override {}
-    void setChangesMadeText(const QString&) override {}
-    // The bench runs no prompted line.
-    int askReplace(const TReplaceQuestion&, QString&) override { return raCancel; }
-    void sharePointStartWork(const QString&) override {}
-    void sharePointProgressWork(const QString&) override {}
-    void sharePointFinishWork() override {}
-    void hideNotRespondingDialog() override {}
-    bool timeoutTimerEnabled() const override { return false; }
-    void setTimeoutTimerEnabled(bool) override {}
-    void restartTimeoutTimer() override {}
-    void setProgressTimerEnabled(bool) override {}
-    void showWindow() override {}
-    bool windowVisible() const override { return false; }
-    void complete() override {}
-    void release() override {}
-    QString backupFile(const QString&, const QString&) override { return QString(); }
-    void saveReport(const QString&) override {}
-
-    int changed = 0;
-    int notChanged = 0;
-    int errors = 0;
-    QString lastStatus;
-
-private:
-    std::shared_ptr<TJobStatusFlags> FFlags = std::make_shared<TJobStatusFlags>();
-};
-
-QStringList copyCorpus(const QString& corpus, const QString& folder)
-{
-    QStringList files;
-    for (const QString& name : QDir(corpus).entryList(QDir::Files, QDir::Name)) {
-        const QString target = QDir(folder).filePath(name);
-        if (QFile::copy(QDir(corpus).filePath(name), target)) {
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-            files << target;
-        }
-    }
-    return files;
-}
 
 int replaceInStory(const OleObject& story, const QString& word)
 {
@@ -122,9 +59,8 @@ int replaceInStory(const OleObject& story, const QString& word)
 }
 
 // The stand-in alone; returns the documents it could process.
-int standIn(const QStringList& files, const QString& word, int& failed)
+int standIn(OleObject application, const QStringList& files, const QString& word, int& failed)
 {
-    OleObject application = ole::createOleObject(QStringLiteral("Word.Application"));
     int done = 0;
     for (const QString& file : files) {
         try {
@@ -174,10 +110,20 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString corpus = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("../shared/corpus/docx");
     const QString word = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("which");
-    const bool throughHost = argc > 3 && qstrcmp(argv[3], "--host") == 0;
+    bool throughHost = false;
+    int copies = 1;
+    for (int i = 3; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--host") == 0)
+            throughHost = true;
+        else if (qstrcmp(argv[i], "--copies") == 0 && i + 1 < argc)
+            copies = std::max(1, std::atoi(argv[++i]));
+    }
     setEnvironment(std::make_shared<BenchEnvironment>());
     RegisterJobModelClasses();
     word::registerWordStandIn();
+    // The stand-in alone always runs in this process; the job finds Word
+    // through the host program when it is registered (as the program does).
+    const auto inProcessWord = [] { return ole::createInProcessOleObject(QStringLiteral("Word.Application")); };
     if (throughHost)
         olehost::registerWordHostProgram(QStringLiteral(SCRIBANE_WORD_HOST));
 
@@ -191,11 +137,12 @@ int main(int argc, char** argv)
     int failed = 0;
     QElapsedTimer clock;
     QStringList jobFiles;
+    std::uint64_t roundTrips = 0;
     for (int round = 0; round < 2; ++round) {
         QTemporaryDir jobFolder;
         QTemporaryDir standInFolder;
-        jobFiles = copyCorpus(corpus, jobFolder.path());
-        const QStringList standInFiles = copyCorpus(corpus, standInFolder.path());
+        jobFiles = copyCorpus(corpus, jobFolder.path(), copies);
+        const QStringList standInFiles = copyCorpus(corpus, standInFolder.path(), copies);
         if (jobFiles.isEmpty()) {
             std::fprintf(stderr, "no documents in %s\n", qPrintable(corpus));
             return 1;
@@ -203,58 +150,52 @@ int main(int argc, char** argv)
         auto runStandIn = [&] {
             failed = 0;
             clock.restart();
-            done = standIn(standInFiles, word, failed);
+            done = standIn(inProcessWord(), standInFiles, word, failed);
             standInSeconds = std::min(standInSeconds, clock.nsecsElapsed() / 1e9);
         };
-        auto runJob = [&](int restartEvery = 0) {
-            window = CountingWindow();
-            auto settings = create<TSettings>();
-            settings->SearchLines()->SetOwnsObjects(true);
-            settings->SetFileMode(2);
-            settings->SetBackup(false);
-            settings->SetRestartDocCount(restartEvery);
-            settings->SetListOfFiles(jobFiles.join(QLatin1Char('\n')));
-            settings->SearchLines()->AddObject(
-                QString(),
-                TSearchLine::create1(word, QStringLiteral("zqx"), 0, 1, true, true, false, 0, 0, false, false).release());
-            clock.restart();
-            // The main thread runs its event loop as the program does.
-            QEventLoop loop;
-            TEmailThread* thread = TOfficeThread::startJob<TEmailThread>(std::move(settings), &window, false);
-            QObject::connect(thread, &QObject::destroyed, &loop, &QEventLoop::quit);
-            loop.exec();
-            const double seconds = clock.nsecsElapsed() / 1e9;
-            if (restartEvery == 0)
-                jobSeconds = std::min(jobSeconds, seconds);
-            else
-                restartingJobSeconds = std::min(restartingJobSeconds, seconds);
+        auto timeJob = [&] {
+            const std::uint64_t before = olehost::roundTripsOfAllConnections();
+            jobSeconds = std::min(jobSeconds, runJob(jobFiles, {{word, QStringLiteral("zqx")}}, window));
+            roundTrips = olehost::roundTripsOfAllConnections() - before;
         };
         if (round == 0) {
             runStandIn();
-            runJob();
+            timeJob();
         } else {
-            runJob();
+            timeJob();
             runStandIn();
         }
         // Through a host, the same job once more on fresh copies with Word
-        // restarted before every document: what a restart costs.
-        if (throughHost) {
+        // restarted before every document: what a restart costs (one round).
+        if (throughHost && round == 0) {
             QTemporaryDir restartFolder;
-            jobFiles = copyCorpus(corpus, restartFolder.path());
-            runJob(1);
+            const QStringList restartFiles = copyCorpus(corpus, restartFolder.path(), copies);
+            CountingWindow restartWindow;
+            restartingJobSeconds =
+                std::min(restartingJobSeconds, runJob(restartFiles, {{word, QStringLiteral("zqx")}}, restartWindow, 1));
         }
     }
+    CountingWindow emptyWindow;
+    double emptySeconds = 1e9;
+    for (int round = 0; round < 3; ++round)
+        emptySeconds = std::min(emptySeconds, runJob({}, {{word, QStringLiteral("zqx")}}, emptyWindow));
 
     const int documents = int(jobFiles.size());
-    std::printf("Word: %s\n", throughHost ? "a host process" : "in this process");
+    std::printf("Word: the job's %s, the stand-in's in this process; the corpus %d time(s)\n",
+                throughHost ? "in a host process" : "in this process", copies);
     std::printf("documents: %d (job rows: %d changed, %d not changed, %d errors; stand-in: %d done, %d failed)\n",
                 documents, window.changed, window.notChanged, window.errors, done, failed);
     std::printf("job:      %.3f s, %.1f documents/s\n", jobSeconds, documents / jobSeconds);
     std::printf("stand-in: %.3f s, %.1f documents/s\n", standInSeconds, documents / standInSeconds);
-    std::printf("job overhead: %.1f %%\n", (jobSeconds - standInSeconds) / standInSeconds * 100.0);
-    if (throughHost)
+    std::printf("job overhead: %.1f %% (job / stand-in: %.2f)\n", (jobSeconds - standInSeconds) / standInSeconds * 100.0,
+                jobSeconds / standInSeconds);
+    if (throughHost) {
+        std::printf("round trips to the host: %llu, %.1f per document\n", static_cast<unsigned long long>(roundTrips),
+                    double(roundTrips) / std::max(documents, 1));
         std::printf("restart:  %.1f ms per restart of Word (%d restarts, one before every document)\n",
                     (restartingJobSeconds - jobSeconds) / documents * 1000.0, documents);
+    }
+    std::printf("an empty job's start: %.3f s\n", emptySeconds);
     std::printf("last status: %s\n", qPrintable(window.lastStatus));
     return 0;
 }

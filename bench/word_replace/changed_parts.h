@@ -14,4 +14,8 @@ struct ChangedParts {
 // Entries of `after` that `before` lacks or holds with another CRC or size.
 ChangedParts changedParts(const QString& before, const QString& after);
 
+// The unpacked size of the largest story part of `file` (the main text,
+// headers, footers, notes, comments): the largest part a replace reads.
+qint64 largestStoryPart(const QString& file);
+
 } // namespace scribane::bench

@@ -78,6 +78,20 @@ bool rewriteWithLibzip(const QString& file)
     return ::rename(temp.constData(), path.constData()) == 0;
 }
 
+bool readWithLibzip(const QString& file)
+{
+    int code = 0;
+    zip_t* source = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &code);
+    if (!source)
+        return false;
+    zip_stat_t status;
+    zip_stat_init(&status);
+    const bool ok = zip_stat(source, MainPart, 0, &status) == 0
+                    && !inflateEntry(source, static_cast<zip_uint64_t>(status.index), status.size).isNull();
+    zip_discard(source);
+    return ok;
+}
+
 void syncFileAndFolder(const QString& file)
 {
     for (const QString& name : {file, QFileInfo(file).absolutePath()}) {

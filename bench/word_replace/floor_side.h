@@ -11,6 +11,10 @@ namespace scribane::bench {
 // fails.
 bool rewriteWithLibzip(const QString& file);
 
+// The read a document the stand-in leaves unwritten still costs: inflates
+// word/document.xml only. False when libzip fails.
+bool readWithLibzip(const QString& file);
+
 // fsync of `file` and of its folder, as the stand-in's safe save does.
 void syncFileAndFolder(const QString& file);
 

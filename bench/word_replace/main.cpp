@@ -8,15 +8,20 @@
 //             with Replace:=wdReplaceAll per story), Save when something
 //             changed, Close (stand_in_side.h); with --per-hit, one Execute
 //             per occurrence instead;
-//   floor:    libzip alone inflates word/document.xml, deflates it again at
-//             level 6, copies every other entry compressed, writes a
-//             temporary file and renames it over the copy (floor_side.h).
+//   floor:    libzip alone inflates word/document.xml; for a document the
+//             stand-in writes, it also deflates it again at level 6, copies
+//             every other entry compressed, writes a temporary file, renames
+//             it over the copy and syncs file and folder, the same durable
+//             work as the stand-in's safe save (floor_side.h).
+// Which documents the stand-in writes is learnt from an untimed first run of
+// the stand-in on a third copy.
 // Each side runs in a child process of its own, so each peak resident memory
 // (VmHWM) is its own; which side goes first alternates by document.
 // Prints per-document figures, documents per second for both, the ratio of
 // total times (and of processor times, steadier on a busy machine), the
-// median and p90 of the per-document ratios, and peak
-// memory against the unpacked size of the parts the stand-in changed.
+// median and p90 of the per-document ratios over the documents both sides
+// write, and peak memory against the unpacked size of the largest story
+// part each document reads.
 
 #include "bench/word_replace/changed_parts.h"
 #include "bench/word_replace/floor_side.h"
@@ -47,8 +52,9 @@ struct Row {
     QString name;
     SideResult standIn;
     SideResult floor;
-    qint64 floorSyncNs = 0;
+    bool written = false;
     ChangedParts changed;
+    qint64 largestRead = 0;
     double ratio() const { return double(standIn.ns) / double(std::max<qint64>(floor.ns, 1)); }
     long growthKiB() const { return std::max(0L, standIn.peakKiB - standIn.residentKiB); }
 };
@@ -97,10 +103,19 @@ int main(int argc, char** argv)
         auto word = std::make_shared<ole::OleObject>(ole::createOleObject(QStringLiteral("Word.Application")));
         return [word, text, with, perHit](const QString& file) { return replaceInDocument(*word, file, text, with, perHit); };
     });
+    // The floor's job is "w:<file>" for a document the stand-in writes,
+    // "r:<file>" for one it only reads.
     SideProcess floorSide([]() -> SideProcess::Job {
-        return [](const QString& file) {
+        return [](const QString& job) {
+            const QString file = job.mid(2);
+            if (job.startsWith(QLatin1String("r:"))) {
+                if (!readWithLibzip(file))
+                    throw Exception(QStringLiteral("libzip could not read the package"));
+                return 0;
+            }
             if (!rewriteWithLibzip(file))
                 throw Exception(QStringLiteral("libzip could not rewrite the package"));
+            syncFileAndFolder(file);
             return 1;
         };
     });
@@ -115,6 +130,7 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     QDir(work.path()).mkdir(QStringLiteral("standin"));
     QDir(work.path()).mkdir(QStringLiteral("floor"));
+    QDir(work.path()).mkdir(QStringLiteral("first"));
 
     std::vector<Row> rows;
     QStringList skipped;
@@ -122,28 +138,30 @@ int main(int argc, char** argv)
         const QString original = QDir(corpus).filePath(name);
         const QString standInCopy = work.filePath(QStringLiteral("standin/") + name);
         const QString floorCopy = work.filePath(QStringLiteral("floor/") + name);
-        if (!freshCopy(original, standInCopy) || !freshCopy(original, floorCopy)) {
+        const QString firstCopy = work.filePath(QStringLiteral("first/") + name);
+        if (!freshCopy(original, standInCopy) || !freshCopy(original, floorCopy) || !freshCopy(original, firstCopy)) {
             skipped << name + QStringLiteral(": could not be copied");
             continue;
         }
         Row row;
         row.name = name;
+        const SideResult first = standInSide.run(firstCopy);
+        row.written = first.ok && first.changes > 0;
+        QFile::remove(firstCopy);
+        const QString floorJob = (row.written ? QStringLiteral("w:") : QStringLiteral("r:")) + floorCopy;
         if (rows.size() % 2 == 0) {
             row.standIn = standInSide.run(standInCopy);
-            row.floor = floorSide.run(floorCopy);
+            row.floor = floorSide.run(floorJob);
         } else {
-            row.floor = floorSide.run(floorCopy);
+            row.floor = floorSide.run(floorJob);
             row.standIn = standInSide.run(standInCopy);
         }
         if (!row.standIn.ok || !row.floor.ok) {
             skipped << name + QStringLiteral(": ") + (row.standIn.ok ? QStringLiteral("floor: ") + row.floor.error : row.standIn.error);
             continue;
         }
-        QElapsedTimer sync;
-        sync.start();
-        syncFileAndFolder(floorCopy);
-        row.floorSyncNs = sync.nsecsElapsed();
         row.changed = changedParts(original, standInCopy);
+        row.largestRead = largestStoryPart(original);
         rows.push_back(row);
         QFile::remove(standInCopy);
         QFile::remove(floorCopy);
@@ -155,12 +173,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("%-50s %9s %9s %6s %6s %9s %9s %7s\n", "document", "stand-in", "floor", "ratio", "hits", "changed", "growth",
+    std::printf("%-50s %9s %9s %6s %6s %9s %9s %7s\n", "document", "stand-in", "floor", "ratio", "hits", "read", "growth",
                 "growth/");
-    std::printf("%-50s %9s %9s %6s %6s %9s %9s %7s\n", "", "ms", "ms", "", "", "KiB", "KiB", "changed");
+    std::printf("%-50s %9s %9s %6s %6s %9s %9s %7s\n", "", "ms", "ms", "", "", "KiB", "KiB", "read");
     qint64 standInNs = 0;
     qint64 floorNs = 0;
-    qint64 floorSyncNs = 0;
     qint64 standInCpuNs = 0;
     qint64 floorCpuNs = 0;
     int changedDocuments = 0;
@@ -170,21 +187,22 @@ int main(int argc, char** argv)
     for (const Row& row : rows) {
         standInNs += row.standIn.ns;
         floorNs += row.floor.ns;
-        floorSyncNs += row.floorSyncNs;
         standInCpuNs += row.standIn.cpuNs;
         floorCpuNs += row.floor.cpuNs;
-        ratios.push_back(row.ratio());
-        QString memoryRatio = QStringLiteral("-");
-        if (row.changed.unpackedBytes > 0) {
+        if (row.written)
+            ratios.push_back(row.ratio());
+        if (row.changed.unpackedBytes > 0)
             ++changedDocuments;
-            const double r = double(row.growthKiB()) * 1024.0 / double(row.changed.unpackedBytes);
+        QString memoryRatio = QStringLiteral("-");
+        if (row.largestRead > 0) {
+            const double r = double(row.growthKiB()) * 1024.0 / double(row.largestRead);
             memoryRatios.push_back(r);
             memoryRatio = QString::number(r, 'f', 1);
-            if (!largest || row.changed.unpackedBytes > largest->changed.unpackedBytes)
+            if (!largest || row.largestRead > largest->largestRead)
                 largest = &row;
         }
         std::printf("%-50s %9.2f %9.2f %6.2f %6d %9.0f %9ld %7s\n", qPrintable(row.name.left(50)), row.standIn.ns / 1e6,
-                    row.floor.ns / 1e6, row.ratio(), row.standIn.changes, double(row.changed.unpackedBytes) / 1024.0, row.growthKiB(),
+                    row.floor.ns / 1e6, row.ratio(), row.standIn.changes, double(row.largestRead) / 1024.0, row.growthKiB(),
                     qPrintable(memoryRatio));
     }
     for (const QString& line : skipped)
@@ -196,27 +214,24 @@ int main(int argc, char** argv)
                 changedDocuments, static_cast<long long>(skipped.size()));
     std::printf("stand-in: %8.1f documents/s (%.1f ms in all)\n", n / (double(standInNs) / 1e9), double(standInNs) / 1e6);
     std::printf("floor:    %8.1f documents/s (%.1f ms in all)\n", n / (double(floorNs) / 1e9), double(floorNs) / 1e6);
-    std::printf("ratio of total times stand-in/floor: %.2f\n", double(standInNs) / double(floorNs));
+    std::printf("ratio of total times stand-in/floor (the same durable saves): %.2f\n", double(standInNs) / double(floorNs));
     std::printf("processor time: stand-in %.1f ms, floor %.1f ms, ratio %.2f\n", double(standInCpuNs) / 1e6,
                 double(floorCpuNs) / 1e6, double(standInCpuNs) / double(std::max<qint64>(floorCpuNs, 1)));
-    std::printf("per-document ratio: median %.2f, p90 %.2f\n", quantile(ratios, 0.5), quantile(ratios, 0.9));
-    std::printf("(the floor does not sync; with the safe save's fsync of file and folder: %.1f ms in all, ratio %.2f)\n",
-                double(floorNs + floorSyncNs) / 1e6, double(standInNs) / double(floorNs + floorSyncNs));
+    std::printf("per-document ratio over the %zu documents both sides write: median %.2f, p90 %.2f\n", ratios.size(),
+                quantile(ratios, 0.5), quantile(ratios, 0.9));
     std::printf("peak resident memory (VmHWM): stand-in %s (%s after start-up), floor %s (%s after start-up)\n",
                 qPrintable(mib(standInTotals.peakKiB)), qPrintable(mib(standInTotals.startKiB)), qPrintable(mib(floorTotals.peakKiB)),
                 qPrintable(mib(floorTotals.startKiB)));
     if (largest) {
-        std::printf("per document, the stand-in's peak over its resident size before the document, to the unpacked size of the parts it "
-                    "changed: median %.1f, p90 %.1f, max %.1f\n",
+        std::printf("per document, the stand-in's peak over its resident size before the document, to the unpacked size of the "
+                    "largest story part it reads: median %.1f, p90 %.1f, max %.1f\n",
                     quantile(memoryRatios, 0.5), quantile(memoryRatios, 0.9), quantile(memoryRatios, 1.0));
-        std::printf("  largest change (%s, %.0f KiB in %d parts): peak %s, growth %ld KiB, ratio %.1f\n", qPrintable(largest->name),
-                    double(largest->changed.unpackedBytes) / 1024.0, largest->changed.count, qPrintable(mib(largest->standIn.peakKiB)),
-                    largest->growthKiB(), double(largest->growthKiB()) * 1024.0 / double(largest->changed.unpackedBytes));
-        const double changedKiB = double(largest->changed.unpackedBytes) / 1024.0;
-        std::printf("peak memory to the unpacked size of the largest change: %s / %.1f MiB = %.1f (%.1f over the resident size "
-                    "after start-up)\n",
-                    qPrintable(mib(standInTotals.peakKiB)), changedKiB / 1024.0, double(standInTotals.peakKiB) / changedKiB,
-                    double(standInTotals.peakKiB - standInTotals.startKiB) / changedKiB);
+        const double readKiB = double(largest->largestRead) / 1024.0;
+        std::printf("  largest part read (%s, %.0f KiB): peak %s, growth %ld KiB, ratio %.1f\n", qPrintable(largest->name), readKiB,
+                    qPrintable(mib(largest->standIn.peakKiB)), largest->growthKiB(), double(largest->growthKiB()) / readKiB);
+        std::printf("peak memory to the largest part read: %s / %.1f MiB = %.1f (%.1f over the resident size after start-up)\n",
+                    qPrintable(mib(standInTotals.peakKiB)), readKiB / 1024.0, double(standInTotals.peakKiB) / readKiB,
+                    double(standInTotals.peakKiB - standInTotals.startKiB) / readKiB);
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/ole/dispatch.h"
 
+#include "platform/ole/ole_object.h"
+
 namespace scribane::ole {
 
 namespace {
@@ -26,6 +28,21 @@ bool isOwnInterface(const QString& iid)
 }
 
 } // namespace
+
+void Dispatch::post(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                    const QList<DispatchArgument>& named)
+{
+    invoke(member, kind, positional, named);
+}
+
+std::shared_ptr<Dispatch> Dispatch::postGetObject(DispId member, const QList<OleVariant>& positional)
+{
+    const OleVariant value = invoke(member, InvokeKind::PropertyGet, positional, {});
+    auto object = value.vt() == VT_DISPATCH ? value.toObject().dispatch() : nullptr;
+    if (!object)
+        throw EOleSysError(E_POINTER_);
+    return object;
+}
 
 std::shared_ptr<Dispatch> Dispatch::queryInterface(const QString& iid)
 {

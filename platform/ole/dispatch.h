@@ -41,6 +41,17 @@ public:
     // Runs a member: `positional` in source order, `named` by parameter id.
     virtual OleVariant invoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                               const QList<DispatchArgument>& named) = 0;
+    // A call whose result the caller does not read. An object of another
+    // process may hold it back and send it ahead of the next call that needs
+    // an answer; an error it raises is then raised by that call, marked with
+    // the posted member (EOleSysError::postedMember). The default runs it now.
+    virtual void post(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                      const QList<DispatchArgument>& named);
+    // A property get that gives an object, handed over before its answer (as
+    // post holds calls back). When the get fails or gives no object, the
+    // error is raised as a posted call's, and again by every call on the
+    // object handed over. The default runs it now; no object raises E_POINTER_.
+    virtual std::shared_ptr<Dispatch> postGetObject(DispId member, const QList<OleVariant>& positional);
     // Another interface of the same object, or null (E_NOINTERFACE). The
     // default answers "IDispatch" and "IUnknown" (by name or IID) with the
     // object itself.

@@ -51,9 +51,14 @@ public:
     [[noreturn]] void raise() const override { throw *this; }
 
     HResult errorCode() const { return FErrorCode; }
+    // The member of the posted call (Dispatch::post) that raised this error,
+    // which the call raising it only passed on; empty for the call's own error.
+    const QString& postedMember() const { return FPostedMember; }
+    void setPostedMember(const QString& member) { FPostedMember = member; }
 
 private:
     HResult FErrorCode;
+    QString FPostedMember;
 };
 
 class EOleException : public EOleSysError {

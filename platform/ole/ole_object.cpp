@@ -11,6 +11,22 @@ namespace {
     throw EOleSysError(QStringLiteral("Object required: \"%1\" was used on Nothing").arg(name), E_POINTER_);
 }
 
+// The ids of a member and its named arguments, the arguments placed by id.
+DispId resolve(Dispatch& dispatch, const QString& name, const QList<NamedArgument>& named,
+               QList<DispatchArgument>& arguments)
+{
+    QStringList names{name};
+    for (const NamedArgument& argument : named)
+        names.append(argument.name);
+    const QList<DispId> ids = dispatch.getIDsOfNames(names);
+    if (ids.size() != names.size())
+        throw EOleSysError(DISP_E_UNKNOWNNAME);
+    arguments.reserve(named.size());
+    for (qsizetype i = 0; i < named.size(); ++i)
+        arguments.append(DispatchArgument{ids[i + 1], named[i].value});
+    return ids.first();
+}
+
 } // namespace
 
 OleVariant OleObject::get(const QString& name, const QList<OleVariant>& args) const
@@ -39,17 +55,34 @@ OleVariant OleObject::call(const QString& name, const QList<OleVariant>& positio
 {
     if (!FDispatch)
         objectRequired(name);
-    QStringList names{name};
-    for (const NamedArgument& argument : named)
-        names.append(argument.name);
-    const QList<DispId> ids = FDispatch->getIDsOfNames(names);
-    if (ids.size() != names.size())
-        throw EOleSysError(DISP_E_UNKNOWNNAME);
     QList<DispatchArgument> arguments;
-    arguments.reserve(named.size());
-    for (qsizetype i = 0; i < named.size(); ++i)
-        arguments.append(DispatchArgument{ids[i + 1], named[i].value});
-    return FDispatch->invoke(ids.first(), InvokeKind::Method, positional, arguments);
+    const DispId member = resolve(*FDispatch, name, named, arguments);
+    return FDispatch->invoke(member, InvokeKind::Method, positional, arguments);
+}
+
+void OleObject::postPut(const QString& name, const OleVariant& value, const QList<OleVariant>& args) const
+{
+    if (!FDispatch)
+        objectRequired(name);
+    const QList<DispId> ids = FDispatch->getIDsOfNames({name});
+    FDispatch->post(ids.first(), InvokeKind::PropertyPut, args, {DispatchArgument{DISPID_PROPERTYPUT, value}});
+}
+
+void OleObject::post(const QString& name, const QList<OleVariant>& positional, const QList<NamedArgument>& named) const
+{
+    if (!FDispatch)
+        objectRequired(name);
+    QList<DispatchArgument> arguments;
+    const DispId member = resolve(*FDispatch, name, named, arguments);
+    FDispatch->post(member, InvokeKind::Method, positional, arguments);
+}
+
+OleObject OleObject::postGetObject(const QString& name, const QList<OleVariant>& args) const
+{
+    if (!FDispatch)
+        objectRequired(name);
+    const QList<DispId> ids = FDispatch->getIDsOfNames({name});
+    return OleObject(FDispatch->postGetObject(ids.first(), args));
 }
 
 OleObject OleObject::queryInterface(const QString& iid) const

@@ -25,6 +25,14 @@ public:
     // Method call with positional and named arguments.
     OleVariant call(const QString& name, const QList<OleVariant>& positional = {},
                     const QList<NamedArgument>& named = {}) const;
+    // The same three for results the caller does not read: an object of
+    // another process sends them ahead of its next call that needs an answer
+    // (Dispatch::post), so an error of theirs may be raised by that call.
+    // Only where that call's error handling is also theirs.
+    void postPut(const QString& name, const OleVariant& value, const QList<OleVariant>& args = {}) const;
+    void post(const QString& name, const QList<OleVariant>& positional = {}, const QList<NamedArgument>& named = {}) const;
+    // A property get that must give an object (Dispatch::postGetObject).
+    OleObject postGetObject(const QString& name, const QList<OleVariant>& args = {}) const;
     // Another interface of the object; Nothing when it has none.
     OleObject queryInterface(const QString& iid) const;
 

@@ -25,10 +25,14 @@ namespace {
 
 std::atomic<std::int64_t> defaultOpenCeilingMs{300000};
 std::atomic<std::int64_t> defaultCallCeilingMs{0};
+std::atomic<std::uint64_t> allRoundTrips{0};
 
 // The ids of the connection's name table start far above the positions of
 // parameters, which a client may give as the ids of named arguments.
 constexpr DispId FirstNameId = 0x10000;
+
+// Posted calls waiting past this many go at once, so the queue stays small.
+constexpr std::size_t MaxPostedCalls = 1024;
 
 [[noreturn]] void serverFault()
 {
@@ -62,6 +66,15 @@ struct HostConnection::Impl {
     std::chrono::milliseconds callCeiling{0};           // every other call; 0: none
     std::uint32_t rootId = 0;
     int windowToken = -1;
+
+    // Calls posted since the last request (under callLock), with the
+    // objects they need kept alive until they went: their targets and the
+    // objects their gets promise.
+    std::vector<wire::Request> posted;
+    std::vector<std::shared_ptr<RemoteDispatch>> postedHolds;
+    std::uint32_t lastPromise = 0;
+    // Requests sent (each one round trip).
+    std::atomic<std::uint64_t> roundTrips{0};
 
     ~Impl()
     {
@@ -146,6 +159,9 @@ struct HostConnection::Impl {
         const auto remote = std::dynamic_pointer_cast<RemoteDispatch>(object);
         if (!remote || remote->connection().get() != self.lock().get())
             throw EOleSysError(DISP_E_TYPEMISMATCH);
+        // A promised object whose get failed is no object the host holds.
+        if (const wire::ErrorInfo* failure = remote->failure())
+            wire::raiseError(*failure);
         return remote->handle();
     }
 
@@ -181,15 +197,25 @@ struct HostConnection::Impl {
             pendingReleases[release.handle] += release.count;
     }
 
-    std::optional<std::chrono::steady_clock::time_point> deadlineOf(const QString& member)
+    // The deadline of a request: the sum of the ceilings of the calls it
+    // carries (none when none of them has one).
+    std::optional<std::chrono::steady_clock::time_point> deadlineOf(const wire::Request& request, const QString& member)
     {
         std::lock_guard lock(stateLock);
-        const auto found = ceilings.constFind(member.toLower());
-        if (found != ceilings.constEnd())
-            return std::chrono::steady_clock::now() + found.value();
-        if (callCeiling.count() > 0)
-            return std::chrono::steady_clock::now() + callCeiling;
-        return std::nullopt;
+        std::optional<std::chrono::milliseconds> total;
+        const auto add = [&](const QString& name) {
+            const auto found = ceilings.constFind(name.toLower());
+            if (found != ceilings.constEnd())
+                total = total.value_or(std::chrono::milliseconds(0)) + found.value();
+            else if (callCeiling.count() > 0)
+                total = total.value_or(std::chrono::milliseconds(0)) + callCeiling;
+        };
+        for (const wire::Request& call : request.posted)
+            add(call.member);
+        add(member);
+        if (!total)
+            return std::nullopt;
+        return std::chrono::steady_clock::now() + *total;
     }
 
     // A call past its ceiling: the connection ends, and our own host with it.
@@ -200,12 +226,29 @@ struct HostConnection::Impl {
             endChildHost(processId, true);
     }
 
-    // Sends a request and reads its reply; a gone host raises RPC_E_SERVERFAULT.
-    wire::Reply roundTrip(wire::Request request, const QString& member)
+    // Sends a request, with the calls posted before it, and reads its reply;
+    // a gone host raises RPC_E_SERVERFAULT. An error of a posted call comes
+    // back marked with its member (postedMember), and the objects promised
+    // from there on are failed with it.
+    wire::Reply roundTrip(wire::Request request, const QString& member, QString* postedMember = nullptr)
     {
         std::lock_guard call(callLock);
+        return roundTripLocked(std::move(request), member, postedMember);
+    }
+
+    wire::Reply roundTripLocked(wire::Request request, const QString& member, QString* postedMember = nullptr)
+    {
+        std::vector<std::shared_ptr<RemoteDispatch>> holds;
+        if (request.kind != wire::RequestKind::Window) {
+            request.posted = std::move(posted);
+            posted.clear();
+            holds = std::move(postedHolds);
+            postedHolds.clear();
+        }
         if (gone)
             serverFault();
+        ++roundTrips;
+        ++allRoundTrips;
         request.releases = takeReleases();
         QByteArray message;
         try {
@@ -217,13 +260,21 @@ struct HostConnection::Impl {
             restoreReleases(request.releases);
             throw;
         }
-        const auto deadline = deadlineOf(member);
+        const auto deadline = deadlineOf(request, member);
         try {
             wire::writeMessage(fd, message);
             const std::optional<QByteArray> answer = wire::readMessage(fd, deadline);
             if (!answer)
                 throw EHostWireClosed(QStringLiteral("The host closed the connection"));
-            return wire::decodeReply(*answer, [this](std::uint32_t id) { return objectOf(id); });
+            wire::Reply reply = wire::decodeReply(*answer, [this](std::uint32_t id) { return objectOf(id); });
+            if (reply.isError && reply.failedCall > request.posted.size())
+                throw EHostWireError(QStringLiteral("Malformed host message: no call at that position"));
+            if (reply.isError && reply.failedCall < request.posted.size()) {
+                failPosted(request.posted, reply.failedCall, reply.error, holds);
+                if (postedMember)
+                    *postedMember = request.posted[reply.failedCall].member;
+            }
+            return reply;
         } catch (const EHostWireTimeout&) {
             ceilingPassed();
         } catch (const EHostWireClosed&) {
@@ -234,12 +285,75 @@ struct HostConnection::Impl {
         serverFault();
     }
 
+    // The promised objects of the posted calls from `first` on failed with `error`.
+    static void failPosted(const std::vector<wire::Request>& calls, std::size_t first, const wire::ErrorInfo& error,
+                           const std::vector<std::shared_ptr<RemoteDispatch>>& holds)
+    {
+        for (std::size_t k = first; k < calls.size(); ++k) {
+            if (calls[k].promise == 0)
+                continue;
+            for (const auto& held : holds)
+                if (held->handle() == calls[k].promise)
+                    held->setFailure(error);
+        }
+    }
+
     ole::OleVariant value(wire::Request request, const QString& member)
     {
-        const wire::Reply reply = roundTrip(std::move(request), member);
+        QString postedMember;
+        const wire::Reply reply = roundTrip(std::move(request), member, &postedMember);
         if (reply.isError)
-            wire::raiseError(reply.error);
+            raiseError(reply.error, postedMember);
         return reply.value;
+    }
+
+    // The error of a reply, marked with the posted call's member when one raised it.
+    [[noreturn]] static void raiseError(const wire::ErrorInfo& error, const QString& postedMember)
+    {
+        try {
+            wire::raiseError(error);
+        } catch (EOleSysError& e) {
+            e.setPostedMember(postedMember);
+            throw;
+        }
+    }
+
+    // Sends the posted calls now (with a request for the root, whose answer
+    // is dropped); their error is raised as a posted call's.
+    void flushPosted()
+    {
+        if (posted.empty())
+            return;
+        QString postedMember;
+        const wire::Reply reply = roundTripLocked(wire::Request{}, QString(), &postedMember);
+        if (reply.isError)
+            raiseError(reply.error, postedMember);
+    }
+
+    // Whether an argument is an object promised by a call still waiting to
+    // go (the host reads arguments before it runs the calls ahead of them).
+    bool namesUnsentPromise(const QList<OleVariant>& positional, const QList<DispatchArgument>& named) const
+    {
+        if (posted.empty())
+            return false;
+        const auto unsent = [this](const OleVariant& value) {
+            if (value.vt() != VT_DISPATCH)
+                return false;
+            const auto* remote = dynamic_cast<const RemoteDispatch*>(value.toObject().dispatch().get());
+            if (!remote || (remote->handle() & wire::PromisedHandleBit) == 0)
+                return false;
+            for (const wire::Request& call : posted)
+                if (call.promise == remote->handle())
+                    return true;
+            return false;
+        };
+        for (const OleVariant& value : positional)
+            if (unsent(value))
+                return true;
+        for (const DispatchArgument& argument : named)
+            if (unsent(argument.value))
+                return true;
+        return false;
     }
 
     ole::OleObject fetchRoot()
@@ -411,6 +525,11 @@ void HostConnection::setCallCeiling(const QString& member, std::chrono::millisec
         FImpl->ceilings.insert(member.toLower(), ceiling);
 }
 
+std::uint64_t HostConnection::roundTrips() const
+{
+    return FImpl->roundTrips.load();
+}
+
 void HostConnection::close()
 {
     FImpl->markGone();
@@ -421,6 +540,11 @@ void HostConnection::close()
     }
     if (token >= 0)
         winui::unregisterWindowProvider(token);
+}
+
+std::uint64_t roundTripsOfAllConnections()
+{
+    return allRoundTrips.load();
 }
 
 void setDefaultOpenCeiling(std::chrono::milliseconds ceiling)
@@ -468,12 +592,23 @@ QList<DispId> RemoteDispatch::getIDsOfNames(const QStringList& names)
     return ids;
 }
 
-OleVariant RemoteDispatch::invoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
-                                  const QList<DispatchArgument>& named)
+wire::Request RemoteDispatch::callRequest(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                                         const QList<DispatchArgument>& named) const
 {
     HostConnection::Impl& impl = *FConnection->FImpl;
-    if (impl.gone)
-        serverFault();
+    // A promised object whose get failed raises that error where it is
+    // handed over, before anything goes (the calls waiting with it included).
+    const auto checkArgument = [](const OleVariant& value) {
+        if (value.vt() != VT_DISPATCH)
+            return;
+        if (const auto* remote = dynamic_cast<const RemoteDispatch*>(value.toObject().dispatch().get()))
+            if (const wire::ErrorInfo* failure = remote->failure())
+                wire::raiseError(*failure);
+    };
+    for (const OleVariant& value : positional)
+        checkArgument(value);
+    for (const DispatchArgument& argument : named)
+        checkArgument(argument.value);
     wire::Request request;
     request.kind = wire::RequestKind::Call;
     request.handle = FHandle;
@@ -497,8 +632,70 @@ OleVariant RemoteDispatch::invoke(DispId member, InvokeKind kind, const QList<Ol
             throw EOleSysError(DISP_E_PARAMNOTFOUND);
         request.named.append(std::move(value));
     }
+    return request;
+}
+
+OleVariant RemoteDispatch::invoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                                  const QList<DispatchArgument>& named)
+{
+    HostConnection::Impl& impl = *FConnection->FImpl;
+    if (impl.gone)
+        serverFault();
+    wire::Request request = callRequest(member, kind, positional, named);
+    {
+        std::lock_guard call(impl.callLock);
+        if (impl.namesUnsentPromise(positional, named))
+            impl.flushPosted();
+    }
     const QString name = request.member;
     return impl.value(std::move(request), name);
+}
+
+void RemoteDispatch::post(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                          const QList<DispatchArgument>& named)
+{
+    HostConnection::Impl& impl = *FConnection->FImpl;
+    if (impl.gone)
+        serverFault();
+    wire::Request request = callRequest(member, kind, positional, named);
+    std::lock_guard call(impl.callLock);
+    if (impl.namesUnsentPromise(positional, named))
+        impl.flushPosted();
+    impl.posted.push_back(std::move(request));
+    impl.postedHolds.push_back(std::static_pointer_cast<RemoteDispatch>(shared_from_this()));
+    if (impl.posted.size() >= MaxPostedCalls)
+        impl.flushPosted();
+}
+
+std::shared_ptr<Dispatch> RemoteDispatch::postGetObject(DispId member, const QList<OleVariant>& positional)
+{
+    HostConnection::Impl& impl = *FConnection->FImpl;
+    if (impl.gone)
+        serverFault();
+    wire::Request request = callRequest(member, InvokeKind::PropertyGet, positional, {});
+    std::unique_lock call(impl.callLock);
+    // Past the last id a client may choose, the get is answered as any other.
+    if (impl.lastPromise >= ~wire::PromisedHandleBit) {
+        call.unlock();
+        return Dispatch::postGetObject(member, positional);
+    }
+    if (impl.namesUnsentPromise(positional, {}))
+        impl.flushPosted();
+    request.promise = wire::PromisedHandleBit | ++impl.lastPromise;
+    auto promised = std::make_shared<RemoteDispatch>(FConnection, request.promise);
+    {
+        std::lock_guard lock(impl.stateLock);
+        HostConnection::Impl::Handle& handle = impl.handles[request.promise];
+        handle.object = promised;
+        handle.raw = promised.get();
+        handle.received = 1;
+    }
+    impl.posted.push_back(std::move(request));
+    impl.postedHolds.push_back(std::static_pointer_cast<RemoteDispatch>(shared_from_this()));
+    impl.postedHolds.push_back(promised);
+    if (impl.posted.size() >= MaxPostedCalls)
+        impl.flushPosted();
+    return promised;
 }
 
 std::shared_ptr<Dispatch> RemoteDispatch::queryInterface(const QString& iid)

@@ -1,7 +1,8 @@
 #pragma once
 // The client side of a Word host: one connected Unix socket on which calls
 // go out one at a time (one lock per connection) and come back as values or
-// errors. Objects arrive as remote handles (RemoteDispatch), released when
+// errors. Posted calls (Dispatch::post, postGetObject) wait and go inside
+// the next request, so a call whose result is not read costs no round trip. Objects arrive as remote handles (RemoteDispatch), released when
 // the last OleObject on them goes.
 //
 // A host that is gone (its socket closed or failed, a malformed answer, a
@@ -41,6 +42,10 @@ public:
     // host's. Zero removes the ceiling.
     void setCallCeiling(const QString& member, std::chrono::milliseconds ceiling);
 
+    // The requests sent so far, each one round trip to the host (posted calls
+    // travel inside them).
+    std::uint64_t roundTrips() const;
+
     // Closes the socket; the host's objects read as gone afterwards.
     void close();
 
@@ -50,6 +55,9 @@ private:
     std::unique_ptr<Impl> FImpl;
     friend class RemoteDispatch;
 };
+
+// The round trips of every host connection of this process so far.
+std::uint64_t roundTripsOfAllConnections();
 
 // The Documents.Open ceiling applied to every host connection this process
 // opens from now on (300 s unless set).

@@ -3,6 +3,7 @@
 #include "platform/ole/ole_object.h"
 #include "platform/olehost/host_hooks.h"
 #include "platform/olehost/host_wire.h"
+#include "platform/rtl/stack_capture.h"
 #include "platform/winui/window_provider.h"
 
 #include <atomic>
@@ -29,17 +30,41 @@ public:
             ++FEntries[found->second].sent;
             return found->second;
         }
+        if (FNextId >= wire::PromisedHandleBit)
+            throw EHostWireError(QStringLiteral("The host's handle table is full"));
         const std::uint32_t id = FNextId++;
-        FEntries.emplace(id, Entry{object, 1});
+        FEntries.emplace(id, Entry{object, 1, {}});
         FIds.emplace(object.get(), id);
         return id;
     }
+    // The object of an id; a promised object whose call failed raises that
+    // call's error.
     std::shared_ptr<Dispatch> object(std::uint32_t id) const
     {
-        const auto found = FEntries.find(id);
-        if (found == FEntries.end())
-            throw EHostWireError(QStringLiteral("Malformed host message: unknown handle %1").arg(id));
-        return found->second.object;
+        const Entry& entry = find(id);
+        if (!entry.object)
+            wire::raiseError(entry.failure);
+        return entry.object;
+    }
+    // An object sent back as an argument: a failed promise is no object.
+    std::shared_ptr<Dispatch> argument(std::uint32_t id) const
+    {
+        const Entry& entry = find(id);
+        if (!entry.object)
+            throw EHostWireError(QStringLiteral("Malformed host message: handle %1 of a failed call").arg(id));
+        return entry.object;
+    }
+    // Binds a client's promised id to the object of its posted get (sent once).
+    void bind(std::uint32_t id, std::shared_ptr<Dispatch> object)
+    {
+        if ((id & wire::PromisedHandleBit) == 0 || !FEntries.emplace(id, Entry{std::move(object), 1, {}}).second)
+            throw EHostWireError(QStringLiteral("Malformed host message: promised handle %1").arg(id));
+    }
+    // Binds a promised id whose call failed or never ran: calls on it raise `failure`.
+    void bindFailed(std::uint32_t id, const wire::ErrorInfo& failure)
+    {
+        if ((id & wire::PromisedHandleBit) == 0 || !FEntries.emplace(id, Entry{nullptr, 1, failure}).second)
+            throw EHostWireError(QStringLiteral("Malformed host message: promised handle %1").arg(id));
     }
     void release(const wire::Release& release)
     {
@@ -48,7 +73,10 @@ public:
             throw EHostWireError(QStringLiteral("Malformed host message: release of handle %1").arg(release.handle));
         found->second.sent -= release.count;
         if (found->second.sent == 0) {
-            FIds.erase(found->second.object.get());
+            // A promised id is not the object's own id.
+            const auto own = FIds.find(found->second.object.get());
+            if (own != FIds.end() && own->second == found->first)
+                FIds.erase(own);
             FEntries.erase(found);
         }
     }
@@ -67,7 +95,15 @@ private:
     struct Entry {
         std::shared_ptr<Dispatch> object;
         std::uint64_t sent = 0;
+        wire::ErrorInfo failure;
     };
+    const Entry& find(std::uint32_t id) const
+    {
+        const auto found = FEntries.find(id);
+        if (found == FEntries.end())
+            throw EHostWireError(QStringLiteral("Malformed host message: unknown handle %1").arg(id));
+        return found->second;
+    }
     std::unordered_map<std::uint32_t, Entry> FEntries;
     std::unordered_map<const Dispatch*, std::uint32_t> FIds;
     std::uint32_t FNextId = 1;
@@ -111,6 +147,8 @@ struct HostServer::Impl {
     std::mutex callLock;
 
     wire::Reply handle(HandleTable& table, const wire::Request& request, bool& quit);
+    // A call with its test hook.
+    OleVariant runCall(HandleTable& table, const wire::Request& request);
     OleVariant call(const wire::Request& request, const std::shared_ptr<Dispatch>& target);
     HookAction hookFor(const wire::Request& request);
     static std::int64_t window(const wire::WindowCall& call);
@@ -183,28 +221,46 @@ std::int64_t HostServer::Impl::window(const wire::WindowCall& call)
     return 0;
 }
 
+OleVariant HostServer::Impl::runCall(HandleTable& table, const wire::Request& request)
+{
+    const auto target = table.object(request.handle);
+    switch (hookFor(request)) {
+    case HookAction::None:
+        break;
+    case HookAction::Busy:
+        throw EOleSysError(RPC_E_CALL_REJECTED);
+    case HookAction::Hang:
+        hangForever();
+    case HookAction::Crash:
+        ::_exit(70);
+    }
+    return call(request, target);
+}
+
 wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& request, bool& quit)
 {
     wire::Reply reply;
+    std::size_t position = 0;
+    // Errors cross as their fields: a call stack taken here would never be read.
+    const NoStackCapture noStacks;
     try {
+        for (; position < request.posted.size(); ++position) {
+            const wire::Request& posted = request.posted[position];
+            const OleVariant value = runCall(table, posted);
+            if (posted.promise == 0)
+                continue;
+            const auto object = value.vt() == VT_DISPATCH ? value.toObject().dispatch() : nullptr;
+            if (!object)
+                throw EOleSysError(QStringLiteral("Object required: \"%1\" gave no object").arg(posted.member), E_POINTER_);
+            table.bind(posted.promise, object);
+        }
         switch (request.kind) {
         case wire::RequestKind::Root:
             reply.value = OleVariant(OleObject(root));
             break;
         case wire::RequestKind::Call: {
-            const auto target = table.object(request.handle);
-            switch (hookFor(request)) {
-            case HookAction::None:
-                break;
-            case HookAction::Busy:
-                throw EOleSysError(RPC_E_CALL_REJECTED);
-            case HookAction::Hang:
-                hangForever();
-            case HookAction::Crash:
-                ::_exit(70);
-            }
-            reply.value = call(request, target);
-            quit = isQuit(request) && target == root;
+            reply.value = runCall(table, request);
+            quit = isQuit(request) && table.object(request.handle) == root;
             break;
         }
         case wire::RequestKind::QueryInterface: {
@@ -222,6 +278,12 @@ wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& re
         reply = wire::Reply();
         reply.isError = true;
         reply.error = wire::currentError();
+        reply.failedCall = static_cast<std::uint32_t>(position);
+        // The posted calls after the failed one do not run; their promised
+        // objects raise the same error.
+        for (std::size_t k = position; k < request.posted.size(); ++k)
+            if (request.posted[k].promise != 0)
+                table.bindFailed(request.posted[k].promise, reply.error);
     }
     return reply;
 }
@@ -270,7 +332,7 @@ void HostServer::serve(int fd)
             {
                 std::lock_guard lock(FImpl->callLock);
                 const wire::Request request
-                    = wire::decodeRequest(*message, [&](std::uint32_t id) { return table.object(id); });
+                    = wire::decodeRequest(*message, [&](std::uint32_t id) { return table.argument(id); });
                 for (const wire::Release& release : request.releases)
                     table.release(release);
                 wire::Reply reply = FImpl->handle(table, request, quit);

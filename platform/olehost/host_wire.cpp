@@ -330,6 +330,65 @@ WindowCall readWindow(Reader& in)
 
 } // namespace
 
+namespace {
+
+void writeCall(Writer& out, const Request& request, const HandleOf& handleOf)
+{
+    out.u32(request.handle);
+    out.u8(static_cast<std::uint8_t>(request.invokeKind));
+    out.u8(request.defaultMember ? 1 : 0);
+    out.text(request.member);
+    out.count(request.positional.size());
+    for (const OleVariant& value : request.positional)
+        out.value(value, handleOf);
+    out.count(request.named.size());
+    for (const NamedValue& named : request.named) {
+        out.u8(named.kind);
+        if (named.kind == NamedValue::Name)
+            out.text(named.name);
+        else if (named.kind == NamedValue::Position)
+            out.i32(named.position);
+        out.value(named.value, handleOf);
+    }
+}
+
+void readCall(Reader& in, Request& request, const ObjectOf& objectOf)
+{
+    request.handle = in.u32();
+    const std::uint8_t invokeKind = in.u8();
+    if (invokeKind != static_cast<std::uint8_t>(InvokeKind::Method)
+        && invokeKind != static_cast<std::uint8_t>(InvokeKind::PropertyGet)
+        && invokeKind != static_cast<std::uint8_t>(InvokeKind::PropertyPut))
+        malformed("unknown call kind");
+    request.invokeKind = static_cast<InvokeKind>(invokeKind);
+    request.defaultMember = in.flag();
+    request.member = in.text();
+    const std::uint32_t positional = in.count(2);
+    request.positional.reserve(positional);
+    for (std::uint32_t i = 0; i < positional; ++i)
+        request.positional.append(in.value(objectOf));
+    const std::uint32_t named = in.count(3);
+    request.named.reserve(named);
+    for (std::uint32_t i = 0; i < named; ++i) {
+        NamedValue value;
+        const std::uint8_t namedKind = in.u8();
+        if (namedKind == NamedValue::Name)
+            value.name = in.text();
+        else if (namedKind == NamedValue::Position)
+            value.position = in.i32();
+        else if (namedKind != NamedValue::PutValue)
+            malformed("unknown argument kind");
+        value.kind = static_cast<NamedValue::Kind>(namedKind);
+        value.value = in.value(objectOf);
+        request.named.append(std::move(value));
+    }
+}
+
+// The smallest posted call: handle, kind, flag, empty name, no arguments, promise.
+constexpr std::size_t MinPostedCallSize = 4 + 1 + 1 + 4 + 4 + 4 + 4;
+
+} // namespace
+
 QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
 {
     Writer out;
@@ -339,26 +398,18 @@ QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
         out.u32(release.handle);
         out.u32(release.count);
     }
+    if (request.kind != RequestKind::Window) {
+        out.count(static_cast<qsizetype>(request.posted.size()));
+        for (const Request& posted : request.posted) {
+            writeCall(out, posted, handleOf);
+            out.u32(posted.promise);
+        }
+    }
     switch (request.kind) {
     case RequestKind::Root:
         break;
     case RequestKind::Call:
-        out.u32(request.handle);
-        out.u8(static_cast<std::uint8_t>(request.invokeKind));
-        out.u8(request.defaultMember ? 1 : 0);
-        out.text(request.member);
-        out.count(request.positional.size());
-        for (const OleVariant& value : request.positional)
-            out.value(value, handleOf);
-        out.count(request.named.size());
-        for (const NamedValue& named : request.named) {
-            out.u8(named.kind);
-            if (named.kind == NamedValue::Name)
-                out.text(named.name);
-            else if (named.kind == NamedValue::Position)
-                out.i32(named.position);
-            out.value(named.value, handleOf);
-        }
+        writeCall(out, request, handleOf);
         break;
     case RequestKind::QueryInterface:
         out.u32(request.handle);
@@ -387,40 +438,25 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf)
         release.count = in.u32();
         request.releases.push_back(release);
     }
+    if (request.kind != RequestKind::Window) {
+        const std::uint32_t posted = in.count(MinPostedCallSize);
+        request.posted.reserve(posted);
+        for (std::uint32_t i = 0; i < posted; ++i) {
+            Request call;
+            call.kind = RequestKind::Call;
+            readCall(in, call, objectOf);
+            call.promise = in.u32();
+            if (call.promise != 0 && (call.promise & PromisedHandleBit) == 0)
+                malformed("promised handle outside the client's ids");
+            request.posted.push_back(std::move(call));
+        }
+    }
     switch (request.kind) {
     case RequestKind::Root:
         break;
-    case RequestKind::Call: {
-        request.handle = in.u32();
-        const std::uint8_t invokeKind = in.u8();
-        if (invokeKind != static_cast<std::uint8_t>(InvokeKind::Method)
-            && invokeKind != static_cast<std::uint8_t>(InvokeKind::PropertyGet)
-            && invokeKind != static_cast<std::uint8_t>(InvokeKind::PropertyPut))
-            malformed("unknown call kind");
-        request.invokeKind = static_cast<InvokeKind>(invokeKind);
-        request.defaultMember = in.flag();
-        request.member = in.text();
-        const std::uint32_t positional = in.count(2);
-        request.positional.reserve(positional);
-        for (std::uint32_t i = 0; i < positional; ++i)
-            request.positional.append(in.value(objectOf));
-        const std::uint32_t named = in.count(3);
-        request.named.reserve(named);
-        for (std::uint32_t i = 0; i < named; ++i) {
-            NamedValue value;
-            const std::uint8_t namedKind = in.u8();
-            if (namedKind == NamedValue::Name)
-                value.name = in.text();
-            else if (namedKind == NamedValue::Position)
-                value.position = in.i32();
-            else if (namedKind != NamedValue::PutValue)
-                malformed("unknown argument kind");
-            value.kind = static_cast<NamedValue::Kind>(namedKind);
-            value.value = in.value(objectOf);
-            request.named.append(std::move(value));
-        }
+    case RequestKind::Call:
+        readCall(in, request, objectOf);
         break;
-    }
     case RequestKind::QueryInterface:
         request.handle = in.u32();
         request.iid = in.text();
@@ -439,6 +475,7 @@ QByteArray encodeReply(const Reply& reply, const HandleOf& handleOf)
     if (reply.isError) {
         out.u8(ReplyError);
         writeError(out, reply.error);
+        out.u32(reply.failedCall);
     } else {
         out.u8(ReplyValue);
         out.value(reply.value, handleOf);
@@ -456,6 +493,7 @@ Reply decodeReply(const QByteArray& message, const ObjectOf& objectOf)
     else if (kind == ReplyError) {
         reply.isError = true;
         reply.error = readError(in);
+        reply.failedCall = in.u32();
     } else
         malformed("unknown reply");
     in.end();

@@ -7,6 +7,12 @@
 // Nothing); the client returns them in batches of (id, count) releases sent
 // with its next request.
 //
+// Calls whose results the client does not read (posted calls) travel ahead
+// of its next request and run first, in order. A posted get of an object
+// binds the object to a handle id the client chose (PromisedHandleBit set),
+// so later calls can name it before any answer came. The first posted call
+// that fails stops the rest; the reply is that error, with its position.
+//
 // Decoding checks every count, string and value against the bytes there are
 // and raises EHostWireError for anything malformed: the connection that got
 // it then ends.
@@ -75,9 +81,19 @@ struct WindowCall {
     QString text;           // SendMessage
 };
 
+// Handle ids a client chooses for the objects of its posted gets; the
+// server's own ids stay below.
+inline constexpr std::uint32_t PromisedHandleBit = 0x80000000u;
+
 struct Request {
     RequestKind kind = RequestKind::Root;
     std::vector<Release> releases;
+    // Calls (kind Call) to run before this request, in order; not with a
+    // Window request.
+    std::vector<Request> posted;
+    // A posted call only: the id its object result is bound to (0: the
+    // result is dropped).
+    std::uint32_t promise = 0;
     // Call and QueryInterface: the object.
     std::uint32_t handle = 0;
     // Call: the member by name, or the default member.
@@ -107,6 +123,9 @@ struct Reply {
     bool isError = false;
     ole::OleVariant value;
     ErrorInfo error;
+    // The call that failed: the position of a posted call, or the count of
+    // posted calls for the request's own.
+    std::uint32_t failedCall = 0;
 };
 
 QByteArray encodeRequest(const Request& request, const HandleOf& handleOf);

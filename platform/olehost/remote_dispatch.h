@@ -3,8 +3,10 @@
 // request on the object's connection. Member and argument names get ids of
 // the connection's name table at once (no round trip); the host resolves the
 // names themselves, so an unknown one fails there before anything runs.
+// Posted calls wait on the connection and go ahead of its next request.
 
 #include "platform/ole/dispatch.h"
+#include "platform/olehost/host_wire.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,9 @@ public:
     QList<ole::DispId> getIDsOfNames(const QStringList& names) override;
     ole::OleVariant invoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
                            const QList<ole::DispatchArgument>& named) override;
+    void post(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
+              const QList<ole::DispatchArgument>& named) override;
+    std::shared_ptr<ole::Dispatch> postGetObject(ole::DispId member, const QList<ole::OleVariant>& positional) override;
     // Asked of the host ("IDispatch", Word's Dialog interface...).
     std::shared_ptr<ole::Dispatch> queryInterface(const QString& iid) override;
     std::int64_t serverProcessId() const override;
@@ -30,10 +35,18 @@ public:
 
     std::uint32_t handle() const { return FHandle; }
     const std::shared_ptr<HostConnection>& connection() const { return FConnection; }
+    // A promised object whose get failed (or never ran): that error; else null.
+    const wire::ErrorInfo* failure() const { return FFailure ? &*FFailure : nullptr; }
+    void setFailure(const wire::ErrorInfo& error) { FFailure = error; }
 
 private:
+    // The request of a call on this object.
+    wire::Request callRequest(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
+                              const QList<ole::DispatchArgument>& named) const;
+
     std::shared_ptr<HostConnection> FConnection;
     std::uint32_t FHandle;
+    std::optional<wire::ErrorInfo> FFailure;
 };
 
 } // namespace scribane::olehost

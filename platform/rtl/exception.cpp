@@ -1,11 +1,28 @@
 #include "platform/rtl/exception.h"
 
+#include "platform/rtl/stack_capture.h"
 #include "platform/rtl/stack_text.h"
 
 #include <boost/stacktrace.hpp>
 
 
 namespace scribane {
+
+namespace {
+
+thread_local int stacklessDepth = 0;
+
+} // namespace
+
+NoStackCapture::NoStackCapture()
+{
+    ++stacklessDepth;
+}
+
+NoStackCapture::~NoStackCapture()
+{
+    --stacklessDepth;
+}
 
 struct Exception::Stack {
     boost::stacktrace::stacktrace frames;
@@ -14,7 +31,7 @@ struct Exception::Stack {
 Exception::Exception(QString message)
     : FMessage(std::move(message))
     , FWhat(FMessage.toStdString())
-    , FStack(std::make_shared<Stack>())
+    , FStack(stacklessDepth > 0 ? nullptr : std::make_shared<Stack>())
 {
 }
 

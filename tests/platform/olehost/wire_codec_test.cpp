@@ -81,11 +81,32 @@ TEST(HostWire, RequestsAndRepliesDecodeToWhatWasEncoded)
     EXPECT_EQ(windowBack.window.wParam, -9);
     EXPECT_EQ(windowBack.window.text, QStringLiteral("text"));
 
+    // Posted calls travel ahead of the request, each with its promise.
+    wire::Request carrier;
+    carrier.kind = wire::RequestKind::QueryInterface;
+    carrier.handle = 7;
+    carrier.iid = QStringLiteral("IDispatch");
+    carrier.posted = {fullCall(), fullCall()};
+    carrier.posted[1].member = QStringLiteral("Duplicate");
+    carrier.posted[1].invokeKind = InvokeKind::PropertyGet;
+    carrier.posted[1].promise = wire::PromisedHandleBit | 5;
+    const wire::Request carrierBack = wire::decodeRequest(wire::encodeRequest(carrier, handleOfSome), objectOfSome);
+    EXPECT_EQ(carrierBack.iid, carrier.iid);
+    ASSERT_EQ(carrierBack.posted.size(), 2u);
+    EXPECT_EQ(carrierBack.posted[0].member, QStringLiteral("Text"));
+    EXPECT_EQ(carrierBack.posted[0].positional, call.positional);
+    EXPECT_EQ(carrierBack.posted[0].promise, 0u);
+    EXPECT_EQ(carrierBack.posted[1].member, QStringLiteral("Duplicate"));
+    EXPECT_EQ(carrierBack.posted[1].invokeKind, InvokeKind::PropertyGet);
+    EXPECT_EQ(carrierBack.posted[1].promise, wire::PromisedHandleBit | 5);
+
     wire::Reply error;
     error.isError = true;
     error.error = {true, DISP_E_EXCEPTION, QStringLiteral("d"), QStringLiteral("Word"), QStringLiteral("h.hlp"), 12};
+    error.failedCall = 3;
     const wire::Reply errorBack = wire::decodeReply(wire::encodeReply(error, handleOfSome), objectOfSome);
     EXPECT_TRUE(errorBack.isError);
+    EXPECT_EQ(errorBack.failedCall, 3u);
     EXPECT_EQ(raisedBy([&] { wire::raiseError(errorBack.error); }),
               Raised(QStringLiteral("EOleException"), DISP_E_EXCEPTION, QStringLiteral("d"), QStringLiteral("Word"),
                      QStringLiteral("h.hlp"), 12));
@@ -113,18 +134,21 @@ TEST(HostWire, HostileBytesAreMalformed)
     } cases[] = {
         {"unknown request kind", request({9, 0, 0, 0, 0})},
         {"release count past the end", request({1, 0xff, 0xff, 0xff, 0xff})},
-        {"unknown call kind", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"flag neither 0 nor 1", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"member name past the end", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0xff, 0xff, 0xff, 0x7f})},
-        {"argument count past the end", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff})},
-        {"unknown value type", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x63, 0, 0, 0, 0, 0})},
-        {"unknown handle", request({2, 0, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 8, 0, 0, 0, 0, 0, 0, 0})},
-        {"UI1 out of range", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 17, 0,
+        {"unknown call kind", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"flag neither 0 nor 1", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"member name past the end", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0xff, 0xff, 0xff, 0x7f})},
+        {"argument count past the end", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff})},
+        {"unknown value type", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x63, 0, 0, 0, 0, 0})},
+        {"unknown handle", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 8, 0, 0, 0, 0, 0, 0, 0})},
+        {"UI1 out of range", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 17, 0,
                                       0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"R4 that is no float", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 4, 0,
+        {"R4 that is no float", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 4, 0,
                                          0x9a, 0x99, 0x99, 0x99, 0x99, 0x99, 0xb9, 0x3f, 0, 0, 0, 0})},
-        {"unknown argument kind", request({2, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0})},
+        {"unknown argument kind", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0})},
         {"unknown window call", request({4, 0, 0, 0, 0, 0x77})},
+        {"posted count past the end", request({2, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0x0f})},
+        {"promise among the host's own ids", request({1, 0, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0,
+                                                       0, 0, 0, 0, 0, 0, 5, 0, 0, 0})},
     };
     for (const auto& c : cases)
         EXPECT_THROW(wire::decodeRequest(c.bytes, objectOfSome), EHostWireError) << c.name;

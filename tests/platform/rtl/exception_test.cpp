@@ -1,5 +1,6 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/float_text.h"
+#include "platform/rtl/stack_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,36 @@ TEST(Exception, StacksFromSeveralThreadsNameTheirOwnFunctions)
         thread.join();
     for (const QString& stack : stacks)
         EXPECT_TRUE(stack.contains(QStringLiteral("throwFromNamedPlace"))) << stack.toStdString();
+}
+
+// Expected failures take no stack while the scope lives, on its own thread
+// only; the stack is taken again once it ends.
+TEST(Exception, NoStackIsTakenWhileExpectedFailuresAreMarked)
+{
+    QString inside;
+    QString otherThread;
+    {
+        const NoStackCapture expected;
+        try {
+            throwFromNamedPlace();
+        } catch (const Exception& e) {
+            inside = e.stackTrace();
+        }
+        std::thread([&otherThread] {
+            try {
+                throwFromNamedPlace();
+            } catch (const Exception& e) {
+                otherThread = e.stackTrace();
+            }
+        }).join();
+    }
+    EXPECT_TRUE(inside.isEmpty()) << inside.toStdString();
+    EXPECT_TRUE(otherThread.contains(QStringLiteral("throwFromNamedPlace"))) << otherThread.toStdString();
+    try {
+        throwFromNamedPlace();
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.stackTrace().contains(QStringLiteral("throwFromNamedPlace"))) << e.stackTrace().toStdString();
+    }
 }
 
 } // namespace

@@ -1,0 +1,173 @@
+// bench_glossary_replace [corpus-folder] [--host] [--max N]
+//
+// A glossary: 1, 10, 100 and 1,000 search lines (words taken from the
+// documents themselves, each replaced by its capitals; match case, whole
+// word, the body) in one replace job through the engine over 50 corpus
+// documents, fresh copies for each size. Beside it, the floor of one pass of
+// one alternation regex of the same 1,000 words over the same story texts
+// (read once beforehand), replacing each hit by its capitals. Prints each
+// size's time, its cost per line and document, and the 1,000 lines against
+// the one pass. With --host the job reaches Word through a host process;
+// --max leaves out the glossaries longer than N lines.
+
+#include "bench/job_support/job_support.h"
+#include "foundation/files/environment.h"
+#include "jobmodel/settings.h"
+#include "platform/ole/progid.h"
+#include "platform/olehost/word_host_program.h"
+#include "platform/rtl/exception.h"
+#include "platform/word/word_registration.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using namespace scribane;
+using namespace scribane::bench;
+using ole::OleObject;
+
+constexpr int Documents = 50;
+constexpr int LargestGlossary = 1000;
+
+// The texts of the body stories (main text, notes, comments, text frames).
+QStringList storyTexts(const OleObject& word, const QString& file)
+{
+    QStringList texts;
+    const OleObject doc = word.getObject(QStringLiteral("Documents"))
+                              .call(QStringLiteral("Open"), {file, false, true})
+                              .toObject();
+    const OleObject stories = doc.getObject(QStringLiteral("StoryRanges"));
+    for (int type = 1; type <= 5; ++type) {
+        OleObject range;
+        try {
+            range = stories.call(QStringLiteral("Item"), {std::int32_t(type)}).toObject();
+        } catch (const Exception&) {
+            continue;
+        }
+        for (; range; range = range.getObject(QStringLiteral("NextStoryRange")))
+            texts << range.get(QStringLiteral("Text")).toString();
+    }
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+    return texts;
+}
+
+// One pass of one alternation of the words over the texts, each hit
+// replaced by its capitals; the hits.
+int alternationPass(const QStringList& texts, const QStringList& words)
+{
+    QStringList escaped;
+    for (const QString& word : words)
+        escaped << QRegularExpression::escape(word);
+    const QRegularExpression pattern(QStringLiteral("\\b(?:") + escaped.join(QLatin1Char('|')) + QStringLiteral(")\\b"));
+    int hits = 0;
+    for (const QString& text : texts) {
+        QString out;
+        out.reserve(text.size());
+        qsizetype at = 0;
+        for (auto it = pattern.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            out += QStringView(text).mid(at, match.capturedStart() - at);
+            out += match.captured().toUpper();
+            at = match.capturedEnd();
+            ++hits;
+        }
+        out += QStringView(text).mid(at);
+    }
+    return hits;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString corpus = QStringLiteral("../shared/corpus/docx");
+    bool throughHost = false;
+    int most = LargestGlossary;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--host") == 0)
+            throughHost = true;
+        else if (qstrcmp(argv[i], "--max") == 0 && i + 1 < argc)
+            most = std::atoi(argv[++i]);
+        else
+            corpus = QString::fromLocal8Bit(argv[i]);
+    }
+    setEnvironment(std::make_shared<BenchEnvironment>());
+    RegisterJobModelClasses();
+    word::registerWordStandIn();
+
+    // The first 50 documents that open, their story texts, and the words.
+    const OleObject word = ole::createInProcessOleObject(QStringLiteral("Word.Application"));
+    QStringList names;
+    QStringList texts;
+    for (const QString& name : QDir(corpus).entryList(QDir::Files, QDir::Name)) {
+        if (names.size() == Documents)
+            break;
+        try {
+            texts << storyTexts(word, QDir(corpus).filePath(name));
+            names << name;
+        } catch (const Exception&) {
+        }
+    }
+    if (names.isEmpty()) {
+        std::fprintf(stderr, "no documents in %s\n", qPrintable(corpus));
+        return 1;
+    }
+    QStringList glossary;
+    QSet<QString> seen;
+    const QRegularExpression wordPattern(QStringLiteral("\\b[A-Za-z]{4,}\\b"));
+    for (const QString& text : texts) {
+        for (auto it = wordPattern.globalMatch(text); it.hasNext() && glossary.size() < LargestGlossary;) {
+            const QString found = it.next().captured();
+            if (!seen.contains(found) && found != found.toUpper()) {
+                seen.insert(found);
+                glossary << found;
+            }
+        }
+    }
+
+    double passSeconds = 1e9;
+    int passHits = 0;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        passHits = alternationPass(texts, glossary);
+        passSeconds = std::min(passSeconds, clock.nsecsElapsed() / 1e9);
+    }
+
+    if (throughHost)
+        olehost::registerWordHostProgram(QStringLiteral(SCRIBANE_WORD_HOST));
+    std::printf("Word: %s; %lld documents, %lld story texts, %lld words\n",
+                throughHost ? "a host process" : "in this process", static_cast<long long>(names.size()),
+                static_cast<long long>(texts.size()), static_cast<long long>(glossary.size()));
+    std::printf("one pass of one alternation of %lld words: %.3f s (%d hits)\n", static_cast<long long>(glossary.size()),
+                passSeconds, passHits);
+    std::printf("%7s %10s %14s %8s %8s %8s\n", "lines", "job s", "ms/line/doc", "changed", "same", "errors");
+    double largestSeconds = 0;
+    for (const int size : {1, 10, 100, 1000}) {
+        if (size > glossary.size() || size > most)
+            break;
+        QList<QPair<QString, QString>> lines;
+        for (int i = 0; i < size; ++i)
+            lines.append({glossary[i], glossary[i].toUpper()});
+        QTemporaryDir folder;
+        const QStringList files = copyCorpus(corpus, folder.path(), 1, names);
+        CountingWindow window;
+        const double seconds = runJob(files, lines, window);
+        largestSeconds = seconds;
+        std::printf("%7d %10.3f %14.3f %8d %8d %8d\n", size, seconds, seconds * 1000.0 / size / double(files.size()),
+                    window.changed, window.notChanged, window.errors);
+    }
+    std::printf("the largest glossary run against the one pass: %.1f\n", largestSeconds / passSeconds);
+    return 0;
+}

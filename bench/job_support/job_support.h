@@ -1,0 +1,75 @@
+#pragma once
+// What the job benchmarks share: the program's identity, a status window
+// that counts rows, fresh copies of the corpus, and a replace job run as the
+// program runs it.
+
+#include "engine/job_status_window.h"
+#include "foundation/files/environment.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace scribane::bench {
+
+// The settings classes know the program by its file name: run as Scribane.
+class BenchEnvironment : public Environment {
+public:
+    QString programFilePath() const override;
+};
+
+class CountingWindow : public IJobStatusWindow {
+public:
+    std::shared_ptr<TJobStatusFlags> flags() const override { return FFlags; }
+    void linkJob(IJobControl*) override {}
+    void setOfficeProgram(const QString&, const QString&, int) override {}
+    void setJobType(bool, bool) override {}
+    void setStatus(const QString& text) override { lastStatus = text; }
+    void setTaskProgressPercentage(int) override {}
+    void addChangedFile(int, const QString&, const QString&, int, const QString&) override { ++changed; }
+    void addNotChangedFile(int, const QString&, const QString&) override { ++notChanged; }
+    void addErrorFile(int, const QString&, const QString&, const QString&) override { ++errors; }
+    void addInfoFile(int, const QString&, const QString&, const QString&) override {}
+    void addLinkReport(int, const QString&, const QString&, const QString&) override {}
+    void addChildRow(TResultList, const QString&, int, const QString&) override {}
+    void setVersionText(const QString&) override {}
+    void setChangesMadeText(const QString&) override {}
+    // The benches run no prompted line.
+    int askReplace(const TReplaceQuestion&, QString&) override;
+    void sharePointStartWork(const QString&) override {}
+    void sharePointProgressWork(const QString&) override {}
+    void sharePointFinishWork() override {}
+    void hideNotRespondingDialog() override {}
+    bool timeoutTimerEnabled() const override { return false; }
+    void setTimeoutTimerEnabled(bool) override {}
+    void restartTimeoutTimer() override {}
+    void setProgressTimerEnabled(bool) override {}
+    void showWindow() override {}
+    bool windowVisible() const override { return false; }
+    void complete() override {}
+    void release() override {}
+    QString backupFile(const QString&, const QString&) override { return QString(); }
+    void saveReport(const QString&) override {}
+
+    int changed = 0;
+    int notChanged = 0;
+    int errors = 0;
+    QString lastStatus;
+
+private:
+    std::shared_ptr<TJobStatusFlags> FFlags = std::make_shared<TJobStatusFlags>();
+};
+
+// Copies the documents of `corpus` into `folder`, `copies` times (each copy
+// in a sub-folder of its own when more than one), writable; the copies' paths.
+QStringList copyCorpus(const QString& corpus, const QString& folder, int copies = 1, const QStringList& names = {});
+
+// A replace job over `files` with one line (match case, whole word, the body)
+// per pair of search text and replacement, through the engine as the program
+// runs it (its main thread in its event loop), Word restarted after every
+// `restartEvery` documents (0: never); its time in seconds.
+double runJob(const QStringList& files, const QList<QPair<QString, QString>>& lines, CountingWindow& window,
+              int restartEvery = 0);
+
+} // namespace scribane::bench
