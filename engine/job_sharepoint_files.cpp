@@ -57,29 +57,68 @@ bool AskSharePointLogOn(const QString& urlNoCredentials, QString* userName, QStr
     return ok && !password->isEmpty();
 }
 
+namespace {
+
+// The job's SharePoint addresses: the start folder it scans, the entries of
+// its list of files.
+QStringList sharePointAddressesOf(const TSettingsBaseWithList& job)
+{
+    QStringList entries;
+    if (job.FileMode() == 0)
+        entries << job.StartFolder();
+    else if (job.FileMode() == 2)
+        entries << SplitTextLines(job.ListOfFiles());
+    QStringList addresses;
+    for (const QString& entry : std::as_const(entries))
+        if (const QString address = entry.trimmed(); IsSharePointPath(address))
+            addresses << address;
+    return addresses;
+}
+
+// The user named in `address` when no password for it is to be had (none in
+// the address, none kept for the run or in the secret store, none held by a
+// log-on of this run); else empty.
+QString userWithoutPassword(const QString& address, QString* bare)
+{
+    QString userName;
+    QString password;
+    *bare = UrlNoCredentials(address, &userName, &password);
+    if (userName.isEmpty() || !password.isEmpty() || RememberedUrlPassword(*bare, userName))
+        return QString();
+    if (const auto held = platform::NetConnections().credentialsFor(UncFromUrl(*bare));
+        held && held->userName == userName && !held->password.isEmpty())
+        return QString();
+    return userName;
+}
+
+} // namespace
+
+void UseJobSharePointPassword(const TSettingsBaseWithList& job)
+{
+    if (job.SharePointPassword().isEmpty())
+        return;
+    for (const QString& address : sharePointAddressesOf(job)) {
+        QString bare;
+        if (const QString userName = userWithoutPassword(address, &bare); !userName.isEmpty())
+            RememberUrlPassword(bare, userName, job.SharePointPassword());
+    }
+}
+
 void CheckUnattendedSharePointLogOns(const TSettingsBaseWithList& job)
 {
-    QStringList addresses;
-    if (job.FileMode() == 0)
-        addresses << job.StartFolder();
-    else if (job.FileMode() == 2)
-        addresses << SplitTextLines(job.ListOfFiles());
-    for (const QString& entry : std::as_const(addresses)) {
-        const QString address = entry.trimmed();
-        if (!IsSharePointPath(address))
-            continue;
-        QString userName;
-        QString password;
-        const QString bare = UrlNoCredentials(address, &userName, &password);
-        if (userName.isEmpty() || !password.isEmpty() || RememberedUrlPassword(bare, userName))
-            continue;
-        if (const auto held = platform::NetConnections().credentialsFor(UncFromUrl(bare));
-            held && held->userName == userName && !held->password.isEmpty())
+    UseJobSharePointPassword(job);
+    for (const QString& address : sharePointAddressesOf(job)) {
+        QString bare;
+        const QString userName = userWithoutPassword(address, &bare);
+        if (userName.isEmpty())
             continue;
         throw Exception(Format(
             QStringLiteral("The SharePoint address %s needs the password of %s, and a job run from the command line "
                            "cannot ask for it. Run the job once in the window and give the password in the log-in "
-                           "dialog: it is then kept in the desktop's Secret Service for later runs."),
+                           "dialog: it is then kept in the desktop's Secret Service for later runs. Where no Secret "
+                           "Service answers (cron, no desktop), the job's settings file gives it, enciphered, in its "
+                           "SharePointPassword element: log on from the Files page's SharePoint button and save the "
+                           "job."),
             {UrlWithCredentials(bare, userName, QString()), userName}));
     }
 }

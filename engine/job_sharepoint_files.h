@@ -31,7 +31,12 @@ void ShowSharePointWorkIn(TEasySharePoint& sharePoint, IScanReporter& reporter);
 // entries of its list of files) names a user whose password is nowhere to be
 // had: not in the address, not kept for this run or in the desktop's Secret
 // Service, not held by a log-on of this run.
+// A job's SharePointPassword (its settings file's) serves them first.
 void CheckUnattendedSharePointLogOns(const TSettingsBaseWithList& job);
+
+// Keeps the job's SharePointPassword for this run for each of its SharePoint
+// addresses that names a user whose password is nowhere else to be had.
+void UseJobSharePointPassword(const TSettingsBaseWithList& job);
 
 class TJobSharePointFiles : public ISharePointFiles {
 public:

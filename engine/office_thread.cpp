@@ -2,6 +2,7 @@
 
 #include "engine/file_scan_thread.h"
 #include "engine/job_host.h"
+#include "engine/job_sharepoint_files.h"
 #include "engine/office_watcher_thread.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
@@ -49,6 +50,8 @@ TOfficeThread::TOfficeThread(std::unique_ptr<TSettingsBaseWithList> settings, IJ
 
 void TOfficeThread::afterConstruction()
 {
+    // Before the scan lists a library whose user has no password kept.
+    UseJobSharePointPassword(*FSettings);
     const TOfficeIdentity office = identity();
     FConnection = std::make_unique<TOfficeConnection>(*this, office);
     if (FStatusWindow) {

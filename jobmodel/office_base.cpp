@@ -18,7 +18,8 @@ bool isProperty(const TSerializableObjectProperty* AProperty, const char* AName)
 
 bool isPassword(const TSerializableObjectProperty* AProperty)
 {
-    return isProperty(AProperty, "Password") || isProperty(AProperty, "UnprotectPassword");
+    return isProperty(AProperty, "Password") || isProperty(AProperty, "UnprotectPassword") ||
+           isProperty(AProperty, "SharePointPassword");
 }
 
 } // namespace
@@ -72,6 +73,8 @@ void TOfficeBase::clearBeforeLoad()
     TSettingsBase::clearBeforeLoad();
     // Only a file that says so has enciphered passwords.
     FPasswordEncrypted = false;
+    // Nor does a job's SharePoint password pass to the next file loaded.
+    FSharePointPassword.clear();
 }
 
 QString TOfficeBase::EncodeXmlPropertyValue(const TSerializableObjectProperty* AProperty, const QString& AValue) const

@@ -4,9 +4,9 @@
 // is done to each document besides the replacements, and the state of the
 // main window's search controls. TSettings (settings.h) adds six.
 //
-// The two document passwords are stored enciphered (settings_cipher.h); the
-// file's own PasswordEncrypted element, which comes before them, decides
-// whether a value read is deciphered. Addresses are stored without their
+// The two document passwords and the SharePoint password are stored
+// enciphered (settings_cipher.h); the file's own PasswordEncrypted element,
+// which comes before them, decides whether a value read is deciphered. Addresses are stored without their
 // passwords (secret_text.h).
 
 #include "jobmodel/settings_base.h"
@@ -26,6 +26,7 @@ class TOfficeBase : public TSettingsBase {
     Q_PROPERTY(bool PasswordEncrypted READ PasswordEncrypted WRITE SetPasswordEncrypted)
     Q_PROPERTY(QString Password READ Password WRITE SetPassword)
     Q_PROPERTY(QString UnprotectPassword READ UnprotectPassword WRITE SetUnprotectPassword)
+    Q_PROPERTY(QString SharePointPassword READ SharePointPassword WRITE SetSharePointPassword)
     Q_PROPERTY(bool CheckFromFile READ CheckFromFile WRITE SetCheckFromFile)
     Q_PROPERTY(QString EditFromFileName READ EditFromFileName WRITE SetEditFromFileName)
     Q_PROPERTY(QString ListFileName READ ListFileName WRITE SetListFileName)
@@ -90,6 +91,10 @@ public:
     void SetPassword(const QString& AValue) { FPassword = AValue; }
     QString UnprotectPassword() const { return FUnprotectPassword; }
     void SetUnprotectPassword(const QString& AValue) { FUnprotectPassword = AValue; }
+    // The password of the user named in the job's SharePoint addresses, for
+    // runs where no log-on kept for the user has one (no Secret Service).
+    QString SharePointPassword() const { return FSharePointPassword; }
+    void SetSharePointPassword(const QString& AValue) { FSharePointPassword = AValue; }
     bool CheckFromFile() const { return FCheckFromFile; }
     void SetCheckFromFile(bool AValue) { FCheckFromFile = AValue; }
     QString EditFromFileName() const { return FEditFromFileName; }
@@ -211,6 +216,7 @@ private:
     bool FPasswordEncrypted = false;
     QString FPassword;
     QString FUnprotectPassword;
+    QString FSharePointPassword;
     bool FCheckFromFile = false;
     QString FEditFromFileName;
     QString FListFileName;

@@ -42,7 +42,8 @@ void noteWhenNoSecretService()
     if (platform::SecretStore().available() || said.exchange(true))
         return;
     DefaultLogger()->logWarning(QStringLiteral(
-        "No Secret Service answers (no desktop session or keyring): SharePoint log-ons are kept for this run only"));
+        "No Secret Service answers (no desktop session or keyring): SharePoint log-ons are kept for this run only, "
+        "and a job's SharePoint password comes from its settings file (SharePointPassword)"));
 }
 
 QString secretKeyOf(const QString& url, const QString& userName)

@@ -6,6 +6,7 @@
 #include "foundation/files/shell_open.h"
 #include "foundation/text/format.h"
 #include "foundation/threads/messages.h"
+#include "jobmodel/settings_with_list.h"
 #include "platform/ole/progid.h"
 #include "platform/rtl/exception.h"
 #include "sharepoint/easy_sharepoint.h"
@@ -110,8 +111,14 @@ void TdefaultOfficeForm::btnAddSharepointURLClick(QObject* Sender)
     login->SetGenericWorkingUrl(address, true, TErrorBehavior::ebShowMessage);
     if (!login->ShowUIAuth())
         return;
-    // The log-on remembered the password; the address is kept without it.
+    // The log-on remembered the password; the address is kept without it,
+    // and the job keeps the password (its settings file enciphers it) for
+    // runs where no Secret Service answers.
     const QString kept = UrlWithoutPassword(login->UrlWithCredentials());
+    if (login->RememberLogin() && !login->Password().isEmpty()) {
+        officeSettings()->SetSharePointPassword(login->Password());
+        changeOccured(Sender);
+    }
     if (Sender == btnAddSharepointURL) {
         changeOccured(Sender);
         addToListOfFiles(kept);

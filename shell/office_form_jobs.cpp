@@ -152,6 +152,8 @@ std::unique_ptr<TSettingsBaseWithList> TdefaultOfficeForm::prepareToRun()
     lines->SetOwnsObjects(true);
     job->reportFilename = own->reportFilename;
     job->SetCurrentFileName(own->CurrentFileName());
+    // No control shows it: the job takes it from the settings as loaded.
+    job->SetSharePointPassword(own->SharePointPassword());
     if (job->CheckFromFile()) {
         const QString name = (editFromFilename ? editFromFilename->text() : job->EditFromFileName()).trimmed();
         if (name.isEmpty())

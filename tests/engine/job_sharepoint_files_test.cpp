@@ -44,10 +44,31 @@ TEST_F(UnattendedSharePoint, AnAddressWithAUserAndNoPasswordEndsTheRunNamingIt)
                                                "ask for it.")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("log-in dialog"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("settings file gives it, enciphered, in its SharePointPassword element")))
+        << text.toStdString();
 
     // A password kept for the user (this run, or the Secret Service) does.
     RememberUrlPassword(QStringLiteral("https://sp.example.invalid/"), QStringLiteral("ann"), QStringLiteral("pw"));
     EXPECT_EQ(failureOf(*job), QString());
+}
+
+// Where nothing else has the user's password, the settings file's serves
+// every address of the job that names a user; a password kept for the user
+// comes first.
+TEST_F(UnattendedSharePoint, TheSettingsFilesPasswordServesWhereNoneIsKept)
+{
+    auto job = create<TSettings>();
+    job->SetFileMode(2);
+    job->SetListOfFiles(QStringLiteral("https://ann@sp.example.invalid/lib/a.docx\n"
+                                       "https://bob@other.example.invalid/lib/b.docx\n"
+                                       "https://sp.example.invalid/lib/c.docx"));
+    job->SetSharePointPassword(QStringLiteral("from-the-file"));
+    RememberUrlPassword(QStringLiteral("https://other.example.invalid/"), QStringLiteral("bob"), QStringLiteral("kept"));
+    EXPECT_EQ(failureOf(*job), QString());
+    EXPECT_EQ(RememberedUrlPassword(QStringLiteral("https://sp.example.invalid/lib/"), QStringLiteral("ann")),
+              std::optional<QString>(QStringLiteral("from-the-file")));
+    EXPECT_EQ(RememberedUrlPassword(QStringLiteral("https://other.example.invalid/lib/"), QStringLiteral("bob")),
+              std::optional<QString>(QStringLiteral("kept")));
 }
 
 TEST_F(UnattendedSharePoint, OnlyAddressesNamingAUserWithoutPasswordAreRefused)

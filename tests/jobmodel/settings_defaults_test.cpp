@@ -33,6 +33,7 @@ TEST_F(SettingsDefaults, NewSettingsMatchTheTableOfDefaults)
         {"PasswordEncrypted", "PasswordEncrypted", false},
         {"Password", "Password", ""},
         {"UnprotectPassword", "UnprotectPassword", ""},
+        {"SharePointPassword", "SharePointPassword", ""},
         {"CheckFromFile", "CheckFromFile", false},
         {"EditFromFileName", "FromFilename", ""},
         {"ListFileName", "ListFileName", ""},
@@ -80,12 +81,12 @@ TEST_F(SettingsDefaults, NewSettingsMatchTheTableOfDefaults)
         {"UpdateFieldCodes", "UpdateFieldCodes", false},
         {"ReadOnlyRecommend", "ReadOnlyRecommend", 0},
     };
-    static_assert(std::size(rows) == 57);
+    static_assert(std::size(rows) == 58);
 
     SetGlobalLogLevel(llDebug);
     auto settings = create<TSettings>();
-    ASSERT_EQ(settings->AllPropertyCount(), 57);
-    for (int i = 0; i < 57; ++i) {
+    ASSERT_EQ(settings->AllPropertyCount(), 58);
+    for (int i = 0; i < 58; ++i) {
         const DefaultRow& row = rows[i];
         SCOPED_TRACE(row.property);
         const TSerializableObjectProperty* record = settings->AllProperty(i);

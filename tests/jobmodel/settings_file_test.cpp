@@ -179,6 +179,34 @@ TEST_F(SettingsFile, APlainPasswordWithoutTheFlagStaysPlain)
     EXPECT_FALSE(loaded->PasswordEncrypted());
 }
 
+// The SharePoint password is stored as the document passwords are, never in
+// the clear, and a file without one does not inherit the previous file's.
+TEST_F(SettingsFile, TheSharePointPasswordIsStoredEncipheredAndNotCarriedToTheNextFile)
+{
+    installContext();
+    const QString password = QStringLiteral("Share-Heron \u00e9\u4e2d-629");
+    auto settings = create<TSettings>();
+    settings->SetStartFolder(QStringLiteral("https://ann@127.0.0.1:8443/dav/Shared%20Documents/"));
+    settings->SetSharePointPassword(password);
+    const QString withPassword = root + QStringLiteral("with password.SBJ");
+    settings->saveToFile(withPassword);
+    const QByteArray bytes = readFile(withPassword);
+    EXPECT_FALSE(bytes.contains(password.toUtf8())) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("Share-Heron")) << bytes.constData();
+    const XmlDocument doc = XmlDocument::parse(bytes);
+    const XmlNode* stored = doc.root()->findElement("SharePointPassword");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->text(), EncipherSettingsPassword(password));
+
+    const QString without = root + QStringLiteral("without.SBJ");
+    create<TSettings>()->saveToFile(without);
+    auto loaded = create<TSettings>();
+    loaded->loadFromFile(withPassword);
+    EXPECT_EQ(loaded->SharePointPassword(), password);
+    loaded->loadFromFile(without);
+    EXPECT_EQ(loaded->SharePointPassword(), QString());
+}
+
 TEST_F(SettingsFile, LoadUntitledCreatesTheUserFileAndStaysUntitled)
 {
     installContext();

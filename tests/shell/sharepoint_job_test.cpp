@@ -9,12 +9,14 @@
 
 #include "tests/shell/status_window_job_fixture.h"
 
+#include "engine/job_sharepoint_files.h"
 #include "platform/webdav/net_connections.h"
 #include "platform/webdav/remote_path.h"
 #include "platform/webdav/webdav_session.h"
 #include "sharepoint/credential_store.h"
 #include "sharepoint/easy_sharepoint.h"
 #include "sharepoint/url_credentials.h"
+#include "tests/foundation/log_capture.h"
 #include "tests/support/dav_test_server.h"
 #include "tests/support/dropping_proxy.h"
 
@@ -215,6 +217,45 @@ TEST_P(SharePointJob, AConnectionDroppedMidUploadLeavesEachChangedDocumentKeptWi
         EXPECT_TRUE(bodyText(kept).startsWith("The Lessor signs.")) << qPrintable(text);
         EXPECT_FALSE(text.contains(server->password()));
     }
+}
+
+// A job run with nobody to ask, its address naming the user alone and no
+// log-on kept for the user (as under cron, with no Secret Service): the
+// password its settings file holds, enciphered, logs it on.
+TEST_P(SharePointJob, AnUnattendedJobLogsOnWithItsSettingsFilesPasswordAndLogsNoPassword)
+{
+    startServer(false);
+    LogCapture log(llDebug);
+    auto settings = newSettings({}, {{"Landlord", "Lessor"}});
+    settings->SetFileMode(0);
+    settings->SetStartFolder(UrlWithCredentials(server->httpsUrl(QStringLiteral("/dav/Shared%20Documents/")),
+                                                server->userName(), QString()));
+    settings->SetSharePointPassword(server->password());
+    settings->SetFileType(QStringLiteral("*.docx"));
+    settings->SetSearch_Subdir(true);
+    settings->SetBackup(false);
+    const QString jobFile = path(QStringLiteral("unattended \u00e9\u4e2d.SBJ"));
+    settings->saveToFile(jobFile);
+    QFile saved(jobFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray stored = saved.readAll();
+    EXPECT_FALSE(stored.contains(server->password().toUtf8()));
+    EXPECT_TRUE(stored.contains("<SharePointPassword>"));
+
+    auto loaded = create<TSettings>();
+    loaded->loadFromFile(jobFile);
+    loaded->SearchLines()->SetOwnsObjects(true);
+    CheckUnattendedSharePointLogOns(*loaded);
+    QPointer<TEmailThread> job = TOfficeThread::startJob<TEmailThread>(std::move(loaded), window.data(), false);
+    EXPECT_TRUE(runUntilJobEnds(job));
+    EXPECT_EQ(shownTexts(window->errors), QStringList());
+    EXPECT_EQ(window->changed->topLevelItemCount(), int(std::size(LibraryFiles)));
+    for (const char* name : LibraryFiles)
+        EXPECT_EQ(bodyText(onServer(name)).trimmed(), "The Lessor signs.") << name;
+    const QStringList entries = log.entries();
+    EXPECT_FALSE(entries.isEmpty());
+    for (const QString& entry : entries)
+        EXPECT_FALSE(entry.contains(server->password())) << qPrintable(entry);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SharePointJob, ::testing::ValuesIn(test::DavTestServerNames()),
