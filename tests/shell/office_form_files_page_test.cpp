@@ -8,6 +8,7 @@
 #include "foundation/context/help_topics.h"
 #include "foundation/context/registration.h"
 #include "foundation/files/shell_open.h"
+#include "jobmodel/settings_with_list.h"
 #include "persistence/object_creation.h"
 #include "persistence/settings_class.h"
 #include "platform/ole/progid.h"
@@ -242,6 +243,9 @@ TEST_F(SharePointButtonsTest, SelectTakesTheStartFolderAndACancelChangesNothing)
     form->btnSelectSharePointURL->click();
     EXPECT_EQ(log.loginShown, QStringList{QStringLiteral("https://sp.example.invalid/sites/b/Docs/")});
     EXPECT_EQ(form->startFolder->text(), QStringLiteral("https://bob@sp.example.invalid/sites/b/Docs/"));
+    // The job keeps the remembered log-on's password: saving it enciphers it.
+    EXPECT_EQ(form->officeSettings()->SharePointPassword(), QStringLiteral("pw"));
+    EXPECT_TRUE(form->hasChanged());
 
     log.dialogAnswer.clear();
     form->btnSelectSharePointURL->click();
