@@ -6,8 +6,8 @@
 //
 // The two document passwords and the SharePoint password are stored
 // enciphered (settings_cipher.h); the file's own PasswordEncrypted element,
-// which comes before them, decides whether a value read is deciphered. Addresses are stored without their
-// passwords (secret_text.h).
+// which comes before them, decides whether a value read is deciphered.
+// Addresses are stored without their passwords (secret_text.h).
 
 #include "jobmodel/settings_base.h"
 
