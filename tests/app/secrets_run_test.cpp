@@ -10,6 +10,7 @@
 // files may hold the enciphered document passwords.
 #include "jobmodel/settings_cipher.h"
 #include "platform/word/package/package.h"
+#include "tests/app/unattended_environment.h"
 #include "tests/support/apache_server.h"
 
 #include <QDeadlineTimer>
@@ -166,13 +167,7 @@ protected:
     // process it starts is looked at.
     int run(const QString& job, const QString& report)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        QProcessEnvironment environment = scribane::testing::UnattendedEnvironment(home);
         environment.insert(QStringLiteral("TMPDIR"), base + QStringLiteral("/tmp"));
         QProcess program;
         program.setProcessEnvironment(environment);

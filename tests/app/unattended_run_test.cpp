@@ -4,6 +4,7 @@
 // time limit.
 #include "platform/word/package/package.h"
 #include "shell/default_form.h"
+#include "tests/app/unattended_environment.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -80,16 +81,10 @@ protected:
     // `errors` (stderr).
     int run(const QStringList& arguments, const QMap<QString, QString>& variables = {})
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(name));
         const QString home = root.filePath(QStringLiteral("home"));
         for (const char* sub : {"", "/.config", "/.local/share", "/.cache", "/Documents", "/runtime"})
             QDir().mkpath(home + QString::fromLatin1(sub));
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        QProcessEnvironment environment = scribane::testing::UnattendedEnvironment(home);
         environment.insert(QStringLiteral("SCRIBANE_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         for (auto it = variables.begin(); it != variables.end(); ++it)
             environment.insert(it.key(), it.value());
