@@ -14,9 +14,9 @@
 #include "platform/excel/excel_registration.h"
 #include "platform/olehost/word_host_program.h"
 #include "platform/word/word_registration.h"
-#include "shell/command_line_switches.h"
-#include "shell/file_open_server.h"
-#include "shell/main_form.h"
+#include "shell/main_window/command_line_switches.h"
+#include "shell/main_window/file_open_server.h"
+#include "shell/main_window/main_form.h"
 #include "sharepoint/easy_sharepoint.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "bench/job_support/job_support.h"
 
-#include "engine/email_thread.h"
-#include "engine/job_host.h"
-#include "engine/replace_answer.h"
+#include "engine/job/email_thread.h"
+#include "engine/job/job_host.h"
+#include "engine/replace/replace_answer.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"

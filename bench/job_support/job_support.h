@@ -3,7 +3,7 @@
 // that counts rows, fresh copies of the corpus, and a replace job run as the
 // program runs it.
 
-#include "engine/job_status_window.h"
+#include "engine/job/job_status_window.h"
 #include "foundation/files/environment.h"
 
 #include <QList>

@@ -5,7 +5,7 @@
 // long replacement take them. The time per character must stay flat as the
 // length grows (goal: 2 MiB within 3x of 16 times the 128 KiB time).
 
-#include "engine/replacement_chunks.h"
+#include "engine/replace/replacement_chunks.h"
 
 #include <benchmark/benchmark.h>
 

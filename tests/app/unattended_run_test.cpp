@@ -3,7 +3,7 @@
 // exit code the run ends with. Nothing may wait for a click: every run has a
 // time limit.
 #include "platform/word/package/package.h"
-#include "shell/default_form.h"
+#include "shell/main_window/default_form.h"
 #include "tests/app/unattended_environment.h"
 
 #include <QCryptographicHash>

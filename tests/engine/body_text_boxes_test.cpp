@@ -8,8 +8,8 @@
 
 #include "shape_fixtures.h"
 
-#include "engine/body_text_boxes.h"
-#include "engine/word_calls.h"
+#include "engine/look_in/body_text_boxes.h"
+#include "engine/look_in/word_calls.h"
 #include "jobmodel/search_line.h"
 
 namespace scribane::testing {

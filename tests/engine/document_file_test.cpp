@@ -1,7 +1,7 @@
 // The per-document file handling: the restart file, the read-only bit, the
 // kept file times, the revision property and SharePoint addresses.
 
-#include "engine/document_file.h"
+#include "engine/job/document_file.h"
 
 #include "docx_fixture.h"
 #include "recording_job_host.h"

@@ -1,4 +1,4 @@
-#include "engine/document_queue.h"
+#include "engine/scan/document_queue.h"
 
 #include <gtest/gtest.h>
 

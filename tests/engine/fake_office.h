@@ -4,9 +4,9 @@
 // thread host that records rows and answers questions from a script; and
 // processes that record what was ended.
 
-#include "engine/job_thread_host.h"
-#include "engine/office_identity.h"
-#include "engine/office_processes.h"
+#include "engine/job/job_thread_host.h"
+#include "engine/connection/office_identity.h"
+#include "engine/connection/office_processes.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
 #include "platform/ole/dispatch.h"

@@ -5,10 +5,10 @@
 // scripted answers to the replace prompt. Runs everything in the test's
 // thread.
 
-#include "engine/job_status_window.h"
-#include "engine/look_in_places.h"
-#include "engine/replace_engine.h"
-#include "engine/replace_job.h"
+#include "engine/job/job_status_window.h"
+#include "engine/look_in/look_in_places.h"
+#include "engine/replace/replace_engine.h"
+#include "engine/job/replace_job.h"
 #include "jobmodel/settings.h"
 #include "platform/ole/ole_object.h"
 #include "tests/engine/scripted_replace_prompt.h"

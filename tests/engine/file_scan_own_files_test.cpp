@@ -3,7 +3,7 @@
 // backup copies and temporary files are passed over, and a name that is not
 // valid UTF-8 gets a row naming it.
 
-#include "engine/folder_listing.h"
+#include "engine/scan/folder_listing.h"
 #include "file_scan_support.h"
 
 #include <fcntl.h>

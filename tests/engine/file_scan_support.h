@@ -3,9 +3,9 @@
 // scan reporter, helpers to make files and folders, and a run of the scan to
 // its end with every name taken the way the job thread takes them.
 
-#include "engine/document_queue.h"
-#include "engine/file_scan_thread.h"
-#include "engine/next_document.h"
+#include "engine/scan/document_queue.h"
+#include "engine/scan/file_scan_thread.h"
+#include "engine/job/next_document.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
 

@@ -1,6 +1,6 @@
 // The hexadecimal dump of the replace prompt's found text.
 
-#include "engine/hex_dump.h"
+#include "engine/replace/hex_dump.h"
 #include "tests/support/qt_printers.h"
 
 #include <QStringList>

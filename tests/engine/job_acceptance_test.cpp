@@ -7,7 +7,7 @@
 
 #include "compound_fixture.h"
 #include "docx_fixture.h"
-#include "engine/folder_listing.h"
+#include "engine/scan/folder_listing.h"
 #include "foundation/context/registration.h"
 #include "platform/ole/dispatch.h"
 #include "platform/ole/ole_errors.h"

@@ -1,6 +1,6 @@
 #include "tests/engine/job_fixture.h"
 
-#include "engine/email_thread.h"
+#include "engine/job/email_thread.h"
 #include "foundation/threads/thread_sync.h"
 #include "jobmodel/search_line.h"
 #include "persistence/object_creation.h"

@@ -5,7 +5,7 @@
 
 #include "tests/engine/recording_status_window.h"
 
-#include "engine/job_host.h"
+#include "engine/job/job_host.h"
 #include "tests/support/qt_printers.h"
 #include "jobmodel/settings.h"
 

@@ -4,8 +4,8 @@
 
 #include "tests/engine/job_fixture.h"
 
-#include "engine/document_queue.h"
-#include "engine/email_thread.h"
+#include "engine/scan/document_queue.h"
+#include "engine/job/email_thread.h"
 #include "jobmodel/search_line.h"
 #include "officedialogs/word_dialog_arguments.h"
 #include "platform/ole/progid.h"

@@ -4,9 +4,9 @@
 // a user without a password to be had, naming the address (never a
 // password) and how to give the password.
 
-#include "engine/job_sharepoint_files.h"
+#include "engine/sharepoint_files/job_sharepoint_files.h"
 
-#include "engine/document_queue.h"
+#include "engine/scan/document_queue.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
 #include "platform/rtl/exception.h"

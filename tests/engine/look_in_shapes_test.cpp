@@ -7,8 +7,8 @@
 #include "tests/engine/fake_replace_job.h"
 #include "tests/engine/job_fixture.h"
 
-#include "engine/job_status_window.h"
-#include "engine/word_calls.h"
+#include "engine/job/job_status_window.h"
+#include "engine/look_in/word_calls.h"
 
 #include "shape_fixtures.h"
 

@@ -10,7 +10,7 @@
 #include "shape_fixtures.h"
 #include "word_fixtures.h"
 
-#include "engine/word_calls.h"
+#include "engine/look_in/word_calls.h"
 #include "jobmodel/search_line.h"
 
 #include <memory>

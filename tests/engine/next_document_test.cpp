@@ -1,7 +1,7 @@
 // Taking the next document from the queue: the job thread's waits.
 
-#include "engine/document_queue.h"
-#include "engine/next_document.h"
+#include "engine/scan/document_queue.h"
+#include "engine/job/next_document.h"
 
 #include <gtest/gtest.h>
 

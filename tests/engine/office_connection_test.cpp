@@ -1,4 +1,4 @@
-#include "engine/office_connection.h"
+#include "engine/connection/office_connection.h"
 
 #include "fake_office.h"
 #include "foundation/context/registration.h"

@@ -1,4 +1,4 @@
-#include "engine/office_watcher_thread.h"
+#include "engine/connection/office_watcher_thread.h"
 
 #include "jobmodel/settings.h"
 #include "platform/system/top_level_window.h"

@@ -4,9 +4,9 @@
 
 #include "tests/foundation/context/context_fixture.h"
 
-#include "engine/query_replace_form.h"
-#include "engine/hex_dump.h"
-#include "engine/replace_answer.h"
+#include "engine/replace/query_replace_form.h"
+#include "engine/replace/hex_dump.h"
+#include "engine/replace/replace_answer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // A job-thread host that records the rows and captions the engine's helpers
 // hand to the status window, over a job's settings object.
 
-#include "engine/job_thread_host.h"
+#include "engine/job/job_thread_host.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
 

@@ -3,7 +3,7 @@
 // order it arrives, and checks that every report reaches it in the main
 // thread. A hook may act on a status text while the job waits for it.
 
-#include "engine/job_status_window.h"
+#include "engine/job/job_status_window.h"
 #include "tests/engine/scripted_replace_prompt.h"
 
 #include <QString>

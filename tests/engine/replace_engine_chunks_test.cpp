@@ -3,8 +3,8 @@
 
 #include "tests/engine/job_fixture.h"
 
-#include "engine/replace_engine.h"
-#include "engine/replacement_chunks.h"
+#include "engine/replace/replace_engine.h"
+#include "engine/replace/replacement_chunks.h"
 #include "jobmodel/search_line.h"
 
 namespace scribane::testing {

@@ -7,7 +7,7 @@
 
 #include "word_fixtures.h"
 
-#include "engine/replacement_chunks.h"
+#include "engine/replace/replacement_chunks.h"
 #include "jobmodel/search_line.h"
 #include "platform/rtl/exception.h"
 

@@ -1,6 +1,6 @@
 // The date and time window of a folder scan.
 
-#include "engine/scan_date_window.h"
+#include "engine/scan/scan_date_window.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
 

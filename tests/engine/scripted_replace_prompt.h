@@ -3,7 +3,7 @@
 // once none is left), each optionally with the replacement the user leaves,
 // and the questions asked with the replacements offered.
 
-#include "engine/replace_answer.h"
+#include "engine/replace/replace_answer.h"
 
 #include <QString>
 

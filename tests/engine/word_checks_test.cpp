@@ -1,7 +1,7 @@
 // Word's version at the start of a job, the hint for web pages and text
 // files, and changing a document's read-only recommendation.
 
-#include "engine/word_checks.h"
+#include "engine/job/word_checks.h"
 
 #include "docx_fixture.h"
 #include "recording_job_host.h"

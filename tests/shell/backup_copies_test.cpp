@@ -4,7 +4,7 @@
 #include "tests/shell/status_window_fixture.h"
 
 #include "sharepoint/easy_sharepoint.h"
-#include "shell/backup_copies.h"
+#include "shell/status/backup_copies.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The Word-code galleries' table: what each gallery offers for the Find and
 // the Replace column of a normal and of a "Use wildcards" line.
-#include "shell/code_galleries.h"
-#include "shell/word_codes.h"
+#include "shell/main_window/code_galleries.h"
+#include "shell/main_window/word_codes.h"
 
 #include <QSet>
 

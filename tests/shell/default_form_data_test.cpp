@@ -4,8 +4,8 @@
 
 #include "persistence/file_registry.h"
 #include "platform/registry/registry.h"
-#include "shell/default_form_data.h"
-#include "shell/tip_of_the_day.h"
+#include "shell/main_window/default_form_data.h"
+#include "shell/periphery/tip_of_the_day.h"
 
 #include <QFile>
 #include <QMenu>

@@ -12,7 +12,7 @@
 #include "foundation/threads/messages.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
-#include "shell/default_form.h"
+#include "shell/main_window/default_form.h"
 
 #include <QCoreApplication>
 #include <QDir>

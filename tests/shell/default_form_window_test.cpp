@@ -5,7 +5,7 @@
 #include "foundation/context/language_dialog.h"
 #include "foundation/windows/log_level_dialog.h"
 #include "foundation/windows/modal_run.h"
-#include "shell/help_panel.h"
+#include "shell/periphery/help_panel.h"
 
 #include <QAction>
 #include <QApplication>

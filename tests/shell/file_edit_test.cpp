@@ -2,7 +2,7 @@
 // command through a replaceable chooser, completion of folders and the
 // double click.
 
-#include "shell/file_edit.h"
+#include "shell/office_pages/file_edit.h"
 
 #include <QCompleter>
 #include <QFileSystemModel>

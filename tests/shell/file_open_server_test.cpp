@@ -2,7 +2,7 @@
 // is refused with message 2190; and the per-user channel that carries it.
 #include "tests/shell/default_form_fixture.h"
 
-#include "shell/file_open_server.h"
+#include "shell/main_window/file_open_server.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

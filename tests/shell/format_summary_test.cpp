@@ -1,5 +1,5 @@
 // The grid's summary of a side's formatting, and how it is cut to the cell.
-#include "shell/format_summary.h"
+#include "shell/grid/format_summary.h"
 
 #include "officedialogs/office_dialog_arguments_list.h"
 #include "officedialogs/word_dialog_arguments.h"

@@ -6,7 +6,7 @@
 
 #include "foundation/context/help_topics.h"
 #include "foundation/context/registration.h"
-#include "shell/help_key.h"
+#include "shell/periphery/help_key.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "tests/foundation/context/context_fixture.h"
 #include "tests/shell/office_form_pages_fixture.h"
 
-#include "shell/about_box.h"
-#include "shell/tip_of_the_day.h"
-#include "shell/update_form.h"
+#include "shell/periphery/about_box.h"
+#include "shell/periphery/tip_of_the_day.h"
+#include "shell/periphery/update_form.h"
 
 #include <QDir>
 #include <QPointer>

@@ -8,10 +8,10 @@
 #include "tests/support/scripted_messages.h"
 
 #include "foundation/files/shell_open.h"
-#include "shell/about_box.h"
-#include "shell/help_command.h"
-#include "shell/help_panel.h"
-#include "shell/tip_of_the_day.h"
+#include "shell/periphery/about_box.h"
+#include "shell/periphery/help_command.h"
+#include "shell/periphery/help_panel.h"
+#include "shell/periphery/tip_of_the_day.h"
 
 #include <QAction>
 #include <QLabel>

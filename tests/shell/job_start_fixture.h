@@ -10,15 +10,15 @@
 #include "tests/support/scripted_messages.h"
 #include "tests/support/test_environment.h"
 
-#include "engine/job_host.h"
-#include "engine/job_status_window.h"
+#include "engine/job/job_host.h"
+#include "engine/job/job_status_window.h"
 #include "foundation/threads/messages.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings_with_list.h"
 #include "platform/rtl/exception.h"
-#include "shell/main_form.h"
-#include "shell/search_line_grid.h"
-#include "shell/status_window.h"
+#include "shell/main_window/main_form.h"
+#include "shell/grid/search_line_grid.h"
+#include "shell/status/status_window.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "tests/shell/job_start_fixture.h"
 
 #include "foundation/threads/message_presenter.h"
-#include "shell/file_edit.h"
+#include "shell/office_pages/file_edit.h"
 
 #include <QAction>
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "tests/shell/job_start_fixture.h"
 
-#include "shell/list_file_values.h"
+#include "shell/grid/list_file_values.h"
 
 #include <QFile>
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "tests/shell/list_files_fixture.h"
 
 #include "jobmodel/settings_with_list.h"
-#include "shell/file_edit.h"
+#include "shell/office_pages/file_edit.h"
 
 #include <QFileInfo>
 #include <QPushButton>

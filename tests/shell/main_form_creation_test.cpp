@@ -1,6 +1,6 @@
 // The product's window comes up with its pages and a settings object.
 #include "jobmodel/settings.h"
-#include "shell/main_form.h"
+#include "shell/main_window/main_form.h"
 
 #include <QTabWidget>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "jobmodel/search_line.h"
 #include "jobmodel/search_type.h"
-#include "shell/code_galleries.h"
-#include "shell/ribbon_elements.h"
+#include "shell/main_window/code_galleries.h"
+#include "shell/main_window/ribbon_elements.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 #include "platform/excel/excel_objects.h"
 #include "platform/excel/excel_registration.h"
 #include "platform/ole/progid.h"
-#include "shell/list_file_values.h"
+#include "shell/grid/list_file_values.h"
 #include "tests/platform/excel/xlsx_fixture.h"
 #include "tests/shell/search_line_grid_form_fixture.h"
 

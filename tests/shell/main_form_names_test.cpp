@@ -1,6 +1,6 @@
 // Language files translate the main window's controls by their names: every
 // component the window is known by must be found under its name.
-#include "shell/main_form.h"
+#include "shell/main_window/main_form.h"
 
 #include <QAction>
 #include <QTimer>

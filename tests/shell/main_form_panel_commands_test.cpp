@@ -7,7 +7,7 @@
 #include "foundation/files/instance_locks.h"
 #include "foundation/files/shell_open.h"
 #include "jobmodel/look_in_names.h"
-#include "shell/help_panel.h"
+#include "shell/periphery/help_panel.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // control seeing the keys.
 #include "tests/shell/main_form_ribbon_fixture.h"
 
-#include "shell/ribbon_elements.h"
+#include "shell/main_window/ribbon_elements.h"
 
 #include <QAction>
 #include <QLabel>

@@ -5,8 +5,8 @@
 // there as PNG files.
 #include "tests/shell/main_form_ribbon_fixture.h"
 
-#include "shell/code_galleries.h"
-#include "shell/ribbon_elements.h"
+#include "shell/main_window/code_galleries.h"
+#include "shell/main_window/ribbon_elements.h"
 
 #include <QDir>
 #include <QFile>

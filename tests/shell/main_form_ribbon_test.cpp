@@ -5,7 +5,7 @@
 #include "tests/shell/main_form_ribbon_fixture.h"
 
 #include "jobmodel/settings.h"
-#include "shell/ribbon_elements.h"
+#include "shell/main_window/ribbon_elements.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The Office dialog closer over a window finder.
 
-#include "shell/office_dialog_closer.h"
+#include "shell/status/office_dialog_closer.h"
 
 #include "platform/rtl/exception.h"
 

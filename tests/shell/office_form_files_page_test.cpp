@@ -14,7 +14,7 @@
 #include "platform/ole/progid.h"
 #include "platform/word/word_registration.h"
 #include "sharepoint/easy_sharepoint.h"
-#include "shell/file_edit.h"
+#include "shell/office_pages/file_edit.h"
 
 #include <QClipboard>
 #include <QFile>

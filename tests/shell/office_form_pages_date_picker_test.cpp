@@ -2,7 +2,7 @@
 // value and keeps the other, only the user's edits are reported, and the
 // check box says whether the value counts.
 
-#include "shell/date_time_picker.h"
+#include "shell/office_pages/date_time_picker.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>

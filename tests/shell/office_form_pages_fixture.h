@@ -6,11 +6,11 @@
 #include "tests/foundation/context/context_fixture.h"
 #include "tests/support/scripted_messages.h"
 
-#include "engine/job_host.h"
+#include "engine/job/job_host.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
-#include "shell/main_form.h"
-#include "shell/search_line_grid.h"
+#include "shell/main_window/main_form.h"
+#include "shell/grid/search_line_grid.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 
 #include "tests/shell/office_form_pages_fixture.h"
 
-#include "shell/date_time_picker.h"
-#include "shell/file_edit.h"
-#include "shell/page_controls.h"
+#include "shell/office_pages/date_time_picker.h"
+#include "shell/office_pages/file_edit.h"
+#include "shell/office_pages/page_controls.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
-#include "shell/main_form.h"
-#include "shell/search_line_grid.h"
+#include "shell/main_window/main_form.h"
+#include "shell/grid/search_line_grid.h"
 #include "tests/support/scripted_messages.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The highlight choice of the option panel: the colour swatch shows only
 // for "Yes"; the colour chosen in the colour dialog goes to every selected
 // row, a cancelled dialog changes nothing.
-#include "shell/page_controls.h"
+#include "shell/office_pages/page_controls.h"
 #include "tests/shell/option_panel_fixture.h"
 
 #include <QFrame>

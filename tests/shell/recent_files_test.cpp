@@ -4,7 +4,7 @@
 #include "tests/shell/default_form_fixture.h"
 
 #include "persistence/file_registry.h"
-#include "shell/default_form_data.h"
+#include "shell/main_window/default_form_data.h"
 
 #include <QAction>
 #include <QDir>

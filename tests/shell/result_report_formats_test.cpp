@@ -1,7 +1,7 @@
 // The four report formats of one store, byte for byte, and the format rules
 // around them.
 #include "platform/rtl/exception.h"
-#include "shell/result_report.h"
+#include "shell/status/result_report.h"
 
 #include <QDir>
 #include <QFile>

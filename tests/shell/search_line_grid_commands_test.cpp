@@ -5,7 +5,7 @@
 #include "tests/shell/search_line_grid_form_fixture.h"
 
 #include "foundation/files/shell_open.h"
-#include "shell/file_edit.h"
+#include "shell/office_pages/file_edit.h"
 
 #include <QAction>
 #include <QLabel>

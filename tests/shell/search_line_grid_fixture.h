@@ -4,7 +4,7 @@
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
-#include "shell/search_line_grid.h"
+#include "shell/grid/search_line_grid.h"
 
 #include <QStringList>
 

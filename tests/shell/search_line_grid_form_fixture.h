@@ -4,7 +4,7 @@
 
 #include "foundation/threads/messages.h"
 #include "persistence/object_lists.h"
-#include "shell/main_form.h"
+#include "shell/main_window/main_form.h"
 #include "tests/shell/search_line_grid_fixture.h"
 #include "tests/support/scripted_messages.h"
 

@@ -4,7 +4,7 @@
 // selection and a search text and saved there as a PNG file.
 #include "tests/shell/search_line_grid_form_fixture.h"
 
-#include "shell/file_edit.h"
+#include "shell/office_pages/file_edit.h"
 
 #include <QDir>
 #include <QTabWidget>

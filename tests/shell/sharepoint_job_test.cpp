@@ -9,7 +9,7 @@
 
 #include "tests/shell/status_window_job_fixture.h"
 
-#include "engine/job_sharepoint_files.h"
+#include "engine/sharepoint_files/job_sharepoint_files.h"
 #include "platform/webdav/net_connections.h"
 #include "platform/webdav/remote_path.h"
 #include "platform/webdav/webdav_session.h"

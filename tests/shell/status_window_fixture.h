@@ -5,10 +5,10 @@
 #include "tests/foundation/context/context_fixture.h"
 #include "tests/support/scripted_messages.h"
 
-#include "engine/job_status_window.h"
+#include "engine/job/job_status_window.h"
 #include "foundation/files/shell_open.h"
-#include "shell/check_office.h"
-#include "shell/status_window.h"
+#include "shell/status/check_office.h"
+#include "shell/status/status_window.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -6,8 +6,8 @@
 
 #include "tests/shell/status_window_fixture.h"
 
-#include "engine/email_thread.h"
-#include "engine/job_host.h"
+#include "engine/job/email_thread.h"
+#include "engine/job/job_host.h"
 #include "foundation/threads/thread_sync.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"

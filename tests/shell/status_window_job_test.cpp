@@ -4,7 +4,7 @@
 #include "tests/shell/status_window_job_fixture.h"
 #include "tests/shell/stalling_word.h"
 
-#include "engine/query_replace_form.h"
+#include "engine/replace/query_replace_form.h"
 
 #include <QPlainTextEdit>
 #include <QProgressBar>

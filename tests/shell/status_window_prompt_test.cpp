@@ -6,7 +6,7 @@
 #include "tests/engine/query_replace_fixture.h"
 #include "tests/shell/status_window_fixture.h"
 
-#include "engine/query_replace_form.h"
+#include "engine/replace/query_replace_form.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -2,7 +2,7 @@
 
 #include "tests/shell/status_window_fixture.h"
 
-#include "shell/elided_label.h"
+#include "shell/office_pages/elided_label.h"
 
 #include <QApplication>
 #include <QClipboard>

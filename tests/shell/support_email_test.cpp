@@ -7,9 +7,9 @@
 #include "tests/support/fake_mail_client.h"
 #include "tests/support/scripted_messages.h"
 
-#include "shell/file_edit.h"
-#include "shell/help_command.h"
-#include "shell/support_email.h"
+#include "shell/office_pages/file_edit.h"
+#include "shell/periphery/help_command.h"
+#include "shell/periphery/support_email.h"
 
 #include <QAction>
 #include <QLineEdit>

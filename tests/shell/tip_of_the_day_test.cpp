@@ -4,7 +4,7 @@
 
 #include "tests/foundation/context/context_fixture.h"
 
-#include "shell/tip_of_the_day.h"
+#include "shell/periphery/tip_of_the_day.h"
 
 #include <QTimer>
 #include <QToolButton>

@@ -13,7 +13,7 @@
 #include "foundation/threads/messages.h"
 #include "persistence/type_info.h"
 #include "platform/http/http_get.h"
-#include "shell/update_form.h"
+#include "shell/periphery/update_form.h"
 
 #include <QDateEdit>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 // The Word-code actions: the code each caption gives, and the window's
 // actions that keep it whatever their caption becomes.
-#include "shell/main_form.h"
-#include "shell/word_codes.h"
+#include "shell/main_window/main_form.h"
+#include "shell/main_window/word_codes.h"
 
 #include <QAction>
 

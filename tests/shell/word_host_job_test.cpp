@@ -6,7 +6,7 @@
 
 #include "tests/shell/word_host_fixture.h"
 
-#include "shell/office_job_factory.h"
+#include "shell/main_window/office_job_factory.h"
 
 namespace scribane::testing {
 namespace {

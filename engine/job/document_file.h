@@ -1,0 +1,110 @@
+#pragma once
+// The job thread's handling of each document as a file, around the Word work:
+// the working copy of a SharePoint document, the read-only attribute (the
+// owner-write bit), the file's times, the revision number kept in a custom
+// document property, and the restart file naming the document being
+// processed. One object per job thread; it holds the current document's
+// names. Addresses with credentials are never shown: rows, status texts and
+// the log name a SharePoint document by its address without them.
+
+#include "engine/sharepoint_files/sharepoint_files.h"
+#include "platform/ole/ole_object.h"
+#include "platform/system/file_times.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace scribane {
+
+class IJobThreadHost;
+
+class TDocumentFile {
+public:
+    explicit TDocumentFile(IJobThreadHost& host);
+    ~TDocumentFile();
+    TDocumentFile(const TDocumentFile&) = delete;
+    TDocumentFile& operator=(const TDocumentFile&) = delete;
+
+    // Once before the first document: the job's SharePoint access object
+    // (none: SharePoint documents are skipped with a row saying SharePoint
+    // access is not available).
+    void createSharePoint(std::unique_ptr<ISharePointFiles> sharePoint = {});
+    // After the last document.
+    void freeSharePoint();
+
+    // The name just taken from the queue becomes the current document; for a
+    // SharePoint address a local working copy is fetched. False: skip the
+    // document (its row has been added).
+    bool prepareSharePointFile(const QString& queuedName);
+
+    // The document Word opens: the file itself, or the working copy. Never
+    // holds a password.
+    QString currentFilename() const { return FCurrentFilename; }
+    // The address without credentials of a SharePoint document; empty for a
+    // local document.
+    QString sharePointUrlNoCredentials() const { return FSharePointUrlNoCredentials; }
+    // The address with the user name of its log-on and without password
+    // (what a backup entry keeps to put the document back); empty for a
+    // local document.
+    QString sharePointUrlWithUserName() const;
+    // The name rows show for the document (the address with credentials is
+    // never shown: rows get the address without them).
+    QString shownName() const;
+    // currentFilename, followed by " (" + address + ")" for a SharePoint document.
+    QString currentFileDescription() const;
+    // The address for a SharePoint document, else currentFilename.
+    QString currentFileDisplayName() const;
+
+    // The document's three times; empty when it is missing or a folder.
+    static std::optional<platform::FileTimes> GetFileDate(const QString& fileName);
+    // Sets the given times; false when they could not be set. Linux keeps a
+    // file's creation time itself: pass none.
+    static bool SetFileDate(const QString& fileName, std::optional<platform::FileTime> creation,
+                            std::optional<platform::FileTime> lastWrite,
+                            std::optional<platform::FileTime> lastAccess);
+
+    // How many other names (hard links) the file has; 0 when it has none or
+    // cannot be read.
+    static int OtherHardLinks(const QString& fileName);
+
+    // Clears the read-only bit for the job (raises, with the system's message
+    // and the name, when the file's mode cannot be read); restoreIfReadOnly
+    // puts the mode back.
+    void checkIfReadOnly(const QString& fileName);
+    void restoreIfReadOnly(const QString& fileName);
+    bool currentFileIsReadOnly() const { return FCurrentFileIsReadOnly; }
+
+    // Raises the revision number in the custom property the job names; the
+    // text of the row that reports it (empty when the document's properties
+    // could not be read at all).
+    QString updateRevisionProperty(const ole::OleObject& document);
+    // Writes "<settings file>.restart" naming `fileName` (UTF-8 with a
+    // byte-order mark, one line ending in CR LF, replaced in one step; an
+    // address's password shows as "***"; a new file is mode 0600).
+    // Nothing for an empty settings file name; false (logged) when the file
+    // cannot be written, which never stops a job.
+    static bool setRestartFilename(const QString& settingsFile, const QString& fileName);
+
+    // After a document was saved or left: upload of a working copy (when the
+    // job changed it), the kept times, the read-only bit.
+    void finishFile(const std::optional<platform::FileTimes>& times, int fileChanges);
+
+private:
+    void uploadSharePointFile(int fileChanges);
+    bool setDocumentDates(std::optional<platform::FileTime> lastWrite, std::optional<platform::FileTime> lastAccess);
+    bool isSharePointDocument() const { return !FSharePointUrlNoCredentials.isEmpty(); }
+
+    IJobThreadHost& FHost;
+    std::unique_ptr<ISharePointFiles> FSharePoint;
+    QString FCurrentFilename;
+    QString FSharePointUrlNoCredentials;
+    QString FSharePointUrlWithCredentials;
+    QString FSharePointUser;
+    QString FSharePointPass;
+    bool FCurrentFileIsReadOnly = false;
+    unsigned FLastFileMode = 0;
+};
+
+} // namespace scribane

@@ -1,0 +1,589 @@
+#include "engine/job/email_thread.h"
+
+#include "engine/sharepoint_files/job_sharepoint_files.h"
+#include "foundation/logging/logger.h"
+#include "foundation/logging/logging.h"
+#include "foundation/text/format.h"
+#include "foundation/text/string_loader.h"
+#include "jobmodel/search_line.h"
+#include "jobmodel/settings.h"
+#include "jobmodel/search_type.h"
+#include "jobmodel/settings_with_list.h"
+
+#include <QFileInfo>
+
+namespace scribane {
+
+using ole::OleObject;
+using ole::OleVariant;
+
+namespace {
+
+// The password tried on documents that need one when the job gives none and
+// allows no alerts: such a document fails to open and is reported.
+const QString PlaceholderPassword = QStringLiteral("zorph");
+
+// Places whose bit alone means: hyperlink addresses only.
+constexpr int HyperlinksOnly = 1 << liHyperlinkAddresses;
+// The places the link report adds: hyperlink addresses and link sources.
+constexpr int LinkReportPlaces = (1 << liHyperlinkAddresses) | (1 << liLinks);
+
+} // namespace
+
+TEmailThread::TEmailThread(std::unique_ptr<TSettingsBaseWithList> settings, IJobStatusWindow* status,
+                           bool interactive)
+    : TOfficeThread(std::move(settings), status, interactive)
+{
+}
+
+QString TEmailThread::ApplicationClassString(int appVersion)
+{
+    if (appVersion >= 1 && appVersion <= 8)
+        return QStringLiteral("Word.Application.%1").arg(appVersion + 7);
+    return QStringLiteral("Word.Application");
+}
+
+TOfficeIdentity TEmailThread::officeIdentity()
+{
+    TOfficeIdentity identity;
+    identity.applicationClassString = &TEmailThread::ApplicationClassString;
+    identity.msapp = QStringLiteral("Microsoft Word");
+    identity.processName = QStringLiteral("WINWORD.EXE");
+    identity.websitefolder = QStringLiteral("scribane");
+    return identity;
+}
+
+int TEmailThread::runProcess()
+{
+    setStatus(TranslateString(5000, QStringLiteral("Connecting to Word...")));
+    connection().connectOfficeApplication();
+
+    const TSettingsBaseWithList& job = settings();
+    const QString password = !job.Password().isEmpty() ? job.Password()
+                             : job.AllowAlerts()       ? QString()
+                                                       : PlaceholderPassword;
+    FOpenArguments = {QString(),         false, job.justfind, false, password, QString(),
+                      false,             password, QString(), std::int32_t(0)};
+    DefaultLogger()->logDebug(QStringLiteral("initialized"));
+
+    try {
+        version = checkWordVersion(*this, connection().officeApplication());
+        if (interactive() &&
+            connection().officeApplication().getObject(QStringLiteral("Documents")).get(QStringLiteral("Count")).toInt() > 1)
+            doWarning(TranslateString(5060, QStringLiteral("** Microsoft Word might be open (even as your Microsoft Outlook "
+                                                           "email editor).\r\nPlease close Microsoft Word first, or click "
+                                                           "[Ok] to continue")));
+        FLookIn = 0;
+        for (int i = 0; i < job.SearchLines()->Count(); ++i)
+            if (const TSearchLine* line = job.SearchLine(i))
+                FLookIn |= line->Ranges();
+        if (job.LinkReport())
+            FLookIn |= LinkReportPlaces;
+        restartTimeoutTimer();
+        documentFile().createSharePoint(std::make_unique<TJobSharePointFiles>(this));
+        while (takeNextDocument())
+            processDocument();
+    } catch (const Exception& e) {
+        DefaultLogger()->logError(QStringLiteral("Error processing in thread: "), &e);
+    }
+    return 0;
+}
+
+bool TEmailThread::takeNextDocument()
+{
+    for (;;) {
+        QString name;
+        for (;;) {
+            if (checkTerminated())
+                return false;
+            if (queue().takeFirst(name))
+                break;
+            // The scan publishes its last name before its end.
+            if (queue().noMoreFiles) {
+                if (queue().takeFirst(name))
+                    break;
+                return false;
+            }
+            queue().needMoreFiles.set();
+            if (queue().filesAvailable.waitFor(1000))
+                queue().filesAvailable.reset();
+        }
+        DefaultLogger()->logDebug(QStringLiteral("processing file ") + name);
+        if (!documentFile().prepareSharePointFile(name))
+            continue;
+        documentTaken();
+        return !checkTerminated();
+    }
+}
+
+void TEmailThread::startNewFile()
+{
+    fileChanges = 0;
+    setRevisionChange(QString());
+    TSettingsBaseWithList& job = settings();
+    // After an interrupted job the restart file names the document to resume at.
+    if (!job.CurrentFileName().isEmpty())
+        TDocumentFile::setRestartFilename(job.CurrentFileName(), documentFile().currentFilename());
+    for (int i = 0; i < job.SearchLines()->Count(); ++i) {
+        TSearchLine* line = job.SearchLine(i);
+        if (!line)
+            continue;
+        line->SetChangesCount(0);
+        if (line->LastResponse() == raReplaceInFile)
+            line->SetLastResponse(raReplace);
+        else if (line->LastResponse() == raSkipFile)
+            line->SetLastResponse(raSkip);
+    }
+}
+
+void TEmailThread::openDocument()
+{
+    QList<OleVariant> arguments = FOpenArguments;
+    arguments[0] = documentFile().currentFilename();
+    ActiveDocument = connection()
+                         .officeApplication()
+                         .postGetObject(QStringLiteral("Documents"))
+                         .call(QStringLiteral("Open"), arguments)
+                         .toObject();
+}
+
+void TEmailThread::checkWordAlive()
+{
+    bool ok = false;
+    connection().officeApplication().get(QStringLiteral("Version")).toString().toDouble(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("Word's version cannot be read"));
+}
+
+void TEmailThread::closeWithoutSaving()
+{
+    if (ActiveDocument)
+        ActiveDocument.call(QStringLiteral("Close"), {std::int32_t(0)});
+    ActiveDocument = OleObject();
+}
+
+void TEmailThread::processDocument()
+{
+    TDocumentFile& file = documentFile();
+    const QString fileName = file.currentFilename();
+    const int number = ++FDocumentsProcessed;
+    const int totalFiles = queue().totalFiles;
+    setTaskProgressPercentage(totalFiles > 0 ? number * 100 / totalFiles : 0);
+    startNewFile();
+    FHtmlHint.checkHtmlExtension(*this, fileName);
+    FFileTimes = TDocumentFile::GetFileDate(fileName);
+    try {
+        const FormatArgs args = {number, totalFiles, int(queue().totalFolders), file.currentFileDisplayName()};
+        setStatus(queue().noMoreFiles
+                      ? TranslateFormat(5010, QStringLiteral("Document %d of %d [Folders processed so far: %d]: %s"), args)
+                      : TranslateFormat(5012, QStringLiteral("Document %d of %d (more pending) [Folders processed so far: %d]: %s"),
+                                  args));
+    } catch (const Exception&) {
+    }
+    if (!QFileInfo::exists(fileName)) {
+        addErrorFile(file.shownName() + QStringLiteral("-File no longer exists"));
+        return;
+    }
+    try {
+        file.checkIfReadOnly(fileName);
+        checkWordAlive();
+    } catch (const Exception&) {
+        try {
+            connection().connectOfficeApplication();
+        } catch (const Exception&) {
+            file.restoreIfReadOnly(fileName);
+            throw;
+        }
+    }
+    if (!openOrReport(number))
+        return;
+
+    try {
+        const TSettingsBaseWithList& job = settings();
+        removeProtection();
+        if (job.AcceptRevisions()) {
+            try {
+                if (ActiveDocument.getObject(QStringLiteral("Revisions")).get(QStringLiteral("Count")).toInt() >= 1)
+                    ActiveDocument.call(QStringLiteral("AcceptAllRevisions"));
+            } catch (const Exception&) {
+            }
+        }
+        ActiveDocument.put(QStringLiteral("Saved"), true);
+        try {
+            // Two objects and the value in one round trip: their errors all end here.
+            originalFieldCodes = connection()
+                                     .officeApplication()
+                                     .postGetObject(QStringLiteral("ActiveWindow"))
+                                     .postGetObject(QStringLiteral("View"))
+                                     .get(QStringLiteral("ShowFieldCodes"))
+                                     .toBool();
+        } catch (const Exception&) {
+            originalFieldCodes = false;
+        }
+        FPlaces.startDocument(originalFieldCodes);
+
+        searchPlaces();
+        finishOverlapMarkers();
+        if (const auto* withFields = dynamic_cast<const TSettings*>(&job); withFields && withFields->UpdateFieldCodes())
+            FPlaces.updateAllFields();
+
+        bool readOnlyRecommended = false;
+        bool backupTaken = false;
+        if (!job.justfind)
+            clearReadOnlyRecommendation(readOnlyRecommended, backupTaken);
+        finishDocument(readOnlyRecommended, backupTaken);
+        file.finishFile(FFileTimes, fileChanges);
+    } catch (const Exception& e) {
+        DefaultLogger()->logError(QStringLiteral("main body loop "), &e);
+        // Left unsaved: nothing of a half-done document reaches its file.
+        try {
+            closeWithoutSaving();
+        } catch (const Exception&) {
+            ActiveDocument = OleObject();
+        }
+        file.restoreIfReadOnly(fileName);
+        addErrorFileWithCounts(e.message() + QStringLiteral("-") + file.currentFileDescription());
+    }
+}
+
+bool TEmailThread::openOrReport(int number)
+{
+    TDocumentFile& file = documentFile();
+    const QString fileName = file.currentFilename();
+    pauseTimeoutTimer();
+    flags().openingDoc = true;
+    try {
+        connection().checkRestartCount(number);
+        DefaultLogger()->logDebug(QStringLiteral("attempting to open document \"%s\"..."), {fileName});
+        openDocument();
+    } catch (const Exception& e) {
+        // No longer opening: the elapsed time shows the scans again.
+        flags().openingDoc = false;
+        DefaultLogger()->logError(Format(QStringLiteral("Error opening document \"%s\": "), {fileName}), &e);
+        const QString text = TranslateFormat(5021, QStringLiteral("%s-%s"), {file.currentFileDescription(), e.message()});
+        const QString& message = e.message();
+        if (message == QLatin1String("Call was rejected by callee") ||
+            message == QLatin1String("The server threw an exception") || message == QLatin1String("Unable to read file")) {
+            try {
+                connection().closeOfficeApplication(true);
+                connection().killApplication();
+                connection().connectOfficeApplication();
+            } catch (const Exception& restart) {
+                DefaultLogger()->logError(QStringLiteral("restarting Word "), &restart);
+            }
+        }
+        DefaultLogger()->logError(QStringLiteral("opening document with  checkRestartCount "), &e);
+        addErrorFile(text);
+        file.restoreIfReadOnly(fileName);
+        return false;
+    }
+    DefaultLogger()->logDebug(QStringLiteral("opened document ok"));
+    resumeTimeoutTimer();
+    flags().openingDoc = false;
+    return true;
+}
+
+void TEmailThread::removeProtection()
+{
+    // Put back before saving (protectAgain), with the password it had.
+    FProtectionType = -1;
+    FUnprotected = false;
+    FProtectionPassword.clear();
+    try {
+        try {
+            FProtectionType = ActiveDocument.get(QStringLiteral("ProtectionType")).toInt();
+        } catch (const Exception&) {
+            FProtectionType = -1;
+        }
+        if (FProtectionType != -1) {
+            // A protection without a password comes off without one and goes
+            // back without one: the job's password is never given to it.
+            try {
+                ActiveDocument.call(QStringLiteral("Unprotect"), {QString()});
+            } catch (const Exception&) {
+                const QString password = settings().UnprotectPassword();
+                FProtectionPassword = password.isEmpty() ? PlaceholderPassword : password;
+                ActiveDocument.call(QStringLiteral("Unprotect"), {FProtectionPassword});
+            }
+            FUnprotected = true;
+        }
+    } catch (const Exception& e) {
+        DefaultLogger()->logError(QStringLiteral("Error unprotecting or getting protection type-") + e.message() +
+                              QStringLiteral("-") + documentFile().currentFileDescription(),
+                          &e);
+    }
+}
+
+void TEmailThread::clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& backupTaken)
+{
+    try {
+        readOnlyRecommended = ActiveDocument.get(QStringLiteral("ReadOnlyRecommended")).toBool();
+    } catch (const Exception&) {
+        readOnlyRecommended = false;
+    }
+    if (!readOnlyRecommended)
+        return;
+    bool changesLost = false;
+    try {
+        // The document is saved here: the backup must hold the original.
+        if (settings().Backup()) {
+            takeBackup();
+            backupTaken = true;
+        }
+        if (changeReadOnlyRecommended(*this, ActiveDocument, documentFile().currentFilename(), false)) {
+            ++fileChanges;
+            ++globalChanges;
+            openDocument();
+        } else {
+            // Closed unsaved: the job's changes are gone and the file is as
+            // it was. Reopening it and saving would report changes it does
+            // not hold.
+            changesLost = true;
+        }
+    } catch (const EBackupFailed&) {
+        throw; // without its backup the document is not saved at all
+    } catch (const Exception& e) {
+        DefaultLogger()->logError(QStringLiteral("error clearing ReadOnlyRecommended: "), &e);
+    }
+    if (changesLost)
+        throw Exception(QStringLiteral("Not changed: the document could not be saved without its \"Read Only "
+                                       "Recommend\" setting, so its changes were not saved"));
+}
+
+void TEmailThread::searchPlaces()
+{
+    TSettingsBaseWithList& job = settings();
+    const QString fileName = documentFile().currentFilename();
+    if (FLookIn != HyperlinksOnly) {
+        if (holdsPlace(FLookIn, liBody))
+            FPlaces.searchBody(ActiveDocument);
+        for (int i = 0; i < job.SearchLines()->Count() && !stopRequested(); ++i) {
+            TSearchLine* line = job.SearchLine(i);
+            if (!line)
+                continue;
+            FPlaces.SetInsideFieldCodes(line->InsideFieldCodes());
+            const int ranges = line->Ranges();
+            if (holdsPlace(ranges, liHeaders))
+                FPlaces.searchHeaders(ActiveDocument, *line);
+            if (holdsPlace(ranges, liFooters))
+                FPlaces.searchFooters(ActiveDocument, *line);
+            if (holdsPlace(ranges, liSubdocumentFilenames))
+                FPlaces.searchSubdocuments(ActiveDocument, *line, fileName);
+            if (holdsPlace(ranges, liBuiltInProperties))
+                FPlaces.replaceInDocumentProperties(ActiveDocument, true, *line);
+            if (holdsPlace(ranges, liCustomProperties))
+                FPlaces.replaceInDocumentProperties(ActiveDocument, false, *line);
+            if (holdsPlace(ranges, liBookmarkNames))
+                FPlaces.searchBookmarks(ActiveDocument, *line);
+            if (holdsPlace(ranges, liFormDropDownChoices))
+                FPlaces.searchDropDowns(ActiveDocument, *line);
+            if (holdsPlace(ranges, liDocumentTemplate))
+                FPlaces.handleTemplate(ActiveDocument, *line);
+            if (holdsPlace(FLookIn, liCodeModules))
+                FPlaces.replaceInCodeModules(ActiveDocument, *line);
+        }
+    }
+    FPlaces.endLines(originalFieldCodes);
+    if (holdsPlace(FLookIn, liHyperlinkAddresses))
+        FPlaces.searchHyperlinks(ActiveDocument);
+    if (holdsPlace(FLookIn, liShapes))
+        FPlaces.searchShapes(ActiveDocument.getObject(QStringLiteral("Shapes")));
+    if (holdsPlace(FLookIn, liInlineShapes))
+        FPlaces.searchInlineShapes(ActiveDocument);
+    if (holdsPlace(FLookIn, liLinks)) {
+        try {
+            FPlaces.searchLinks(ActiveDocument.getObject(QStringLiteral("InlineShapes")));
+        } catch (const Exception&) {
+        }
+        try {
+            FPlaces.searchLinks(ActiveDocument.getObject(QStringLiteral("Shapes")));
+        } catch (const Exception&) {
+        }
+    }
+}
+
+void TEmailThread::finishOverlapMarkers()
+{
+    TSettingsBaseWithList& job = settings();
+    if (!job.PreventOverlap() || job.justfind || !checkTerminated())
+        return;
+    TStringList& lines = *job.SearchLines();
+    struct Entry {
+        QString text;
+        QObject* line;
+    };
+    QList<Entry> all;
+    QList<Entry> markerLines;
+    for (int i = 0; i < lines.Count(); ++i) {
+        all.append({lines.Strings(i), lines.Objects(i)});
+        if (const TSearchLine* line = job.SearchLine(i); line && line->isOverlapMarkerLine())
+            markerLines.append(all.back());
+    }
+    if (markerLines.isEmpty())
+        return;
+    DefaultLogger()->logDebug(QStringLiteral("job stopped: finishing the overlap markers of the document"));
+    // Only the marker lines, unasked, without link report rows; the lines
+    // and options are as they were afterwards.
+    const bool owns = lines.OwnsObjects();
+    const bool linkReport = job.LinkReport();
+    const auto putBack = [&] {
+        lines.SetOwnsObjects(false);
+        lines.Clear();
+        for (const Entry& e : all)
+            lines.AddObject(e.text, e.line);
+        lines.SetOwnsObjects(owns);
+        job.SetLinkReport(linkReport);
+        FFinishingMarkers = false;
+    };
+    lines.SetOwnsObjects(false);
+    lines.Clear();
+    for (const Entry& e : markerLines)
+        lines.AddObject(e.text, e.line);
+    job.SetLinkReport(false);
+    FFinishingMarkers = true;
+    try {
+        searchPlaces();
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    putBack();
+}
+
+OleObject TEmailThread::wordApplication()
+{
+    return connection().officeApplication();
+}
+
+QString TEmailThread::currentFilename() const
+{
+    return documentFile().currentFilename();
+}
+
+int TEmailThread::countChange()
+{
+    ++fileChanges;
+    return ++globalChanges;
+}
+
+int TEmailThread::askReplace(const TReplaceQuestion& question, QString& replacement)
+{
+    return askReplaceInWindow(question, replacement);
+}
+
+void TEmailThread::takeBackup()
+{
+    // The copy carries the document's times from before the job.
+    const QString backup = backupFile(documentFile().currentFilename(), documentFile().sharePointUrlWithUserName());
+    // A document whose backup copy could not be made is not changed: the
+    // job would otherwise keep only the changed document.
+    if (backup.isEmpty())
+        throw EBackupFailed(QStringLiteral("The backup copy could not be made, so the document was left unchanged"));
+    if (FFileTimes)
+        TDocumentFile::SetFileDate(backup, std::nullopt, FFileTimes->lastWrite, FFileTimes->lastAccess);
+}
+
+void TEmailThread::protectAgain()
+{
+    if (FProtectionType == -1 || !FUnprotected)
+        return;
+    QList<ole::NamedArgument> arguments = {{QStringLiteral("Type"), std::int32_t(FProtectionType)}};
+    if (FProtectionType != 1)
+        arguments.append({QStringLiteral("NoReset"), true});
+    if (!FProtectionPassword.isEmpty())
+        arguments.append({QStringLiteral("Password"), FProtectionPassword});
+    try {
+        ActiveDocument.call(QStringLiteral("Protect"), {}, arguments);
+    } catch (const Exception& e) {
+        DefaultLogger()->logError(QStringLiteral("reprotecting file "), &e);
+        addErrorFile(QStringLiteral("Warning - could not reprotect file--") + documentFile().currentFileDescription());
+    }
+}
+
+void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
+{
+    TSettingsBaseWithList& job = settings();
+    TDocumentFile& file = documentFile();
+    if (fileChanges < 1 && (!job.forceSaveChecked() || job.justfind)) {
+        closeWithoutSaving();
+        addNotChangedFile();
+        return;
+    }
+    if (job.justfind) {
+        closeWithoutSaving();
+        const QString text = TranslateFormat(10060, QStringLiteral("%s - At least %d occurrence(s) found"),
+                                       {file.currentFileDisplayName(), fileChanges});
+        addChangedFile(text, fileChanges);
+        ++documentsChanged;
+        return;
+    }
+    if (!job.ISOName().trimmed().isEmpty())
+        setRevisionChange(file.updateRevisionProperty(ActiveDocument));
+    if (job.Backup() && !backupTaken)
+        takeBackup();
+    protectAgain();
+    switch (job.property("ReadOnlyRecommend").toInt()) {
+    case 0:
+        if (readOnlyRecommended) {
+            if (changeReadOnlyRecommended(*this, ActiveDocument, file.currentFilename(), true)) {
+                ++fileChanges;
+                ++globalChanges;
+            }
+            openDocument();
+        }
+        break;
+    case 2:
+        try {
+            ActiveDocument.put(QStringLiteral("ReadOnlyRecommended"), true);
+            ++fileChanges;
+            ++globalChanges;
+        } catch (const Exception&) {
+        }
+        break;
+    default:
+        break;
+    }
+    // Saving puts a new file in the document's place: other names of the
+    // file (hard links) keep the old text.
+    const int otherNames = !file.sharePointUrlNoCredentials().isEmpty() ? 0 : TDocumentFile::OtherHardLinks(file.currentFilename());
+    try {
+        ActiveDocument.call(QStringLiteral("Save"));
+    } catch (const Exception& e) {
+        DefaultLogger()->logError(QStringLiteral("saving active document "), &e);
+        try {
+            closeWithoutSaving();
+        } catch (const Exception&) {
+            ActiveDocument = OleObject();
+        }
+        // Not saved: the document is no changed document.
+        addErrorFile(QStringLiteral("Error saving file-") + e.message() + QStringLiteral("-") +
+                     file.currentFileDescription());
+        return;
+    }
+    // Saved is changed: a Word that fails (or its host that ends) while
+    // closing the saved document does not take that back.
+    QString closeFailure;
+    try {
+        closeWithoutSaving();
+    } catch (const Exception& e) {
+        DefaultLogger()->logError(QStringLiteral("closing the saved document "), &e);
+        ActiveDocument = OleObject();
+        closeFailure = e.message();
+    }
+    QString text = TranslateFormat(10050, QStringLiteral("%s - At least %d change(s) made"),
+                             {file.currentFileDisplayName(), fileChanges});
+    if (job.forceSaveChecked() && fileChanges == 0)
+        text += QStringLiteral(" *Note: Force Save is on");
+    addChangedFile(text, fileChanges);
+    ++documentsChanged;
+    if (!closeFailure.isEmpty())
+        addInfo(Format(QStringLiteral("Word failed while closing the document after saving it (%s); the saved changes "
+                                      "are kept"),
+                       {closeFailure}));
+    if (otherNames > 0)
+        addInfo(Format(QStringLiteral("The file had %d other name(s) (hard links); they still hold the text from before "
+                                      "the change"),
+                       {otherNames}));
+}
+
+} // namespace scribane

@@ -1,0 +1,101 @@
+#pragma once
+// The product's job thread: it drives Microsoft Word. It connects to Word,
+// takes the documents from the scan's queue in alphabetical order, opens
+// each, removes its protection, searches the places the job looks in, saves
+// or closes it, restores protection and the file's details, and reports one
+// row for it. An error in one document gives that document's row; the job
+// goes on with the next.
+
+#include "engine/look_in/look_in_places.h"
+#include "engine/job/office_thread.h"
+#include "engine/replace/replace_engine.h"
+#include "engine/job/replace_job.h"
+#include "engine/job/word_checks.h"
+#include "platform/system/file_times.h"
+
+#include <optional>
+
+namespace scribane {
+
+// The backup copy of a document could not be made: the document is not saved.
+SCRIBANE_EXCEPTION_CLASS(EBackupFailed, Exception);
+
+class TEmailThread : public TOfficeThread, public IReplaceJob {
+    Q_OBJECT
+public:
+    // Word's class name for the job's AppVersion code (1 to 8: Word 97 to
+    // Word 2013; anything else the current Word).
+    static QString ApplicationClassString(int appVersion);
+    static TOfficeIdentity officeIdentity();
+
+    // IReplaceJob
+    TSettingsBaseWithList& replaceSettings() override { return settings(); }
+    double wordVersion() const override { return version; }
+    ole::OleObject wordApplication() override;
+    ole::OleObject activeDocument() const override { return ActiveDocument; }
+    QString currentFilename() const override;
+    TJobStatusFlags& statusFlags() override { return flags(); }
+    // While the markers of a stopped document are finished, the places go
+    // on to their end.
+    bool stopRequested() override { return !FFinishingMarkers && checkTerminated(); }
+    void hideNotResponding() override { hideNotRespondingDialog(); }
+    void reportError(const QString& text) override { addError(text); }
+    void reportErrorFile(const QString& text) override { addErrorFile(text); }
+    void reportLink(const QString& text) override { addLinkReport(text); }
+    void showChangesMade(const QString& text) override { setChangesMadeText(text); }
+    int countChange() override;
+    int askReplace(const TReplaceQuestion& question, QString& replacement) override;
+
+protected:
+    TOfficeIdentity identity() const override { return officeIdentity(); }
+    int runProcess() override;
+
+private:
+    friend class TOfficeThread;
+    TEmailThread(std::unique_ptr<TSettingsBaseWithList> settings, IJobStatusWindow* status, bool interactive);
+
+    // Takes the next name from the queue; false when the loop ends.
+    bool takeNextDocument();
+    void processDocument();
+    // Opens the current document; false (its row added) when Word cannot.
+    bool openOrReport(int number);
+    void removeProtection();
+    // Saves the document without Word's read-only recommendation (and
+    // reopens it), when it has one.
+    void clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& backupTaken);
+    void openDocument();
+    void checkWordAlive();
+    // Resets the per-document counts and answers of the lines.
+    void startNewFile();
+    // The look-in places of the current document, in the run loop's order.
+    void searchPlaces();
+    // After a stop in the middle of the lines: the lines that turn overlap
+    // markers into their replacements run over every place still, so no
+    // marker is saved.
+    void finishOverlapMarkers();
+    // Saves (when changed) and closes the document and adds its row.
+    void finishDocument(bool readOnlyRecommended, bool backupTaken);
+    void protectAgain();
+    void closeWithoutSaving();
+    // The backup copy of the current document; raises EBackupFailed when it
+    // could not be made.
+    void takeBackup();
+
+    TReplaceEngine FEngine{*this};
+    TLookInPlaces FPlaces{*this, FEngine};
+    QList<ole::OleVariant> FOpenArguments;
+    int FLookIn = 0;
+    THtmlHint FHtmlHint;
+    bool originalFieldCodes = false;
+    // Per document: its times before the job, its protection and the
+    // password it was unprotected with.
+    std::optional<platform::FileTimes> FFileTimes;
+    int FProtectionType = -1;
+    bool FUnprotected = false;
+    // The password that took the document's protection off ("" when it had
+    // none): the protection goes back on with it.
+    QString FProtectionPassword;
+    bool FFinishingMarkers = false;
+};
+
+} // namespace scribane

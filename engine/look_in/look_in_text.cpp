@@ -1,0 +1,321 @@
+// The places made of Word text and links: the body stories, the headers and
+// footers of every section, the hyperlinks and the subdocuments' file names.
+
+#include "engine/look_in/look_in_places.h"
+
+#include "engine/replace/replace_engine.h"
+#include "engine/job/replace_job.h"
+#include "engine/look_in/word_calls.h"
+#include "foundation/logging/logger.h"
+#include "foundation/logging/logging.h"
+#include "foundation/text/string_loader.h"
+#include "jobmodel/search_line.h"
+#include "jobmodel/search_type.h"
+#include "jobmodel/settings_with_list.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/stack_capture.h"
+
+namespace scribane {
+
+using ole::OleObject;
+
+namespace {
+
+// Story types 6 to 17 (headers, footers, note separators) are no body.
+constexpr int FirstNonBodyStory = 6;
+// Footnotes, endnotes, comments and text frames: their hyperlinks are
+// searched with their text (the main text's by the document's own pass).
+constexpr int FirstLinkedStory = 2;
+constexpr int LastLinkedStory = 5;
+// Word keeps at most this much of a sub-address.
+constexpr int MaxSubAddressLength = 1024;
+
+bool selectsHyperlinks(const TSearchLine& line)
+{
+    return holdsPlace(line.Ranges(), liHyperlinkAddresses);
+}
+
+// A hyperlink's address, with "#" and its sub-address when it has one.
+QString linkText(const OleObject& link)
+{
+    QString text = link.get(QStringLiteral("Address")).toString();
+    const QString subAddress = link.get(QStringLiteral("SubAddress")).toString();
+    if (!subAddress.isEmpty())
+        text += QLatin1Char('#') + subAddress;
+    return text;
+}
+
+struct LinkParts {
+    QString address;
+    QString subAddress;
+};
+
+// A link text split back at its first "#".
+LinkParts splitLink(const QString& text)
+{
+    const qsizetype hash = text.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return {text, QString()};
+    return {text.left(hash), text.mid(hash + 1).left(MaxSubAddressLength)};
+}
+
+// Writes the new address and sub-address; Word keeping the old address (an
+// invalid destination, or one too long) goes to the link report.
+void putLink(IReplaceJob& job, const OleObject& link, const LinkParts& parts)
+{
+    link.put(QStringLiteral("Address"), parts.address);
+    try {
+        link.put(QStringLiteral("SubAddress"), parts.subAddress);
+    } catch (const Exception&) {
+        // The address is what matters; a refused sub-address is left.
+    }
+    if (link.get(QStringLiteral("Address")).toString() != parts.address)
+        job.reportLink(parts.address + QStringLiteral(" - change did not work (invalid destination, or longer than 255 chars)"));
+}
+
+// A link that showed its own link text shows the new one.
+void followTextToDisplay(const OleObject& link, const QString& oldLink, const QString& shown)
+{
+    try {
+        if (link.get(QStringLiteral("TextToDisplay")).toString() == oldLink)
+            link.put(QStringLiteral("TextToDisplay"), shown);
+    } catch (const Exception&) {
+        // The text shown stays as it was.
+    }
+}
+
+// Highlights (or unhighlights) a changed link by the line's choice.
+void highlightLink(const OleObject& link, const TSearchLine& line)
+{
+    if (line.Highlight() == hlHighlight) {
+        const OleObject range = link.getObject(QStringLiteral("Range"));
+        try {
+            range.put(QStringLiteral("HighlightColor"), std::int32_t(line.ReplaceHighlightColor()));
+        } catch (const Exception&) {
+            // Only the palette's colours: the nearest one.
+            range.put(QStringLiteral("HighlightColorIndex"),
+                      std::int32_t(TReplaceEngine::nearestColorIndex(line.ReplaceHighlightColor())));
+        }
+    } else if (line.Highlight() == hlRemove) {
+        link.getObject(QStringLiteral("Range")).put(QStringLiteral("HighlightColorIndex"), std::int32_t(0));
+    }
+}
+
+// The address a matching link shows in the link report: the new one, or in
+// a search-only job the one Word holds.
+QString reportedAddress(IReplaceJob& job, const OleObject& link, const LinkParts& parts)
+{
+    return job.replaceSettings().justfind ? link.get(QStringLiteral("Address")).toString() : parts.address;
+}
+
+// The headers or footers (`collection`) of every section: each one of its
+// own (not linked to the previous section's) with its hyperlinks and shapes
+// as the line asks.
+void searchHeadersOrFooters(TLookInPlaces& places, IReplaceJob& job, TReplaceEngine& engine, const OleObject& document,
+                            TSearchLine& line, const QString& collection)
+{
+    const OleObject sections = document.getObject(QStringLiteral("Sections"));
+    const int sectionCount = sections.get(QStringLiteral("Count")).toInt();
+    const int ranges = line.Ranges();
+    for (int s = 1; s <= sectionCount && !job.stopRequested(); ++s) {
+        const OleObject items = sections.call(QStringLiteral("Item"), {std::int32_t(s)}).toObject().getObject(collection);
+        const int count = items.get(QStringLiteral("Count")).toInt();
+        for (int k = 1; k <= count; ++k) {
+            const OleObject part = items.call(QStringLiteral("Item"), {std::int32_t(k)}).toObject();
+            if (part.get(QStringLiteral("LinkToPrevious")).toBool())
+                continue;
+            try {
+                engine.doReplace(part.getObject(QStringLiteral("Range")), line);
+            } catch (const Exception&) {
+            }
+            if (holdsPlace(ranges, liHyperlinkAddresses)) {
+                try {
+                    places.searchRangeHyperlinks(part.getObject(QStringLiteral("Range")), line);
+                } catch (const Exception&) {
+                }
+            }
+            if (holdsPlace(ranges, liShapes)) {
+                try {
+                    places.searchRangeShapes(part.getObject(QStringLiteral("Shapes")), line);
+                } catch (const Exception&) {
+                }
+            }
+            if (holdsPlace(ranges, liInlineShapes)) {
+                try {
+                    places.searchRangeInlineShapes(part, line);
+                } catch (const Exception&) {
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+void TLookInPlaces::searchBody(const OleObject& document)
+{
+    DefaultLogger()->logDebug(QStringLiteral("Processing searchBody..."));
+    TSettingsBaseWithList& job = FJob.replaceSettings();
+    const bool debugLines = llDebug <= DefaultLogger()->GetThreadLogLevel(GetGlobalLogLevel());
+    const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
+    // Only the body's story types: the others (6 to 17) are searched as
+    // headers, footers or not at all.
+    for (int i = 1; i < FirstNonBodyStory && !FJob.stopRequested(); ++i) {
+        try {
+            OleObject range;
+            {
+                // A story type the document lacks raises: no call stack for it.
+                const NoStackCapture expected;
+                range = stories.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject();
+            }
+            const int type = range.get(QStringLiteral("StoryType")).toInt();
+            DefaultLogger()->logDebug(QStringLiteral("checking story type %d"), {type});
+            if (type >= FirstNonBodyStory && type <= LastStoryType)
+                continue;
+            const bool withLinks = type >= FirstLinkedStory && type <= LastLinkedStory;
+            while (range) {
+                // The story's whole text only for a line that is written.
+                if (debugLines)
+                    DefaultLogger()->logDebug(QStringLiteral("  processing story type %d: %s -> %s"),
+                                              {type, storyTypeName(type), range.get(QStringLiteral("Text")).toString()});
+                for (int k = 0; k < job.SearchLines()->Count(); ++k) {
+                    if (FJob.stopRequested())
+                        return;
+                    TSearchLine* line = job.SearchLine(k);
+                    if (!line)
+                        continue;
+                    // Word's Find narrows the range it searched to its last
+                    // hit: a copy goes, so the next line and the hyperlinks
+                    // see the whole story.
+                    FEngine.doReplace(range.postGetObject(QStringLiteral("Duplicate")), *line);
+                    if (withLinks && selectsHyperlinks(*line)) {
+                        try {
+                            searchRangeHyperlinks(range, *line);
+                        } catch (const Exception& e) {
+                            rethrowIfPosted(e);
+                        }
+                    }
+                }
+                range = range.getObject(QStringLiteral("NextStoryRange"));
+            }
+        } catch (const Exception& e) {
+            // A story type the document lacks raises; an error in a story
+            // leaves the rest of its type. The next type follows.
+            DefaultLogger()->logDebug(QStringLiteral("story type %d: %s"), {i, e.message()});
+        }
+    }
+}
+
+void TLookInPlaces::searchHeaders(const OleObject& document, TSearchLine& line)
+{
+    searchHeadersOrFooters(*this, FJob, FEngine, document, line, QStringLiteral("Headers"));
+}
+
+void TLookInPlaces::searchFooters(const OleObject& document, TSearchLine& line)
+{
+    searchHeadersOrFooters(*this, FJob, FEngine, document, line, QStringLiteral("Footers"));
+}
+
+void TLookInPlaces::searchRangeHyperlinks(const OleObject& range, TSearchLine& line)
+{
+    const TSettingsBaseWithList& job = FJob.replaceSettings();
+    const OleObject links = range.getObject(QStringLiteral("Hyperlinks"));
+    const int count = links.get(QStringLiteral("Count")).toInt();
+    for (int i = 1; i <= count && !FJob.stopRequested(); ++i) {
+        try {
+            const OleObject link = links.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject();
+            const QString oldLink = linkText(link);
+            QString text = oldLink;
+            // A marker line finishes what its line reported already.
+            const bool reports = !line.isOverlapMarkerLine();
+            if (FEngine.tryHyperlinkReplace(text, line)) {
+                const LinkParts parts = splitLink(text);
+                if (!job.justfind) {
+                    putLink(FJob, link, parts);
+                    followTextToDisplay(link, oldLink, parts.address);
+                    highlightLink(link, line);
+                }
+                if (job.LinkReport() && reports)
+                    FEngine.reportLinkChange(oldLink, reportedAddress(FJob, link, parts));
+            } else if (reports) {
+                FEngine.reportLinkUnchanged(oldLink);
+            }
+            QString tip = link.get(QStringLiteral("ScreenTip")).toString();
+            if (FEngine.tryReplace(tip, line) && !job.justfind)
+                link.put(QStringLiteral("ScreenTip"), tip);
+        } catch (const Exception& e) {
+            DefaultLogger()->logDebug(QStringLiteral("hyperlink %d: %s"), {i, e.message()});
+        }
+    }
+}
+
+void TLookInPlaces::searchHyperlinks(const OleObject& document)
+{
+    TSettingsBaseWithList& job = FJob.replaceSettings();
+    const OleObject links = document.getObject(QStringLiteral("Hyperlinks"));
+    const int count = links.get(QStringLiteral("Count")).toInt();
+    for (int i = 1; i <= count; ++i) {
+        if (FJob.stopRequested())
+            return;
+        try {
+            const OleObject link = links.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject();
+            const QString oldLink = linkText(link);
+            QString text = oldLink;
+            const QString oldTip = link.get(QStringLiteral("ScreenTip")).toString();
+            QString tip = oldTip;
+            bool changed = false;
+            // The lines work one after the other on the same link text and tip.
+            for (int k = 0; k < job.SearchLines()->Count(); ++k) {
+                if (FJob.stopRequested())
+                    return;
+                TSearchLine* line = job.SearchLine(k);
+                if (!line || !selectsHyperlinks(*line))
+                    continue;
+                if (FEngine.tryHyperlinkReplace(text, *line))
+                    changed = true;
+                if (FEngine.tryReplace(tip, *line))
+                    changed = true;
+            }
+            if (!changed) {
+                FEngine.reportLinkUnchanged(oldLink);
+                continue;
+            }
+            const LinkParts parts = splitLink(text);
+            if (!job.justfind) {
+                putLink(FJob, link, parts);
+                followTextToDisplay(link, oldLink, text);
+                if (tip != oldTip)
+                    link.put(QStringLiteral("ScreenTip"), tip);
+                if (TSearchLine* last = job.SearchLine(job.SearchLines()->Count() - 1))
+                    highlightLink(link, *last);
+            }
+            if (job.LinkReport())
+                FEngine.reportLinkChange(oldLink, reportedAddress(FJob, link, parts));
+        } catch (const Exception& e) {
+            DefaultLogger()->logDebug(QStringLiteral("hyperlink %d: %s"), {i, e.message()});
+        }
+    }
+}
+
+void TLookInPlaces::searchSubdocuments(const OleObject& document, TSearchLine& line, const QString& filename)
+{
+    const OleObject subdocuments = document.getObject(QStringLiteral("Subdocuments"));
+    const int count = subdocuments.get(QStringLiteral("Count")).toInt();
+    for (int i = 1; i <= count; ++i) {
+        const OleObject subdocument = subdocuments.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject();
+        if (!subdocument.get(QStringLiteral("HasFile")).toBool())
+            continue;
+        QString name = subdocument.get(QStringLiteral("Name")).toString();
+        // The name is never changed here: the user renames the file, so
+        // in a replace job the match alone leaves the document unchanged
+        // and uncounted; in a search-only job it is a find like any other.
+        const bool matched =
+            FJob.replaceSettings().justfind ? FEngine.tryReplace(name, line) : FEngine.tryReplaceUncounted(name, line);
+        if (matched)
+            FJob.reportErrorFile(TranslateFormat(5170, QStringLiteral("%s - Manually change subdocument name from %s to %s"),
+                                                 {filename, subdocument.get(QStringLiteral("Name")).toString(),
+                                                  FEngine.shownText(name)}));
+    }
+}
+
+} // namespace scribane

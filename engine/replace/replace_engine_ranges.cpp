@@ -1,0 +1,459 @@
+// The replace engine in Word ranges: Word's own Find does the searching and
+// replacing, a long replacement goes in chained passes, and a prompting line
+// goes occurrence by occurrence through the replace prompt.
+
+#include "engine/replace/replace_engine.h"
+
+#include "engine/job/job_status_window.h"
+#include "engine/job/replace_job.h"
+#include "engine/replace/replacement_chunks.h"
+#include "engine/look_in/word_calls.h"
+#include "foundation/logging/logger.h"
+#include "foundation/logging/logging.h"
+#include "jobmodel/search_line.h"
+#include "jobmodel/search_type.h"
+#include "jobmodel/settings_with_list.h"
+#include "officedialogs/office_dialog_arguments_ole.h"
+#include "officedialogs/word_dialog_arguments.h"
+#include "platform/rtl/exception.h"
+
+#include <QScopeGuard>
+
+#include <array>
+
+namespace scribane {
+
+using ole::OleObject;
+using ole::OleVariant;
+
+namespace {
+
+// Word's Find.Execute replace modes.
+constexpr int wdReplaceNone = 0;
+constexpr int wdReplaceOne = 1;
+constexpr int wdReplaceAll = 2;
+// Range.Collapse directions.
+constexpr int wdCollapseStart = 1;
+constexpr int wdCollapseEnd = 0;
+
+// The line's highlighting (THighlightMode).
+constexpr int hmNone = 0;
+constexpr int hmApply = 1;
+constexpr int hmRemove = 2;
+
+// Word 2007 takes no colour value for the default highlight, only an index.
+constexpr double WordWithoutHighlightColor = 12;
+
+void bindList(const OleObject& target, officedialogs::TOfficeDialogArgumentsList* list)
+{
+    using namespace officedialogs;
+    // Each part is fetched only for a set that goes onto it: a Word may lack
+    // a part (frames) that the line does not use.
+    const std::pair<TOfficeDialogArgumentsClass, const char*> order[] = {
+        {&TWordFormatFontArgs::staticMetaObject, "Font"},    {&TWordFormatParagraphArgs::staticMetaObject, "ParagraphFormat"},
+        {&TWordFormatLanguageArgs::staticMetaObject, nullptr}, {&TWordFormatFrameArgs::staticMetaObject, "Frame"},
+        {&TWordStyleArgs::staticMetaObject, nullptr},
+    };
+    for (const auto& [argumentClass, part] : order) {
+        const TOfficeDialogArguments* arguments = list->Find(argumentClass);
+        if (!arguments)
+            continue;
+        const OleVariant object = part ? target.get(QString::fromLatin1(part)) : OleVariant(target);
+        TOfficeDialogArguments_OLE::BindArgumentsToOLE(*arguments, object);
+    }
+}
+
+bool endsTheLine(int answer)
+{
+    return answer == raCancel || answer == raSkipFile || answer == raAlwaysSkip;
+}
+
+QString errorRow(const QString& message, const QString& search, const QString& replace)
+{
+    return QStringLiteral("  Error:") + message + QStringLiteral("  For Search:") + search +
+           QStringLiteral("  Replace with:") + replace;
+}
+
+// Sets Word's default highlight from the line's colour: the colour value
+// where Word takes one, else the nearest of its 16 highlight colours.
+void setDefaultHighlight(const OleObject& options, int color, double version)
+{
+    if (version != WordWithoutHighlightColor) {
+        try {
+            options.put(QStringLiteral("DefaultHighlightColor"), std::int32_t(color));
+            return;
+        } catch (const Exception& e) {
+            rethrowIfPosted(e);
+        }
+    }
+    options.put(QStringLiteral("DefaultHighlightColorIndex"), std::int32_t(TReplaceEngine::nearestColorIndex(color)));
+}
+
+} // namespace
+
+void TReplaceEngine::doReplace(const OleObject& range, TSearchLine& line)
+{
+    noteSearch();
+    if (line.Replace_Box().size() <= MaxSinglePassReplacement) {
+        doReplacePart(range, line, true);
+        return;
+    }
+
+    const QString search = line.Search_Box();
+    const QString replace = line.Replace_Box();
+    const int searchType = line.SearchType();
+    const bool prompt = line.Prompt();
+    // The line serves the next ranges and documents: it must come out whole
+    // whatever a pass does.
+    const auto restore = qScopeGuard([&] {
+        line.SetSearch_Box(search);
+        line.SetReplace_Box(replace);
+        line.SetSearchType(searchType);
+        line.SetPrompt(prompt);
+        FLongReplaceBox.clear();
+        FLongReplacement.clear();
+    });
+
+    // A marker that neither the story nor the replacement can hold, so the
+    // passes after the first touch nothing but what the first inserted.
+    const QString expanded = line.replace_box_Substituted(FJob.currentFilename());
+    const QString marker = continuationMarkerFor(range.get(QStringLiteral("Text")).toString(), replace + expanded);
+
+    QString remainder = replace;
+    reduce(remainder, line, marker);
+    // The passes after the first find the marker as plain text: what the
+    // rest would take from the occurrence (the found text, a wildcard
+    // group) is no longer there, so such a replacement is refused whole;
+    // a wildcard line's escapes stand for their characters.
+    if (const QString reason = uncarriedReference(remainder, searchType == styWordWildcards); !reason.isEmpty()) {
+        FJob.reportError(errorRow(reason, search, replace));
+        return;
+    }
+    if (searchType == styWordWildcards)
+        remainder = withoutWildcardEscapes(remainder);
+    const int countBefore = line.ChangesCount();
+    FLongReplaceBox = replace;
+    FLongReplacement = expanded;
+    // A pass that raises after placing its first chunks still gets the rest,
+    // so no marker stays behind; then the error goes on to the caller.
+    std::exception_ptr failure;
+    try {
+        doReplacePart(range, line, true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    FLongReplaceBox.clear();
+    FLongReplacement.clear();
+    const auto rethrow = [&failure] {
+        if (failure)
+            std::rethrow_exception(failure);
+    };
+    if (line.ChangesCount() == countBefore)
+        return rethrow();
+    // Only Word before 9 replaces in a search-only job (its finds are seen
+    // by the document's change): then its markers must go as well.
+    if (FJob.replaceSettings().justfind && FJob.wordVersion() >= 9)
+        return rethrow();
+
+    line.SetSearch_Box(marker);
+    line.SetSearchType(styNormal);
+    line.SetPrompt(false);
+    bool lastPassDone = true;
+    while (!remainder.isEmpty()) {
+        reduce(remainder, line, marker);
+        lastPassDone = continuationPass(range, marker, line);
+    }
+    // A refused middle pass leaves the markers for the next one; a refused
+    // last pass would leave them in the document.
+    if (!lastPassDone) {
+        line.SetReplace_Box(QString());
+        continuationPass(range, marker, line);
+    }
+    rethrow();
+}
+
+void TReplaceEngine::reduce(QString& remainder, TSearchLine& line)
+{
+    reduce(remainder, line, ContinuationMarker);
+}
+
+void TReplaceEngine::reduce(QString& remainder, TSearchLine& line, const QString& marker)
+{
+    const qsizetype length = nextChunkLength(remainder);
+    QString chunk = remainder.left(length);
+    remainder.remove(0, length);
+    if (!remainder.isEmpty())
+        chunk += marker;
+    line.SetReplace_Box(chunk);
+}
+
+bool TReplaceEngine::continuationPass(const OleObject& range, const QString& marker, const TSearchLine& line)
+{
+    // Plain settings: the marker is found as it is, and the chunk takes the
+    // marker's formatting (and highlight) as Word inserts it in its place.
+    const OleObject find = range.getObject(QStringLiteral("Duplicate")).getObject(QStringLiteral("Find"));
+    find.call(QStringLiteral("ClearFormatting"));
+    find.getObject(QStringLiteral("Replacement")).call(QStringLiteral("ClearFormatting"));
+    const QList<ole::NamedArgument> arguments = {
+        {QStringLiteral("FindText"), marker},
+        {QStringLiteral("MatchCase"), false},
+        {QStringLiteral("MatchWholeWord"), false},
+        {QStringLiteral("MatchWildcards"), false},
+        {QStringLiteral("MatchSoundsLike"), false},
+        {QStringLiteral("MatchAllWordForms"), false},
+        {QStringLiteral("Forward"), true},
+        {QStringLiteral("Wrap"), std::int32_t(1)},
+        {QStringLiteral("Format"), false},
+        {QStringLiteral("ReplaceWith"), line.replace_box_Substituted(FJob.currentFilename())},
+        {QStringLiteral("Replace"), std::int32_t(wdReplaceAll)},
+    };
+    try {
+        find.call(QStringLiteral("Execute"), {}, arguments);
+        return true;
+    } catch (const Exception& e) {
+        FJob.reportError(errorRow(e.message(), line.Search_Box(), line.Replace_Box()));
+        return false;
+    }
+}
+
+void TReplaceEngine::applyFormatting(const OleObject& find, TSearchLine& line)
+{
+    find.post(QStringLiteral("ClearFormatting"));
+    // A line without formatting has no lists: none is made for it.
+    if (const auto* search = line.SearchOfficeDlgAttrOrNull(); search && search->HasChanges()) {
+        try {
+            bindList(find, line.SearchOfficeDlgAttr());
+        } catch (const Exception& e) {
+            rethrowIfPosted(e);
+            DefaultLogger()->logDebug(QStringLiteral("ApplyFormating \"Search\" Exception: ") + e.message());
+        }
+    }
+    if (const auto* replace = line.ReplaceOfficeDlgAttrOrNull(); replace && replace->HasChanges()) {
+        try {
+            bindList(find.getObject(QStringLiteral("Replacement")), line.ReplaceOfficeDlgAttr());
+        } catch (const Exception& e) {
+            rethrowIfPosted(e);
+            DefaultLogger()->logDebug(QStringLiteral("ApplyFormating \"Replace\" Exception: ") + e.message());
+        }
+    }
+}
+
+void TReplaceEngine::doReplacePart(const OleObject& storyRange, TSearchLine& line, bool recordChanges)
+{
+    const int last = line.LastResponse();
+    if (endsTheLine(last))
+        return;
+    const double version = FJob.wordVersion();
+    int mode = FJob.replaceSettings().justfind ? wdReplaceNone : line.FirstOnly() ? wdReplaceOne : wdReplaceAll;
+    if (version < 9)
+        mode = wdReplaceAll;
+    const bool saved = FJob.activeDocument().get(QStringLiteral("Saved")).toBool();
+    // Word moves a range onto what it finds: the search works on a copy, so
+    // the caller's range stays whole and every line starts at its beginning.
+    // The calls whose results are not read go with the next one that is.
+    const OleObject range = storyRange.postGetObject(QStringLiteral("Duplicate"));
+    const OleObject find = range.postGetObject(QStringLiteral("Find"));
+
+    const int highlight = line.Highlight();
+    if (highlight == hmNone || highlight == hmApply || highlight == hmRemove) {
+        find.post(QStringLiteral("ClearFormatting"));
+        const OleObject replacement = find.postGetObject(QStringLiteral("Replacement"));
+        replacement.post(QStringLiteral("ClearFormatting"));
+        if (highlight == hmNone) {
+            find.postPut(QStringLiteral("Format"), false);
+        } else {
+            replacement.postPut(QStringLiteral("Highlight"), true);
+            const OleObject options = FJob.wordApplication().getObject(QStringLiteral("Options"));
+            if (highlight == hmApply)
+                setDefaultHighlight(options, line.ReplaceHighlightColor(), version);
+            else
+                options.put(QStringLiteral("DefaultHighlightColorIndex"), std::int32_t(0));
+            find.put(QStringLiteral("Format"), true);
+        }
+    }
+    const bool formatting = highlight == hmApply || highlight == hmRemove || line.HasFormatChanges();
+
+    if (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll)
+        replaceInOneCall(find, line, mode, formatting, saved, recordChanges);
+    else
+        replaceWithPrompt(range, find, line, formatting, recordChanges);
+}
+
+void TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, int mode, bool formatting,
+                                      bool savedBefore, bool recordChanges)
+{
+    applyFormatting(find, line);
+    const QList<ole::NamedArgument> arguments = {
+        {QStringLiteral("FindText"), line.Search_Box()},
+        {QStringLiteral("MatchCase"), line.Match_Case()},
+        {QStringLiteral("MatchWholeWord"), line.Whole_Word()},
+        {QStringLiteral("MatchWildcards"), line.reg_exp()},
+        {QStringLiteral("MatchSoundsLike"), line.sounds_like()},
+        {QStringLiteral("MatchAllWordForms"), line.word_forms()},
+        {QStringLiteral("Forward"), true},
+        {QStringLiteral("Wrap"), std::int32_t(1)},
+        {QStringLiteral("Format"), formatting},
+        {QStringLiteral("ReplaceWith"), line.replace_box_Substituted(FJob.currentFilename())},
+        {QStringLiteral("Replace"), std::int32_t(mode)},
+    };
+    bool result = false;
+    try {
+        result = find.call(QStringLiteral("Execute"), {}, arguments).toBool();
+    } catch (const Exception& e) {
+        rethrowIfPosted(e);
+        FJob.reportError(errorRow(e.message(), line.Search_Box(), line.Replace_Box()));
+    }
+
+    // What tells a find or change differs by Word's version.
+    const double version = FJob.wordVersion();
+    const auto savedChanged = [&] {
+        return FJob.activeDocument().get(QStringLiteral("Saved")).toBool() != savedBefore;
+    };
+    const auto found = [&] { return find.get(QStringLiteral("Found")).toBool(); };
+    bool changed = false;
+    if (version >= 11)
+        changed = result || found() || savedChanged();
+    else if (version >= 10)
+        changed = found();
+    else if (version >= 9)
+        changed = found() || savedChanged();
+    else
+        changed = savedChanged();
+    if (changed && recordChanges)
+        changeMade(line);
+}
+
+void TReplaceEngine::setScreenUpdating(bool on)
+{
+    try {
+        FJob.wordApplication().put(QStringLiteral("ScreenUpdating"), on);
+    } catch (const Exception&) {
+    }
+}
+
+void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& find, TSearchLine& line,
+                                       bool formatting, bool recordChanges)
+{
+    TSettingsBaseWithList& job = FJob.replaceSettings();
+    try {
+        FJob.wordApplication().put(QStringLiteral("Visible"), true);
+    } catch (const Exception&) {
+    }
+    const QString fileName = FJob.currentFilename();
+    const QString lineReplacement = line.replace_box_Substituted(fileName);
+    const OleObject replacement = find.getObject(QStringLiteral("Replacement"));
+    find.put(QStringLiteral("Text"), line.Search_Box());
+    replacement.put(QStringLiteral("Text"), lineReplacement);
+    find.put(QStringLiteral("Forward"), true);
+    find.put(QStringLiteral("Wrap"), std::int32_t(0));
+    find.put(QStringLiteral("MatchCase"), line.Match_Case());
+    find.put(QStringLiteral("MatchWholeWord"), line.Whole_Word());
+    find.put(QStringLiteral("MatchAllWordForms"), line.word_forms());
+    find.put(QStringLiteral("MatchSoundsLike"), line.sounds_like());
+    find.put(QStringLiteral("MatchWildcards"), line.reg_exp());
+    applyFormatting(find, line);
+    // As in the one-call search: the formatting to find and to apply counts.
+    find.put(QStringLiteral("Format"), formatting);
+    find.call(QStringLiteral("Execute"));
+
+    const auto collapse = [&range](int direction) {
+        range.call(QStringLiteral("Collapse"), {}, {{QStringLiteral("Direction"), std::int32_t(direction)}});
+    };
+    // From the end of the occurrence the range covers to the next one.
+    const auto findNext = [&] {
+        collapse(wdCollapseEnd);
+        find.call(QStringLiteral("Execute"));
+    };
+    // The first pass of a long replacement shows the whole replacement; left
+    // as shown, its first chunk goes in and the passes after add the rest.
+    // A line that writes an overlap marker shows the user's replacement; left
+    // as shown, the marker goes in and the line appended for it writes the
+    // replacement after every other line.
+    const bool chained = !FLongReplacement.isEmpty();
+    const QString shown = chained ? FLongReplacement : line.userReplacement(fileName);
+    const QString extra = searchInformation(line.Search_Box(), chained ? FLongReplaceBox : line.userReplaceBox());
+    while (find.get(QStringLiteral("Found")).toBool()) {
+        // The user's edit holds for this occurrence only.
+        QString offered = shown;
+        int answer = line.LastResponse();
+        if (answer != raReplaceInFile && answer != raReplaceAll) {
+            setScreenUpdating(true);
+            range.call(QStringLiteral("Select"));
+            TReplaceQuestion question;
+            question.found = range.get(QStringLiteral("Text")).toString();
+            question.extra = extra;
+            question.fileName = fileName;
+            question.lastResponse = answer;
+            question.fromRange = true;
+            answer = FJob.askReplace(question, offered);
+            line.SetLastResponse(answer);
+        }
+        if (answer == raCancel) {
+            FJob.statusFlags().terminated = true;
+            break;
+        }
+        if (answer == raSkipFile || answer == raAlwaysSkip)
+            break;
+        if (answer == raSkip) {
+            findNext();
+            continue;
+        }
+        if (!replacesOccurrence(answer))
+            continue;
+        if (answer != raReplace && !job.KeepVisible())
+            setScreenUpdating(false);
+        if (job.justfind) {
+            // A search-only job replaces nothing: an accepted occurrence
+            // counts as a find.
+            if (recordChanges)
+                changeMade(line);
+            findNext();
+            continue;
+        }
+        // An edit Word refuses (too long) leaves this occurrence as it was.
+        bool replaced = false;
+        try {
+            replacement.put(QStringLiteral("Text"), offered == shown ? lineReplacement : offered);
+            collapse(wdCollapseStart);
+            replaced = find.call(QStringLiteral("Execute"), {}, {{QStringLiteral("Replace"), std::int32_t(wdReplaceOne)}}).toBool();
+        } catch (const Exception& e) {
+            FJob.reportError(errorRow(e.message(), line.Search_Box(), offered));
+            replacement.put(QStringLiteral("Text"), lineReplacement);
+            // The range covers the occurrence again, for the search past it.
+            find.call(QStringLiteral("Execute"));
+        }
+        if (replaced && recordChanges)
+            changeMade(line);
+        findNext();
+    }
+    setScreenUpdating(job.KeepVisible());
+}
+
+int TReplaceEngine::nearestColorIndex(int rgb)
+{
+    // Word's highlight colours, RRGGBB, index 1 to 16 (11 repeats 4).
+    static constexpr std::array<int, 16> palette = {0x000000, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000,
+                                                    0xFFFF00, 0xFFFFFF, 0x000080, 0x008080, 0x00FF00, 0x800080,
+                                                    0x800000, 0x808000, 0x808080, 0xC0C0C0};
+    // A Windows colour value holds red in its low byte.
+    const int red = rgb & 0xFF;
+    const int green = (rgb >> 8) & 0xFF;
+    const int blue = (rgb >> 16) & 0xFF;
+    int best = 0xFFFFFF;
+    int index = 1;
+    for (int i = 0; i < int(palette.size()); ++i) {
+        const int dr = red - ((palette[size_t(i)] >> 16) & 0xFF);
+        const int dg = green - ((palette[size_t(i)] >> 8) & 0xFF);
+        const int db = blue - (palette[size_t(i)] & 0xFF);
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < best) {
+            best = distance;
+            index = i + 1;
+            if (distance == 0)
+                return index;
+        }
+    }
+    return index;
+}
+
+} // namespace scribane

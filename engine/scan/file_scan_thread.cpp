@@ -1,0 +1,435 @@
+#include "engine/scan/file_scan_thread.h"
+
+#include "engine/scan/document_queue.h"
+#include "engine/scan/folder_listing.h"
+#include "engine/sharepoint_files/job_sharepoint_files.h"
+#include "engine/scan/sharepoint_listing.h"
+#include "foundation/logging/logging.h"
+#include "foundation/text/ansi_text_file.h"
+#include "foundation/text/format.h"
+#include "foundation/text/string_loader.h"
+#include "jobmodel/office_base.h"
+#include "platform/system/last_error.h"
+#include "sharepoint/easy_sharepoint.h"
+#include "sharepoint/sharepoint_path.h"
+#include "sharepoint/url_credentials.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace scribane {
+
+namespace {
+
+constexpr int PauseAboveCount = 999;
+constexpr int ResumeAtCount = 99;
+constexpr int WaitStepMs = 1000;
+
+enum TFileSelectionMode { fsmScanFolders = 0, fsmListFile = 1, fsmListOfFiles = 2 };
+
+const QLatin1Char Delimiter('/');
+
+QString withDelimiter(const QString& folder)
+{
+    return folder.endsWith(Delimiter) ? folder : folder + Delimiter;
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+bool isShortcut(const QString& name)
+{
+    return name.right(4).compare(QLatin1String(".LNK"), Qt::CaseInsensitive) == 0;
+}
+
+// A file the program itself leaves beside documents: a backup copy (every
+// name it gives one ends with ".bak"), or the temporary file of a save or
+// of a copy in progress.
+bool isOwnFile(const QString& name)
+{
+    return name.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive) ||
+           (name.startsWith(QLatin1String(".~")) && name.endsWith(QLatin1String(".tmp"))) ||
+           name.startsWith(QLatin1String(".scribane-copy-"));
+}
+
+bool hasWildcard(const QString& mask)
+{
+    return mask.contains(QLatin1Char('*')) || mask.contains(QLatin1Char('?'));
+}
+
+void addFolderError(std::vector<std::pair<QString, QString>>& folderErrors, const QString& text,
+                    const QString& path)
+{
+    for (auto& [errorText, paths] : folderErrors) {
+        if (errorText == text) {
+            paths += QLatin1Char(';') + path;
+            return;
+        }
+    }
+    folderErrors.emplace_back(text, path);
+}
+
+} // namespace
+
+TGetFilesThread::TGetFilesThread(IScanReporter& parent, TOfficeBase& settings, TDocumentQueue& queue)
+    : FParent(parent), FSettings(settings), FQueue(queue)
+{
+    DefaultLogger()->logDebug(QStringLiteral("creating get files thread, suspended"));
+    DefaultLogger()->logDebug(QStringLiteral("initializing get files thread variables"));
+    FQueue.noMoreFiles = false;
+    FWaitingForRightFile = !FSettings.RestartFileName().isEmpty();
+    FRestartFilesSkipped = 0;
+    DefaultLogger()->logDebug(QStringLiteral("get files thread created"));
+}
+
+TGetFilesThread::~TGetFilesThread()
+{
+    if (isRunning())
+        Terminate();
+    WaitFor();
+    FQueue.clear();
+}
+
+void TGetFilesThread::TerminatedSet()
+{
+    TGUISynchronizableThread::TerminatedSet();
+    FQueue.needMoreFiles.set();
+}
+
+QString TGetFilesThread::getFileSpec(QString& fileSpec)
+{
+    const qsizetype separator = fileSpec.indexOf(QLatin1Char(';'));
+    if (separator < 0)
+        return std::exchange(fileSpec, QString());
+    const QString mask = fileSpec.left(separator);
+    fileSpec.remove(0, separator + 1);
+    return mask;
+}
+
+void TGetFilesThread::Execute()
+{
+    DefaultLogger()->logInfo(QStringLiteral("Get files thread starting"));
+    {
+        // The end is published however the scan ends, so that the job
+        // thread never waits for names that will not come.
+        struct PublishEnd {
+            TDocumentQueue& queue;
+            ~PublishEnd()
+            {
+                queue.noMoreFiles = true;
+                queue.filesAvailable.set();
+            }
+        } publishEnd{FQueue};
+        scan();
+    }
+    FSharePoint.reset();
+    DefaultLogger()->logInfo(QStringLiteral("Get files thread finished"));
+}
+
+void TGetFilesThread::scan()
+{
+    try {
+        FDateWindow.emplace(FSettings);
+        const QString restartFileName = FSettings.RestartFileName();
+        if (!restartFileName.isEmpty())
+            FParent.setStatus(Format(QStringLiteral("Searching for restart file [%s]"), {restartFileName}));
+        switch (FSettings.FileMode()) {
+        case fsmScanFolders:
+            scanFolders();
+            break;
+        case fsmListFile:
+            scanList(ReadAnsiTextFileLines(FSettings.ListFileName()));
+            break;
+        default:
+            scanList(SplitTextLines(FSettings.ListOfFiles()));
+            break;
+        }
+        if (FWaitingForRightFile && !Terminated())
+            FParent.addError(Format(QStringLiteral("Did not find restart filename [%s], %d files skipped"),
+                                    {restartFileName, FRestartFilesSkipped.load()}));
+    } catch (...) {
+        const std::shared_ptr<const Exception> error = Exception::current();
+        DefaultLogger()->logError(QStringLiteral("Error running file thread: "), error.get());
+        FParent.addError(error->message());
+    }
+}
+
+void TGetFilesThread::scanFolders()
+{
+    const QString startFolder = FSettings.StartFolder();
+    DefaultLogger()->logDebug(QStringLiteral("search will be done in: ") + quoted(startFolder));
+    QString folder = startFolder;
+    if (IsSharePointPath(startFolder) && !logOnToLibrary(startFolder, &folder))
+        return;
+    const QString start = withDelimiter(folder);
+    TFolderScan folderScan;
+    folderScan.notFoundFileSpecs = FSettings.FileType().split(QLatin1Char(';'));
+    const bool startListed = getDOCfiles(start, folderScan);
+    if (FSettings.Search_Subdir() && !Terminated())
+        ProcessPath(start, folderScan, startListed);
+    if (Terminated())
+        return;
+
+    folderScan.notFoundFileSpecs.removeAll(QString());
+    const QString notFound = folderScan.notFoundFileSpecs.join(QLatin1Char(';'));
+    if (!notFound.isEmpty()) {
+        if (!folderScan.anyMatched)
+            FParent.addError(Format(QStringLiteral("Could not find any files of type %s"), {notFound}));
+        else
+            FParent.addInfo(Format(QStringLiteral("The following file types did not match any files %s"), {notFound}));
+    }
+    for (const auto& [errorText, paths] : folderScan.folderErrors)
+        FParent.addError(Format(QStringLiteral("Error %s during processing of path(s) %s"), {errorText, paths}));
+}
+
+void TGetFilesThread::scanList(const QStringList& entries)
+{
+    DefaultLogger()->logInfo(QStringLiteral("processing %d paths (2)"), {static_cast<int>(entries.size())});
+    for (const QString& line : entries) {
+        if (Terminated())
+            break;
+        const QString entry = line.trimmed();
+        if (entry.isEmpty())
+            continue;
+        if (IsSharePointPath(entry)) {
+            // An address keeps its "//": it is split, never cleaned as a path.
+            QString address;
+            if (!logOnToLibrary(entry, &address))
+                continue;
+            const qsizetype lastDelimiter = address.lastIndexOf(Delimiter);
+            followTree(address.left(lastDelimiter + 1), address.mid(lastDelimiter + 1));
+            continue;
+        }
+        const QString full = QDir::isAbsolutePath(entry) ? entry : QDir::currentPath() + Delimiter + entry;
+        // A folder is searched for the job's file types.
+        if (QFileInfo(full).isDir()) {
+            followTree(withDelimiter(QDir::cleanPath(full)), FSettings.FileType());
+            continue;
+        }
+        const qsizetype lastDelimiter = full.lastIndexOf(Delimiter);
+        followTree(withDelimiter(QDir::cleanPath(full.left(lastDelimiter + 1))), full.mid(lastDelimiter + 1));
+    }
+}
+
+bool TGetFilesThread::getDOCfiles(const QString& path, TFolderScan& folderScan)
+{
+    if (Terminated())
+        return true;
+    DefaultLogger()->logInfo(QStringLiteral("  searching for files of type: ") + FSettings.FileType());
+    bool listed = true;
+    QString fileSpecs = FSettings.FileType();
+    while (!fileSpecs.isEmpty() && !Terminated()) {
+        const QString mask = getFileSpec(fileSpecs);
+        if (mask.isEmpty())
+            continue;
+        const TFolderListing listing = listFolder(path, mask);
+        if (listing.error == platform::ERROR_SUCCESS) {
+            folderScan.anyMatched = true;
+            folderScan.notFoundFileSpecs.removeOne(mask);
+            for (const TFolderEntry& entry : listing.entries) {
+                if (Terminated())
+                    break;
+                offerEntry(path, entry, false);
+            }
+        } else if (listing.error != platform::ERROR_FILE_NOT_FOUND) {
+            listed = false;
+            addFolderError(folderScan.folderErrors, listing.errorText, path + mask);
+        }
+    }
+    const int folders = ++FQueue.totalFolders;
+    if (folders % 100 == 0 && !Terminated())
+        reportFoldersStatus();
+    return listed;
+}
+
+void TGetFilesThread::ProcessPath(const QString& startPath, TFolderScan& folderScan, bool ownFilesListed)
+{
+    DefaultLogger()->logDebug(QStringLiteral("getting sub-folders for ") + quoted(startPath));
+    const QString allEntries = QStringLiteral("*.*");
+    const TFolderListing listing = listFolder(startPath, allEntries);
+    if (ownFilesListed && listing.error != platform::ERROR_SUCCESS
+        && listing.error != platform::ERROR_FILE_NOT_FOUND && !Terminated())
+        addFolderError(folderScan.folderErrors, listing.errorText, startPath + allEntries);
+    for (const TFolderEntry& entry : listing.entries) {
+        if (Terminated())
+            return;
+        if (entry.kind != TFolderEntry::Kind::Folder || passOverUndecodable(startPath, entry))
+            continue;
+        const QString subFolder = startPath + entry.name + Delimiter;
+        DefaultLogger()->logDebug(QStringLiteral("found path ") + quoted(subFolder));
+        const bool subFolderListed = getDOCfiles(subFolder, folderScan);
+        ProcessPath(subFolder, folderScan, subFolderListed);
+    }
+}
+
+void TGetFilesThread::followTree(const QString& prependPath, const QString& filespec)
+{
+    DefaultLogger()->logDebug(QStringLiteral("followTree: %s (%s) - isSharePoint = %s"),
+                              {prependPath, filespec, QStringLiteral("False")});
+    if (FSettings.Search_Subdir()) {
+        const TFolderListing folders = listFolder(prependPath, QStringLiteral("*.*"));
+        if (folders.error == platform::ERROR_PATH_NOT_FOUND)
+            return;
+        for (const TFolderEntry& entry : folders.entries) {
+            if (Terminated())
+                return;
+            if (entry.kind == TFolderEntry::Kind::Folder && !passOverUndecodable(prependPath, entry))
+                followTree(prependPath + entry.name + Delimiter, filespec);
+        }
+    }
+    QString fileSpecs = filespec;
+    while (!fileSpecs.isEmpty() && !Terminated()) {
+        const QString mask = getFileSpec(fileSpecs);
+        if (mask.isEmpty())
+            continue;
+        // A backup copy named on its own is said to be passed over.
+        if (!hasWildcard(mask) && isOwnFile(mask) && !IsSharePointPath(prependPath)) {
+            if (QFileInfo::exists(prependPath + mask))
+                FParent.addError(Format(QStringLiteral("%s-A job's backup copy or temporary file is never processed"),
+                                        {prependPath + mask}));
+            continue;
+        }
+        const TFolderListing listing = listFolder(prependPath, mask);
+        if (listing.error == platform::ERROR_PATH_NOT_FOUND)
+            return;
+        for (const TFolderEntry& entry : listing.entries) {
+            if (Terminated())
+                break;
+            offerEntry(prependPath, entry, true);
+        }
+    }
+    if (!Terminated())
+        reportFoldersStatus();
+}
+
+bool TGetFilesThread::passOverUndecodable(const QString& folder, const TFolderEntry& entry)
+{
+    if (entry.undecodableName.isEmpty())
+        return false;
+    const QString shown = folder + EscapedFileName(entry.undecodableName);
+    // Listed once, also when several masks match it.
+    if (FAllFoundFiles.contains(shown))
+        return true;
+    FAllFoundFiles.insert(shown);
+    FParent.addError(entry.kind == TFolderEntry::Kind::Folder
+                         ? Format(QStringLiteral("%s-The folder's name is not valid UTF-8, so it was not searched"),
+                                  {shown})
+                         : Format(QStringLiteral("%s-The file's name is not valid UTF-8, so it was not processed"),
+                                  {shown}));
+    return true;
+}
+
+void TGetFilesThread::offerEntry(const QString& folder, const TFolderEntry& entry, bool fromList)
+{
+    if (entry.kind != TFolderEntry::Kind::File || isShortcut(entry.name) || isOwnFile(entry.name))
+        return;
+    if (passOverUndecodable(folder, entry))
+        return;
+    // An Office owner file ("~$name.docx") is never a document of a list.
+    if (fromList && entry.name.startsWith(QLatin1Char('~')))
+        return;
+    if (!fromList && !FDateWindow->contains(entry.lastModified))
+        return;
+    const QString fileName = folder + entry.name;
+    if (entry.readOnly && !FSettings.justfind && !FSettings.ReadOnly()) {
+        FParent.addError(TranslateFormat(5150, QStringLiteral("%s-Read Only file skipped"), {fileName}));
+        return;
+    }
+    if (fromList)
+        DefaultLogger()->logDebug(QStringLiteral("  adding file %s"), {fileName});
+    addFile(fileName);
+}
+
+void TGetFilesThread::addFile(const QString& fileName)
+{
+    if (FAllFoundFiles.contains(fileName))
+        return;
+    FAllFoundFiles.insert(fileName);
+
+    if (FWaitingForRightFile) {
+        if (fileName != FSettings.RestartFileName()) {
+            ++FRestartFilesSkipped;
+            return;
+        }
+        // The restart document was processed before: the job resumes after it.
+        FWaitingForRightFile = false;
+        FParent.addError(Format(QStringLiteral("Note: %d files skipped before restart filename found"),
+                                {FRestartFilesSkipped.load()}));
+        return;
+    }
+
+    const int count = FQueue.add(fileName);
+    ++FQueue.totalFiles;
+    FQueue.filesAvailable.set();
+    if (count > PauseAboveCount)
+        waitForRoomInQueue();
+}
+
+void TGetFilesThread::waitForRoomInQueue()
+{
+    while (!Terminated() && FQueue.count() > ResumeAtCount) {
+        if (FQueue.needMoreFiles.waitFor(WaitStepMs))
+            FQueue.needMoreFiles.reset();
+    }
+}
+
+void TGetFilesThread::reportFoldersStatus()
+{
+    static const QString text = QStringLiteral("Document %d of %d (more pending) [Folders processed so far: %d]");
+    FParent.setStatus(TranslateFormat(
+        5011, text, {FParent.documentsProcessed(), FQueue.totalFiles.load(), FQueue.totalFolders.load()}));
+}
+
+void TGetFilesThread::makeSharePoint()
+{
+    FSharePoint = SharePointFactory().createSharePoint({QString(), true, TErrorBehavior::ebIgnore, false, false});
+    if (FSharePoint)
+        ShowSharePointWorkIn(*FSharePoint, FParent);
+}
+
+TFolderListing TGetFilesThread::listFolder(const QString& folder, const QString& mask)
+{
+    if (!IsSharePointPath(folder))
+        return ListFolder(folder, mask);
+    if (!FSharePoint)
+        makeSharePoint();
+    return ListSharePointFolder(*FSharePoint, folder, mask);
+}
+
+bool TGetFilesThread::logOnToLibrary(const QString& address, QString* withoutPassword)
+{
+    *withoutPassword = UrlWithoutPassword(address);
+    QString userName;
+    QString password;
+    UrlNoCredentials(address, &userName, &password);
+    // An address without user name is read as it is (a library open to all).
+    if (userName.isEmpty())
+        return true;
+    if (!FSharePoint)
+        makeSharePoint();
+    // An address saved with its user name alone takes the password kept for
+    // it; without one the user is asked, as for a document.
+    FSharePoint->SetWorkingUrl(address, true, TErrorBehavior::ebShowMessage);
+    if (FSharePoint->Password().isEmpty()) {
+        if (!AskSharePointLogOn(FSharePoint->UrlNoCredentials(), &userName, &password)) {
+            FParent.addError(Format(QStringLiteral("%s - skipped because no user/pass provided for SharePoint"),
+                                    {*withoutPassword}));
+            FSharePoint->ClearWorkingUrl();
+            return false;
+        }
+        FSharePoint->SetWorkingUrl(UrlWithCredentials(FSharePoint->UrlNoCredentials(), userName, password), true,
+                                   TErrorBehavior::ebShowMessage);
+        *withoutPassword = UrlWithCredentials(FSharePoint->UrlNoCredentials(), userName, QString());
+    }
+    const bool ok = FSharePoint->Auth(TErrorBehavior::ebDefault, false);
+    if (!ok)
+        FParent.addError(Format(QStringLiteral("Error %s during processing of path(s) %s"),
+                                {FSharePoint->GetErrors(), *withoutPassword}));
+    FSharePoint->ClearWorkingUrl();
+    return ok;
+}
+
+} // namespace scribane

@@ -1,0 +1,116 @@
+#pragma once
+// The file scan of one job: a producer thread that finds the job's documents
+// (a folder scan with masks and a date window, the entries of a list file, or
+// the entries of the list typed in the window) and queues their names for the
+// job thread, which already processes the first ones. With a restart document
+// configured, every name is skipped until that document has been met.
+//
+// Created suspended with the job thread, started by it, and freed by it (not
+// on termination). Its end is always published as the queue's noMoreFiles
+// followed by filesAvailable. Above 999 queued names the scan waits until the
+// job thread has brought the queue down to 99.
+//
+// Names are file-system names: two names that differ only in letter case are
+// two documents, and the restart document is met only by its exact name. Only
+// regular files (links followed) are documents; links to folders are not
+// walked into.
+
+#include "engine/scan/scan_date_window.h"
+#include "foundation/threads/gui_synchronizable_thread.h"
+
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace scribane {
+
+class IScanReporter;
+class TDocumentQueue;
+class TEasySharePoint;
+class TOfficeBase;
+struct TFolderEntry;
+struct TFolderListing;
+
+class TGetFilesThread : public TGUISynchronizableThread {
+    Q_OBJECT
+public:
+    TGetFilesThread(IScanReporter& parent, TOfficeBase& settings, TDocumentQueue& queue);
+    // Asks a running scan to stop, waits for it and clears the queue.
+    ~TGetFilesThread() override;
+
+    // Offers one found name to the queue (scan thread).
+    void addFile(const QString& fileName);
+
+    // Takes the next mask off `fileSpec`: the text before the first ";"
+    // (removed with it), or the whole rest.
+    static QString getFileSpec(QString& fileSpec);
+
+    bool waitingForRightFile() const { return FWaitingForRightFile; }
+    int restartFilesSkipped() const { return FRestartFilesSkipped; }
+
+protected:
+    void Execute() override;
+    // Wakes a scan that waits for the queue to shrink.
+    void TerminatedSet() override;
+
+private:
+    // What a folder scan gathers for its closing rows.
+    struct TFolderScan {
+        // Error texts with the folders and masks that failed with them, in
+        // the order the texts first occurred.
+        std::vector<std::pair<QString, QString>> folderErrors;
+        // The masks that matched nothing so far.
+        QStringList notFoundFileSpecs;
+        bool anyMatched = false;
+    };
+
+    // The scan of the job's file mode; an error ends it with a row.
+    void scan();
+    void scanFolders();
+    void scanList(const QStringList& entries);
+    // Queues the documents of every mask in one folder; false when a listing
+    // of the folder failed (for a reason other than finding nothing).
+    bool getDOCfiles(const QString& path, TFolderScan& folderScan);
+    // Walks the sub-folders of a folder, depth first. A folder whose own files
+    // were listed but whose sub-folders cannot be (it vanished meanwhile) is
+    // recorded as a folder error.
+    void ProcessPath(const QString& startPath, TFolderScan& folderScan, bool ownFilesListed);
+    void followTree(const QString& prependPath, const QString& filespec);
+    // Queues a listed entry unless it is no document of the job; a read-only
+    // file in a replace job without the read-only option gets an error row.
+    // The program's own backup copies and temporary files are never
+    // documents.
+    void offerEntry(const QString& folder, const TFolderEntry& entry, bool fromList);
+    // An entry whose name is not valid UTF-8 gets an error row naming it
+    // (once per scan) and is passed over: true for such an entry.
+    bool passOverUndecodable(const QString& folder, const TFolderEntry& entry);
+    void reportFoldersStatus();
+    // One listing: of a local folder, or of a SharePoint folder address
+    // through the scan's SharePoint object.
+    TFolderListing listFolder(const QString& folder, const QString& mask);
+    // Logs on to the library of a SharePoint address given with a user name
+    // (its password from the address, kept for the run, or asked for), and
+    // gives the address without password (the log-on keeps it for the run);
+    // false with an error row when there is no password or the log-on fails.
+    bool logOnToLibrary(const QString& address, QString* withoutPassword);
+    // The scan's SharePoint object, its work shown in the status window.
+    void makeSharePoint();
+    void waitForRoomInQueue();
+
+    IScanReporter& FParent;
+    TOfficeBase& FSettings;
+    TDocumentQueue& FQueue;
+    std::optional<TScanDateWindow> FDateWindow;
+    QSet<QString> FAllFoundFiles;
+    std::atomic<bool> FWaitingForRightFile{false};
+    std::atomic<int> FRestartFilesSkipped{0};
+    // Made by the scan thread at its first SharePoint address.
+    std::unique_ptr<TEasySharePoint> FSharePoint;
+};
+
+} // namespace scribane

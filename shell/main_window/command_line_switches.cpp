@@ -1,0 +1,100 @@
+#include "shell/main_window/command_line_switches.h"
+
+#include "shell/main_window/default_form.h"
+
+namespace scribane {
+
+namespace {
+
+// The switches by the start of their normalized, upper-case form; a switch
+// ending in "=" takes a value, "exact" ones must match whole.
+struct TKnownSwitch {
+    const char* start;
+    bool exact;
+};
+
+constexpr TKnownSwitch kKnownSwitches[] = {
+    {"/G", false},          {"/I=", false},      {"/F=", false},       {"/Z=", false},
+    {"/REPORT=", false},    {"/UNINSTALL", false}, {"/Q", false},      {"/MAXIMIZED", false},
+    {"/MINIMIZED", false},  {"/HIDDEN", false},  {"/DEBUG", false},    {"/LOGLEVEL=", false},
+    {"/SVC", true},         {"/?", true},        {"/H", true},         {"/HELP", true},
+    {"/VERSION", true},
+};
+
+QString upperSwitch(const QString& parameter)
+{
+    return NormalizedSwitch(parameter).toUpper();
+}
+
+} // namespace
+
+bool IsKnownSwitch(const QString& parameter)
+{
+    const QString upper = upperSwitch(parameter);
+    for (const TKnownSwitch& known : kKnownSwitches) {
+        const QLatin1String start(known.start);
+        if (known.exact ? upper == start : upper.startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+bool IsHelpSwitch(const QString& parameter)
+{
+    const QString upper = upperSwitch(parameter);
+    return upper == QLatin1String("/?") || upper == QLatin1String("/H") || upper == QLatin1String("/HELP");
+}
+
+bool IsVersionSwitch(const QString& parameter)
+{
+    return upperSwitch(parameter) == QLatin1String("/VERSION");
+}
+
+QString FirstUnknownSwitch(const QStringList& parameters)
+{
+    for (const QString& parameter : parameters)
+        if (IsCommandLineSwitch(parameter) && !IsKnownSwitch(parameter))
+            return parameter;
+    return {};
+}
+
+QString CommandLineHelpText()
+{
+    return QStringLiteral(
+        "Usage: scribane [switches] [documents, wildcards and folders]\n"
+        "Finds and replaces in many Word documents at once; a job run with /G needs nobody.\n"
+        "Switches (\"/X\", \"-X\" and \"--X\" are the same; letter case does not matter):\n"
+        "  /F=<file>         open the settings file (.sbj) that holds the job\n"
+        "  /G                run the job's replacements at once, without questions\n"
+        "  /GS               search only: count the finds, change nothing\n"
+        "  /Q                end the program when the job has ended (always so without a display)\n"
+        "  /REPORT=<file>    write the job's results to this XML report\n"
+        "  /I=<file>         take the search lines from this list file\n"
+        "  /Z=<file>         read more parameters from this file, one a line\n"
+        "  /svc              service mode: no message boxes; messages go to the log\n"
+        "  /DEBUG            show the log-level command in the Options menu\n"
+        "  /LOGLEVEL=<level> log at this level (None, Error, Warn, Info, Debug, FullDebug, All)\n"
+        "  /MINIMIZED, /MAXIMIZED, /HIDDEN   the window's state\n"
+        "  /UNINSTALL        open the uninstall page and end\n"
+        "  --help, -h, /?    print this text and end\n"
+        "  --version         print the version and end\n"
+        "  <document>        a document, wildcard (reports/*.docx) or folder to process instead of the\n"
+        "                    job's own list; a folder is searched for the job's file types\n"
+        "Put /G (or /GS) after /F= and the documents: a /G runs the job as set up before it.\n"
+        "Without a display (no DISPLAY or WAYLAND_DISPLAY) the program runs unattended and ends\n"
+        "with its job; it prints one summary line, and the reason for a failure on stderr.\n"
+        "Exit codes:\n"
+        "  0  the job ran and every document was processed without an error\n"
+        "  1  no job ran: a bad switch, a settings file that cannot be read, or a job that does not\n"
+        "     validate (such as a line with \"Prompt on replace\" in an unattended run)\n"
+        "  2  the job ran, but a document failed, the report could not be written, or it was stopped\n"
+        "The log is quorvel.log in $XDG_DATA_HOME/Quorvel/Scribane/logs/ (by default\n"
+        "~/.local/share/Quorvel/Scribane/logs/).\n");
+}
+
+QString VersionText()
+{
+    return QStringLiteral("Scribane " SCRIBANE_VERSION "\n");
+}
+
+} // namespace scribane

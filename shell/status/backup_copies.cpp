@@ -1,0 +1,227 @@
+#include "shell/status/backup_copies.h"
+
+#include "foundation/context/registration.h"
+#include "foundation/files/private_folder.h"
+#include "foundation/logging/logging.h"
+#include "foundation/text/format.h"
+#include "platform/rtl/exception.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace scribane {
+
+namespace {
+
+bool samePath(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+bool renameReplacing(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+QString BackupFileName(const QString& fileName)
+{
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash ? fileName.left(dot) : fileName;
+    return stem + QStringLiteral(".bak");
+}
+
+QString SharePointBackupFolder()
+{
+    if (const TRegistration* context = GetRegistrationOrNil())
+        return context->userDataFolder() + QStringLiteral("SharePoint backups/");
+    return PrivateTempFolder() + QStringLiteral("SharePoint backups/");
+}
+
+namespace {
+
+// A new folder of its own below the SharePoint backup folder; empty when
+// none can be made.
+QString newSharePointBackupFolder()
+{
+    try {
+        const QString parent = SharePointBackupFolder();
+        EnsurePrivateFolder(parent);
+        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        for (int n = 1; n < 100000; ++n) {
+            const QString folder = parent + stamp + QLatin1Char('-') + QString::number(n);
+            if (!QFileInfo::exists(folder) && QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+                return folder + QLatin1Char('/');
+        }
+    } catch (const Exception& e) {
+        DefaultLogger()->logError(QStringLiteral("no folder for the backup copy of a SharePoint document"), &e);
+    }
+    return QString();
+}
+
+} // namespace
+
+bool CopyFileReplacing(const QString& source, const QString& destination)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QTemporaryFile out(QFileInfo(destination).absolutePath() + QStringLiteral("/.scribane-copy-XXXXXX"));
+    if (!out.open())
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const qint64 read = in.read(buffer, sizeof buffer);
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        if (out.write(buffer, read) != read)
+            return false;
+    }
+    if (!out.flush())
+        return false;
+    // The mode bits only: the "User" flags tell what this process may do.
+    const auto userFlags = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    out.setPermissions(in.permissions() & ~userFlags);
+    out.close();
+    if (!renameReplacing(out.fileName(), destination))
+        return false;
+    out.setAutoRemove(false);
+    return true;
+}
+
+QString TBackupList::backupNameFor(const QString& fileName) const
+{
+    const auto taken = [&](const QString& name) {
+        if (samePath(name, fileName))
+            return true;
+        for (const TBackupEntry& entry : FEntries)
+            if (samePath(entry.backup, name) && !samePath(entry.file, fileName))
+                return true;
+        return false;
+    };
+    QString name = BackupFileName(fileName);
+    if (!taken(name))
+        return name;
+    name = fileName + QStringLiteral(".bak");
+    for (int n = 2; taken(name); ++n)
+        name = fileName + QStringLiteral(".") + QString::number(n) + QStringLiteral(".bak");
+    return name;
+}
+
+TBackupEntry TBackupList::backupFile(const QString& fileName, const QString& sharePointUrl)
+{
+    std::lock_guard guard(FLock);
+    for (const TBackupEntry& entry : std::as_const(FEntries)) {
+        if (samePath(entry.file, fileName) && entry.sharePointUrl == sharePointUrl) {
+            // The first copy holds the document as it was before the job.
+            TBackupEntry again = entry;
+            again.sharePointUrl = sharePointUrl;
+            again.namedApart = false;
+            FEntries.append(again);
+            return again;
+        }
+    }
+    TBackupEntry entry;
+    entry.file = fileName;
+    entry.sharePointUrl = sharePointUrl;
+    if (sharePointUrl.isEmpty()) {
+        entry.backup = backupNameFor(fileName);
+        entry.namedApart = entry.backup != BackupFileName(fileName);
+    } else {
+        // Outside the program's temporary folder, which goes at exit.
+        const QString folder = newSharePointBackupFolder();
+        entry.backup = folder.isEmpty() ? backupNameFor(fileName) : folder + BackupFileName(QFileInfo(fileName).fileName());
+    }
+    entry.copied = CopyFileReplacing(fileName, entry.backup);
+    if (!entry.copied)
+        LogText(QStringLiteral("backup copy of ") + fileName + QStringLiteral(" to ") + entry.backup +
+                    QStringLiteral(" failed"),
+                lvDebug);
+    FEntries.append(entry);
+    return entry;
+}
+
+bool TBackupList::isEmpty() const
+{
+    std::lock_guard guard(FLock);
+    return FEntries.isEmpty();
+}
+
+QList<TBackupEntry> TBackupList::entries() const
+{
+    std::lock_guard guard(FLock);
+    return FEntries;
+}
+
+void TBackupList::removeAll()
+{
+    std::lock_guard guard(FLock);
+    // Only copies this job made: a file of that name it could not replace
+    // is not its to delete.
+    for (const TBackupEntry& entry : std::as_const(FEntries))
+        if (entry.copied)
+            removeCopy(entry);
+    FEntries.clear();
+}
+
+void TBackupList::restoreAll(const std::function<bool(const TBackupEntry&)>& restoreSharePoint,
+                             const TSkipped& skipped)
+{
+    const QList<TBackupEntry> entries = this->entries();
+    QStringList handled;
+    QStringList retry;
+    const auto skip = [&](const TBackupEntry& entry, const QString& reason) {
+        LogText(QStringLiteral("restoring ") + entry.file + QStringLiteral(": ") + reason, lvDebug);
+        if (skipped)
+            skipped(entry, reason);
+    };
+    for (const TBackupEntry& entry : entries) {
+        // A document listed twice shares its first copy: restored once.
+        if (handled.contains(entry.backup))
+            continue;
+        handled << entry.backup;
+        if (!entry.copied) {
+            skip(entry, QStringLiteral("Not restored: its backup copy could not be made"));
+            continue;
+        }
+        if (!QFileInfo::exists(entry.backup)) {
+            skip(entry, Format(QStringLiteral("Not restored: the backup copy %s no longer exists"), {entry.backup}));
+            continue;
+        }
+        if (!entry.sharePointUrl.isEmpty()) {
+            if (restoreSharePoint && restoreSharePoint(entry))
+                removeCopy(entry);
+            else
+                retry << entry.backup;
+            continue;
+        }
+        // One rename replaces the document: it is never without content.
+        if (!renameReplacing(entry.backup, entry.file)) {
+            skip(entry, Format(QStringLiteral("Not restored: the backup copy %s could not be moved over the document"),
+                               {entry.backup}));
+            continue;
+        }
+    }
+    std::lock_guard guard(FLock);
+    FEntries.removeIf([&](const TBackupEntry& entry) { return !retry.contains(entry.backup); });
+}
+
+void TBackupList::removeCopy(const TBackupEntry& entry)
+{
+    QFile::remove(entry.backup);
+    // A SharePoint document's copy has a folder of its own.
+    if (!entry.sharePointUrl.isEmpty() && entry.backup.startsWith(SharePointBackupFolder()))
+        QDir().rmdir(QFileInfo(entry.backup).absolutePath());
+}
+
+} // namespace scribane
