@@ -52,12 +52,15 @@ TJobCounts CountDocuments(const TTstatusForm& window)
 
 QString SummaryLine(const TJobCounts& counts, const QString& report, const QString& log)
 {
-    return QStringLiteral("Scribane: %1 documents processed: %2 changed, %3 unchanged, %4 failed; report: %5; log: %6")
+    // Files the scan skipped (read-only, unreadable) are no processed
+    // documents, but an unattended run must not hide them behind "0 failed".
+    const QString others = counts.otherErrors > 0 ? QStringLiteral(", %1 other errors").arg(counts.otherErrors) : QString();
+    return QStringLiteral("Scribane: %1 documents processed: %2 changed, %3 unchanged, %4 failed%5; report: %6; log: %7")
         .arg(counts.processed())
         .arg(counts.changed)
         .arg(counts.unchanged)
         .arg(counts.failed)
-        .arg(report.isEmpty() ? QStringLiteral("none") : report, log);
+        .arg(others, report.isEmpty() ? QStringLiteral("none") : report, log);
 }
 
 } // namespace scribane

@@ -24,7 +24,8 @@ struct TJobCounts {
 TJobCounts CountDocuments(const TTstatusForm& window);
 
 // "Scribane: 3 documents processed: 1 changed, 1 unchanged, 1 failed;
-// report: <file>; log: <file>" ("report: none" without one).
+// report: <file>; log: <file>" ("report: none" without one), with
+// ", <n> other errors" after "failed" when rows belong to no document.
 QString SummaryLine(const TJobCounts& counts, const QString& report, const QString& log);
 
 } // namespace scribane

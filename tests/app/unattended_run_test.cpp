@@ -407,6 +407,21 @@ TEST_F(UnattendedRun, ARunWithoutQuitEndsAndPrintsItsSummary)
     EXPECT_FALSE(errors.contains("scribane:")) << printed();
 }
 
+// A document the scan skips (read-only, and the job leaves read-only files
+// alone) is no processed document, but the summary does not hide it.
+TEST_F(UnattendedRun, FilesTheScanSkippedAreCountedInTheSummary)
+{
+    const QString locked = copies + QStringLiteral("/Meeting notes.docx");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QMap<QString, QByteArray> before = fingerprints(copies);
+    EXPECT_EQ(run({"/F=" + demoJob, copies, "/G", "/Q"}), 2) << printed();
+    EXPECT_TRUE(output.startsWith("Scribane: 4 documents processed: ")) << printed();
+    EXPECT_TRUE(output.contains(" 0 failed, 1 other errors; report: none; ")) << printed();
+    EXPECT_EQ(fingerprints(copies).value(QStringLiteral("Meeting notes.docx")),
+              before.value(QStringLiteral("Meeting notes.docx")));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 // Exit code 1 says why on stderr: the missing settings file, the start
 // folder that does not exist, a settings file that is not XML, each named.
 TEST_F(UnattendedRun, ARunThatCannotStartSaysWhyOnStderr)
@@ -518,7 +533,7 @@ TEST_F(UnattendedRun, AHostHungInASearchCostsOneDocumentAndTheRunEnds)
         << printed();
     EXPECT_FALSE(QFileInfo::exists(hooks + QStringLiteral("/hang.Execute"))) << "the host hung in the search";
     EXPECT_TRUE(output.startsWith("Scribane: 5 documents processed: ")) << printed();
-    EXPECT_TRUE(output.contains(" 1 failed;")) << printed();
+    EXPECT_TRUE(output.contains(" 1 failed")) << printed();
     EXPECT_TRUE(errors.contains("1 of 5 documents failed")) << printed();
     EXPECT_EQ(fingerprints(copies).value(QStringLiteral("Meeting notes.docx")),
               before.value(QStringLiteral("Meeting notes.docx")));
