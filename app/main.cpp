@@ -59,6 +59,21 @@ bool noDisplay()
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Without a display the offscreen platform says, on every run, that it
+// cannot raise windows and that it made a runtime folder itself: notices
+// about the missing display, not about the job. A cron run's stderr (mailed
+// to its owner) keeps only what concerns the run.
+QtMessageHandler qtHandler = nullptr;
+
+void dropDisplayNotices(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg &&
+        (message.startsWith(QLatin1String("This plugin does not support ")) ||
+         message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))))
+        return;
+    qtHandler(type, context, message);
+}
+
 // The log level of the command line: "/debug" and "/loglevel=<name>" in
 // every spelling the command line accepts ("-debug", "--loglevel=...").
 void startLogging()
@@ -130,8 +145,10 @@ int main(int argc, char** argv)
 {
     if (const int answered = answerInformationSwitches(argc, argv); answered >= 0)
         return answered;
-    if (noDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (noDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qtHandler = qInstallMessageHandler(dropDisplayNotices);
+    }
     QApplication app(argc, argv);
     // A switch with a typing error would otherwise let a job run as if it
     // were not there: nothing starts.

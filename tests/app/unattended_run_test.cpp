@@ -404,7 +404,8 @@ TEST_F(UnattendedRun, ARunWithoutQuitEndsAndPrintsItsSummary)
     EXPECT_EQ(match.captured(1).toInt() + match.captured(2).toInt(), 5);
     EXPECT_EQ(match.captured(3), report);
     EXPECT_TRUE(QFileInfo::exists(match.captured(4))) << printed();
-    EXPECT_FALSE(errors.contains("scribane:")) << printed();
+    // A run that went well is silent on stderr, display or not.
+    EXPECT_TRUE(errors.trimmed().isEmpty()) << printed();
 }
 
 // A document the scan skips (read-only, and the job leaves read-only files
