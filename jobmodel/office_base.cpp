@@ -5,6 +5,7 @@
 #include "jobmodel/name_table.h"
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings_cipher.h"
+#include "jobmodel/sharepoint_start_folder.h"
 #include "persistence/type_info.h"
 
 namespace scribane {
@@ -55,6 +56,11 @@ void TOfficeBase::SetStartFolder(const QString& AValue)
     // Kept as written: a folder that is missing or not mounted now may be
     // there when the job runs, and replacing it would process other documents.
     FStartFolder = AValue;
+}
+
+QString TOfficeBase::ActualStartFolder() const
+{
+    return SharePointStartFolder(FStartFolder).value_or(FStartFolder);
 }
 
 void TOfficeBase::SetDefaultFileType(const QString& AValue)

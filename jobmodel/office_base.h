@@ -77,6 +77,11 @@ public:
     void SetAllowAlerts(bool AValue) { FAllowAlerts = AValue; }
     QString StartFolder() const { return FStartFolder; }
     void SetStartFolder(const QString& AValue);
+    // The start folder as the file scan lists it: for a SharePoint address,
+    // its UNC form, after a log-on to the library that remembers the log-on
+    // (a failed log-on is only logged); any other folder as written
+    // (sharepoint_start_folder.h). Called by the scan, in its thread.
+    QString ActualStartFolder() const;
     QString DefaultFileType() const { return FDefaultFileType; }
     void SetDefaultFileType(const QString& AValue);
     QString FileType() const { return FFileType; }

@@ -3,6 +3,7 @@
 #include "engine/scan/document_queue.h"
 #include "engine/scan/folder_listing.h"
 #include "engine/sharepoint_files/job_sharepoint_files.h"
+#include "engine/sharepoint_files/start_folder_log_on.h"
 #include "engine/scan/sharepoint_listing.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/ansi_text_file.h"
@@ -10,6 +11,7 @@
 #include "foundation/text/string_loader.h"
 #include "jobmodel/office_base.h"
 #include "platform/system/last_error.h"
+#include "platform/webdav/unc_names.h"
 #include "sharepoint/easy_sharepoint.h"
 #include "sharepoint/sharepoint_path.h"
 #include "sharepoint/url_credentials.h"
@@ -162,7 +164,7 @@ void TGetFilesThread::scanFolders()
     const QString startFolder = FSettings.StartFolder();
     DefaultLogger()->logDebug(QStringLiteral("search will be done in: ") + quoted(startFolder));
     QString folder = startFolder;
-    if (IsSharePointPath(startFolder) && !logOnToLibrary(startFolder, &folder))
+    if (IsSharePointPath(startFolder) && !useSharePointStartFolder(startFolder, &folder))
         return;
     const QString start = withDelimiter(folder);
     TFolderScan folderScan;
@@ -396,22 +398,56 @@ TFolderListing TGetFilesThread::listFolder(const QString& folder, const QString&
         return ListFolder(folder, mask);
     if (!FSharePoint)
         makeSharePoint();
-    return ListSharePointFolder(*FSharePoint, folder, mask);
+    return ListSharePointFolder(*FSharePoint, listingAddress(folder), mask);
+}
+
+QString TGetFilesThread::listingAddress(const QString& folder) const
+{
+    if (FStartFolderUnc.isEmpty() || !folder.startsWith(FStartFolderAddress))
+        return folder;
+    // The names below the start folder are percent-encoded once, as the
+    // segments of a UNC name are.
+    const QString below = folder.mid(FStartFolderAddress.size());
+    return UncFolderAddress(FStartFolderUnc + QString(below).replace(Delimiter, QLatin1Char('\\')),
+                            FStartFolderUser);
+}
+
+bool TGetFilesThread::useSharePointStartFolder(const QString& address, QString* withoutPassword)
+{
+    if (!providePassword(address, withoutPassword))
+        return false;
+    // The log-on to the library is the options' (a failed one is only
+    // logged); the folder is listed by the UNC name it gives, its documents
+    // named below the address as written.
+    const QString unc = FSettings.ActualStartFolder();
+    if (platform::isUncName(unc)) {
+        FStartFolderUnc = unc.endsWith(QLatin1Char('\\')) ? unc : unc + QLatin1Char('\\');
+        FStartFolderAddress = withDelimiter(*withoutPassword);
+        UrlNoCredentials(*withoutPassword, &FStartFolderUser, nullptr);
+    }
+    // Finds the library's log-on made; when it was not, tries once more
+    // and says why not.
+    return logOn(listingAddress(withDelimiter(*withoutPassword)), *withoutPassword);
 }
 
 bool TGetFilesThread::logOnToLibrary(const QString& address, QString* withoutPassword)
+{
+    return providePassword(address, withoutPassword) && logOn(*withoutPassword, *withoutPassword);
+}
+
+bool TGetFilesThread::providePassword(const QString& address, QString* withoutPassword)
 {
     *withoutPassword = UrlWithoutPassword(address);
     QString userName;
     QString password;
     UrlNoCredentials(address, &userName, &password);
-    // An address without user name is read as it is (a library open to all).
     if (userName.isEmpty())
         return true;
     if (!FSharePoint)
         makeSharePoint();
     // An address saved with its user name alone takes the password kept for
-    // it; without one the user is asked, as for a document.
+    // it; without one the user is asked, as for a document. A password
+    // given either way is kept for the run, where the log-on finds it.
     FSharePoint->SetWorkingUrl(address, true, TErrorBehavior::ebShowMessage);
     if (FSharePoint->Password().isEmpty()) {
         if (!AskSharePointLogOn(FSharePoint->UrlNoCredentials(), &userName, &password)) {
@@ -424,10 +460,24 @@ bool TGetFilesThread::logOnToLibrary(const QString& address, QString* withoutPas
                                    TErrorBehavior::ebShowMessage);
         *withoutPassword = UrlWithCredentials(FSharePoint->UrlNoCredentials(), userName, QString());
     }
+    FSharePoint->ClearWorkingUrl();
+    return true;
+}
+
+bool TGetFilesThread::logOn(const QString& address, const QString& shown)
+{
+    QString userName;
+    UrlNoCredentials(address, &userName, nullptr);
+    // An address without user name is read as it is (a library open to all).
+    if (userName.isEmpty())
+        return true;
+    if (!FSharePoint)
+        makeSharePoint();
+    FSharePoint->SetWorkingUrl(address, true, TErrorBehavior::ebShowMessage);
     const bool ok = FSharePoint->Auth(TErrorBehavior::ebDefault, false);
     if (!ok)
         FParent.addError(Format(QStringLiteral("Error %s during processing of path(s) %s"),
-                                {FSharePoint->GetErrors(), *withoutPassword}));
+                                {FSharePoint->GetErrors(), shown}));
     FSharePoint->ClearWorkingUrl();
     return ok;
 }

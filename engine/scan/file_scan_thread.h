@@ -93,11 +93,25 @@ private:
     // One listing: of a local folder, or of a SharePoint folder address
     // through the scan's SharePoint object.
     TFolderListing listFolder(const QString& folder, const QString& mask);
+    // A folder address as listed: a folder of the SharePoint start folder
+    // by the address of its UNC name, any other as it is.
+    QString listingAddress(const QString& folder) const;
     // Logs on to the library of a SharePoint address given with a user name
     // (its password from the address, kept for the run, or asked for), and
     // gives the address without password (the log-on keeps it for the run);
     // false with an error row when there is no password or the log-on fails.
     bool logOnToLibrary(const QString& address, QString* withoutPassword);
+    // The same for a SharePoint start folder, whose log-on is the options'
+    // (TOfficeBase::ActualStartFolder): its folders are listed by the UNC
+    // name that gives, its documents named below `withoutPassword`.
+    bool useSharePointStartFolder(const QString& address, QString* withoutPassword);
+    // Has a password for an address that names a user: from the address,
+    // kept for the run, or asked for (false with an error row when none is
+    // given); gives the address without password.
+    bool providePassword(const QString& address, QString* withoutPassword);
+    // Logs on to `address` as the user it names, with the password kept for
+    // the run; false with an error row naming `shown` when that fails.
+    bool logOn(const QString& address, const QString& shown);
     // The scan's SharePoint object, its work shown in the status window.
     void makeSharePoint();
     void waitForRoomInQueue();
@@ -111,6 +125,12 @@ private:
     std::atomic<int> FRestartFilesSkipped{0};
     // Made by the scan thread at its first SharePoint address.
     std::unique_ptr<TEasySharePoint> FSharePoint;
+    // A SharePoint start folder: its UNC name (ending with a backslash), its
+    // address as the documents are named (ending with "/", without
+    // password) and the user it names.
+    QString FStartFolderUnc;
+    QString FStartFolderAddress;
+    QString FStartFolderUser;
 };
 
 } // namespace scribane

@@ -5,6 +5,7 @@
 
 #include "foundation/logging/csv_log.h"
 #include "jobmodel/name_table.h"
+#include "jobmodel/sharepoint_start_folder.h"
 #include "persistence/type_info.h"
 
 namespace scribane::testing {
@@ -136,6 +137,37 @@ TEST_F(SettingsDefaults, Setters)
 
     settings->SetForceSave(true);
     EXPECT_TRUE(settings->forceSaveChecked());
+}
+
+// The folder the scan lists: the installed answer for a start folder it
+// knows (a SharePoint address), the start folder as written otherwise and
+// when nothing is installed.
+TEST_F(SettingsDefaults, TheActualStartFolderIsTheInstalledAnswerOrTheStartFolder)
+{
+    auto settings = create<TSettings>();
+    const QString library =
+        QStringLiteral("https://ann@example.com/sites/docs/Shared Documents/\u0414\u043e\u0433 \u4e2d/");
+    const QString local = root + QStringLiteral("Ordner mit \u00e9 \u4e2d/");
+    const TSharePointStartFolderHook previous = SetSharePointStartFolderHook({});
+
+    settings->SetStartFolder(library);
+    EXPECT_EQ(settings->ActualStartFolder(), library);
+
+    QStringList asked;
+    SetSharePointStartFolderHook([&asked, library](const QString& folder) -> std::optional<QString> {
+        asked << folder;
+        if (folder == library)
+            return QStringLiteral("\\\\example.com@SSL\\sites\\docs\\Shared%20Documents\\");
+        return std::nullopt;
+    });
+    EXPECT_EQ(settings->ActualStartFolder(), QStringLiteral("\\\\example.com@SSL\\sites\\docs\\Shared%20Documents\\"));
+    settings->SetStartFolder(local);
+    EXPECT_EQ(settings->ActualStartFolder(), local);
+    EXPECT_EQ(asked, QStringList({library, local}));
+    // Asking changes no option.
+    EXPECT_EQ(settings->StartFolder(), local);
+
+    SetSharePointStartFolderHook(previous);
 }
 
 TEST_F(SettingsDefaults, WritingTheLogLevelSetsTheProcessLevel)
