@@ -115,7 +115,7 @@ struct StoryText::Builder {
             if (paragraphs.size() > before)
                 paragraphs.back().lastOfSegment = true;
         }
-        story.FView = std::move(view);
+        story.FView.assign(std::move(view));
         story.FUtf16.reset();
         story.FParagraphs = std::move(paragraphs);
         story.FStretchEnds.clear();
@@ -638,12 +638,12 @@ bool StoryText::pairedSurrogates(int from, int to) const
     from = std::max(from, 0);
     to = std::min(to, length());
     for (int k = from; k < to; ++k) {
-        QChar c = FView[k];
+        QChar c = FView.at(k);
         if (c.isHighSurrogate()) {
-            if (k + 1 >= length() || !FView[k + 1].isLowSurrogate())
+            if (k + 1 >= length() || !FView.at(k + 1).isLowSurrogate())
                 return false;
             ++k;
-        } else if (c.isLowSurrogate() && (k == 0 || !FView[k - 1].isHighSurrogate())) {
+        } else if (c.isLowSurrogate() && (k == 0 || !FView.at(k - 1).isHighSurrogate())) {
             return false;
         }
     }

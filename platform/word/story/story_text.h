@@ -7,6 +7,7 @@
 // live ranges of the story in step.
 
 #include "platform/word/package/xml_names.h"
+#include "platform/word/story/view_buffer.h"
 
 #include <QDateTime>
 #include <QString>
@@ -141,9 +142,17 @@ public:
     StoryText(const StoryText&) = delete;
     StoryText& operator=(const StoryText&) = delete;
 
-    // The search view (private markers U+FDD0–U+FDD3 included).
-    const QString& view() const { return FView; }
-    int length() const { return static_cast<int>(FView.size()); }
+    // The search view (private markers U+FDD0–U+FDD3 included), as one
+    // string. Searches and edits read it by position instead (at(), mid(),
+    // searchSubject()), which costs nothing after an edit.
+    const QString& view() const { return FView.whole(); }
+    int length() const { return FView.size(); }
+    QChar at(int pos) const { return FView.at(pos); }
+    // View characters [start, start + n).
+    QString mid(int start, int n) const { return FView.mid(start, n); }
+    // The view as a subject for PCRE2 (p[i] is the view's character i for
+    // every i from `first` on), valid until the next edit.
+    const char16_t* searchSubject(int first) const { return FView.subjectFrom(first); }
     // True when the view is well-formed UTF-16 (no lone surrogate); checked
     // once, then kept up to date around each edit.
     bool viewIsUtf16() const;
@@ -283,7 +292,7 @@ private:
     std::vector<pugi::xml_node> FSegments;
     XmlNames FNames;
     bool FShowFieldCodes;
-    QString FView;
+    ViewBuffer FView;
     // Paragraphs from FPendingFrom on start FPendingDelta later than their
     // stored offsets (and their pieces'): an edit shifts the rest of the
     // story lazily, and lookups bring paragraphs up to date as they reach them.
