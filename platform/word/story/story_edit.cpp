@@ -1208,6 +1208,7 @@ bool StoryText::replace(int start, int end, std::vector<InsertedItem> items, con
 
 bool StoryText::replaceSpan(int start, int end, const std::vector<InsertedItem>& items, const FormattingEdit& formatting)
 {
+    settleAllPieces();
     int oldLength = length();
     const Piece* first = pieceAt(start);
     if (first && first->kind == PieceKind::FieldCodeAttribute && start < end
@@ -1277,6 +1278,7 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& requested)
                 requested.paragraph(pPr);
             };
     }
+    settleAllPieces();
     Editor editor(*this);
     std::optional<EditWindow> window = prepareLocalEdit(start, end, QString());
     editor.splitAround(start, end);

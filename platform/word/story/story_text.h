@@ -169,6 +169,7 @@ public:
     const std::vector<StoryParagraph>& paragraphs() const
     {
         flushShift(static_cast<int>(FParagraphs.size()));
+        settleAllPieces();
         return FParagraphs;
     }
     // The paragraph holding view offset `pos` (the last one for pos == length()).
@@ -282,6 +283,16 @@ private:
     void deferShiftAfter(int index);
     void addPendingShift(int firstShifted, int delta);
     void flushShift(int upTo) const;
+    // The same within one paragraph: an edit inside it shifts the pieces
+    // after it lazily, so edits moving through a paragraph of many pieces
+    // touch each piece about once. Pieces are settled as lookups reach them;
+    // code reading a paragraph's pieces otherwise settles them all first.
+    void shiftPiecesFrom(int paragraph, int from, int delta);
+    void settlePieces(int paragraph, int upTo) const;
+    void settleAllPieces() const;
+    // The index of the piece of paragraph `paragraph` holding `pos` (the last
+    // starting at or before it; -1 when none does), read with the lag.
+    int pieceIndexAt(int paragraph, int pos) const;
     bool replaceSpan(int start, int end, const std::vector<InsertedItem>& items, const FormattingEdit& formatting);
     // A replacement of plain text inside one shown text element, done by
     // changing that element's text; false (nothing changed) when the edit
@@ -300,6 +311,11 @@ private:
     mutable std::optional<bool> FUtf16; // unknown until asked
     mutable int FPendingFrom = 0;
     mutable int FPendingDelta = 0;
+    // Pieces [FPieceFrom, end) of paragraph FPieceParagraph (none when -1)
+    // start FPieceDelta later than stored.
+    mutable int FPieceParagraph = -1;
+    mutable int FPieceFrom = 0;
+    mutable int FPieceDelta = 0;
     // Per paragraph, the first paragraph from it on that ends a stretch of
     // replaceable text (the paragraph count when none does), plus one entry;
     // empty until asked, and again whenever paragraphs are read anew.

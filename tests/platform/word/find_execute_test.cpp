@@ -361,12 +361,30 @@ TEST(FindExecute, ReplaceAllOverALongStorySeesItsOwnEdits)
         many += "<w:p><w:r><w:t xml:space=\"preserve\">cat concat cat" + std::to_string(k) + " cat</w:t></w:r></w:p>";
         manyExpected += QStringLiteral("dog concat cat%1 dog¶").arg(k);
     }
+    // One paragraph of many runs, a field in the middle.
+    std::string runs = "<w:p>";
+    QString runsExpected, runsWords;
+    for (int k = 0; k < 200; ++k) {
+        if (k == 100) {
+            runs += "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
+                    "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t xml:space=\"preserve\"> cat</w:t></w:r>"
+                    "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+            runsExpected += QStringLiteral(" dog");
+            runsWords += QStringLiteral(" w");
+        }
+        runs += std::string("<w:r>") + (k % 2 ? "<w:rPr><w:b/></w:rPr>" : "") + "<w:t xml:space=\"preserve\"> cat concat</w:t></w:r>";
+        runsExpected += QStringLiteral(" dog concat");
+        runsWords += QStringLiteral(" w w");
+    }
+    runs += "</w:p>";
     const Case cases[] = {
         // "<b" finds the second b of "bb" once the first is a blank.
         {"a word start after the inserted text", "<w:p><w:r><w:t xml:space=\"preserve\">" + longParagraph + "</w:t></w:r></w:p>", "<b",
          " ", true, spaces + QStringLiteral("¶"), 800},
         {"any text, cell by cell", cells, "?@", "x", true, cellsExpected, 300},
         {"whole words over many paragraphs", many, "cat", "dog", false, manyExpected, 600},
+        {"whole words over many runs", runs, "cat", "dog", false, runsExpected + QStringLiteral("¶"), 201},
+        {"words over many runs", runs, "<[a-z]@>", "w", true, runsWords + QStringLiteral("¶"), 401},
     };
     for (const Case& c : cases) {
         WordXml xml(c.body);
