@@ -122,6 +122,19 @@ void branchText(const XmlNames& w, const pugi::xml_node& node, QString& text, bo
     }
 }
 
+// Whether a branch holds a drawing, picture or object outside text boxes
+// (stopping at the first).
+bool holdsObject(const XmlNames& w, const pugi::xml_node& node)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element || w.is(child, "txbxContent"))
+            continue;
+        if (isObjectElement(w, child) || holdsObject(w, child))
+            return true;
+    }
+    return false;
+}
+
 bool hasPrefix(const char* name, const std::vector<std::string>& prefixes)
 {
     const char* colon = std::strchr(name, ':');
@@ -244,10 +257,29 @@ bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segmen
 
 void recordAlternateContent(const XmlNames& w, const pugi::xml_node& segment, AlternateContentRecord& record)
 {
+    // Only pairs whose branches read differently need their Choice kept:
+    // bringing any other pair in step finds nothing to copy until an edit
+    // changes its Choice's text, and then it must copy.
+    const std::string fallbackName = w.name(Ns::Mc, "Fallback");
     forEachAlternateContent(w, segment, [&](const pugi::xml_node& pair) {
         const pugi::xml_node choice = w.chosenBranch(pair);
-        if (w.is(choice, Ns::Mc, "Choice"))
+        const pugi::xml_node fallback = pair.child(fallbackName.c_str());
+        bool differ = false;
+        if (fallback && w.is(choice, Ns::Mc, "Choice") && !holdsObject(w, choice)) {
+            QString read;
+            bool objects = false;
+            branchText(w, choice, read, objects);
+            if (!read.isEmpty()) {
+                QString other;
+                bool ignored = false;
+                branchText(w, fallback, other, ignored);
+                differ = read != other;
+            }
+        }
+        if (differ)
             record[pair.internal_object()] = branchXml(choice);
+        else
+            record.erase(pair.internal_object());
     });
 }
 
