@@ -150,6 +150,13 @@ qsizetype invalidUtf8At(const QByteArray& bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+#ifdef __SSE2__
+        // Plain ASCII sixteen bytes at a time.
+        if (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))) == 0) {
+            i += 16;
+            continue;
+        }
+#endif
         if (i + 8 <= n) {
             quint64 eight;
             std::memcpy(&eight, b + i, 8);
