@@ -1,4 +1,4 @@
-// bench_word_find_retry [cells|paragraphs|paragraph]
+// bench_word_find_retry [cells|paragraphs|paragraph [find text]]
 //
 // Replace-all over stories built in memory, timed at two sizes so the growth
 // shows (twice the hits should take about twice the time):
@@ -89,11 +89,12 @@ double replaceAll(const std::string& body, const char* find, bool wildcards, boo
     return timer.nsecsElapsed() / 1e6;
 }
 
-const char* Only = nullptr; // run only the stories of this label
+const char* Only = nullptr;     // run only the stories of this label
+const char* OnlyFind = nullptr; // and of them only this find text
 
 void run(const char* label, std::string (*build)(int), int n, const char* find, bool wildcards, bool wholeWord = false)
 {
-    if (Only && std::string(Only) != label)
+    if ((Only && std::string(Only) != label) || (OnlyFind && std::string(OnlyFind) != find))
         return;
     for (int size : {n, 2 * n}) {
         int count = 0;
@@ -109,6 +110,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1)
         Only = argv[1];
+    if (argc > 2)
+        OnlyFind = argv[2];
     run("cells", cells, 5000, "?@", true);
     run("cells", cells, 5000, "[!^13]@", true);
     run("paragraphs", paragraphs, 10000, "?@", true);

@@ -18,7 +18,8 @@
 // Each side runs in a child process of its own, so each peak resident memory
 // (VmHWM) is its own; which side goes first alternates by document.
 // Prints per-document figures, documents per second for both, the ratio of
-// total times (and of processor times, steadier on a busy machine), the
+// total times (and of processor times, steadier on a busy machine), each
+// side's minor page faults, the
 // median and p90 of the per-document ratios over the documents both sides
 // write, and peak memory against the unpacked size of the largest story
 // part each document reads.
@@ -180,6 +181,8 @@ int main(int argc, char** argv)
     qint64 floorNs = 0;
     qint64 standInCpuNs = 0;
     qint64 floorCpuNs = 0;
+    long standInFaults = 0;
+    long floorFaults = 0;
     int changedDocuments = 0;
     std::vector<double> ratios;
     std::vector<double> memoryRatios;
@@ -189,6 +192,8 @@ int main(int argc, char** argv)
         floorNs += row.floor.ns;
         standInCpuNs += row.standIn.cpuNs;
         floorCpuNs += row.floor.cpuNs;
+        standInFaults += row.standIn.pageFaults;
+        floorFaults += row.floor.pageFaults;
         if (row.written)
             ratios.push_back(row.ratio());
         if (row.changed.unpackedBytes > 0)
@@ -217,6 +222,7 @@ int main(int argc, char** argv)
     std::printf("ratio of total times stand-in/floor (the same durable saves): %.2f\n", double(standInNs) / double(floorNs));
     std::printf("processor time: stand-in %.1f ms, floor %.1f ms, ratio %.2f\n", double(standInCpuNs) / 1e6,
                 double(floorCpuNs) / 1e6, double(standInCpuNs) / double(std::max<qint64>(floorCpuNs, 1)));
+    std::printf("minor page faults: stand-in %ld, floor %ld\n", standInFaults, floorFaults);
     std::printf("per-document ratio over the %zu documents both sides write: median %.2f, p90 %.2f\n", ratios.size(),
                 quantile(ratios, 0.5), quantile(ratios, 0.9));
     std::printf("peak resident memory (VmHWM): stand-in %s (%s after start-up), floor %s (%s after start-up)\n",

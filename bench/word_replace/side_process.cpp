@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,13 @@ void resetPeak()
         std::fputs("5", f);
         std::fclose(f);
     }
+}
+
+long minorFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 qint64 processorNs()
@@ -103,14 +111,16 @@ void SideProcess::serve(const std::function<Job()>& setUp, FILE* in, FILE* out)
         QElapsedTimer timer;
         timer.start();
         const qint64 cpuStart = processorNs();
+        const long faultsStart = minorFaults();
         try {
             const int changes = job(QString::fromStdString(line));
             const qint64 ns = timer.nsecsElapsed();
             const qint64 cpuNs = processorNs() - cpuStart;
+            const long faults = minorFaults() - faultsStart;
             const long hwm = statusKiB("VmHWM");
             peak = std::max(peak, hwm);
-            std::fprintf(out, "ok %lld %d %ld %ld %lld\n", static_cast<long long>(ns), changes, resident, hwm,
-                         static_cast<long long>(cpuNs));
+            std::fprintf(out, "ok %lld %d %ld %ld %lld %ld\n", static_cast<long long>(ns), changes, resident, hwm,
+                         static_cast<long long>(cpuNs), faults);
         } catch (const Exception& error) {
             peak = std::max(peak, statusKiB("VmHWM"));
             std::fprintf(out, "error %s\n", error.message().simplified().toUtf8().constData());
@@ -130,12 +140,13 @@ SideResult SideProcess::run(const QString& file)
     SideResult result;
     if (answer.startsWith(QLatin1String("ok "))) {
         const QStringList fields = answer.split(QLatin1Char(' '));
-        result.ok = fields.size() == 6;
+        result.ok = fields.size() == 7;
         result.ns = fields.value(1).toLongLong();
         result.changes = fields.value(2).toInt();
         result.residentKiB = fields.value(3).toLong();
         result.peakKiB = fields.value(4).toLong();
         result.cpuNs = fields.value(5).toLongLong();
+        result.pageFaults = fields.value(6).toLong();
     } else {
         result.error = answer.isEmpty() ? QStringLiteral("the side process ended") : answer.mid(6);
     }

@@ -20,6 +20,7 @@ struct SideResult {
     int changes = 0;       // what the job returned
     long residentKiB = 0;  // VmRSS before the document
     long peakKiB = 0;      // VmHWM during the document
+    long pageFaults = 0;   // minor page faults the child took on it
 };
 
 struct SideTotals {

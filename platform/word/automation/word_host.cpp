@@ -84,10 +84,8 @@ void DocumentState::bringAlternateContentInStep(const std::function<bool(const S
             continue;
         }
         if (!story.retired && story.part)
-            for (const pugi::xml_node& segment : story.segments) {
+            for (const pugi::xml_node& segment : story.segments)
                 copyAlternateTextToFallback(story.part->names(), segment, *FRevisionIds, &FAlternateContentAsRead);
-                recordAlternateContent(story.part->names(), segment, FAlternateContentAsRead);
-            }
         it = FAlternateContentEdited.erase(it);
     }
 }

@@ -161,6 +161,11 @@ public:
             pattern = QStringLiteral("(?:") + pattern + u')' + AcceptCallout;
             c.pattern = FEnvironment.cache ? FEnvironment.cache->get(pattern, options, r.findText)
                                            : FindPatternCache::compile(pattern, options, r.findText);
+            // Characters of up to two code units each, and one more for
+            // the check that the start is not inside a pair.
+            uint32_t lookBehind = 0;
+            pcre2_pattern_info_16(c.pattern.get(), PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
+            FLookBehind = static_cast<int>(2 * lookBehind + 1);
             FMatchData = pcre2_match_data_create_from_pattern_16(c.pattern.get(), nullptr);
             FMatchContext = pcre2_match_context_create_16(nullptr);
             pcre2_set_callout_16(FMatchContext, &Search::callout, this);
@@ -246,12 +251,11 @@ private:
     {
         if (FCompiled.mode == Mode::FormattingOnly)
             return firstFormattingHit(from, limit);
-        const QString& view = FStory.view();
-        const int length = static_cast<int>(view.size());
+        const int length = FStory.length();
         if (!FUtfValid)
             FUtfValid = FStory.viewIsUtf16();
         while (from < limit) {
-            if (from > 0 && view[from].isLowSurrogate() && view[from - 1].isHighSurrogate()) {
+            if (from > 0 && FStory.at(from).isLowSurrogate() && FStory.at(from - 1).isHighSurrogate()) {
                 ++from;
                 continue;
             }
@@ -261,15 +265,18 @@ private:
                 // One character past the stretch, for the look-ahead of word
                 // ends and whole words; never half a surrogate pair.
                 int subjectEnd = std::min(length, FBound + 2);
-                if (subjectEnd < length && view[subjectEnd].isLowSurrogate())
+                if (subjectEnd < length && FStory.at(subjectEnd).isLowSurrogate())
                     ++subjectEnd;
                 // The view is checked as UTF-16 once; edits insert whole characters.
                 uint32_t options = *FUtfValid ? PCRE2_NO_UTF_CHECK : 0;
-                int rc = pcre2_match_16(FCompiled.pattern.get(), reinterpret_cast<PCRE2_SPTR16>(view.utf16()),
-                                        subjectEnd, from, options, FMatchData, FMatchContext);
+                // The match reads from its start and, for look-behinds, a
+                // few characters before it; nothing it calls edits the view.
+                const auto subject = reinterpret_cast<PCRE2_SPTR16>(FStory.searchSubject(from - FLookBehind));
+                int rc = pcre2_match_16(FCompiled.pattern.get(), subject, subjectEnd, from, options, FMatchData,
+                                        FMatchContext);
                 if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
-                    rc = pcre2_match_16(FCompiled.pattern.get(), reinterpret_cast<PCRE2_SPTR16>(view.utf16()),
-                                        subjectEnd, from, options | PCRE2_NO_JIT, FMatchData, FMatchContext);
+                    rc = pcre2_match_16(FCompiled.pattern.get(), subject, subjectEnd, from, options | PCRE2_NO_JIT,
+                                        FMatchData, FMatchContext);
                 if (FCalloutError)
                     std::rethrow_exception(std::exchange(FCalloutError, nullptr));
                 if (rc >= 0)
@@ -376,21 +383,20 @@ private:
     // (a letter with its combining marks, an emoji sequence) whole.
     bool clusterBoundary(int pos) const
     {
-        const QString& view = FStory.view();
-        const int length = static_cast<int>(view.size());
+        const int length = FStory.length();
         if (pos <= 0 || pos >= length)
             return true;
-        if (view[pos].unicode() < 0x300 && view[pos - 1].unicode() < 0x300)
+        if (FStory.at(pos).unicode() < 0x300 && FStory.at(pos - 1).unicode() < 0x300)
             return true;
         // A window around the position; the private view markers end
         // paragraphs and cells, so they read as controls.
         int from = std::max(0, pos - 32);
         int to = std::min(length, pos + 8);
-        if (from > 0 && view[from].isLowSurrogate())
+        if (from > 0 && FStory.at(from).isLowSurrogate())
             --from;
-        if (to < length && view[to].isLowSurrogate())
+        if (to < length && FStory.at(to).isLowSurrogate())
             ++to;
-        QString window = view.mid(from, to - from);
+        QString window = FStory.mid(from, to - from);
         for (QChar& c : window)
             if (c.unicode() >= ViewChar::SectionMark && c.unicode() <= ViewChar::RowEnd)
                 c = QChar(ViewChar::Object);
@@ -414,7 +420,7 @@ private:
         if (!FStory.canReplace(start, end))
             return false;
         if (FCompiled.mode == Mode::SoundsLike) {
-            QStringList words = wordsOf(FStory.view().mid(start, end - start));
+            QStringList words = wordsOf(FStory.mid(start, end - start));
             if (words.size() != FCompiled.findWords.size())
                 return false;
             for (int k = 0; k < words.size(); ++k)
@@ -444,7 +450,6 @@ private:
     // A maximal run of matching characters inside one paragraph.
     std::optional<Hit> firstFormattingHit(int from, int limit)
     {
-        const QString& view = FStory.view();
         const FormatMatcher& matcher = *FCompiled.findMatcher;
         int pos = from;
         while (pos < limit) {
@@ -453,11 +458,11 @@ private:
                 continue;
             }
             int end = pos + 1;
-            while (end < limit && matcher.characterMatches(FStory, end) && view[end - 1] != QChar(ViewChar::ParagraphMark)
-                   && view[end - 1] != QChar(ViewChar::SectionMark))
+            while (end < limit && matcher.characterMatches(FStory, end) && FStory.at(end - 1) != QChar(ViewChar::ParagraphMark)
+                   && FStory.at(end - 1) != QChar(ViewChar::SectionMark))
                 ++end;
             // Keep cell and row ends out of the hit.
-            while (end > pos && (view[end - 1] == QChar(ViewChar::CellEnd) || view[end - 1] == QChar(ViewChar::RowEnd)))
+            while (end > pos && (FStory.at(end - 1) == QChar(ViewChar::CellEnd) || FStory.at(end - 1) == QChar(ViewChar::RowEnd)))
                 --end;
             // A run ending with a mark that cannot go (the story's last) stops before it.
             if (end - pos > 1 && !FStory.canReplace(pos, end) && FStory.canReplace(pos, end - 1))
@@ -479,8 +484,7 @@ private:
     // or of its groups, which keep the objects, notes and fields inside them.
     std::vector<InsertedItem> replacementFor(const Hit& hit)
     {
-        const QString& view = FStory.view();
-        QString hitText = view.mid(hit.start, hit.end - hit.start);
+        QString hitText = FStory.mid(hit.start, hit.end - hit.start);
         int letters = 0;
         int capitals = 0;
         for (QChar ch : hitText) {
@@ -587,6 +591,7 @@ private:
     std::exception_ptr FCalloutError;
     std::optional<bool> FUtfValid;          // the view has no lone surrogate
     int FBound = 0;                         // hits of the current match end by this
+    int FLookBehind = 0;                    // code units a match may read before its start
     StoryText::Extent FZone;                // the stretch from FZoneFrom (none when -1)
     int FZoneFrom = -1;
     int FFormatFrom = -1;                   // [FFormatFrom, FFormatTo) meets the Find formatting

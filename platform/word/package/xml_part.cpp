@@ -150,6 +150,13 @@ qsizetype invalidUtf8At(const QByteArray& bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+#ifdef __SSE2__
+        // Plain ASCII sixteen bytes at a time.
+        if (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))) == 0) {
+            i += 16;
+            continue;
+        }
+#endif
         if (i + 8 <= n) {
             quint64 eight;
             std::memcpy(&eight, b + i, 8);
@@ -344,7 +351,33 @@ template <unsigned char A, unsigned char B, unsigned char C>
 struct Utf8Scan {
     QString unreadable; // as unreadableMarkup() says it ("" when readable)
     int maxOpen = 0;    // the most elements open at once
+    bool textBoxes = false;        // an element named txbxContent (in any namespace)
+    bool alternateContent = false; // an element named AlternateContent
 };
+
+// Notes what the element whose name starts at `i` tells about the part.
+void noteElementName(const unsigned char* b, qsizetype i, qsizetype n, Utf8Scan& scan)
+{
+    auto ends = [&](qsizetype at) {
+        return at >= n || b[at] == '>' || b[at] == '/' || b[at] == ' ' || b[at] == '\t' || b[at] == '\n' || b[at] == '\r';
+    };
+    // Most names carry a one-letter prefix; others are looked through.
+    qsizetype local = i;
+    if (i + 1 < n && b[i + 1] == ':') {
+        local = i + 2;
+    } else {
+        for (qsizetype k = i; !ends(k); ++k)
+            if (b[k] == ':')
+                local = k + 1;
+    }
+    auto is = [&](const char* name, qsizetype length) {
+        return local + length <= n && std::memcmp(b + local, name, static_cast<size_t>(length)) == 0 && ends(local + length);
+    };
+    if (local < n && b[local] == 't' && is("txbxContent", 11))
+        scan.textBoxes = true;
+    else if (local < n && b[local] == 'A' && is("AlternateContent", 16))
+        scan.alternateContent = true;
+}
 
 // unreadableMarkup() for one-byte layouts, read straight from the bytes: the
 // same states and rules, each state skipping to the next byte it must look
@@ -426,6 +459,8 @@ Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
         else
             --open;
         ++i;
+        if (!closing && !(scan.textBoxes && scan.alternateContent))
+            noteElementName(b, i, n, scan);
         // A tag: up to its ">", across quoted attribute values.
         while (i < n) {
             i = nextStop<'"', '\'', '>'>(b, i, n);
@@ -527,9 +562,15 @@ bool XmlPart::load(QByteArray bytes, QString* error)
     // UTF-8 parts (nearly all) are scanned by the byte reader, which also
     // tells whether their elements could nest too deep.
     bool mayNestTooDeep = true;
+    // Whether the part may hold text boxes and alternate content: the names
+    // of its elements, as the scan reads them (UTF-16 parts: assumed).
+    FMayHoldTextBoxes = true;
+    FMayHoldAlternateContent = true;
     if (unreadable.isEmpty() && layout.width == 1) {
         const Utf8Scan scan = scanUtf8Markup(text, bytes);
         unreadable = scan.unreadable;
+        FMayHoldTextBoxes = scan.textBoxes;
+        FMayHoldAlternateContent = scan.alternateContent;
         // Text, a comment or an instruction may stand one level below the deepest element.
         mayNestTooDeep = scan.maxOpen + 1 > kMaxDepth;
     } else if (unreadable.isEmpty()) {
@@ -560,8 +601,6 @@ bool XmlPart::load(QByteArray bytes, QString* error)
             break;
         }
 
-    FMayHoldTextBoxes = layout.width != 1 || bytes.contains("txbxContent");
-    FMayHoldAlternateContent = layout.width != 1 || bytes.contains("AlternateContent");
     FLoadedSize = bytes.size();
     const qsizetype size = (end - start) * layout.width;
     // The parser works in the bytes themselves (they were inflated for this

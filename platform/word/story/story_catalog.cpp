@@ -28,6 +28,15 @@ void collectTextBoxes(const pugi::xml_node& node, const XmlNames& names, std::ve
         }
         if (names.is(child, Ns::W, "txbxContent"))
             out.push_back(child);
+        if (!child.first_child())
+            continue;
+        // Property elements (rPr, pPr, spPr...) and text hold no boxes.
+        const char* name = child.name();
+        const char* colon = std::strchr(name, ':');
+        const char* local = colon ? colon + 1 : name;
+        const size_t length = std::strlen(local);
+        if ((length > 2 && local[length - 2] == 'P' && local[length - 1] == 'r') || std::strcmp(local, "t") == 0)
+            continue;
         collectTextBoxes(child, names, out);
     }
 }

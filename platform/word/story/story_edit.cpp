@@ -1031,7 +1031,7 @@ bool StoryText::canReplace(int start, int end) const
         return !piece || piece->kind != PieceKind::RowEnd;
     }
     for (int k = start; k < end; ++k) {
-        char16_t c = FView[k].unicode();
+        char16_t c = FView.at(k).unicode();
         if (c == ViewChar::CellEnd || c == ViewChar::RowEnd)
             return false;
     }
@@ -1068,8 +1068,8 @@ bool StoryText::endsStretch(int m) const
         return true;
     const int mark = para.start + (m >= FPendingFrom ? FPendingDelta : 0) + para.length - 1;
     const int size = static_cast<int>(FParagraphs.size());
-    if (para.lastOfSegment || para.lastOfCell || para.beforeTable || m + 1 >= size || FView[mark] == QChar(ViewChar::CellEnd) ||
-        FView[mark] == QChar(ViewChar::RowEnd))
+    if (para.lastOfSegment || para.lastOfCell || para.beforeTable || m + 1 >= size || FView.at(mark) == QChar(ViewChar::CellEnd) ||
+        FView.at(mark) == QChar(ViewChar::RowEnd))
         return true;
     const StoryParagraph& next = FParagraphs[m + 1];
     return next.isRowEnd || next.segment != para.segment || next.node.parent() != para.node.parent();
@@ -1147,7 +1147,7 @@ bool StoryText::replace(int start, int end, const QString& viewText, const Forma
 namespace {
 
 // The view text a replacement reads as.
-QString flatText(const QString& view, const std::vector<InsertedItem>& items)
+QString flatText(const ViewBuffer& view, const std::vector<InsertedItem>& items)
 {
     QString out;
     for (const InsertedItem& item : items)
@@ -1169,7 +1169,7 @@ bool StoryText::replace(int start, int end, std::vector<InsertedItem> items, con
         if (item.copyEnd > length() || item.copyStart > item.copyEnd)
             return false;
         for (int k = item.copyStart; k < item.copyEnd; ++k)
-            if (FView[k] == QChar(ViewChar::CellEnd) || FView[k] == QChar(ViewChar::RowEnd))
+            if (FView.at(k) == QChar(ViewChar::CellEnd) || FView.at(k) == QChar(ViewChar::RowEnd))
                 return false;
     }
     items.erase(std::remove_if(items.begin(), items.end(),
@@ -1177,21 +1177,21 @@ bool StoryText::replace(int start, int end, std::vector<InsertedItem> items, con
                                    return item.isCopy() ? item.copyStart == item.copyEnd : item.text.isEmpty();
                                }),
                 items.end());
-    if (formatting.isEmpty() && QStringView(FView).mid(start, end - start) == flatText(FView, items))
+    if (formatting.isEmpty() && FView.mid(start, end - start) == flatText(FView, items))
         return true;
     // Paragraph marks the hit and the replacement's literal text share at
     // either end stay (with the formatting they own): "^p^p" -> "^p" removes
     // one empty paragraph and leaves the paragraph before it as it was.
     if (formatting.isEmpty()) {
         const QChar mark(ViewChar::ParagraphMark);
-        while (start < end && !items.empty() && !items.front().isCopy() && FView[start] == mark
+        while (start < end && !items.empty() && !items.front().isCopy() && FView.at(start) == mark
                && items.front().text.front() == mark) {
             ++start;
             items.front().text.remove(0, 1);
             if (items.front().text.isEmpty())
                 items.erase(items.begin());
         }
-        while (start < end && !items.empty() && !items.back().isCopy() && FView[end - 1] == mark
+        while (start < end && !items.empty() && !items.back().isCopy() && FView.at(end - 1) == mark
                && items.back().text.back() == mark) {
             --end;
             items.back().text.chop(1);
@@ -1208,6 +1208,7 @@ bool StoryText::replace(int start, int end, std::vector<InsertedItem> items, con
 
 bool StoryText::replaceSpan(int start, int end, const std::vector<InsertedItem>& items, const FormattingEdit& formatting)
 {
+    settleAllPieces();
     int oldLength = length();
     const Piece* first = pieceAt(start);
     if (first && first->kind == PieceKind::FieldCodeAttribute && start < end
@@ -1277,6 +1278,7 @@ bool StoryText::reformat(int start, int end, const FormattingEdit& requested)
                 requested.paragraph(pPr);
             };
     }
+    settleAllPieces();
     Editor editor(*this);
     std::optional<EditWindow> window = prepareLocalEdit(start, end, QString());
     editor.splitAround(start, end);
@@ -1326,7 +1328,7 @@ bool StoryText::setText(int start, int end, const QString& rangeText)
     end = std::clamp(end, start, length());
     // The last mark of a segment and cell ends stay.
     while (end > start) {
-        char16_t c = FView[end - 1].unicode();
+        char16_t c = FView.at(end - 1).unicode();
         const Piece* piece = pieceAt(end - 1);
         bool keep = c == ViewChar::CellEnd || c == ViewChar::RowEnd;
         if (!keep && piece && piece->kind == PieceKind::ParagraphMark) {

@@ -74,11 +74,11 @@ bool StoryText::editInPlace(int start, int end, const std::vector<InsertedItem>&
         ++index;
     deferShiftAfter(index);
     StoryParagraph& para = FParagraphs[index];
-    std::vector<Piece>& pieces = para.pieces;
-    auto it = std::upper_bound(pieces.begin(), pieces.end(), start, [](int p, const Piece& piece) { return p < piece.start; });
-    if (it == pieces.begin())
+    const int found = pieceIndexAt(index, start);
+    if (found < 0)
         return false;
-    Piece& piece = *(it - 1);
+    settlePieces(index, found + 1);
+    Piece& piece = para.pieces[found];
     if (piece.kind != PieceKind::Text || end > piece.start + piece.length || piece.length > kLongText)
         return false;
     if (newText.isEmpty() && start == piece.start && end == piece.start + piece.length)
@@ -103,11 +103,8 @@ bool StoryText::editInPlace(int start, int end, const std::vector<InsertedItem>&
     FView.replace(start, end - start, newText);
     noteViewReplaced(start, static_cast<int>(newText.size()));
     piece.length += delta;
-    if (delta != 0) {
-        for (auto later = it; later != pieces.end(); ++later)
-            later->start += delta;
-        para.length += delta;
-    }
+    para.length += delta;
+    shiftPiecesFrom(index, found + 1, delta);
     addPendingShift(index + 1, delta);
     shiftLiveSpans(start, end, static_cast<int>(newText.size()));
     FModified = true;

@@ -115,12 +115,14 @@ struct StoryText::Builder {
             if (paragraphs.size() > before)
                 paragraphs.back().lastOfSegment = true;
         }
-        story.FView = std::move(view);
+        story.FView.assign(std::move(view));
         story.FUtf16.reset();
         story.FParagraphs = std::move(paragraphs);
         story.FStretchEnds.clear();
         story.FPendingFrom = static_cast<int>(story.FParagraphs.size());
         story.FPendingDelta = 0;
+        story.FPieceParagraph = -1;
+        story.FPieceDelta = 0;
     }
 
     void walkBlocks(const pugi::xml_node& container)
@@ -376,6 +378,7 @@ void StoryText::rebuild()
 
 void StoryText::refreshParagraphs(int from, int to, const std::vector<pugi::xml_node>& nodes)
 {
+    settleAllPieces();
     if (from < 0 || to >= static_cast<int>(FParagraphs.size()) || from > to || nodes.empty()) {
         rebuild();
         return;
@@ -460,6 +463,7 @@ pugi::xml_node inlineChildHolding(pugi::xml_node node, const pugi::xml_node& par
 
 std::optional<StoryText::EditWindow> StoryText::editWindow(int start, int end, const QString& viewText) const
 {
+    settleAllPieces();
     if (viewText.contains(QChar(ViewChar::ParagraphMark)) || start > end)
         return std::nullopt;
     const int index = paragraphIndexAt(start);
@@ -530,6 +534,7 @@ std::optional<StoryText::EditWindow> StoryText::prepareLocalEdit(int start, int 
 
 void StoryText::refreshWindow(EditWindow& window)
 {
+    settleAllPieces();
     FStretchEnds.clear();
     const int index = window.paragraph;
     if (window.readWhole) {
@@ -593,6 +598,65 @@ void StoryText::flushShift(int upTo) const
         FPendingDelta = 0;
 }
 
+void StoryText::shiftPiecesFrom(int paragraph, int from, int delta)
+{
+    if (delta == 0)
+        return;
+    if (paragraph != FPieceParagraph) {
+        settleAllPieces();
+        FPieceParagraph = paragraph;
+        FPieceFrom = from;
+        FPieceDelta = delta;
+        return;
+    }
+    if (from >= FPieceFrom) {
+        settlePieces(paragraph, from);
+    } else {
+        // Pieces a lookup settled beyond the edit take this shift now.
+        std::vector<Piece>& pieces = FParagraphs[paragraph].pieces;
+        for (int k = from; k < FPieceFrom && k < static_cast<int>(pieces.size()); ++k)
+            pieces[k].start += delta;
+    }
+    FPieceDelta += delta;
+}
+
+void StoryText::settlePieces(int paragraph, int upTo) const
+{
+    if (paragraph != FPieceParagraph || upTo <= FPieceFrom)
+        return;
+    std::vector<Piece>& pieces = FParagraphs[paragraph].pieces;
+    upTo = std::min(upTo, static_cast<int>(pieces.size()));
+    for (int k = FPieceFrom; k < upTo; ++k)
+        pieces[k].start += FPieceDelta;
+    FPieceFrom = std::max(FPieceFrom, upTo);
+}
+
+void StoryText::settleAllPieces() const
+{
+    if (FPieceParagraph < 0)
+        return;
+    settlePieces(FPieceParagraph, static_cast<int>(FParagraphs[FPieceParagraph].pieces.size()));
+    FPieceParagraph = -1;
+    FPieceDelta = 0;
+}
+
+int StoryText::pieceIndexAt(int paragraph, int pos) const
+{
+    const std::vector<Piece>& pieces = FParagraphs[paragraph].pieces;
+    const bool lagging = paragraph == FPieceParagraph;
+    int low = 0;
+    int high = static_cast<int>(pieces.size());
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const int start = pieces[middle].start + (lagging && middle >= FPieceFrom ? FPieceDelta : 0);
+        if (pos < start)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low - 1;
+}
+
 void StoryText::setShowFieldCodes(bool show)
 {
     if (show == FShowFieldCodes)
@@ -638,12 +702,12 @@ bool StoryText::pairedSurrogates(int from, int to) const
     from = std::max(from, 0);
     to = std::min(to, length());
     for (int k = from; k < to; ++k) {
-        QChar c = FView[k];
+        QChar c = FView.at(k);
         if (c.isHighSurrogate()) {
-            if (k + 1 >= length() || !FView[k + 1].isLowSurrogate())
+            if (k + 1 >= length() || !FView.at(k + 1).isLowSurrogate())
                 return false;
             ++k;
-        } else if (c.isLowSurrogate() && (k == 0 || !FView[k - 1].isHighSurrogate())) {
+        } else if (c.isLowSurrogate() && (k == 0 || !FView.at(k - 1).isHighSurrogate())) {
             return false;
         }
     }
@@ -685,11 +749,11 @@ const Piece* StoryText::pieceAt(int pos) const
     // Paragraphs without view characters share a start with the next one.
     while (index + 1 < static_cast<int>(FParagraphs.size()) && FParagraphs[index].start + FParagraphs[index].length <= pos)
         ++index;
-    const std::vector<Piece>& pieces = FParagraphs[index].pieces;
-    auto it = std::upper_bound(pieces.begin(), pieces.end(), pos, [](int p, const Piece& piece) { return p < piece.start; });
-    if (it == pieces.begin())
+    const int found = pieceIndexAt(index, pos);
+    if (found < 0)
         return nullptr;
-    const Piece& piece = *(it - 1);
+    settlePieces(index, found + 1);
+    const Piece& piece = FParagraphs[index].pieces[found];
     return pos < piece.start + piece.length ? &piece : nullptr;
 }
 

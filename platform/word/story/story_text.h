@@ -7,6 +7,7 @@
 // live ranges of the story in step.
 
 #include "platform/word/package/xml_names.h"
+#include "platform/word/story/view_buffer.h"
 
 #include <QDateTime>
 #include <QString>
@@ -141,9 +142,17 @@ public:
     StoryText(const StoryText&) = delete;
     StoryText& operator=(const StoryText&) = delete;
 
-    // The search view (private markers U+FDD0–U+FDD3 included).
-    const QString& view() const { return FView; }
-    int length() const { return static_cast<int>(FView.size()); }
+    // The search view (private markers U+FDD0–U+FDD3 included), as one
+    // string. Searches and edits read it by position instead (at(), mid(),
+    // searchSubject()), which costs nothing after an edit.
+    const QString& view() const { return FView.whole(); }
+    int length() const { return FView.size(); }
+    QChar at(int pos) const { return FView.at(pos); }
+    // View characters [start, start + n).
+    QString mid(int start, int n) const { return FView.mid(start, n); }
+    // The view as a subject for PCRE2 (p[i] is the view's character i for
+    // every i from `first` on), valid until the next edit.
+    const char16_t* searchSubject(int first) const { return FView.subjectFrom(first); }
     // True when the view is well-formed UTF-16 (no lone surrogate); checked
     // once, then kept up to date around each edit.
     bool viewIsUtf16() const;
@@ -160,6 +169,7 @@ public:
     const std::vector<StoryParagraph>& paragraphs() const
     {
         flushShift(static_cast<int>(FParagraphs.size()));
+        settleAllPieces();
         return FParagraphs;
     }
     // The paragraph holding view offset `pos` (the last one for pos == length()).
@@ -273,6 +283,16 @@ private:
     void deferShiftAfter(int index);
     void addPendingShift(int firstShifted, int delta);
     void flushShift(int upTo) const;
+    // The same within one paragraph: an edit inside it shifts the pieces
+    // after it lazily, so edits moving through a paragraph of many pieces
+    // touch each piece about once. Pieces are settled as lookups reach them;
+    // code reading a paragraph's pieces otherwise settles them all first.
+    void shiftPiecesFrom(int paragraph, int from, int delta);
+    void settlePieces(int paragraph, int upTo) const;
+    void settleAllPieces() const;
+    // The index of the piece of paragraph `paragraph` holding `pos` (the last
+    // starting at or before it; -1 when none does), read with the lag.
+    int pieceIndexAt(int paragraph, int pos) const;
     bool replaceSpan(int start, int end, const std::vector<InsertedItem>& items, const FormattingEdit& formatting);
     // A replacement of plain text inside one shown text element, done by
     // changing that element's text; false (nothing changed) when the edit
@@ -283,7 +303,7 @@ private:
     std::vector<pugi::xml_node> FSegments;
     XmlNames FNames;
     bool FShowFieldCodes;
-    QString FView;
+    ViewBuffer FView;
     // Paragraphs from FPendingFrom on start FPendingDelta later than their
     // stored offsets (and their pieces'): an edit shifts the rest of the
     // story lazily, and lookups bring paragraphs up to date as they reach them.
@@ -291,6 +311,11 @@ private:
     mutable std::optional<bool> FUtf16; // unknown until asked
     mutable int FPendingFrom = 0;
     mutable int FPendingDelta = 0;
+    // Pieces [FPieceFrom, end) of paragraph FPieceParagraph (none when -1)
+    // start FPieceDelta later than stored.
+    mutable int FPieceParagraph = -1;
+    mutable int FPieceFrom = 0;
+    mutable int FPieceDelta = 0;
     // Per paragraph, the first paragraph from it on that ends a stretch of
     // replaceable text (the paragraph count when none does), plus one entry;
     // empty until asked, and again whenever paragraphs are read anew.

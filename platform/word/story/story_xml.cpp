@@ -169,7 +169,7 @@ void splitRunBefore(const XmlNames& w, pugi::xml_node child)
     if (!w.is(run, "r"))
         return;
     bool contentBefore = false;
-    for (pugi::xml_node c = child.previous_sibling(); c; c = c.previous_sibling())
+    for (pugi::xml_node c = child.previous_sibling(); c && !contentBefore; c = c.previous_sibling())
         if (c.type() == pugi::node_element && !w.is(c, "rPr"))
             contentBefore = true;
     if (!contentBefore)

@@ -122,6 +122,19 @@ void branchText(const XmlNames& w, const pugi::xml_node& node, QString& text, bo
     }
 }
 
+// Whether a branch holds a drawing, picture or object outside text boxes
+// (stopping at the first).
+bool holdsObject(const XmlNames& w, const pugi::xml_node& node)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element || w.is(child, "txbxContent"))
+            continue;
+        if (isObjectElement(w, child) || holdsObject(w, child))
+            return true;
+    }
+    return false;
+}
+
 bool hasPrefix(const char* name, const std::vector<std::string>& prefixes)
 {
     const char* colon = std::strchr(name, ':');
@@ -161,16 +174,11 @@ std::string branchXml(const pugi::xml_node& branch)
     return out.str();
 }
 
-bool bringFallbackInStep(const XmlNames& w, const pugi::xml_node& pair, RevisionIds& ids, const AlternateContentRecord* asRead)
+bool bringFallbackInStep(const XmlNames& w, const pugi::xml_node& pair, RevisionIds& ids)
 {
     const pugi::xml_node choice = w.chosenBranch(pair);
     if (!w.is(choice, Ns::Mc, "Choice"))
         return false;
-    if (asRead) {
-        const auto found = asRead->find(pair.internal_object());
-        if (found != asRead->end() && found->second == branchXml(choice))
-            return false; // untouched since read
-    }
     pugi::xml_node fallback = pair.child(w.name(Ns::Mc, "Fallback").c_str());
     if (!fallback)
         return false;
@@ -195,6 +203,30 @@ bool bringFallbackInStep(const XmlNames& w, const pugi::xml_node& pair, Revision
     dropRequiredMarkup(fallback, prefixes);
     makeIdsOwn(w, fallback, ids);
     return true;
+}
+
+// Keeps the Choice of a pair whose branches read differently (a difference
+// on purpose, as far as anyone knows); forgets any other pair.
+void recordPair(const XmlNames& w, const pugi::xml_node& pair, AlternateContentRecord& record)
+{
+    const pugi::xml_node choice = w.chosenBranch(pair);
+    const pugi::xml_node fallback = pair.child(w.name(Ns::Mc, "Fallback").c_str());
+    bool differ = false;
+    if (fallback && w.is(choice, Ns::Mc, "Choice") && !holdsObject(w, choice)) {
+        QString read;
+        bool objects = false;
+        branchText(w, choice, read, objects);
+        if (!read.isEmpty()) {
+            QString other;
+            bool ignored = false;
+            branchText(w, fallback, other, ignored);
+            differ = read != other;
+        }
+    }
+    if (differ)
+        record[pair.internal_object()] = branchXml(choice);
+    else
+        record.erase(pair.internal_object());
 }
 
 // Visits each pair of alternate content in `segment`, outside text boxes,
@@ -235,20 +267,35 @@ void forEachAlternateContent(const XmlNames& w, const pugi::xml_node& segment, V
 } // namespace
 
 bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segment, RevisionIds& ids,
-                                 const AlternateContentRecord* asRead)
+                                 AlternateContentRecord* asRead)
 {
     bool changed = false;
-    forEachAlternateContent(w, segment, [&](const pugi::xml_node& pair) { changed = bringFallbackInStep(w, pair, ids, asRead) || changed; });
+    forEachAlternateContent(w, segment, [&](const pugi::xml_node& pair) {
+        if (asRead) {
+            const auto found = asRead->find(pair.internal_object());
+            if (found != asRead->end()) {
+                if (found->second == branchXml(w.chosenBranch(pair)))
+                    return; // untouched since read
+                asRead->erase(found);
+            }
+        }
+        if (!bringFallbackInStep(w, pair, ids))
+            return;
+        changed = true;
+        // A copy leaves out markup of the required namespaces, which may
+        // hold text: the pair may still read differently.
+        if (asRead)
+            recordPair(w, pair, *asRead);
+    });
     return changed;
 }
 
 void recordAlternateContent(const XmlNames& w, const pugi::xml_node& segment, AlternateContentRecord& record)
 {
-    forEachAlternateContent(w, segment, [&](const pugi::xml_node& pair) {
-        const pugi::xml_node choice = w.chosenBranch(pair);
-        if (w.is(choice, Ns::Mc, "Choice"))
-            record[pair.internal_object()] = branchXml(choice);
-    });
+    // Only pairs whose branches read differently need their Choice kept:
+    // bringing any other pair in step finds nothing to copy until an edit
+    // changes its Choice's text, and then it must copy.
+    forEachAlternateContent(w, segment, [&](const pugi::xml_node& pair) { recordPair(w, pair, record); });
 }
 
 bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, RevisionIds& ids)

@@ -32,11 +32,15 @@ bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, Revisio
 // With `asRead` (what recordAlternateContent took when the story was first
 // read), only pairs whose Choice changed since are brought in step: a pair
 // whose two branches differ on purpose (a symbol font in the Fallback for a
-// character of the Choice) and that no edit touched stays as it is.
+// character of the Choice) and that no edit touched stays as it is. The
+// record is then brought up to date for the segment's pairs, as
+// recordAlternateContent would take it again.
 using AlternateContentRecord = std::unordered_map<const void*, std::string>;
 bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segment, RevisionIds& ids,
-                                 const AlternateContentRecord* asRead = nullptr);
-// Takes the Choice of every pair of alternate content in `segment` as XML.
+                                 AlternateContentRecord* asRead = nullptr);
+// Takes, as XML, the Choice of every pair of alternate content in `segment`
+// whose branches read differently (the pairs copyAlternateTextToFallback
+// would otherwise bring in step).
 void recordAlternateContent(const XmlNames& w, const pugi::xml_node& segment, AlternateContentRecord& record);
 
 } // namespace scribane::word

@@ -325,6 +325,93 @@ TEST(FindExecute, ReplaceAllResumesAfterTheInsertedText)
     EXPECT_EQ(count, 3);
 }
 
+// Hundreds of edits in one long paragraph, many cells and many paragraphs:
+// each search after an edit starts on the edited text, and the look-behind of
+// a word start sees the inserted text, not what it replaced. The story after
+// the replace-all reads as a fresh reading of its XML (replaceAll checks).
+TEST(FindExecute, ReplaceAllOverALongStorySeesItsOwnEdits)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* find;
+        const char* replaceWith;
+        bool wildcards;
+        QString expected;
+        int count;
+    };
+    std::string longParagraph, cells = "<w:tbl>", many;
+    QString spaces, cellsExpected, manyExpected;
+    for (int k = 0; k < 400; ++k) {
+        longParagraph += "bb ";
+        spaces += QStringLiteral("   ");
+    }
+    for (int row = 0; row < 30; ++row) {
+        cells += "<w:tr>";
+        for (int k = 0; k < 10; ++k) {
+            cells += "<w:tc><w:p><w:r><w:t>" + std::string(20 + k, 'a') + "</w:t></w:r></w:p></w:tc>";
+            cellsExpected += QStringLiteral("x¤");
+        }
+        cells += "</w:tr>";
+        cellsExpected += QStringLiteral("¦");
+    }
+    cells += "</w:tbl><w:p/>";
+    cellsExpected += QStringLiteral("¶");
+    for (int k = 0; k < 300; ++k) {
+        many += "<w:p><w:r><w:t xml:space=\"preserve\">cat concat cat" + std::to_string(k) + " cat</w:t></w:r></w:p>";
+        manyExpected += QStringLiteral("dog concat cat%1 dog¶").arg(k);
+    }
+    // One paragraph of many runs, a field in the middle.
+    std::string runs = "<w:p>";
+    QString runsExpected, runsWords;
+    for (int k = 0; k < 200; ++k) {
+        if (k == 100) {
+            runs += "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
+                    "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t xml:space=\"preserve\"> cat</w:t></w:r>"
+                    "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+            runsExpected += QStringLiteral(" dog");
+            runsWords += QStringLiteral(" w");
+        }
+        runs += std::string("<w:r>") + (k % 2 ? "<w:rPr><w:b/></w:rPr>" : "") + "<w:t xml:space=\"preserve\"> cat concat</w:t></w:r>";
+        runsExpected += QStringLiteral(" dog concat");
+        runsWords += QStringLiteral(" w w");
+    }
+    runs += "</w:p>";
+    const Case cases[] = {
+        // "<b" finds the second b of "bb" once the first is a blank.
+        {"a word start after the inserted text", "<w:p><w:r><w:t xml:space=\"preserve\">" + longParagraph + "</w:t></w:r></w:p>", "<b",
+         " ", true, spaces + QStringLiteral("¶"), 800},
+        {"any text, cell by cell", cells, "?@", "x", true, cellsExpected, 300},
+        {"whole words over many paragraphs", many, "cat", "dog", false, manyExpected, 600},
+        {"whole words over many runs", runs, "cat", "dog", false, runsExpected + QStringLiteral("¶"), 201},
+        {"words over many runs", runs, "<[a-z]@>", "w", true, runsWords + QStringLiteral("¶"), 401},
+    };
+    for (const Case& c : cases) {
+        WordXml xml(c.body);
+        FindRequest request;
+        request.findText = QString::fromUtf8(c.find);
+        request.replaceWith = QString::fromUtf8(c.replaceWith);
+        request.matchWildcards = c.wildcards;
+        request.matchWholeWord = !c.wildcards;
+        request.matchCase = true;
+        int count = 0;
+        EXPECT_EQ(replaceAll(xml, request, &count), c.expected) << c.name;
+        EXPECT_EQ(count, c.count) << c.name;
+    }
+    // From the middle with wrap: the end of the story first, then its start
+    // (the search goes back before the last edit).
+    WordXml xml(many);
+    auto range = xml.story().track(xml.story().length() / 2, xml.story().length() / 2);
+    FindRequest request;
+    request.findText = QStringLiteral("cat");
+    request.replaceWith = QStringLiteral("dog");
+    request.matchWholeWord = true;
+    request.wrap = 1;
+    request.replace = 2;
+    EXPECT_EQ(executeFind(xml.story(), *range, request, environment()).replacements, 600);
+    EXPECT_EQ(visible(xml.view()), manyExpected);
+}
+
 struct ErrorCase {
     const char* name;
     QString find;

@@ -200,19 +200,34 @@ TEST_F(TextBoxFallback, OnlyPairsEditedSinceReadingTakeTheirChoice)
 {
     const std::string box = "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:t>\xE2\x98\x91</w:t></mc:Choice>"
                             "<mc:Fallback><w:sym w:font=\"Wingdings\" w:char=\"F0FE\"/></mc:Fallback></mc:AlternateContent></w:r></w:p>";
-    load("w:document", "<w:body>" + box + box + "</w:body>");
+    const std::string inStep = "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:t>same</w:t></mc:Choice>"
+                               "<mc:Fallback><w:t>same</w:t></mc:Fallback></mc:AlternateContent></w:r></w:p>";
+    // Text inside markup the Choice requires does not reach the Fallback.
+    const std::string required = "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:t>a</w:t><w14:x><w:t>b</w:t></w14:x>"
+                                 "</mc:Choice><mc:Fallback><w:t>a</w:t></mc:Fallback></mc:AlternateContent></w:r></w:p>";
+    load("w:document", "<w:body>" + box + box + inStep + required + "</w:body>");
     const pugi::xml_node body = FDocument.document_element().first_child();
     AlternateContentRecord asRead;
     recordAlternateContent(FNames, body, asRead);
-    EXPECT_EQ(asRead.size(), 2u);
+    EXPECT_EQ(asRead.size(), 3u); // a pair in step needs nothing kept
     EXPECT_FALSE(copyAlternateTextToFallback(FNames, body, FIds, &asRead));
-    // The second pair's Choice is edited: only its Fallback follows.
-    pugi::xml_node second = FDocument.select_nodes("//mc:Choice/w:t")[1].node();
-    second.text().set("x");
+    // Three Choices are edited: only their Fallbacks follow.
+    const auto texts = FDocument.select_nodes("//mc:Choice/w:t");
+    texts[1].node().text().set("x");
+    texts[2].node().text().set("changed");
+    texts[3].node().text().set("c");
     EXPECT_TRUE(copyAlternateTextToFallback(FNames, body, FIds, &asRead));
     const auto fallbacks = FDocument.select_nodes("//mc:Fallback");
     EXPECT_EQ(xmlOf(fallbacks[0].node()), "<w:sym w:font=\"Wingdings\" w:char=\"F0FE\"/>");
     EXPECT_EQ(xmlOf(fallbacks[1].node()), "<w:t>x</w:t>");
+    EXPECT_EQ(xmlOf(fallbacks[2].node()), "<w:t>changed</w:t>");
+    EXPECT_EQ(xmlOf(fallbacks[3].node()), "<w:t>c</w:t>");
+    // The record is what reading the story again would take, so the copy
+    // that still reads differently is not made again.
+    AlternateContentRecord fresh;
+    recordAlternateContent(FNames, body, fresh);
+    EXPECT_EQ(asRead, fresh);
+    EXPECT_FALSE(copyAlternateTextToFallback(FNames, body, FIds, &asRead));
 }
 
 } // namespace

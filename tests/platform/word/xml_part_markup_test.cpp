@@ -76,5 +76,44 @@ TEST(XmlPartMarkup, RefusesElementsNestedPastTheLimit)
     }
 }
 
+TEST(XmlPartMarkup, NamesTheFirstByteThatIsNotUtf8)
+{
+    // Past runs of plain ASCII of every length the scanner takes at once.
+    for (const int ascii : {0, 7, 8, 15, 16, 17, 40}) {
+        for (const char* bad : {"\xC3(", "\xE2\x82", "\xFF", "\xED\xA0\x80"}) {
+            const QByteArray head = "<a>" + QByteArray(ascii, 'x') + "\xC3\xA9";
+            XmlPart part;
+            QString error;
+            EXPECT_FALSE(part.load(head + bad + "</a>", &error));
+            EXPECT_TRUE(error.contains(QStringLiteral("(at byte %1)").arg(head.size()))) << error.toStdString();
+        }
+    }
+}
+
+TEST(XmlPartMarkup, KnowsFromItsElementsWhetherItMayHoldTextBoxesOrAlternateContent)
+{
+    struct Case {
+        const char* xml;
+        bool textBoxes;
+        bool alternateContent;
+    };
+    const Case cases[] = {
+        {"<w:document><w:body><w:p/></w:body></w:document>", false, false},
+        {"<w:document><w:txbxContent><w:p/></w:txbxContent></w:document>", true, false},
+        {"<d><mc:AlternateContent><mc:Choice/></mc:AlternateContent><txbxContent/></d>", true, true},
+        {"<d><markup-compatibility:AlternateContent/></d>", false, true},
+        // Only elements count: not text, comments, attributes or longer names.
+        {"<d a=\"txbxContent\"><!-- <w:txbxContent> --><t>AlternateContent</t><w:txbxContents/><w:AlternateContentX/></d>", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        XmlPart part;
+        QString error;
+        ASSERT_TRUE(part.load(QByteArray(c.xml), &error)) << error.toStdString();
+        EXPECT_EQ(part.mayHoldTextBoxes(), c.textBoxes);
+        EXPECT_EQ(part.mayHoldAlternateContent(), c.alternateContent);
+    }
+}
+
 } // namespace
 } // namespace scribane::word
