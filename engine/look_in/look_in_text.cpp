@@ -178,17 +178,19 @@ void TLookInPlaces::searchBody(const OleObject& document)
                 if (debugLines)
                     DefaultLogger()->logDebug(QStringLiteral("  processing story type %d: %s -> %s"),
                                               {type, storyTypeName(type), range.get(QStringLiteral("Text")).toString()});
+                // Every line searches a copy of the story (the hyperlinks
+                // see the whole story); the lines that find nothing share one.
+                TRangeSearch search(range);
                 for (int k = 0; k < job.SearchLines()->Count(); ++k) {
                     if (FJob.stopRequested())
                         return;
                     TSearchLine* line = job.SearchLine(k);
                     if (!line)
                         continue;
-                    // Word's Find narrows the range it searched to its last
-                    // hit: a copy goes, so the next line and the hyperlinks
-                    // see the whole story.
-                    FEngine.doReplace(range.postGetObject(QStringLiteral("Duplicate")), *line);
+                    FEngine.doReplace(search, *line);
                     if (withLinks && selectsHyperlinks(*line)) {
+                        // A link's new text changes the story.
+                        search.forget();
                         try {
                             searchRangeHyperlinks(range, *line);
                         } catch (const Exception& e) {

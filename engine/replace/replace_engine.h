@@ -17,6 +17,32 @@ namespace scribane {
 class IReplaceJob;
 class TSearchLine;
 
+// A Word range that line after line is searched in (a body story with every
+// line of the job). Word's Find narrows the range it searched onto what it
+// found, so each search works on a copy of the range; the copy, its Find and
+// the Find's Replacement are fetched once and serve the next line as long as
+// a search leaves them as they were: one that found, changed, raised or
+// prompted has the next line fetch them again.
+class TRangeSearch {
+public:
+    explicit TRangeSearch(ole::OleObject range) : FRange(std::move(range)) {}
+    const ole::OleObject& range() const { return FRange; }
+    // The next search fetches them again (after the range's text may have
+    // changed by other means).
+    void forget();
+
+private:
+    friend class TReplaceEngine;
+    // Fetches the copy and its Find when they are not held.
+    void fetch();
+    const ole::OleObject& replacement();
+
+    ole::OleObject FRange;
+    ole::OleObject FCopy;
+    ole::OleObject FFind;
+    ole::OleObject FReplacement;
+};
+
 class TReplaceEngine {
 public:
     explicit TReplaceEngine(IReplaceJob& job) : FJob(job) {}
@@ -28,12 +54,15 @@ public:
     // search text, replacement, type and prompt flag are as before after it,
     // also when a pass raises.
     void doReplace(const ole::OleObject& range, TSearchLine& line);
+    // doReplace in a range that more lines are searched in.
+    void doReplace(TRangeSearch& search, TSearchLine& line);
     // Moves the next chunk of a long replacement from `remainder` into the
     // line's replacement, with the continuation marker when more follows.
     static void reduce(QString& remainder, TSearchLine& line);
     // One pass of Word's Find over `storyRange`; counts the line once for
     // the range when `recordChanges` and something was found or changed.
     void doReplacePart(const ole::OleObject& storyRange, TSearchLine& line, bool recordChanges);
+    void doReplacePart(TRangeSearch& search, TSearchLine& line, bool recordChanges);
     // Clears the formatting of Word's `find` and applies the line's
     // formatting to find and to replace with.
     static void applyFormatting(const ole::OleObject& find, TSearchLine& line);
@@ -82,7 +111,9 @@ private:
     bool continuationPass(const ole::OleObject& range, const QString& marker, const TSearchLine& line);
     // doReplacePart's two ways: every occurrence in one call to Word, or
     // occurrence by occurrence with the replace prompt.
-    void replaceInOneCall(const ole::OleObject& find, TSearchLine& line, int mode, bool formatting,
+    // replaceInOneCall tells whether Word's Find found, changed or raised
+    // anything (else the range it searched is as it was).
+    bool replaceInOneCall(const ole::OleObject& find, TSearchLine& line, int mode, bool formatting,
                           bool savedBefore, bool recordChanges);
     void replaceWithPrompt(const ole::OleObject& range, const ole::OleObject& find, TSearchLine& line,
                            bool formatting, bool recordChanges);

@@ -91,6 +91,41 @@ void setDefaultHighlight(const OleObject& options, int color, double version)
 
 } // namespace
 
+void TRangeSearch::fetch()
+{
+    if (FFind)
+        return;
+    // The calls whose results are not read go with the next one that is.
+    FCopy = FRange.postGetObject(QStringLiteral("Duplicate"));
+    FFind = FCopy.postGetObject(QStringLiteral("Find"));
+}
+
+const OleObject& TRangeSearch::replacement()
+{
+    if (!FReplacement)
+        FReplacement = FFind.postGetObject(QStringLiteral("Replacement"));
+    return FReplacement;
+}
+
+void TRangeSearch::forget()
+{
+    FCopy = OleObject();
+    FFind = OleObject();
+    FReplacement = OleObject();
+}
+
+void TReplaceEngine::doReplace(TRangeSearch& search, TSearchLine& line)
+{
+    if (line.Replace_Box().size() <= MaxSinglePassReplacement) {
+        noteSearch();
+        doReplacePart(search, line, true);
+        return;
+    }
+    // The passes of a long replacement change the story in more steps.
+    search.forget();
+    doReplace(search.range(), line);
+}
+
 void TReplaceEngine::doReplace(const OleObject& range, TSearchLine& line)
 {
     noteSearch();
@@ -240,6 +275,12 @@ void TReplaceEngine::applyFormatting(const OleObject& find, TSearchLine& line)
 
 void TReplaceEngine::doReplacePart(const OleObject& storyRange, TSearchLine& line, bool recordChanges)
 {
+    TRangeSearch search(storyRange);
+    doReplacePart(search, line, recordChanges);
+}
+
+void TReplaceEngine::doReplacePart(TRangeSearch& search, TSearchLine& line, bool recordChanges)
+{
     const int last = line.LastResponse();
     if (endsTheLine(last))
         return;
@@ -250,14 +291,17 @@ void TReplaceEngine::doReplacePart(const OleObject& storyRange, TSearchLine& lin
     const bool saved = FJob.activeDocument().get(QStringLiteral("Saved")).toBool();
     // Word moves a range onto what it finds: the search works on a copy, so
     // the caller's range stays whole and every line starts at its beginning.
-    // The calls whose results are not read go with the next one that is.
-    const OleObject range = storyRange.postGetObject(QStringLiteral("Duplicate"));
-    const OleObject find = range.postGetObject(QStringLiteral("Find"));
+    // A search that may have moved the copy (or changed the story) leaves it
+    // for the next line to fetch afresh, also when it raises.
+    search.fetch();
+    auto forget = qScopeGuard([&search] { search.forget(); });
+    const OleObject range = search.FCopy;
+    const OleObject find = search.FFind;
 
     const int highlight = line.Highlight();
     if (highlight == hmNone || highlight == hmApply || highlight == hmRemove) {
         find.post(QStringLiteral("ClearFormatting"));
-        const OleObject replacement = find.postGetObject(QStringLiteral("Replacement"));
+        const OleObject replacement = search.replacement();
         replacement.post(QStringLiteral("ClearFormatting"));
         if (highlight == hmNone) {
             find.postPut(QStringLiteral("Format"), false);
@@ -273,13 +317,15 @@ void TReplaceEngine::doReplacePart(const OleObject& storyRange, TSearchLine& lin
     }
     const bool formatting = highlight == hmApply || highlight == hmRemove || line.HasFormatChanges();
 
-    if (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll)
-        replaceInOneCall(find, line, mode, formatting, saved, recordChanges);
-    else
+    if (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll) {
+        if (!replaceInOneCall(find, line, mode, formatting, saved, recordChanges))
+            forget.dismiss();
+    } else {
         replaceWithPrompt(range, find, line, formatting, recordChanges);
+    }
 }
 
-void TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, int mode, bool formatting,
+bool TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, int mode, bool formatting,
                                       bool savedBefore, bool recordChanges)
 {
     applyFormatting(find, line);
@@ -297,11 +343,13 @@ void TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, 
         {QStringLiteral("Replace"), std::int32_t(mode)},
     };
     bool result = false;
+    bool raised = false;
     try {
         result = find.call(QStringLiteral("Execute"), {}, arguments).toBool();
     } catch (const Exception& e) {
         rethrowIfPosted(e);
         FJob.reportError(errorRow(e.message(), line.Search_Box(), line.Replace_Box()));
+        raised = true;
     }
 
     // What tells a find or change differs by Word's version.
@@ -321,6 +369,7 @@ void TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, 
         changed = savedChanged();
     if (changed && recordChanges)
         changeMade(line);
+    return result || changed || raised;
 }
 
 void TReplaceEngine::setScreenUpdating(bool on)
