@@ -158,6 +158,7 @@ void TLookInPlaces::searchBody(const OleObject& document)
     TSettingsBaseWithList& job = FJob.replaceSettings();
     const bool debugLines = llDebug <= DefaultLogger()->GetThreadLogLevel(GetGlobalLogLevel());
     const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
+    const TReplaceEngine::TCaptionBatch caption(FEngine);
     // Only the body's story types: the others (6 to 17) are searched as
     // headers, footers or not at all.
     for (int i = 1; i < FirstNonBodyStory && !FJob.stopRequested(); ++i) {

@@ -10,6 +10,7 @@
 
 #include "platform/ole/ole_object.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 namespace scribane {
@@ -96,6 +97,21 @@ public:
     // and the status window's caption.
     void changeMade(TSearchLine& line);
 
+    // While one lives, the status window's caption of changes follows the
+    // count at most ten times a second (each showing waits for the main
+    // thread); the latest count is shown when it ends. For a pass in which
+    // line after line may find something (the body).
+    class TCaptionBatch {
+    public:
+        explicit TCaptionBatch(TReplaceEngine& engine);
+        ~TCaptionBatch();
+        TCaptionBatch(const TCaptionBatch&) = delete;
+        TCaptionBatch& operator=(const TCaptionBatch&) = delete;
+
+    private:
+        TReplaceEngine& FEngine;
+    };
+
     // The marker that chains the passes of a long replacement.
     static const QString ContinuationMarker;
 
@@ -124,7 +140,15 @@ private:
     // `count`.
     bool replaceString(QString& value, TSearchLine& line, bool& matched, bool count = true);
 
+    // Shows the caption of changes, or keeps it for later in a batch.
+    void showChangesMade(const QString& text);
+
     IReplaceJob& FJob;
+    // The caption batch: whether one lives, the caption it holds back and
+    // when one was last shown.
+    bool FBatchingCaption = false;
+    QString FHeldCaption;
+    QElapsedTimer FCaptionShown;
     // While the first pass of a long replacement runs: the line's whole
     // replacement, raw and expanded, which the prompt shows in place of the
     // first chunk.

@@ -227,6 +227,32 @@ TEST_F(SearchBody, ALineAfterAnotherLinesFirstHitStartsAtTheStoryStart)
     EXPECT_TRUE(story(1).startsWith(QStringLiteral("A B alpha C"))) << story(1).toStdString();
 }
 
+// A job that counts how often the changes caption is shown.
+class CaptionCountingJob : public FakeReplaceJob {
+public:
+    void showChangesMade(const QString& text) override
+    {
+        FakeReplaceJob::showChangesMade(text);
+        ++shown;
+    }
+    int shown = 0;
+};
+
+TEST_F(SearchBody, TheChangesCaptionEndsOnTheLastCountShownAtMostTenTimesASecond)
+{
+    const QString copy = path(QStringLiteral("caption.docx"));
+    word::test::allStoriesDocument().write(copy);
+    CaptionCountingJob counting;
+    for (int i = 0; i < 40; ++i)
+        counting.addLine(QStringLiteral("a"), QStringLiteral("a"));
+    counting.open(copy);
+    counting.places.searchBody(counting.document);
+    // Each of the 40 lines changes each of the six body stories.
+    EXPECT_EQ(counting.changesCaption, QStringLiteral("At least 240 change(s) made"));
+    EXPECT_LT(counting.shown, 240);
+    EXPECT_GE(counting.shown, 1);
+}
+
 class SearchBodyTextBoxes : public JobTest {};
 
 TEST_F(SearchBodyTextBoxes, ThreeTextBoxesAreReachedThroughTheNextStoryRange)
