@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <optional>
+
 namespace scribane {
 
 class IReplaceJob;
@@ -42,6 +44,10 @@ private:
     ole::OleObject FCopy;
     ole::OleObject FFind;
     ole::OleObject FReplacement;
+    // The document's Saved flag as the last search read it after finding
+    // nothing: the next line's search starts with it instead of asking
+    // again (nothing can have changed it in between).
+    std::optional<bool> FSavedAfter;
 };
 
 class TReplaceEngine {
@@ -129,8 +135,9 @@ private:
     // occurrence by occurrence with the replace prompt.
     // replaceInOneCall tells whether Word's Find found, changed or raised
     // anything (else the range it searched is as it was).
+    // `savedAfter` receives the Saved flag when it was read after the search.
     bool replaceInOneCall(const ole::OleObject& find, TSearchLine& line, int mode, bool formatting,
-                          bool savedBefore, bool recordChanges);
+                          bool savedBefore, bool recordChanges, std::optional<bool>& savedAfter);
     void replaceWithPrompt(const ole::OleObject& range, const ole::OleObject& find, TSearchLine& line,
                            bool formatting, bool recordChanges);
     // Word's screen updating; errors are ignored.

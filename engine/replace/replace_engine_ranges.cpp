@@ -109,6 +109,7 @@ const OleObject& TRangeSearch::replacement()
 
 void TRangeSearch::forget()
 {
+    FSavedAfter.reset();
     FCopy = OleObject();
     FFind = OleObject();
     FReplacement = OleObject();
@@ -288,7 +289,9 @@ void TReplaceEngine::doReplacePart(TRangeSearch& search, TSearchLine& line, bool
     int mode = FJob.replaceSettings().justfind ? wdReplaceNone : line.FirstOnly() ? wdReplaceOne : wdReplaceAll;
     if (version < 9)
         mode = wdReplaceAll;
-    const bool saved = FJob.activeDocument().get(QStringLiteral("Saved")).toBool();
+    const bool saved = search.FSavedAfter ? *search.FSavedAfter
+                                          : FJob.activeDocument().get(QStringLiteral("Saved")).toBool();
+    search.FSavedAfter.reset();
     // Word moves a range onto what it finds: the search works on a copy, so
     // the caller's range stays whole and every line starts at its beginning.
     // A search that may have moved the copy (or changed the story) leaves it
@@ -318,15 +321,18 @@ void TReplaceEngine::doReplacePart(TRangeSearch& search, TSearchLine& line, bool
     const bool formatting = highlight == hmApply || highlight == hmRemove || line.HasFormatChanges();
 
     if (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll) {
-        if (!replaceInOneCall(find, line, mode, formatting, saved, recordChanges))
+        std::optional<bool> savedAfter;
+        if (!replaceInOneCall(find, line, mode, formatting, saved, recordChanges, savedAfter)) {
             forget.dismiss();
+            search.FSavedAfter = savedAfter;
+        }
     } else {
         replaceWithPrompt(range, find, line, formatting, recordChanges);
     }
 }
 
 bool TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, int mode, bool formatting,
-                                      bool savedBefore, bool recordChanges)
+                                      bool savedBefore, bool recordChanges, std::optional<bool>& savedAfter)
 {
     applyFormatting(find, line);
     const QList<ole::NamedArgument> arguments = {
@@ -355,7 +361,8 @@ bool TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, 
     // What tells a find or change differs by Word's version.
     const double version = FJob.wordVersion();
     const auto savedChanged = [&] {
-        return FJob.activeDocument().get(QStringLiteral("Saved")).toBool() != savedBefore;
+        savedAfter = FJob.activeDocument().get(QStringLiteral("Saved")).toBool();
+        return *savedAfter != savedBefore;
     };
     const auto found = [&] { return find.get(QStringLiteral("Found")).toBool(); };
     bool changed = false;
