@@ -115,6 +115,7 @@ bool TSerializableObject::Equals(const QObject* AObject) const
     const auto* other = qobject_cast<const TSerializableObject*>(AObject);
     if (!other)
         return false;
+    EnsurePublishedRecords();
     if (!AreComparable(this, other) || AllPropertyCount() != other->AllPropertyCount()) {
         TLogger* log = DefaultLogger();
         for (const auto& mine : FAllProperties)
@@ -174,6 +175,21 @@ void TSerializableObject::CopyFrom(const TSerializableObject* ASource, bool AInc
 {
     if (!ASource)
         return;
+    // Two objects of one class that have made no records (so hold no
+    // dynamic ones): property by property, through records that live for
+    // the copy only, so neither object keeps records for it.
+    if (!FRecordsBuilt && !ASource->FRecordsBuilt && ASource->metaObject() == metaObject() &&
+        !FLoadedFromFileRegistry && !ASource->FLoadedFromFileRegistry) {
+        EnsurePublishedNames();
+        auto* source = const_cast<TSerializableObject*>(ASource);
+        for (const QString& name : FPropertyNames) {
+            const TPropInfo* p = FProperties.value(name);
+            TSerializableObjectProperty mine(this, p->Name, p, GetValueType(p), QVariant(), nullptr, {});
+            const TSerializableObjectProperty theirs(source, p->Name, p, source->GetValueType(p), QVariant(), nullptr, {});
+            CopyProperty(&mine, &theirs, AIncludeMissingProperties);
+        }
+        return;
+    }
     EnsurePublishedRecords();
     for (size_t i = 0; i < FAllProperties.size(); ++i) {
         TSerializableObjectProperty* target = FAllProperties[i].get();

@@ -112,8 +112,17 @@ void TSerializableObject::AfterConstruction()
 {
     if (FConstructed)
         return;
-    if (FEnumeratedClass != metaObject())
-        BuildPublishedRecords();
+    if (FEnumeratedClass != metaObject()) {
+        EnumerateClass();
+        // Records made while a base class was being constructed are the
+        // base class's: made again for the whole class.
+        if (FRecordsBuilt)
+            BuildPublishedRecords();
+    }
+    // Every published property has a value type this serializer knows
+    // (the records are made when first asked for).
+    for (const QString& name : FPropertyNames)
+        GetValueType(FProperties.value(name));
     // Names recorded by the constructors must be published properties.
     for (auto it = FDefaultPropValues.cbegin(); it != FDefaultPropValues.cend(); ++it)
         PropInfoByName(it.key());
@@ -121,6 +130,7 @@ void TSerializableObject::AfterConstruction()
     for (auto it = FPersistNames.cbegin(); it != FPersistNames.cend(); ++it)
         unpersist.insert(it.value(), PropInfoByName(it.key())->Name);
     FUnPersistNames = unpersist;
+    ShareClassTables();
 
     ApplyDefaultPropertyValues();
     if (FManageObjectProperties)
@@ -130,9 +140,16 @@ void TSerializableObject::AfterConstruction()
         LoadFromFileRegistry(FRegistryFileName);
 }
 
-void TSerializableObject::EnsurePublishedRecords() const
+void TSerializableObject::EnsurePublishedNames() const
 {
     if (!FEnumeratedClass)
+        const_cast<TSerializableObject*>(this)->EnumerateClass();
+}
+
+void TSerializableObject::EnsurePublishedRecords() const
+{
+    EnsurePublishedNames();
+    if (!FRecordsBuilt)
         const_cast<TSerializableObject*>(this)->BuildPublishedRecords();
 }
 
@@ -171,7 +188,43 @@ const PublishedNames& publishedNames(const QMetaObject* meta)
     return found->second;
 }
 
+// The defaults and on-disk names the objects of a class record in their
+// constructors, kept once per class: an object whose tables are the same
+// holds the class's (implicitly shared) copies, so a list of a hundred
+// thousand objects holds them once.
+struct ClassTables {
+    QHash<QString, QVariant> defaults;
+    QHash<QString, QString> persistNames;
+    QHash<QString, QString> unpersistNames;
+};
+
 } // namespace
+
+void TSerializableObject::EnumerateClass()
+{
+    const QMetaObject* meta = metaObject();
+    FEnumeratedClass = meta;
+    const PublishedNames& names = publishedNames(meta);
+    FPropertyNames = names.lowerNames;
+    FProperties = names.byName;
+}
+
+void TSerializableObject::ShareClassTables()
+{
+    static std::mutex lock;
+    static std::unordered_map<const QMetaObject*, ClassTables> classes;
+    std::lock_guard guard(lock);
+    auto [found, added] = classes.try_emplace(metaObject());
+    ClassTables& shared = found->second;
+    if (!added && shared.defaults == FDefaultPropValues && shared.persistNames == FPersistNames &&
+        shared.unpersistNames == FUnPersistNames) {
+        FDefaultPropValues = shared.defaults;
+        FPersistNames = shared.persistNames;
+        FUnPersistNames = shared.unpersistNames;
+        return;
+    }
+    shared = ClassTables{FDefaultPropValues, FPersistNames, FUnPersistNames};
+}
 
 void TSerializableObject::BuildPublishedRecords()
 {
@@ -182,25 +235,19 @@ void TSerializableObject::BuildPublishedRecords()
         if (!record->IsPublished())
             dynamic.push_back(std::move(record));
     FAllProperties.clear();
-    FPropertyNames.clear();
-    FProperties.clear();
     FComplexPropertyAsAttribute = nullptr;
 
-    const QMetaObject* meta = metaObject();
-    FEnumeratedClass = meta;
-    const PublishedNames& names = publishedNames(meta);
-    FPropertyNames = names.lowerNames;
-    FProperties = names.byName;
-    FAllProperties.reserve(static_cast<std::size_t>(names.lowerNames.size()) + dynamic.size());
-    for (const TPropInfo& p : PublishedProperties(meta)) {
-        if (!isRecorded(p))
-            continue;
-        FAllProperties.push_back(std::make_unique<TSerializableObjectProperty>(this, p.Name, &p, GetValueType(&p),
+    EnsurePublishedNames();
+    FAllProperties.reserve(static_cast<std::size_t>(FPropertyNames.size()) + dynamic.size());
+    for (const QString& name : FPropertyNames) {
+        const TPropInfo* p = FProperties.value(name);
+        FAllProperties.push_back(std::make_unique<TSerializableObjectProperty>(this, p->Name, p, GetValueType(p),
                                                                               QVariant(), nullptr,
                                                                               TPropertySerializationFlags()));
     }
     for (auto& record : dynamic)
         FAllProperties.push_back(std::move(record));
+    FRecordsBuilt = true;
 }
 
 void TSerializableObject::CreateManagedObjects()
@@ -259,7 +306,7 @@ TSerializableObjectProperty* TSerializableObject::FindProp(const QString& AName)
 
 const TPropInfo* TSerializableObject::PropInfoByName(const QString& AName) const
 {
-    EnsurePublishedRecords();
+    EnsurePublishedNames();
     if (const TPropInfo* p = FProperties.value(AName.toLower()))
         return p;
     throw EListError(QStringLiteral("Item not found: %1").arg(AName));
@@ -267,7 +314,7 @@ const TPropInfo* TSerializableObject::PropInfoByName(const QString& AName) const
 
 QStringList TSerializableObject::PropertyNames() const
 {
-    EnsurePublishedRecords();
+    EnsurePublishedNames();
     return FPropertyNames;
 }
 
@@ -374,12 +421,11 @@ QVariant TSerializableObject::GetDefaultPropertyValue(const TPropInfo* APropInfo
 
 void TSerializableObject::ApplyDefaultPropertyValues()
 {
-    EnsurePublishedRecords();
-    for (size_t i = 0; i < FAllProperties.size(); ++i) {
-        const TSerializableObjectProperty& record = *FAllProperties[i];
-        if (!record.PropInfo)
-            continue;
-        const TPropInfo& p = *record.PropInfo;
+    // The published properties in the order of their records (which come
+    // first), without making the records.
+    EnsurePublishedNames();
+    for (qsizetype i = 0; i < FPropertyNames.size(); ++i) {
+        const TPropInfo& p = *FProperties.value(FPropertyNames[i]);
         try {
             switch (p.Kind) {
             case tkClass: continue;

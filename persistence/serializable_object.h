@@ -3,7 +3,8 @@
 // declares its data as Q_PROPERTYs; the object keeps one property record per
 // published property (declaration order, base classes first, the component's
 // Name and Tag left out) and, after them, the dynamic properties added at run
-// time. The formats walk these records.
+// time. The formats walk these records; they are made when first asked for,
+// so an object that is never saved, loaded or compared holds none.
 //
 // Declaring a persisted class:
 //
@@ -248,8 +249,15 @@ protected:
     void SetManageObjectProperties(bool AValue) { FManageObjectProperties = AValue; }
 
 private:
+    // The class's published properties by name (shared by its objects).
+    void EnsurePublishedNames() const;
+    void EnumerateClass();
+    // The property records, made when first asked for.
     void EnsurePublishedRecords() const;
     void BuildPublishedRecords();
+    // Takes the class's copies of the defaults and on-disk names when they
+    // are the same as this object's.
+    void ShareClassTables();
     void CreateManagedObjects();
     void CopyProperty(TSerializableObjectProperty* ATarget, const TSerializableObjectProperty* ASource,
                       bool AIncludeMissingProperties);
@@ -271,6 +279,7 @@ private:
     QString FRegistryFileName;
     bool FManageObjectProperties = true;
     std::vector<std::unique_ptr<TSerializableObjectProperty>> FAllProperties;
+    bool FRecordsBuilt = false;
     QString FActualClassName;
     bool FConstructed = false;
 };

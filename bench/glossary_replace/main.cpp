@@ -7,8 +7,13 @@
 // one alternation regex of the same 1,000 words over the same story texts
 // (read once beforehand), replacing each hit by its capitals. Prints each
 // size's time, its cost per line and document, and the 1,000 lines against
-// the one pass. With --host the job reaches Word through a host process;
-// --max leaves out the glossaries longer than N lines.
+// two passes: that regex floor, and the program's own single pass over the
+// same documents, a job of one line (open, one search of each story, save
+// what changed). A job cannot apply the glossary as one alternation: Perl
+// lines search names, addresses, properties and code, never Word's text,
+// and Word's own patterns have no alternation. With --host the job reaches
+// Word through a host process; --max leaves out the glossaries longer than
+// N lines.
 
 #include "bench/job_support/job_support.h"
 #include "foundation/files/environment.h"
@@ -154,20 +159,32 @@ int main(int argc, char** argv)
                 passSeconds, passHits);
     std::printf("%7s %10s %14s %8s %8s %8s\n", "lines", "job s", "ms/line/doc", "changed", "same", "errors");
     double largestSeconds = 0;
+    double oneLineSeconds = 0;
     for (const int size : {1, 10, 100, 1000}) {
         if (size > glossary.size() || size > most)
             break;
         QList<QPair<QString, QString>> lines;
         for (int i = 0; i < size; ++i)
             lines.append({glossary[i], glossary[i].toUpper()});
-        QTemporaryDir folder;
-        const QStringList files = copyCorpus(corpus, folder.path(), 1, names);
+        // The one-line pass is the floor the glossary is set against: its
+        // best of three (the first job of a process also pays its start).
+        double seconds = 1e9;
         CountingWindow window;
-        const double seconds = runJob(files, lines, window);
+        QStringList files;
+        for (int round = 0; round < (size == 1 ? 3 : 1); ++round) {
+            QTemporaryDir folder;
+            files = copyCorpus(corpus, folder.path(), 1, names);
+            seconds = std::min(seconds, runJob(files, lines, window));
+        }
         largestSeconds = seconds;
+        if (size == 1)
+            oneLineSeconds = seconds;
         std::printf("%7d %10.3f %14.3f %8d %8d %8d\n", size, seconds, seconds * 1000.0 / size / double(files.size()),
                     window.changed, window.notChanged, window.errors);
     }
-    std::printf("the largest glossary run against the one pass: %.1f\n", largestSeconds / passSeconds);
+    std::printf("the largest glossary run against the one regex pass: %.1f\n", largestSeconds / passSeconds);
+    if (oneLineSeconds > 0)
+        std::printf("the largest glossary run against the program's one-line pass: %.1f\n",
+                    largestSeconds / oneLineSeconds);
     return 0;
 }

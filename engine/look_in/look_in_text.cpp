@@ -158,6 +158,7 @@ void TLookInPlaces::searchBody(const OleObject& document)
     TSettingsBaseWithList& job = FJob.replaceSettings();
     const bool debugLines = llDebug <= DefaultLogger()->GetThreadLogLevel(GetGlobalLogLevel());
     const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
+    const TReplaceEngine::TCaptionBatch caption(FEngine);
     // Only the body's story types: the others (6 to 17) are searched as
     // headers, footers or not at all.
     for (int i = 1; i < FirstNonBodyStory && !FJob.stopRequested(); ++i) {
@@ -178,17 +179,19 @@ void TLookInPlaces::searchBody(const OleObject& document)
                 if (debugLines)
                     DefaultLogger()->logDebug(QStringLiteral("  processing story type %d: %s -> %s"),
                                               {type, storyTypeName(type), range.get(QStringLiteral("Text")).toString()});
+                // Every line searches a copy of the story (the hyperlinks
+                // see the whole story); the lines that find nothing share one.
+                TRangeSearch search(range);
                 for (int k = 0; k < job.SearchLines()->Count(); ++k) {
                     if (FJob.stopRequested())
                         return;
                     TSearchLine* line = job.SearchLine(k);
                     if (!line)
                         continue;
-                    // Word's Find narrows the range it searched to its last
-                    // hit: a copy goes, so the next line and the hyperlinks
-                    // see the whole story.
-                    FEngine.doReplace(range.postGetObject(QStringLiteral("Duplicate")), *line);
+                    FEngine.doReplace(search, *line);
                     if (withLinks && selectsHyperlinks(*line)) {
+                        // A link's new text changes the story.
+                        search.forget();
                         try {
                             searchRangeHyperlinks(range, *line);
                         } catch (const Exception& e) {

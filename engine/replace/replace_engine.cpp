@@ -10,6 +10,8 @@
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings_with_list.h"
 
+#include <utility>
+
 namespace scribane {
 
 const QString TReplaceEngine::ContinuationMarker = QStringLiteral("##!##");
@@ -193,9 +195,45 @@ void TReplaceEngine::changeMade(TSearchLine& line)
     if (line.isOverlapMarkerLine())
         return;
     const int global = FJob.countChange();
-    FJob.showChangesMade(FJob.replaceSettings().justfind
-                             ? TranslateFormat(10010, QStringLiteral("At least %d occurrence(s) found"), {global})
-                             : TranslateFormat(10020, QStringLiteral("At least %d change(s) made"), {global}));
+    showChangesMade(FJob.replaceSettings().justfind
+                        ? TranslateFormat(10010, QStringLiteral("At least %d occurrence(s) found"), {global})
+                        : TranslateFormat(10020, QStringLiteral("At least %d change(s) made"), {global}));
+}
+
+namespace {
+
+// How often a caption batch shows the count.
+constexpr qint64 CaptionIntervalMs = 100;
+
+} // namespace
+
+void TReplaceEngine::showChangesMade(const QString& text)
+{
+    if (FBatchingCaption && FCaptionShown.isValid() && FCaptionShown.elapsed() < CaptionIntervalMs) {
+        FHeldCaption = text;
+        return;
+    }
+    FHeldCaption.clear();
+    FCaptionShown.start();
+    FJob.showChangesMade(text);
+}
+
+TReplaceEngine::TCaptionBatch::TCaptionBatch(TReplaceEngine& engine) : FEngine(engine)
+{
+    FEngine.FBatchingCaption = true;
+}
+
+TReplaceEngine::TCaptionBatch::~TCaptionBatch()
+{
+    FEngine.FBatchingCaption = false;
+    if (FEngine.FHeldCaption.isEmpty())
+        return;
+    const QString held = std::exchange(FEngine.FHeldCaption, QString());
+    try {
+        FEngine.FJob.showChangesMade(held);
+    } catch (...) {
+        // Only a caption: a window that cannot show it misses nothing else.
+    }
 }
 
 } // namespace scribane

@@ -10,12 +10,45 @@
 
 #include "platform/ole/ole_object.h"
 
+#include <QElapsedTimer>
 #include <QString>
+
+#include <optional>
 
 namespace scribane {
 
 class IReplaceJob;
 class TSearchLine;
+
+// A Word range that line after line is searched in (a body story with every
+// line of the job). Word's Find narrows the range it searched onto what it
+// found, so each search works on a copy of the range; the copy, its Find and
+// the Find's Replacement are fetched once and serve the next line as long as
+// a search leaves them as they were: one that found, changed, raised or
+// prompted has the next line fetch them again.
+class TRangeSearch {
+public:
+    explicit TRangeSearch(ole::OleObject range) : FRange(std::move(range)) {}
+    const ole::OleObject& range() const { return FRange; }
+    // The next search fetches them again (after the range's text may have
+    // changed by other means).
+    void forget();
+
+private:
+    friend class TReplaceEngine;
+    // Fetches the copy and its Find when they are not held.
+    void fetch();
+    const ole::OleObject& replacement();
+
+    ole::OleObject FRange;
+    ole::OleObject FCopy;
+    ole::OleObject FFind;
+    ole::OleObject FReplacement;
+    // The document's Saved flag as the last search read it after finding
+    // nothing: the next line's search starts with it instead of asking
+    // again (nothing can have changed it in between).
+    std::optional<bool> FSavedAfter;
+};
 
 class TReplaceEngine {
 public:
@@ -28,12 +61,15 @@ public:
     // search text, replacement, type and prompt flag are as before after it,
     // also when a pass raises.
     void doReplace(const ole::OleObject& range, TSearchLine& line);
+    // doReplace in a range that more lines are searched in.
+    void doReplace(TRangeSearch& search, TSearchLine& line);
     // Moves the next chunk of a long replacement from `remainder` into the
     // line's replacement, with the continuation marker when more follows.
     static void reduce(QString& remainder, TSearchLine& line);
     // One pass of Word's Find over `storyRange`; counts the line once for
     // the range when `recordChanges` and something was found or changed.
     void doReplacePart(const ole::OleObject& storyRange, TSearchLine& line, bool recordChanges);
+    void doReplacePart(TRangeSearch& search, TSearchLine& line, bool recordChanges);
     // Clears the formatting of Word's `find` and applies the line's
     // formatting to find and to replace with.
     static void applyFormatting(const ole::OleObject& find, TSearchLine& line);
@@ -67,6 +103,21 @@ public:
     // and the status window's caption.
     void changeMade(TSearchLine& line);
 
+    // While one lives, the status window's caption of changes follows the
+    // count at most ten times a second (each showing waits for the main
+    // thread); the latest count is shown when it ends. For a pass in which
+    // line after line may find something (the body).
+    class TCaptionBatch {
+    public:
+        explicit TCaptionBatch(TReplaceEngine& engine);
+        ~TCaptionBatch();
+        TCaptionBatch(const TCaptionBatch&) = delete;
+        TCaptionBatch& operator=(const TCaptionBatch&) = delete;
+
+    private:
+        TReplaceEngine& FEngine;
+    };
+
     // The marker that chains the passes of a long replacement.
     static const QString ContinuationMarker;
 
@@ -82,8 +133,11 @@ private:
     bool continuationPass(const ole::OleObject& range, const QString& marker, const TSearchLine& line);
     // doReplacePart's two ways: every occurrence in one call to Word, or
     // occurrence by occurrence with the replace prompt.
-    void replaceInOneCall(const ole::OleObject& find, TSearchLine& line, int mode, bool formatting,
-                          bool savedBefore, bool recordChanges);
+    // replaceInOneCall tells whether Word's Find found, changed or raised
+    // anything (else the range it searched is as it was).
+    // `savedAfter` receives the Saved flag when it was read after the search.
+    bool replaceInOneCall(const ole::OleObject& find, TSearchLine& line, int mode, bool formatting,
+                          bool savedBefore, bool recordChanges, std::optional<bool>& savedAfter);
     void replaceWithPrompt(const ole::OleObject& range, const ole::OleObject& find, TSearchLine& line,
                            bool formatting, bool recordChanges);
     // Word's screen updating; errors are ignored.
@@ -93,7 +147,15 @@ private:
     // `count`.
     bool replaceString(QString& value, TSearchLine& line, bool& matched, bool count = true);
 
+    // Shows the caption of changes, or keeps it for later in a batch.
+    void showChangesMade(const QString& text);
+
     IReplaceJob& FJob;
+    // The caption batch: whether one lives, the caption it holds back and
+    // when one was last shown.
+    bool FBatchingCaption = false;
+    QString FHeldCaption;
+    QElapsedTimer FCaptionShown;
     // While the first pass of a long replacement runs: the line's whole
     // replacement, raw and expanded, which the prompt shows in place of the
     // first chunk.

@@ -91,6 +91,42 @@ void setDefaultHighlight(const OleObject& options, int color, double version)
 
 } // namespace
 
+void TRangeSearch::fetch()
+{
+    if (FFind)
+        return;
+    // The calls whose results are not read go with the next one that is.
+    FCopy = FRange.postGetObject(QStringLiteral("Duplicate"));
+    FFind = FCopy.postGetObject(QStringLiteral("Find"));
+}
+
+const OleObject& TRangeSearch::replacement()
+{
+    if (!FReplacement)
+        FReplacement = FFind.postGetObject(QStringLiteral("Replacement"));
+    return FReplacement;
+}
+
+void TRangeSearch::forget()
+{
+    FSavedAfter.reset();
+    FCopy = OleObject();
+    FFind = OleObject();
+    FReplacement = OleObject();
+}
+
+void TReplaceEngine::doReplace(TRangeSearch& search, TSearchLine& line)
+{
+    if (line.Replace_Box().size() <= MaxSinglePassReplacement) {
+        noteSearch();
+        doReplacePart(search, line, true);
+        return;
+    }
+    // The passes of a long replacement change the story in more steps.
+    search.forget();
+    doReplace(search.range(), line);
+}
+
 void TReplaceEngine::doReplace(const OleObject& range, TSearchLine& line)
 {
     noteSearch();
@@ -240,6 +276,12 @@ void TReplaceEngine::applyFormatting(const OleObject& find, TSearchLine& line)
 
 void TReplaceEngine::doReplacePart(const OleObject& storyRange, TSearchLine& line, bool recordChanges)
 {
+    TRangeSearch search(storyRange);
+    doReplacePart(search, line, recordChanges);
+}
+
+void TReplaceEngine::doReplacePart(TRangeSearch& search, TSearchLine& line, bool recordChanges)
+{
     const int last = line.LastResponse();
     if (endsTheLine(last))
         return;
@@ -247,17 +289,22 @@ void TReplaceEngine::doReplacePart(const OleObject& storyRange, TSearchLine& lin
     int mode = FJob.replaceSettings().justfind ? wdReplaceNone : line.FirstOnly() ? wdReplaceOne : wdReplaceAll;
     if (version < 9)
         mode = wdReplaceAll;
-    const bool saved = FJob.activeDocument().get(QStringLiteral("Saved")).toBool();
+    const bool saved = search.FSavedAfter ? *search.FSavedAfter
+                                          : FJob.activeDocument().get(QStringLiteral("Saved")).toBool();
+    search.FSavedAfter.reset();
     // Word moves a range onto what it finds: the search works on a copy, so
     // the caller's range stays whole and every line starts at its beginning.
-    // The calls whose results are not read go with the next one that is.
-    const OleObject range = storyRange.postGetObject(QStringLiteral("Duplicate"));
-    const OleObject find = range.postGetObject(QStringLiteral("Find"));
+    // A search that may have moved the copy (or changed the story) leaves it
+    // for the next line to fetch afresh, also when it raises.
+    search.fetch();
+    auto forget = qScopeGuard([&search] { search.forget(); });
+    const OleObject range = search.FCopy;
+    const OleObject find = search.FFind;
 
     const int highlight = line.Highlight();
     if (highlight == hmNone || highlight == hmApply || highlight == hmRemove) {
         find.post(QStringLiteral("ClearFormatting"));
-        const OleObject replacement = find.postGetObject(QStringLiteral("Replacement"));
+        const OleObject replacement = search.replacement();
         replacement.post(QStringLiteral("ClearFormatting"));
         if (highlight == hmNone) {
             find.postPut(QStringLiteral("Format"), false);
@@ -273,14 +320,19 @@ void TReplaceEngine::doReplacePart(const OleObject& storyRange, TSearchLine& lin
     }
     const bool formatting = highlight == hmApply || highlight == hmRemove || line.HasFormatChanges();
 
-    if (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll)
-        replaceInOneCall(find, line, mode, formatting, saved, recordChanges);
-    else
+    if (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll) {
+        std::optional<bool> savedAfter;
+        if (!replaceInOneCall(find, line, mode, formatting, saved, recordChanges, savedAfter)) {
+            forget.dismiss();
+            search.FSavedAfter = savedAfter;
+        }
+    } else {
         replaceWithPrompt(range, find, line, formatting, recordChanges);
+    }
 }
 
-void TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, int mode, bool formatting,
-                                      bool savedBefore, bool recordChanges)
+bool TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, int mode, bool formatting,
+                                      bool savedBefore, bool recordChanges, std::optional<bool>& savedAfter)
 {
     applyFormatting(find, line);
     const QList<ole::NamedArgument> arguments = {
@@ -297,17 +349,20 @@ void TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, 
         {QStringLiteral("Replace"), std::int32_t(mode)},
     };
     bool result = false;
+    bool raised = false;
     try {
         result = find.call(QStringLiteral("Execute"), {}, arguments).toBool();
     } catch (const Exception& e) {
         rethrowIfPosted(e);
         FJob.reportError(errorRow(e.message(), line.Search_Box(), line.Replace_Box()));
+        raised = true;
     }
 
     // What tells a find or change differs by Word's version.
     const double version = FJob.wordVersion();
     const auto savedChanged = [&] {
-        return FJob.activeDocument().get(QStringLiteral("Saved")).toBool() != savedBefore;
+        savedAfter = FJob.activeDocument().get(QStringLiteral("Saved")).toBool();
+        return *savedAfter != savedBefore;
     };
     const auto found = [&] { return find.get(QStringLiteral("Found")).toBool(); };
     bool changed = false;
@@ -321,6 +376,7 @@ void TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, 
         changed = savedChanged();
     if (changed && recordChanges)
         changeMade(line);
+    return result || changed || raised;
 }
 
 void TReplaceEngine::setScreenUpdating(bool on)

@@ -14,10 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <map>
+#include <set>
 
 namespace scribane::testing {
 namespace {
@@ -184,6 +186,114 @@ TEST_F(CorpusJob, ALineInEveryPlaceLeavesEveryDocumentReadable)
     const std::map<QString, bool> read = readByLibreOffice(changed, dir.filePath(QStringLiteral("libreoffice")));
     for (const QString& file : changed)
         EXPECT_TRUE(read.at(file)) << "LibreOffice could not read " << file.toStdString();
+}
+
+// The body stories' texts of a document, read through this Word.
+QStringList bodyStoryTexts(const QString& file)
+{
+    QStringList texts;
+    OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+    try {
+        const OleObject document =
+            word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file, false, true}).toObject();
+        const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
+        for (int type = 1; type <= 5; ++type) {
+            OleObject range;
+            try {
+                range = stories.call(QStringLiteral("Item"), {std::int32_t(type)}).toObject();
+            } catch (const Exception&) {
+                continue;
+            }
+            for (; range; range = range.getObject(QStringLiteral("NextStoryRange")))
+                texts << range.get(QStringLiteral("Text")).toString();
+        }
+        document.call(QStringLiteral("Close"), {std::int32_t(0)});
+    } catch (const Exception& e) {
+        texts << QStringLiteral("(unreadable: %1)").arg(e.message());
+    }
+    word.call(QStringLiteral("Quit"));
+    return texts;
+}
+
+// A glossary run as one job does what its lines do run one job each, line
+// after line, on another copy: the lines that find nothing in a story share
+// Word's objects there, the others do not, and no document may tell.
+TEST_P(CorpusJob, AGlossaryDoesWhatItsLinesDoOneJobEach)
+{
+    if (!QDir(corpusFolder()).exists())
+        GTEST_SKIP() << "no corpus at " << corpusFolder().toStdString();
+    const bool justFind = GetParam();
+    const QStringList names = QDir(corpusFolder()).entryList(QDir::Files, QDir::Name).mid(0, 30);
+    // Side by side: a listed file is also looked for in the folders below its own.
+    const QString togetherFolder = path(QStringLiteral("together"));
+    const QString oneByOneFolder = path(QStringLiteral("one by one"));
+    QStringList files;
+    QStringList oneByOne;
+    for (const QString& name : names) {
+        files << QDir(togetherFolder).filePath(name);
+        oneByOne << QDir(oneByOneFolder).filePath(name);
+    }
+    for (const QStringList& copies : {files, oneByOne}) {
+        QDir().mkpath(QFileInfo(copies.first()).path());
+        for (int i = 0; i < names.size(); ++i) {
+            ASSERT_TRUE(QFile::copy(QDir(corpusFolder()).filePath(names[i]), copies[i]));
+            QFile::setPermissions(copies[i], QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+    }
+    // Words of the documents (one or two from each), each replaced by its
+    // capitals, whole words with match case so no line finds another's
+    // work; words found nowhere between them; every other line replaces
+    // only the first occurrence in each story (the story's first, whatever
+    // the lines before found).
+    QStringList words;
+    const QRegularExpression wordPattern(QStringLiteral("\\b[a-z]{5,}\\b"));
+    for (const QString& file : files) {
+        const QString text = bodyStoryTexts(file).join(QLatin1Char(' '));
+        int taken = 0;
+        for (auto it = wordPattern.globalMatch(text); it.hasNext() && taken < 2;) {
+            const QString found = it.next().captured();
+            if (!words.contains(found)) {
+                words << found;
+                ++taken;
+            }
+        }
+        if (words.size() >= 24)
+            break;
+    }
+    ASSERT_GE(words.size(), 10);
+    for (int i = 3; i < words.size(); i += 4)
+        words.insert(i, QStringLiteral("zqxj%1").arg(i));
+    const auto addGlossaryLine = [&](TSettings& settings, int i) {
+        TSearchLine& line = addLine(settings, words[i], words[i].toUpper(), 0, true, true);
+        line.SetFirstOnly(i % 2 == 1);
+    };
+
+    auto settings = newSettings(files);
+    settings->justfind = justFind;
+    settings->SetBackup(false);
+    for (int i = 0; i < words.size(); ++i)
+        addGlossaryLine(*settings, i);
+    ASSERT_TRUE(runJob(std::move(settings)));
+    std::set<QString> changedTogether;
+    for (const RecordedRow& row : window.rows(TResultList::changed))
+        changedTogether.insert(QFileInfo(row.fileName).fileName());
+
+    std::set<QString> changedOneByOne;
+    for (int i = 0; i < words.size(); ++i) {
+        const size_t before = window.rows(TResultList::changed).size();
+        auto one = newSettings(oneByOne);
+        one->justfind = justFind;
+        one->SetBackup(false);
+        addGlossaryLine(*one, i);
+        ASSERT_TRUE(runJob(std::move(one)));
+        const std::vector<RecordedRow> rows = window.rows(TResultList::changed);
+        for (size_t r = before; r < rows.size(); ++r)
+            changedOneByOne.insert(QFileInfo(rows[r].fileName).fileName());
+    }
+    EXPECT_EQ(changedTogether, changedOneByOne);
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(bodyStoryTexts(files[i]), bodyStoryTexts(oneByOne[i])) << names[i].toStdString();
+    EXPECT_GT(changedTogether.size(), 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, CorpusJob, ::testing::Values(true, false),

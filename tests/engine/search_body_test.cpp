@@ -203,6 +203,56 @@ TEST_F(SearchBody, EveryLineSeesTheWholeStoryAfterAnEarlierLinesHit)
     }
 }
 
+TEST_F(SearchBody, ALineAfterAnotherLinesFirstHitStartsAtTheStoryStart)
+{
+    // Lines that find nothing leave the story's copy as it was and the next
+    // line searches it again; a hit narrows it, so the line after starts on
+    // a whole copy: its first occurrence is the story's first.
+    const QString twice = makeDocument(QStringLiteral("twice.docx"), {QStringLiteral("alpha beta alpha beta")});
+    job->open(twice);
+    const auto firstOnly = [this](const QString& find, const QString& replace) -> TSearchLine& {
+        TSearchLine& line = job->addLine(find, replace);
+        line.SetFirstOnly(true);
+        return line;
+    };
+    firstOnly(QStringLiteral("zzz"), QStringLiteral("y"));
+    TSearchLine& beta = firstOnly(QStringLiteral("beta"), QStringLiteral("B"));
+    firstOnly(QStringLiteral("qqq"), QStringLiteral("y"));
+    TSearchLine& alpha = firstOnly(QStringLiteral("alpha"), QStringLiteral("A"));
+    TSearchLine& last = firstOnly(QStringLiteral("beta"), QStringLiteral("C"));
+    job->places.searchBody(job->document);
+    EXPECT_EQ(beta.ChangesCount(), 1);
+    EXPECT_EQ(alpha.ChangesCount(), 1);
+    EXPECT_EQ(last.ChangesCount(), 1);
+    EXPECT_TRUE(story(1).startsWith(QStringLiteral("A B alpha C"))) << story(1).toStdString();
+}
+
+// A job that counts how often the changes caption is shown.
+class CaptionCountingJob : public FakeReplaceJob {
+public:
+    void showChangesMade(const QString& text) override
+    {
+        FakeReplaceJob::showChangesMade(text);
+        ++shown;
+    }
+    int shown = 0;
+};
+
+TEST_F(SearchBody, TheChangesCaptionEndsOnTheLastCountShownAtMostTenTimesASecond)
+{
+    const QString copy = path(QStringLiteral("caption.docx"));
+    word::test::allStoriesDocument().write(copy);
+    CaptionCountingJob counting;
+    for (int i = 0; i < 40; ++i)
+        counting.addLine(QStringLiteral("a"), QStringLiteral("a"));
+    counting.open(copy);
+    counting.places.searchBody(counting.document);
+    // Each of the 40 lines changes each of the six body stories.
+    EXPECT_EQ(counting.changesCaption, QStringLiteral("At least 240 change(s) made"));
+    EXPECT_LT(counting.shown, 240);
+    EXPECT_GE(counting.shown, 1);
+}
+
 class SearchBodyTextBoxes : public JobTest {};
 
 TEST_F(SearchBodyTextBoxes, ThreeTextBoxesAreReachedThroughTheNextStoryRange)

@@ -138,6 +138,34 @@ TEST_F(SettingsFile, RoundTripOfEveryOptionAndTwoLines)
     loaded->SearchLines()->SetOwnsObjects(true);
 }
 
+// A file read and written again is the same byte for byte, and so is a
+// copy of the settings: whether a line's records were ever made (loading
+// makes them, a new or copied line has none until it is saved) never shows.
+TEST_F(SettingsFile, AFileReadAndWrittenAgainIsTheSameByteForByte)
+{
+    installContext();
+    auto settings = settingsWithEverythingChanged();
+    for (int i = 0; i < 200; ++i)
+        settings->SearchLines()->AddObject(QString(), TSearchLine::create1(QStringLiteral("term%1").arg(i),
+                                                                           QStringLiteral("TERM%1").arg(i), 0, 1, true,
+                                                                           i % 2 == 0, false, 0, 0, false, false)
+                                                          .release());
+    const QString first = root + QStringLiteral("jobs/first.SBJ");
+    settings->saveToFile(first);
+
+    auto loaded = create<TSettings>();
+    loaded->loadFromFile(first);
+    loaded->SearchLines()->SetOwnsObjects(true);
+    const QString again = root + QStringLiteral("jobs/again.SBJ");
+    loaded->saveToFile(again);
+    EXPECT_EQ(readFile(again), readFile(first));
+
+    const auto copy = settings->Clone(false);
+    const QString copied = root + QStringLiteral("jobs/copied.SBJ");
+    static_cast<TSettings*>(copy.get())->saveToFile(copied);
+    EXPECT_EQ(readFile(copied), readFile(first));
+}
+
 TEST_F(SettingsFile, ChangingTheKeyChangesTheStoredPasswords)
 {
     installContext();
