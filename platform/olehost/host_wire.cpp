@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -557,9 +558,28 @@ void writeMessage(int fd, const QByteArray& message)
 
 namespace {
 
+// How long a side looks for the other's message before it sleeps. Most
+// calls are answered (and most requests follow) within a few tens of
+// microseconds, while waking a sleeping process costs about as much again
+// on a busy machine, twice per round trip. Between looks the processor is
+// offered to any other thread that is ready to run.
+constexpr std::chrono::microseconds SpinBeforeSleep{100};
+
+bool readableNow(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
 // Waits until `fd` is readable (or closed); false when the deadline passed.
 bool waitReadable(int fd, const std::optional<std::chrono::steady_clock::time_point>& deadline)
 {
+    const auto spinEnd = std::chrono::steady_clock::now() + SpinBeforeSleep;
+    do {
+        if (readableNow(fd))
+            return true;
+        ::sched_yield();
+    } while (std::chrono::steady_clock::now() < spinEnd);
     for (;;) {
         int timeout = -1;
         if (deadline) {
