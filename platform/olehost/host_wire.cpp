@@ -565,21 +565,9 @@ namespace {
 // offered to any other thread that is ready to run.
 constexpr std::chrono::microseconds SpinBeforeSleep{100};
 
-bool readableNow(int fd)
-{
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0;
-}
-
-// Waits until `fd` is readable (or closed); false when the deadline passed.
+// Sleeps until `fd` is readable (or closed); false when the deadline passed.
 bool waitReadable(int fd, const std::optional<std::chrono::steady_clock::time_point>& deadline)
 {
-    const auto spinEnd = std::chrono::steady_clock::now() + SpinBeforeSleep;
-    do {
-        if (readableNow(fd))
-            return true;
-        ::sched_yield();
-    } while (std::chrono::steady_clock::now() < spinEnd);
     for (;;) {
         int timeout = -1;
         if (deadline) {
@@ -598,18 +586,31 @@ bool waitReadable(int fd, const std::optional<std::chrono::steady_clock::time_po
 }
 
 // Reads up to `size` bytes into `buffer`; the count read, 0 at the end.
+// Bytes that have arrived are taken at once, in one call; otherwise the
+// reader looks again for SpinBeforeSleep, then sleeps until more arrive or
+// the deadline passes.
 std::size_t readSome(int fd, char* buffer, std::size_t size,
                      const std::optional<std::chrono::steady_clock::time_point>& deadline)
 {
+    std::optional<std::chrono::steady_clock::time_point> spinEnd;
     for (;;) {
-        if (!waitReadable(fd, deadline))
-            throw EHostWireTimeout(QStringLiteral("The host did not answer in time"));
-        const ssize_t n = ::recv(fd, buffer, size, 0);
+        const ssize_t n = ::recv(fd, buffer, size, MSG_DONTWAIT);
         if (n >= 0)
             return static_cast<std::size_t>(n);
-        if (errno == EINTR || errno == EAGAIN)
+        if (errno == EINTR)
             continue;
-        throw EHostWireClosed(QStringLiteral("The host connection failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            throw EHostWireClosed(
+                QStringLiteral("The host connection failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        const auto now = std::chrono::steady_clock::now();
+        if (!spinEnd)
+            spinEnd = now + SpinBeforeSleep;
+        if (now < *spinEnd) {
+            ::sched_yield();
+            continue;
+        }
+        if (!waitReadable(fd, deadline))
+            throw EHostWireTimeout(QStringLiteral("The host did not answer in time"));
     }
 }
 
