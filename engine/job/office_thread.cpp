@@ -191,7 +191,7 @@ void TOfficeThread::documentTaken()
 
 void TOfficeThread::setStatus(const QString& text)
 {
-    toWindowLater([text](IJobStatusWindow& window) { window.setStatus(text); });
+    toWindow([text](IJobStatusWindow& window) { window.setStatus(text); });
 }
 
 void TOfficeThread::sharePointWork(const QString& work)

@@ -171,9 +171,11 @@ private:
     // Runs `body` in the main thread with the linked window, one report at
     // a time across the job and scan threads; nothing when unlinked.
     void toWindow(std::function<void(IJobStatusWindow&)> body);
-    // The same for a body that only shows something (the status text, the
-    // progress, the stall watch's switches): queued in order with every
-    // other hand-off, without waiting for the main thread to run it.
+    // The same for a body that only shows the job's progress or switches
+    // the stall watch: queued in order with every other hand-off, without
+    // waiting for the main thread to run it. (The status text still waits:
+    // what the window does on a status, a cancel or a pause, happens before
+    // the job goes on.)
     void toWindowLater(std::function<void(IJobStatusWindow&)> body);
     void addSearchLineCounts(IJobStatusWindow& window, TResultList list, bool justFind);
     void finishJob();
