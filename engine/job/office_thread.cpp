@@ -152,6 +152,25 @@ void TOfficeThread::toWindow(std::function<void(IJobStatusWindow&)> body)
                                      }});
 }
 
+void TOfficeThread::toWindowLater(std::function<void(IJobStatusWindow&)> body)
+{
+    if (!FStatusLinked)
+        return;
+    if (isMainThread()) {
+        if (FStatusWindow)
+            body(*FStatusWindow);
+        return;
+    }
+    // Queued behind every hand-off made before it and ahead of every one
+    // after it; dropped with them when the thread is terminated.
+    Helper()->Synchronize(TThreadMethod{SyncTargetOf(this),
+                                        [this, body = std::move(body)] {
+                                            if (FStatusWindow)
+                                                body(*FStatusWindow);
+                                        }},
+                          false);
+}
+
 QString TOfficeThread::currentShownName() const
 {
     QMutexLocker hold(&FNamesLock);
@@ -187,7 +206,7 @@ void TOfficeThread::sharePointWork(const QString& work)
 
 void TOfficeThread::setTaskProgressPercentage(int percent)
 {
-    toWindow([percent](IJobStatusWindow& window) { window.setTaskProgressPercentage(percent); });
+    toWindowLater([percent](IJobStatusWindow& window) { window.setTaskProgressPercentage(percent); });
 }
 
 void TOfficeThread::addInfo(const QString& info)
@@ -289,12 +308,12 @@ void TOfficeThread::hideNotRespondingDialog()
 
 void TOfficeThread::setTimeoutTimerEnabled(bool enabled)
 {
-    toWindow([enabled](IJobStatusWindow& window) { window.setTimeoutTimerEnabled(enabled); });
+    toWindowLater([enabled](IJobStatusWindow& window) { window.setTimeoutTimerEnabled(enabled); });
 }
 
 void TOfficeThread::restartTimeoutTimer()
 {
-    toWindow([](IJobStatusWindow& window) { window.restartTimeoutTimer(); });
+    toWindowLater([](IJobStatusWindow& window) { window.restartTimeoutTimer(); });
 }
 
 void TOfficeThread::setProgressTimerEnabled(bool enabled)

@@ -111,7 +111,8 @@ protected:
     void Execute() override;
 
     // Hand-offs to the status window, each run in the main thread while the
-    // job thread waits; dropped once the window is unlinked.
+    // job thread waits (the progress and the stall watch's switches are only
+    // queued); dropped once the window is unlinked.
     void setTaskProgressPercentage(int percent);
     void doWarning(const QString& text);
     // A changed-documents row for the current document with its per-line
@@ -170,6 +171,12 @@ private:
     // Runs `body` in the main thread with the linked window, one report at
     // a time across the job and scan threads; nothing when unlinked.
     void toWindow(std::function<void(IJobStatusWindow&)> body);
+    // The same for a body that only shows the job's progress or switches
+    // the stall watch: queued in order with every other hand-off, without
+    // waiting for the main thread to run it. (The status text still waits:
+    // what the window does on a status, a cancel or a pause, happens before
+    // the job goes on.)
+    void toWindowLater(std::function<void(IJobStatusWindow&)> body);
     void addSearchLineCounts(IJobStatusWindow& window, TResultList list, bool justFind);
     void finishJob();
     // An error ended the job: logged, shown, and the window released when no

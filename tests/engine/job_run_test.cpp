@@ -88,6 +88,37 @@ TEST_F(JobRun, ReplacesInEveryDocumentAndReportsRowsInQueueOrder)
     EXPECT_EQ(host.reduced, 1);
 }
 
+// The progress and the stall watch's switches go to the window without the
+// job waiting for them, yet each document's progress, and the watch back on
+// after its open, are there before the document's row.
+TEST_F(JobRun, QueuedProgressAndStallWatchSwitchesArriveBeforeEachRow)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("nothing here")});
+    const QString c = makeDocument(QStringLiteral("c.docx"), {QStringLiteral("a cat")});
+    struct AtRow {
+        std::size_t percentages;
+        bool stallWatchOn;
+    };
+    std::vector<AtRow> atRows;
+    window.onRow = [&](const RecordedRow& row) {
+        if (!row.child)
+            atRows.push_back({window.percentages.size(), window.timeoutTimerEnabled()});
+    };
+    auto settings = newSettings({a, b, c});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("bird"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+
+    ASSERT_EQ(atRows.size(), 3u);
+    // The job's start gives 0 %, then every document its own share.
+    for (std::size_t i = 0; i < atRows.size(); ++i) {
+        EXPECT_EQ(atRows[i].percentages, i + 2) << "row " << i;
+        EXPECT_TRUE(atRows[i].stallWatchOn) << "row " << i;
+    }
+    EXPECT_EQ(window.percentages.back(), 100);
+    EXPECT_EQ(window.offMainThread, 0);
+}
+
 TEST_F(JobRun, NamesDifferingOnlyInCaseAreTwoDocuments)
 {
     const QString lower = makeDocument(QStringLiteral("report.docx"), {QStringLiteral("cat")});
