@@ -29,6 +29,14 @@ bool isOwnInterface(const QString& iid)
 
 } // namespace
 
+DispId Dispatch::idOfName(const QString& name)
+{
+    const QList<DispId> ids = getIDsOfNames({name});
+    if (ids.isEmpty())
+        throw EOleSysError(DISP_E_UNKNOWNNAME);
+    return ids.first();
+}
+
 void Dispatch::post(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                     const QList<DispatchArgument>& named)
 {
@@ -93,21 +101,27 @@ struct DispatchObject::Member {
     }
 };
 
-std::shared_ptr<DispatchObject::Member> DispatchObject::find(DispId id) const
+// Ids count from 1 in the order members were added, so an id is its
+// member's place in the table.
+DispatchObject::Member* DispatchObject::find(DispId id) const
 {
     if (id == DISPID_VALUE)
-        return FDefaultMember;
-    for (const auto& member : FMembers)
-        if (member->id == id)
-            return member;
-    return nullptr;
+        return FDefaultMember.get();
+    if (id < 1 || static_cast<size_t>(id) > FMembers.size())
+        return nullptr;
+    return FMembers[static_cast<size_t>(id) - 1].get();
 }
 
-std::shared_ptr<DispatchObject::Member> DispatchObject::findByName(const QString& name) const
+// Callers mostly spell a name as it was added: an exact match is looked for
+// first, then one ignoring case (names are unique ignoring case).
+DispatchObject::Member* DispatchObject::findByName(const QString& name) const
 {
     for (const auto& member : FMembers)
+        if (member->name.size() == name.size() && member->name == name)
+            return member.get();
+    for (const auto& member : FMembers)
         if (sameName(member->name, name))
-            return member;
+            return member.get();
     return nullptr;
 }
 
@@ -145,16 +159,25 @@ void DispatchObject::addMethod(const QString& name, const QStringList& parameter
 
 void DispatchObject::setDefaultMember(const QString& name)
 {
-    FDefaultMember = findByName(name);
-    if (!FDefaultMember)
+    Member* member = findByName(name);
+    if (!member)
         throw EOleSysError(DISP_E_UNKNOWNNAME);
+    FDefaultMember = FMembers[static_cast<size_t>(member->id) - 1];
+}
+
+DispId DispatchObject::idOfName(const QString& name)
+{
+    const Member* member = findByName(name);
+    if (!member)
+        throw EOleSysError(DISP_E_UNKNOWNNAME);
+    return member->id;
 }
 
 QList<DispId> DispatchObject::getIDsOfNames(const QStringList& names)
 {
     if (names.isEmpty())
         throw EOleSysError(E_INVALIDARG_);
-    const auto member = findByName(names.first());
+    const Member* member = findByName(names.first());
     if (!member)
         throw EOleSysError(DISP_E_UNKNOWNNAME);
     QList<DispId> ids{member->id};
@@ -175,7 +198,7 @@ QList<DispId> DispatchObject::getIDsOfNames(const QStringList& names)
 OleVariant DispatchObject::invoke(DispId id, InvokeKind kind, const QList<OleVariant>& positional,
                                   const QList<DispatchArgument>& named)
 {
-    const auto member = find(id);
+    const Member* member = find(id);
     if (!member)
         throw EOleSysError(DISP_E_MEMBERNOTFOUND);
     const int flags = static_cast<int>(kind);

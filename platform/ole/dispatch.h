@@ -38,6 +38,9 @@ public:
     // Resolves a member name followed by the names of named arguments.
     // Raises EOleSysError DISP_E_UNKNOWNNAME when any name is unknown.
     virtual QList<DispId> getIDsOfNames(const QStringList& names) = 0;
+    // The id of one member name (no argument names); the default asks
+    // getIDsOfNames and raises as it does.
+    virtual DispId idOfName(const QString& name);
     // Runs a member: `positional` in source order, `named` by parameter id.
     virtual OleVariant invoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                               const QList<DispatchArgument>& named) = 0;
@@ -91,6 +94,7 @@ public:
     using Method = std::function<OleVariant(const Arguments&)>;
 
     QList<DispId> getIDsOfNames(const QStringList& names) override;
+    DispId idOfName(const QString& name) override;
     OleVariant invoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                       const QList<DispatchArgument>& named) override;
 
@@ -107,8 +111,8 @@ private:
     struct Member;
     std::vector<std::shared_ptr<Member>> FMembers;
     std::shared_ptr<Member> FDefaultMember;
-    std::shared_ptr<Member> find(DispId id) const;
-    std::shared_ptr<Member> findByName(const QString& name) const;
+    Member* find(DispId id) const;
+    Member* findByName(const QString& name) const;
     void addMember(std::shared_ptr<Member> member);
 };
 

@@ -15,6 +15,8 @@ namespace {
 DispId resolve(Dispatch& dispatch, const QString& name, const QList<NamedArgument>& named,
                QList<DispatchArgument>& arguments)
 {
+    if (named.isEmpty())
+        return dispatch.idOfName(name);
     QStringList names{name};
     for (const NamedArgument& argument : named)
         names.append(argument.name);
@@ -33,8 +35,7 @@ OleVariant OleObject::get(const QString& name, const QList<OleVariant>& args) co
 {
     if (!FDispatch)
         objectRequired(name);
-    const QList<DispId> ids = FDispatch->getIDsOfNames({name});
-    return FDispatch->invoke(ids.first(), InvokeKind::PropertyGet, args, {});
+    return FDispatch->invoke(FDispatch->idOfName(name), InvokeKind::PropertyGet, args, {});
 }
 
 OleObject OleObject::getObject(const QString& name, const QList<OleVariant>& args) const
@@ -46,8 +47,7 @@ void OleObject::put(const QString& name, const OleVariant& value, const QList<Ol
 {
     if (!FDispatch)
         objectRequired(name);
-    const QList<DispId> ids = FDispatch->getIDsOfNames({name});
-    FDispatch->invoke(ids.first(), InvokeKind::PropertyPut, args, {DispatchArgument{DISPID_PROPERTYPUT, value}});
+    FDispatch->invoke(FDispatch->idOfName(name), InvokeKind::PropertyPut, args, {DispatchArgument{DISPID_PROPERTYPUT, value}});
 }
 
 OleVariant OleObject::call(const QString& name, const QList<OleVariant>& positional,
@@ -64,8 +64,7 @@ void OleObject::postPut(const QString& name, const OleVariant& value, const QLis
 {
     if (!FDispatch)
         objectRequired(name);
-    const QList<DispId> ids = FDispatch->getIDsOfNames({name});
-    FDispatch->post(ids.first(), InvokeKind::PropertyPut, args, {DispatchArgument{DISPID_PROPERTYPUT, value}});
+    FDispatch->post(FDispatch->idOfName(name), InvokeKind::PropertyPut, args, {DispatchArgument{DISPID_PROPERTYPUT, value}});
 }
 
 void OleObject::post(const QString& name, const QList<OleVariant>& positional, const QList<NamedArgument>& named) const
@@ -81,8 +80,7 @@ OleObject OleObject::postGetObject(const QString& name, const QList<OleVariant>&
 {
     if (!FDispatch)
         objectRequired(name);
-    const QList<DispId> ids = FDispatch->getIDsOfNames({name});
-    return OleObject(FDispatch->postGetObject(ids.first(), args));
+    return OleObject(FDispatch->postGetObject(FDispatch->idOfName(name), args));
 }
 
 OleObject OleObject::queryInterface(const QString& iid) const

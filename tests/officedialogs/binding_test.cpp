@@ -40,6 +40,11 @@ public:
         calls << QStringLiteral("lookup ") + names.join(QLatin1Char(','));
         return DispatchObject::getIDsOfNames(names);
     }
+    ole::DispId idOfName(const QString& name) override
+    {
+        calls << QStringLiteral("lookup ") + name;
+        return DispatchObject::idOfName(name);
+    }
     std::shared_ptr<ole::Dispatch> queryInterface(const QString& iid) override
     {
         calls << QStringLiteral("query ") + iid;

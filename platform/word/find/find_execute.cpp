@@ -54,6 +54,91 @@ pcre2_jit_stack_16* threadJitStack()
     return holder.stack;
 }
 
+// The match data and match context of the thread's search, kept between
+// searches: each search used to make and free both. A search that starts
+// while another one on the thread holds them (none does today) makes its own.
+class MatchState {
+public:
+    MatchState() = default;
+    MatchState(const MatchState&) = delete;
+    MatchState& operator=(const MatchState&) = delete;
+    ~MatchState()
+    {
+        if (FOwnData)
+            pcre2_match_data_free_16(FOwnData);
+        if (FOwnContext)
+            pcre2_match_context_free_16(FOwnContext);
+        if (FHolder)
+            FHolder->busy = false;
+    }
+
+    // Match data with room for every group of `pattern`, and a context
+    // calling `callout` with `data` and using the thread's JIT stack.
+    void prepare(const pcre2_code_16* pattern, int (*callout)(pcre2_callout_block_16*, void*), void* data)
+    {
+        uint32_t captures = 0;
+        pcre2_pattern_info_16(pattern, PCRE2_INFO_CAPTURECOUNT, &captures);
+        const uint32_t pairs = captures + 1;
+        Holder& holder = threadHolder();
+        if (!holder.busy) {
+            holder.busy = true;
+            FHolder = &holder;
+            if (!holder.context) {
+                holder.context = pcre2_match_context_create_16(nullptr);
+                if (holder.context)
+                    if (pcre2_jit_stack_16* stack = threadJitStack())
+                        pcre2_jit_stack_assign_16(holder.context, nullptr, stack);
+            }
+            if (!holder.data || pcre2_get_ovector_count_16(holder.data) < pairs) {
+                if (holder.data)
+                    pcre2_match_data_free_16(holder.data);
+                holder.data = pcre2_match_data_create_16(std::max<uint32_t>(pairs, 16), nullptr);
+            }
+            FData = holder.data;
+            FContext = holder.context;
+        } else {
+            FOwnData = pcre2_match_data_create_from_pattern_16(pattern, nullptr);
+            FOwnContext = pcre2_match_context_create_16(nullptr);
+            if (FOwnContext)
+                if (pcre2_jit_stack_16* stack = threadJitStack())
+                    pcre2_jit_stack_assign_16(FOwnContext, nullptr, stack);
+            FData = FOwnData;
+            FContext = FOwnContext;
+        }
+        if (!FData || !FContext)
+            throw std::bad_alloc();
+        pcre2_set_callout_16(FContext, callout, data);
+    }
+
+    pcre2_match_data_16* data() const { return FData; }
+    pcre2_match_context_16* context() const { return FContext; }
+
+private:
+    struct Holder {
+        pcre2_match_data_16* data = nullptr;
+        pcre2_match_context_16* context = nullptr;
+        bool busy = false;
+        ~Holder()
+        {
+            if (data)
+                pcre2_match_data_free_16(data);
+            if (context)
+                pcre2_match_context_free_16(context);
+        }
+    };
+    static Holder& threadHolder()
+    {
+        thread_local Holder holder;
+        return holder;
+    }
+
+    Holder* FHolder = nullptr;
+    pcre2_match_data_16* FOwnData = nullptr;
+    pcre2_match_context_16* FOwnContext = nullptr;
+    pcre2_match_data_16* FData = nullptr;
+    pcre2_match_context_16* FContext = nullptr;
+};
+
 struct Hit {
     int start = 0;
     int end = 0;
@@ -78,13 +163,6 @@ public:
     Search(StoryText& story, const FindRequest& request, const FindEnvironment& environment)
         : FStory(story), FRequest(request), FEnvironment(environment)
     {
-    }
-    ~Search()
-    {
-        if (FMatchData)
-            pcre2_match_data_free_16(FMatchData);
-        if (FMatchContext)
-            pcre2_match_context_free_16(FMatchContext);
     }
 
     void compile()
@@ -166,11 +244,9 @@ public:
             uint32_t lookBehind = 0;
             pcre2_pattern_info_16(c.pattern.get(), PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
             FLookBehind = static_cast<int>(2 * lookBehind + 1);
-            FMatchData = pcre2_match_data_create_from_pattern_16(c.pattern.get(), nullptr);
-            FMatchContext = pcre2_match_context_create_16(nullptr);
-            pcre2_set_callout_16(FMatchContext, &Search::callout, this);
-            if (pcre2_jit_stack_16* stack = threadJitStack())
-                pcre2_jit_stack_assign_16(FMatchContext, nullptr, stack);
+            FMatch.prepare(c.pattern.get(), &Search::callout, this);
+            FMatchData = FMatch.data();
+            FMatchContext = FMatch.context();
         }
         if (r.replace != 0)
             c.replacement = parseReplacement(r.replaceWith, c.wildcards, c.groupCount);
@@ -586,6 +662,7 @@ private:
     const FindEnvironment& FEnvironment;
     CompiledSearch FCompiled;
     FormattingEdit FReplaceFormatting;
+    MatchState FMatch;
     pcre2_match_data_16* FMatchData = nullptr;
     pcre2_match_context_16* FMatchContext = nullptr;
     std::exception_ptr FCalloutError;

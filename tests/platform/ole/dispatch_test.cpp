@@ -294,3 +294,39 @@ TEST(DispatchObject, ALaterDefinitionReplacesAnEarlierOne)
     EXPECT_EQ(OleObject(object).get(QStringLiteral("Size")).toInt(), 2);
     EXPECT_EQ(raisedBy([&] { object->setDefaultMember(QStringLiteral("Length")); }).code, DISP_E_UNKNOWNNAME);
 }
+
+// Names resolve against the object they are asked of: the same name on
+// objects with other tables gives each its own member, in any spelling,
+// and a member added after a lookup is found by the next one.
+TEST(DispatchObject, ANameResolvesOnEachObjectToItsOwnMember)
+{
+    using scribane::ole::testing::TestObject;
+    auto returning = [](int n) { return [n](const DispatchObject::Arguments&) { return OleVariant(n); }; };
+    auto first = std::make_shared<TestObject>();
+    first->addProperty(QStringLiteral("Value"), returning(1));
+    first->addProperty(QStringLiteral("Text"), returning(2));
+    auto second = std::make_shared<TestObject>();
+    second->addProperty(QStringLiteral("Text"), returning(3));
+    second->addProperty(QStringLiteral("Count"), returning(4));
+    second->addProperty(QStringLiteral("VALUE"), returning(5));
+
+    const struct {
+        std::shared_ptr<TestObject> object;
+        const char* name;
+        int expected;
+    } cases[] = {
+        {first, "Value", 1}, {second, "Value", 5}, {first, "value", 1}, {second, "VALUE", 5},
+        {first, "Text", 2},  {second, "text", 3},  {first, "TEXT", 2},  {second, "Count", 4},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(c.object->idOfName(name), c.object->getIDsOfNames({name})[0]) << c.name;
+        EXPECT_EQ(OleObject(c.object).get(name).toInt(), c.expected) << c.name;
+    }
+    EXPECT_EQ(raisedBy([&] { OleObject(first).get(QStringLiteral("Count")); }).code, DISP_E_UNKNOWNNAME);
+    first->addProperty(QStringLiteral("Count"), returning(6));
+    EXPECT_EQ(OleObject(first).get(QStringLiteral("count")).toInt(), 6);
+    EXPECT_EQ(OleObject(first).get(QStringLiteral("Value")).toInt(), 1);
+    for (const DispId id : {-7, 4, 1000})
+        EXPECT_EQ(raisedBy([&] { first->invoke(id, InvokeKind::PropertyGet, {}, {}); }).code, DISP_E_MEMBERNOTFOUND) << id;
+}

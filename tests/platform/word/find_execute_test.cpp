@@ -561,3 +561,25 @@ TEST(FindExecuteMarks, ReplacingTextUpToItsMarkKeepsTheParagraph)
 }
 
 } // namespace
+
+// Searches on a thread share their match data: one with many groups after
+// one with none still reads every group, and one with none after it finds
+// its own hits.
+TEST(FindExecute, ASearchWithManyGroupsAfterAPlainOneReadsEveryGroup)
+{
+    WordXml xml(paragraphs({"abcdefghijklmnopqrst xyz"}));
+    FindRequest plain;
+    plain.findText = QStringLiteral("xyz");
+    plain.replaceWith = QStringLiteral("XYZ");
+    EXPECT_EQ(replaceAll(xml, plain), QStringLiteral("abcdefghijklmnopqrst XYZ¶"));
+    FindRequest groups;
+    groups.matchWildcards = true;
+    groups.findText = QStringLiteral("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(m)(n)(o)(p)(q)(r)(s)(t)");
+    groups.replaceWith = QStringLiteral("\\9\\8\\1");
+    EXPECT_EQ(replaceAll(xml, groups), QStringLiteral("iha XYZ¶"));
+    FindRequest after;
+    after.findText = QStringLiteral("XYZ");
+    after.matchCase = true;
+    after.replaceWith = QStringLiteral("done");
+    EXPECT_EQ(replaceAll(xml, after), QStringLiteral("iha done¶"));
+}
