@@ -348,23 +348,46 @@ bool TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, 
         {QStringLiteral("ReplaceWith"), line.replace_box_Substituted(FJob.currentFilename())},
         {QStringLiteral("Replace"), std::int32_t(mode)},
     };
+    // What tells a find or change differs by Word's version; the gets that
+    // tell it go with Execute, each only when the answers before it leave
+    // the question open, as the expression below asks them.
+    const double version = FJob.wordVersion();
+    const OleObject document = FJob.activeDocument();
+    const ole::FollowUpGet foundGet{find, QStringLiteral("Found"), ole::FollowUpGet::AfterFalse};
+    const ole::FollowUpGet savedGet{document, QStringLiteral("Saved"), ole::FollowUpGet::AfterFalse};
+    const auto always = [](ole::FollowUpGet get) {
+        get.when = ole::FollowUpGet::Always;
+        return get;
+    };
+    QList<ole::FollowUpGet> followUps;
+    if (version >= 11)
+        followUps = {foundGet, savedGet};
+    else if (version >= 10)
+        followUps = {always(foundGet)};
+    else if (version >= 9)
+        followUps = {always(foundGet), savedGet};
+    else
+        followUps = {always(savedGet)};
+    // An Execute that raises is reported and counts as nothing found.
+    const ole::ChainAnswers answers
+        = find.callThenGet(QStringLiteral("Execute"), {}, arguments, followUps, ole::ChainAfterCallError::GoOn);
+
     bool result = false;
     bool raised = false;
     try {
-        result = find.call(QStringLiteral("Execute"), {}, arguments).toBool();
+        result = answers.value().toBool();
     } catch (const Exception& e) {
         rethrowIfPosted(e);
         FJob.reportError(errorRow(e.message(), line.Search_Box(), line.Replace_Box()));
         raised = true;
     }
 
-    // What tells a find or change differs by Word's version.
-    const double version = FJob.wordVersion();
+    qsizetype next = 0;
     const auto savedChanged = [&] {
-        savedAfter = FJob.activeDocument().get(QStringLiteral("Saved")).toBool();
+        savedAfter = answers.followUp(next++).toBool();
         return *savedAfter != savedBefore;
     };
-    const auto found = [&] { return find.get(QStringLiteral("Found")).toBool(); };
+    const auto found = [&] { return answers.followUp(next++).toBool(); };
     bool changed = false;
     if (version >= 11)
         changed = result || found() || savedChanged();

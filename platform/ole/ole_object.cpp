@@ -83,6 +83,129 @@ OleObject OleObject::postGetObject(const QString& name, const QList<OleVariant>&
     return OleObject(FDispatch->postGetObject(FDispatch->idOfName(name), args));
 }
 
+namespace {
+
+ChainAnswers::Answer answerOf(const std::function<OleVariant()>& step)
+{
+    ChainAnswers::Answer answer;
+    try {
+        answer.value = step();
+    } catch (...) {
+        answer.error = std::current_exception();
+    }
+    return answer;
+}
+
+ChainStep stepOf(const ChainAnswers::Answer& answer)
+{
+    return answer.error ? ChainStep::Raised : chainStepOf(answer.value);
+}
+
+// Whether the call's error was only passed on from a posted call: the
+// caller raises it again, so nothing after the call may run.
+bool isPostedError(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EOleSysError& e) {
+        return !e.postedMember().isEmpty();
+    } catch (...) {
+    }
+    return false;
+}
+
+// The follow-ups with their member ids, for an object that sends them with
+// the call; null when one of them is Nothing or its name does not resolve
+// (made one by one, it raises where the caller reaches it).
+std::optional<QList<ChainedCalls::Get>> chainedGets(const QList<FollowUpGet>& followUps)
+{
+    QList<ChainedCalls::Get> gets;
+    gets.reserve(followUps.size());
+    try {
+        for (const FollowUpGet& followUp : followUps) {
+            if (!followUp.object)
+                return std::nullopt;
+            gets.append({followUp.object.dispatch(), followUp.object.dispatch()->idOfName(followUp.name), followUp.when});
+        }
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+    return gets;
+}
+
+} // namespace
+
+ChainAnswers OleObject::callThenGet(const QString& name, const QList<OleVariant>& positional,
+                                    const QList<NamedArgument>& named, const QList<FollowUpGet>& followUps,
+                                    ChainAfterCallError afterError) const
+{
+    std::optional<ChainAnswers> together;
+    ChainAnswers answers;
+    answers.call = answerOf([&] {
+        if (!FDispatch)
+            objectRequired(name);
+        QList<DispatchArgument> arguments;
+        const DispId member = resolve(*FDispatch, name, named, arguments);
+        if (auto* chained = dynamic_cast<ChainedCalls*>(FDispatch.get())) {
+            if (const std::optional<QList<ChainedCalls::Get>> gets = chainedGets(followUps)) {
+                together = chained->invokeChain(member, positional, arguments, *gets, afterError);
+                if (together)
+                    return OleVariant();
+            }
+        }
+        return FDispatch->invoke(member, InvokeKind::Method, positional, arguments);
+    });
+    if (together)
+        return std::move(*together);
+    // One by one, as the caller would make them.
+    ChainStep previous = isPostedError(answers.call.error) ? ChainStep::Raised : callStepOf(stepOf(answers.call), afterError);
+    for (const FollowUpGet& followUp : followUps) {
+        if (!chainGoesOn(followUp.when, previous))
+            break;
+        answers.followUps.append(answerOf([&] { return followUp.object.get(followUp.name); }));
+        previous = stepOf(answers.followUps.last());
+    }
+    return answers;
+}
+
+ChainStep chainStepOf(const OleVariant& value)
+{
+    try {
+        return value.toBool() ? ChainStep::True : ChainStep::False;
+    } catch (const Exception&) {
+        return ChainStep::Raised;
+    }
+}
+
+ChainStep callStepOf(ChainStep step, ChainAfterCallError afterError)
+{
+    return step == ChainStep::Raised && afterError == ChainAfterCallError::GoOn ? ChainStep::False : step;
+}
+
+bool chainGoesOn(FollowUpGet::When when, ChainStep previous)
+{
+    return previous != ChainStep::Raised && (when == FollowUpGet::Always || previous == ChainStep::False);
+}
+
+OleVariant ChainAnswers::value() const
+{
+    if (call.error)
+        std::rethrow_exception(call.error);
+    return call.value;
+}
+
+OleVariant ChainAnswers::followUp(qsizetype index) const
+{
+    if (index < 0 || index >= followUps.size())
+        throw EOleSysError(QStringLiteral("Follow-up %1 of a chained call did not run").arg(index), E_FAIL_);
+    const Answer& answer = followUps[index];
+    if (answer.error)
+        std::rethrow_exception(answer.error);
+    return answer.value;
+}
+
 OleObject OleObject::queryInterface(const QString& iid) const
 {
     if (!FDispatch)

@@ -5,7 +5,18 @@
 
 #include "platform/ole/dispatch.h"
 
+#include <exception>
+#include <optional>
+
 namespace scribane::ole {
+
+class OleObject;
+struct FollowUpGet;
+class ChainAnswers;
+
+// Whether a call's own error ends a chain (OleObject::callThenGet) or counts
+// as a false answer because its caller handles it and goes on.
+enum class ChainAfterCallError { Stop, GoOn };
 
 class OleObject {
 public:
@@ -33,6 +44,13 @@ public:
     void post(const QString& name, const QList<OleVariant>& positional = {}, const QList<NamedArgument>& named = {}) const;
     // A property get that must give an object (Dispatch::postGetObject).
     OleObject postGetObject(const QString& name, const QList<OleVariant>& args = {}) const;
+    // A method call and property gets that follow it, made exactly as the
+    // caller would make them one by one: each follow-up runs only while the
+    // steps before it allow (FollowUpGet::When). An object of another process
+    // sends them together in one round trip; any other makes them in order.
+    // Errors are kept, not raised: ChainAnswers raises each where it is read.
+    ChainAnswers callThenGet(const QString& name, const QList<OleVariant>& positional, const QList<NamedArgument>& named,
+                             const QList<FollowUpGet>& followUps, ChainAfterCallError afterError) const;
     // Another interface of the object; Nothing when it has none.
     OleObject queryInterface(const QString& iid) const;
 
@@ -41,6 +59,65 @@ public:
 
 private:
     std::shared_ptr<Dispatch> FDispatch;
+};
+
+// A property get (without arguments) that follows a call in a chain.
+struct FollowUpGet {
+    // Always: after any answer of the step before. AfterFalse: only when the
+    // step before answered false. Never after a step that raised or gave no
+    // Boolean (a follow-up's error ends the chain; so does the call's, unless
+    // ChainAfterCallError::GoOn).
+    enum When : std::uint8_t { Always = 1, AfterFalse = 2 };
+    OleObject object;
+    QString name;
+    When when = AfterFalse;
+};
+
+// How a step of a chain ended, which decides whether the next one runs.
+enum class ChainStep { True, False, Raised };
+// The end of a step that answered `value`: Raised when it reads as no Boolean.
+ChainStep chainStepOf(const OleVariant& value);
+// The end of the call's step once its error (or non-Boolean answer) is
+// taken as `afterError` says.
+ChainStep callStepOf(ChainStep step, ChainAfterCallError afterError);
+// Whether a follow-up runs after a step that ended so.
+bool chainGoesOn(FollowUpGet::When when, ChainStep previous);
+
+// The answers of a call and of the follow-ups that ran.
+class ChainAnswers {
+public:
+    struct Answer {
+        OleVariant value;
+        std::exception_ptr error;
+    };
+    // The call's value; raises its error.
+    OleVariant value() const;
+    // Follow-up `index`'s value; raises its error. Reading one that did not
+    // run is a program error: EOleSysError E_FAIL_.
+    OleVariant followUp(qsizetype index) const;
+    qsizetype followUpsRun() const { return followUps.size(); }
+
+    Answer call;
+    QList<Answer> followUps;
+};
+
+// An object of another process that sends a call with its follow-ups in one
+// round trip (OleObject::callThenGet). `followUps` hold each get's object
+// and member id.
+class ChainedCalls {
+public:
+    struct Get {
+        std::shared_ptr<Dispatch> object;
+        DispId member = DISPID_UNKNOWN;
+        FollowUpGet::When when = FollowUpGet::AfterFalse;
+    };
+    virtual ~ChainedCalls() = default;
+    // The answers; null when these follow-ups cannot travel with the call
+    // (an object of another connection), and nothing was sent. Raises only
+    // when the round trip itself failed (the host is gone).
+    virtual std::optional<ChainAnswers> invokeChain(DispId member, const QList<OleVariant>& positional,
+                                                    const QList<DispatchArgument>& named, const QList<Get>& followUps,
+                                                    ChainAfterCallError afterError) = 0;
 };
 
 } // namespace scribane::ole

@@ -213,6 +213,8 @@ struct HostConnection::Impl {
         for (const wire::Request& call : request.posted)
             add(call.member);
         add(member);
+        for (const wire::Request& call : request.followUps)
+            add(call.member);
         if (!total)
             return std::nullopt;
         return std::chrono::steady_clock::now() + *total;
@@ -267,6 +269,8 @@ struct HostConnection::Impl {
             if (!answer)
                 throw EHostWireClosed(QStringLiteral("The host closed the connection"));
             wire::Reply reply = wire::decodeReply(*answer, [this](std::uint32_t id) { return objectOf(id); });
+            if (reply.chain && (request.kind != wire::RequestKind::Chain || reply.followUps.size() > request.followUps.size()))
+                throw EHostWireError(QStringLiteral("Malformed host message: answers of calls not sent"));
             if (reply.isError && reply.failedCall > request.posted.size())
                 throw EHostWireError(QStringLiteral("Malformed host message: no call at that position"));
             if (reply.isError && reply.failedCall < request.posted.size()) {
@@ -305,6 +309,16 @@ struct HostConnection::Impl {
         if (reply.isError)
             raiseError(reply.error, postedMember);
         return reply.value;
+    }
+
+    // The error of a reply as an exception to raise later.
+    static std::exception_ptr errorOf(const wire::ErrorInfo& error, const QString& postedMember = QString())
+    {
+        try {
+            raiseError(error, postedMember);
+        } catch (...) {
+            return std::current_exception();
+        }
     }
 
     // The error of a reply, marked with the posted call's member when one raised it.
@@ -696,6 +710,51 @@ std::shared_ptr<Dispatch> RemoteDispatch::postGetObject(DispId member, const QLi
     if (impl.posted.size() >= MaxPostedCalls)
         impl.flushPosted();
     return promised;
+}
+
+std::optional<ChainAnswers> RemoteDispatch::invokeChain(DispId member, const QList<OleVariant>& positional,
+                                                       const QList<DispatchArgument>& named, const QList<Get>& followUps,
+                                                       ChainAfterCallError afterError)
+{
+    HostConnection::Impl& impl = *FConnection->FImpl;
+    for (const Get& get : followUps) {
+        const auto* remote = dynamic_cast<const RemoteDispatch*>(get.object.get());
+        if (!remote || remote->connection() != FConnection)
+            return std::nullopt;
+    }
+    if (impl.gone)
+        serverFault();
+    wire::Request request = callRequest(member, InvokeKind::Method, positional, named);
+    request.kind = wire::RequestKind::Chain;
+    request.afterError = afterError;
+    request.followUps.reserve(static_cast<std::size_t>(followUps.size()));
+    for (const Get& get : followUps) {
+        wire::Request followUp = static_cast<const RemoteDispatch&>(*get.object).callRequest(get.member, InvokeKind::PropertyGet, {}, {});
+        followUp.when = get.when;
+        request.followUps.push_back(std::move(followUp));
+    }
+    {
+        std::lock_guard call(impl.callLock);
+        if (impl.namesUnsentPromise(positional, named))
+            impl.flushPosted();
+    }
+    const QString name = request.member;
+    QString postedMember;
+    const wire::Reply reply = impl.roundTrip(std::move(request), name, &postedMember);
+    ChainAnswers answers;
+    if (reply.isError)
+        answers.call.error = HostConnection::Impl::errorOf(reply.error, postedMember);
+    else
+        answers.call.value = reply.value;
+    for (const wire::Outcome& outcome : reply.followUps) {
+        ChainAnswers::Answer answer;
+        if (outcome.isError)
+            answer.error = HostConnection::Impl::errorOf(outcome.error);
+        else
+            answer.value = outcome.value;
+        answers.followUps.append(std::move(answer));
+    }
+    return answers;
 }
 
 std::shared_ptr<Dispatch> RemoteDispatch::queryInterface(const QString& iid)

@@ -111,7 +111,7 @@ private:
 
 bool isQuit(const wire::Request& request)
 {
-    return request.kind == wire::RequestKind::Call && !request.defaultMember
+    return (request.kind == wire::RequestKind::Call || request.kind == wire::RequestKind::Chain) && !request.defaultMember
            && request.member.compare(QLatin1String("Quit"), Qt::CaseInsensitive) == 0;
 }
 
@@ -150,13 +150,16 @@ struct HostServer::Impl {
     // A call with its test hook.
     OleVariant runCall(HandleTable& table, const wire::Request& request);
     OleVariant call(const wire::Request& request, const std::shared_ptr<Dispatch>& target);
+    // A chained call and the follow-ups its answers allow, into `reply`.
+    void runChain(HandleTable& table, const wire::Request& request, wire::Reply& reply);
     HookAction hookFor(const wire::Request& request);
     static std::int64_t window(const wire::WindowCall& call);
 };
 
 HookAction HostServer::Impl::hookFor(const wire::Request& request)
 {
-    if (!hooks || request.kind != wire::RequestKind::Call || request.defaultMember)
+    if (!hooks || request.kind == wire::RequestKind::Root || request.kind == wire::RequestKind::QueryInterface
+        || request.kind == wire::RequestKind::Window || request.defaultMember)
         return HookAction::None;
     const QString context = hookContext ? hookContext() : QString();
     return hooks->take(request.member, textsOf(request), context);
@@ -164,19 +167,26 @@ HookAction HostServer::Impl::hookFor(const wire::Request& request)
 
 OleVariant HostServer::Impl::call(const wire::Request& request, const std::shared_ptr<Dispatch>& target)
 {
-    // Every name is resolved before anything runs.
-    QStringList names;
-    if (!request.defaultMember)
-        names.append(request.member);
+    // Every name is resolved before anything runs: the member alone when no
+    // argument goes by name, else the member with those names (which are
+    // the member's own parameters).
+    qsizetype argumentNames = 0;
     for (const wire::NamedValue& named : request.named)
         if (named.kind == wire::NamedValue::Name)
-            names.append(named.name);
+            ++argumentNames;
     DispId member = DISPID_VALUE;
     QList<DispId> ids;
     if (request.defaultMember) {
-        if (!names.isEmpty())
+        if (argumentNames > 0)
             throw EOleSysError(DISP_E_NONAMEDARGS);
+    } else if (argumentNames == 0) {
+        member = target->idOfName(request.member);
     } else {
+        QStringList names{request.member};
+        names.reserve(argumentNames + 1);
+        for (const wire::NamedValue& named : request.named)
+            if (named.kind == wire::NamedValue::Name)
+                names.append(named.name);
         ids = target->getIDsOfNames(names);
         if (ids.size() != names.size())
             throw EOleSysError(DISP_E_UNKNOWNNAME);
@@ -199,6 +209,39 @@ OleVariant HostServer::Impl::call(const wire::Request& request, const std::share
         }
     }
     return target->invoke(member, request.invokeKind, request.positional, arguments);
+}
+
+void HostServer::Impl::runChain(HandleTable& table, const wire::Request& request, wire::Reply& reply)
+{
+    reply.chain = true;
+    ChainStep previous = ChainStep::Raised;
+    try {
+        reply.value = runCall(table, request);
+        previous = chainStepOf(reply.value);
+    } catch (const EHostWireError&) {
+        throw;
+    } catch (...) {
+        reply.isError = true;
+        reply.error = wire::currentError();
+        reply.failedCall = static_cast<std::uint32_t>(request.posted.size());
+    }
+    previous = callStepOf(previous, request.afterError);
+    for (const wire::Request& followUp : request.followUps) {
+        if (!chainGoesOn(followUp.when, previous))
+            break;
+        wire::Outcome outcome;
+        try {
+            outcome.value = runCall(table, followUp);
+            previous = chainStepOf(outcome.value);
+        } catch (const EHostWireError&) {
+            throw;
+        } catch (...) {
+            outcome.isError = true;
+            outcome.error = wire::currentError();
+            previous = ChainStep::Raised;
+        }
+        reply.followUps.push_back(std::move(outcome));
+    }
 }
 
 std::int64_t HostServer::Impl::window(const wire::WindowCall& call)
@@ -263,6 +306,10 @@ wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& re
             quit = isQuit(request) && table.object(request.handle) == root;
             break;
         }
+        case wire::RequestKind::Chain:
+            runChain(table, request, reply);
+            quit = !reply.isError && isQuit(request) && table.object(request.handle) == root;
+            break;
         case wire::RequestKind::QueryInterface: {
             const auto target = table.object(request.handle);
             reply.value = OleVariant(OleObject(target->queryInterface(request.iid)));

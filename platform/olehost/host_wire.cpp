@@ -19,7 +19,7 @@ namespace {
 
 using namespace scribane::ole;
 
-enum ReplyKind : std::uint8_t { ReplyValue = 1, ReplyError = 2 };
+enum ReplyKind : std::uint8_t { ReplyValue = 1, ReplyError = 2, ReplyChain = 3 };
 
 [[noreturn]] void malformed(const char* what)
 {
@@ -387,6 +387,28 @@ void readCall(Reader& in, Request& request, const ObjectOf& objectOf)
 
 // The smallest posted call: handle, kind, flag, empty name, no arguments, promise.
 constexpr std::size_t MinPostedCallSize = 4 + 1 + 1 + 4 + 4 + 4 + 4;
+// The smallest follow-up: the same call without a promise, and its condition.
+constexpr std::size_t MinFollowUpSize = 4 + 1 + 1 + 4 + 4 + 4 + 1;
+
+void writeOutcome(Writer& out, const Outcome& outcome, const HandleOf& handleOf)
+{
+    out.u8(outcome.isError ? 1 : 0);
+    if (outcome.isError)
+        writeError(out, outcome.error);
+    else
+        out.value(outcome.value, handleOf);
+}
+
+Outcome readOutcome(Reader& in, const ObjectOf& objectOf)
+{
+    Outcome outcome;
+    outcome.isError = in.flag();
+    if (outcome.isError)
+        outcome.error = readError(in);
+    else
+        outcome.value = in.value(objectOf);
+    return outcome;
+}
 
 } // namespace
 
@@ -412,6 +434,15 @@ QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
     case RequestKind::Call:
         writeCall(out, request, handleOf);
         break;
+    case RequestKind::Chain:
+        writeCall(out, request, handleOf);
+        out.u8(request.afterError == ChainAfterCallError::GoOn ? 1 : 0);
+        out.count(static_cast<qsizetype>(request.followUps.size()));
+        for (const Request& followUp : request.followUps) {
+            writeCall(out, followUp, handleOf);
+            out.u8(followUp.when);
+        }
+        break;
     case RequestKind::QueryInterface:
         out.u32(request.handle);
         out.text(request.iid);
@@ -428,7 +459,7 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf)
     Reader in(message);
     Request request;
     const std::uint8_t kind = in.u8();
-    if (kind < static_cast<std::uint8_t>(RequestKind::Root) || kind > static_cast<std::uint8_t>(RequestKind::Window))
+    if (kind < static_cast<std::uint8_t>(RequestKind::Root) || kind > static_cast<std::uint8_t>(RequestKind::Chain))
         malformed("unknown request");
     request.kind = static_cast<RequestKind>(kind);
     const std::uint32_t releases = in.count(8);
@@ -458,6 +489,23 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf)
     case RequestKind::Call:
         readCall(in, request, objectOf);
         break;
+    case RequestKind::Chain: {
+        readCall(in, request, objectOf);
+        request.afterError = in.flag() ? ChainAfterCallError::GoOn : ChainAfterCallError::Stop;
+        const std::uint32_t followUps = in.count(MinFollowUpSize);
+        request.followUps.reserve(followUps);
+        for (std::uint32_t i = 0; i < followUps; ++i) {
+            Request call;
+            call.kind = RequestKind::Call;
+            readCall(in, call, objectOf);
+            const std::uint8_t when = in.u8();
+            if (when != FollowUpGet::Always && when != FollowUpGet::AfterFalse)
+                malformed("unknown follow-up condition");
+            call.when = static_cast<FollowUpGet::When>(when);
+            request.followUps.push_back(std::move(call));
+        }
+        break;
+    }
     case RequestKind::QueryInterface:
         request.handle = in.u32();
         request.iid = in.text();
@@ -473,7 +521,14 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf)
 QByteArray encodeReply(const Reply& reply, const HandleOf& handleOf)
 {
     Writer out;
-    if (reply.isError) {
+    if (reply.chain) {
+        out.u8(ReplyChain);
+        writeOutcome(out, Outcome{reply.isError, reply.value, reply.error}, handleOf);
+        out.u32(reply.failedCall);
+        out.count(static_cast<qsizetype>(reply.followUps.size()));
+        for (const Outcome& outcome : reply.followUps)
+            writeOutcome(out, outcome, handleOf);
+    } else if (reply.isError) {
         out.u8(ReplyError);
         writeError(out, reply.error);
         out.u32(reply.failedCall);
@@ -495,6 +550,18 @@ Reply decodeReply(const QByteArray& message, const ObjectOf& objectOf)
         reply.isError = true;
         reply.error = readError(in);
         reply.failedCall = in.u32();
+    } else if (kind == ReplyChain) {
+        reply.chain = true;
+        Outcome call = readOutcome(in, objectOf);
+        reply.isError = call.isError;
+        reply.value = std::move(call.value);
+        reply.error = std::move(call.error);
+        reply.failedCall = in.u32();
+        // An outcome is at least its flag and a value's type.
+        const std::uint32_t followUps = in.count(3);
+        reply.followUps.reserve(followUps);
+        for (std::uint32_t i = 0; i < followUps; ++i)
+            reply.followUps.push_back(readOutcome(in, objectOf));
     } else
         malformed("unknown reply");
     in.end();

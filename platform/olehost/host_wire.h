@@ -13,11 +13,18 @@
 // so later calls can name it before any answer came. The first posted call
 // that fails stops the rest; the reply is that error, with its position.
 //
+// A chained call (RequestKind::Chain) is a method call followed by property
+// gets that the host runs after it, each only while the answers before it
+// allow (ole::chainGoesOn), so the host makes exactly the calls the client
+// would have made one by one. Its reply holds the call's answer or error and
+// the answer or error of each follow-up that ran.
+//
 // Decoding checks every count, string and value against the bytes there are
 // and raises EHostWireError for anything malformed: the connection that got
 // it then ends.
 
 #include "platform/ole/dispatch.h"
+#include "platform/ole/ole_object.h"
 #include "platform/rtl/exception.h"
 
 #include <QByteArray>
@@ -48,7 +55,7 @@ using HandleOf = std::function<std::uint32_t(const std::shared_ptr<ole::Dispatch
 // id that names nothing.
 using ObjectOf = std::function<std::shared_ptr<ole::Dispatch>(std::uint32_t)>;
 
-enum class RequestKind : std::uint8_t { Root = 1, Call = 2, QueryInterface = 3, Window = 4 };
+enum class RequestKind : std::uint8_t { Root = 1, Call = 2, QueryInterface = 3, Window = 4, Chain = 5 };
 
 struct Release {
     std::uint32_t handle = 0;
@@ -94,9 +101,14 @@ struct Request {
     // A posted call only: the id its object result is bound to (0: the
     // result is dropped).
     std::uint32_t promise = 0;
-    // Call and QueryInterface: the object.
+    // Chain: the gets that follow the call (each a Call request with its
+    // `when`), and whether the call's own error goes on to them.
+    std::vector<Request> followUps;
+    ole::FollowUpGet::When when = ole::FollowUpGet::AfterFalse;
+    ole::ChainAfterCallError afterError = ole::ChainAfterCallError::Stop;
+    // Call, Chain and QueryInterface: the object.
     std::uint32_t handle = 0;
-    // Call: the member by name, or the default member.
+    // Call and Chain: the member by name, or the default member.
     ole::InvokeKind invokeKind = ole::InvokeKind::Method;
     bool defaultMember = false;
     QString member;
@@ -119,10 +131,21 @@ struct ErrorInfo {
     std::int32_t helpContext = 0;
 };
 
+// The answer of one call: a value or an error.
+struct Outcome {
+    bool isError = false;
+    ole::OleVariant value;
+    ErrorInfo error;
+};
+
 struct Reply {
     bool isError = false;
     ole::OleVariant value;
     ErrorInfo error;
+    // A chained call's reply (its call's answer above, failedCall the count
+    // of posted calls when the call raised), with the follow-ups that ran.
+    bool chain = false;
+    std::vector<Outcome> followUps;
     // The call that failed: the position of a posted call, or the count of
     // posted calls for the request's own.
     std::uint32_t failedCall = 0;

@@ -3,6 +3,7 @@
 // request on the object's connection. Member and argument names get ids of
 // the connection's name table at once (no round trip); the host resolves the
 // names themselves, so an unknown one fails there before anything runs.
+// A call with follow-up gets (ole::ChainedCalls) goes as one request.
 // Posted calls wait on the connection and go ahead of its next request.
 
 #include "platform/ole/dispatch.h"
@@ -15,7 +16,7 @@ namespace scribane::olehost {
 
 class HostConnection;
 
-class RemoteDispatch : public ole::Dispatch {
+class RemoteDispatch : public ole::Dispatch, public ole::ChainedCalls {
 public:
     RemoteDispatch(std::shared_ptr<HostConnection> connection, std::uint32_t handle);
     ~RemoteDispatch() override;
@@ -28,6 +29,10 @@ public:
     void post(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
               const QList<ole::DispatchArgument>& named) override;
     std::shared_ptr<ole::Dispatch> postGetObject(ole::DispId member, const QList<ole::OleVariant>& positional) override;
+    // One request when every follow-up is an object of this connection.
+    std::optional<ole::ChainAnswers> invokeChain(ole::DispId member, const QList<ole::OleVariant>& positional,
+                                                 const QList<ole::DispatchArgument>& named, const QList<Get>& followUps,
+                                                 ole::ChainAfterCallError afterError) override;
     // Asked of the host ("IDispatch", Word's Dialog interface...).
     std::shared_ptr<ole::Dispatch> queryInterface(const QString& iid) override;
     std::int64_t serverProcessId() const override;
