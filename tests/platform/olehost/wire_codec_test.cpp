@@ -112,6 +112,73 @@ TEST(HostWire, RequestsAndRepliesDecodeToWhatWasEncoded)
                      QStringLiteral("h.hlp"), 12));
 }
 
+// A chained call: the call, whether its error goes on, and its follow-up
+// gets with their conditions; its reply: the call's answer and the answers
+// of the follow-ups that ran.
+wire::Request chainedCall()
+{
+    wire::Request request = fullCall();
+    request.kind = wire::RequestKind::Chain;
+    request.invokeKind = InvokeKind::Method;
+    request.afterError = ChainAfterCallError::GoOn;
+    wire::Request found;
+    found.handle = 7;
+    found.invokeKind = InvokeKind::PropertyGet;
+    found.member = QStringLiteral("Found");
+    found.when = FollowUpGet::Always;
+    wire::Request saved = found;
+    saved.member = QStringLiteral("Saved");
+    saved.when = FollowUpGet::AfterFalse;
+    request.followUps = {found, saved};
+    return request;
+}
+
+TEST(HostWire, AChainedCallAndItsAnswersDecodeToWhatWasEncoded)
+{
+    const wire::Request chain = chainedCall();
+    const wire::Request back = wire::decodeRequest(wire::encodeRequest(chain, handleOfSome), objectOfSome);
+    EXPECT_EQ(back.kind, wire::RequestKind::Chain);
+    EXPECT_EQ(back.member, chain.member);
+    EXPECT_EQ(back.positional, chain.positional);
+    EXPECT_EQ(back.named.size(), chain.named.size());
+    EXPECT_EQ(back.afterError, ChainAfterCallError::GoOn);
+    ASSERT_EQ(back.followUps.size(), 2u);
+    EXPECT_EQ(back.followUps[0].member, QStringLiteral("Found"));
+    EXPECT_EQ(back.followUps[0].when, FollowUpGet::Always);
+    EXPECT_EQ(back.followUps[0].invokeKind, InvokeKind::PropertyGet);
+    EXPECT_EQ(back.followUps[1].member, QStringLiteral("Saved"));
+    EXPECT_EQ(back.followUps[1].when, FollowUpGet::AfterFalse);
+
+    wire::Reply reply;
+    reply.chain = true;
+    reply.isError = true;
+    reply.error = {true, DISP_E_EXCEPTION, QStringLiteral("d"), QStringLiteral("Word"), QString(), 0};
+    reply.failedCall = 2;
+    reply.followUps = {{false, OleVariant(OleObject(someObject)), {}}, {true, {}, {false, DISP_E_BADINDEX, QStringLiteral("m"), {}, {}, 0}}};
+    const wire::Reply replyBack = wire::decodeReply(wire::encodeReply(reply, handleOfSome), objectOfSome);
+    EXPECT_TRUE(replyBack.chain);
+    EXPECT_TRUE(replyBack.isError);
+    EXPECT_EQ(replyBack.error.message, QStringLiteral("d"));
+    EXPECT_EQ(replyBack.failedCall, 2u);
+    ASSERT_EQ(replyBack.followUps.size(), 2u);
+    EXPECT_FALSE(replyBack.followUps[0].isError);
+    EXPECT_EQ(replyBack.followUps[0].value, OleVariant(OleObject(someObject)));
+    EXPECT_TRUE(replyBack.followUps[1].isError);
+    EXPECT_EQ(replyBack.followUps[1].error.code, DISP_E_BADINDEX);
+    EXPECT_EQ(replyBack.followUps[1].error.message, QStringLiteral("m"));
+
+    // Every cut of either is malformed, and so is an unknown condition.
+    const QByteArray request = wire::encodeRequest(chain, handleOfSome);
+    for (qsizetype size = 0; size < request.size(); ++size)
+        EXPECT_THROW(wire::decodeRequest(request.left(size), objectOfSome), EHostWireError) << size;
+    const QByteArray answer = wire::encodeReply(reply, handleOfSome);
+    for (qsizetype size = 0; size < answer.size(); ++size)
+        EXPECT_THROW(wire::decodeReply(answer.left(size), objectOfSome), EHostWireError) << size;
+    QByteArray badCondition = wire::encodeRequest(chain, handleOfSome);
+    badCondition[badCondition.size() - 1] = 9;
+    EXPECT_THROW(wire::decodeRequest(badCondition, objectOfSome), EHostWireError);
+}
+
 TEST(HostWire, EveryCutOfAValidMessageIsMalformed)
 {
     const QByteArray whole = wire::encodeRequest(fullCall(), handleOfSome);
