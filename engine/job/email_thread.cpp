@@ -1,5 +1,6 @@
 #include "engine/job/email_thread.h"
 
+#include "engine/look_in/word_calls.h"
 #include "engine/sharepoint_files/job_sharepoint_files.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
@@ -208,7 +209,8 @@ void TEmailThread::processDocument()
             } catch (const Exception&) {
             }
         }
-        ActiveDocument.put(QStringLiteral("Saved"), true);
+        // Travels with the field-codes get; its error still ends this document.
+        ActiveDocument.postPut(QStringLiteral("Saved"), true);
         try {
             // Two objects and the value in one round trip: their errors all end here.
             originalFieldCodes = connection()
@@ -217,7 +219,8 @@ void TEmailThread::processDocument()
                                      .postGetObject(QStringLiteral("View"))
                                      .get(QStringLiteral("ShowFieldCodes"))
                                      .toBool();
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            rethrowIfPosted(e);
             originalFieldCodes = false;
         }
         FPlaces.startDocument(originalFieldCodes);

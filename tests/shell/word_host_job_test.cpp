@@ -231,6 +231,29 @@ TEST_F(WordHostJob, ADamagedDocumentKeepsTheHostAndABusyOpenRestartsIt)
     EXPECT_EQ(savedText(d), "the dog\r");
 }
 
+// Marking a document saved after opening it travels with the next call; a
+// host busy in it still costs that document alone, left as it was, in the
+// same host.
+TEST_F(WordHostJob, ABusyHostWhileADocumentIsMarkedSavedCostsThatDocument)
+{
+    const QString a = makeDocument("a.docx", "the cat");
+    const QString b = makeDocument("b.docx", "the cat");
+    const QString c = makeDocument("c.docx", "the cat");
+    hook("busy.Saved", "b.docx");
+    QPointer<TEmailThread> job = startJob(hostJob({a, b, c}));
+    ASSERT_TRUE(runUntilJobEnds(job));
+
+    EXPECT_TRUE(hookTaken("busy.Saved"));
+    const QStringList errors = shownTexts(window->errors);
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_EQ(row(window->errors, 0).filename, b);
+    EXPECT_EQ(errors[0], callRejected + "-" + b);
+    EXPECT_EQ(savedText(a), "the dog\r");
+    EXPECT_EQ(savedText(b), "the cat\r");
+    EXPECT_EQ(savedText(c), "the dog\r");
+    EXPECT_EQ(recorder->hostOf("c.docx"), recorder->hostOf("a.docx"));
+}
+
 // RestartDocCount 3 over seven documents: new hosts before documents 2 and
 // 5; at the end no host of the job's runs, and each one has been reaped.
 TEST_F(WordHostJob, RestartDocCountStartsNewHostsAndLeavesNoneBehind)
