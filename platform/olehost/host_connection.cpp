@@ -43,6 +43,8 @@ constexpr std::size_t MaxPostedCalls = 1024;
 
 struct HostConnection::Impl {
     int fd = -1;
+    // Every read of the socket goes through it.
+    std::optional<wire::MessageReader> reader;
     std::int64_t processId = 0;
     bool ownChild = false;
     std::weak_ptr<HostConnection> self;
@@ -99,6 +101,10 @@ struct HostConnection::Impl {
         if (!lock.owns_lock())
             return gone;
         // Between calls the host sends nothing: anything readable is its end.
+        if (reader->hasBuffered()) {
+            markGone();
+            return true;
+        }
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 0) > 0) {
             char byte = 0;
@@ -265,7 +271,7 @@ struct HostConnection::Impl {
         const auto deadline = deadlineOf(request, member);
         try {
             wire::writeMessage(fd, message);
-            const std::optional<QByteArray> answer = wire::readMessage(fd, deadline);
+            const std::optional<QByteArray> answer = reader->read(deadline);
             if (!answer)
                 throw EHostWireClosed(QStringLiteral("The host closed the connection"));
             wire::Reply reply = wire::decodeReply(*answer, [this](std::uint32_t id) { return objectOf(id); });
@@ -462,6 +468,7 @@ std::shared_ptr<HostConnection> HostConnection::open(int fd, std::int64_t proces
     std::shared_ptr<HostConnection> connection(new HostConnection());
     Impl& impl = *connection->FImpl;
     impl.fd = fd;
+    impl.reader.emplace(fd);
     impl.processId = processId;
     impl.ownChild = ownChild;
     impl.self = connection;

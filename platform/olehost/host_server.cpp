@@ -369,9 +369,10 @@ void HostServer::serve(int fd)
 {
     ++FImpl->connections;
     HandleTable table;
+    wire::MessageReader reader(fd);
     try {
         for (;;) {
-            const std::optional<QByteArray> message = wire::readMessage(fd);
+            const std::optional<QByteArray> message = reader.read();
             if (!message)
                 break;
             bool quit = false;

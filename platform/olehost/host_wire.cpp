@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace scribane::olehost::wire {
@@ -608,18 +609,31 @@ void writeMessage(int fd, const QByteArray& message)
 {
     if (static_cast<std::uint64_t>(message.size()) > MaxMessageSize)
         throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
-    QByteArray frame(4, Qt::Uninitialized);
-    qToLittleEndian(static_cast<std::uint32_t>(message.size()), frame.data());
-    frame.append(message);
-    qsizetype sent = 0;
-    while (sent < frame.size()) {
-        const ssize_t n = ::send(fd, frame.constData() + sent, static_cast<size_t>(frame.size() - sent), MSG_NOSIGNAL);
+    // The length and the bytes go in one call, without copying them together.
+    char header[4];
+    qToLittleEndian(static_cast<std::uint32_t>(message.size()), header);
+    iovec parts[2] = {{header, sizeof header}, {const_cast<char*>(message.constData()), static_cast<size_t>(message.size())}};
+    msghdr out{};
+    out.msg_iov = parts;
+    out.msg_iovlen = message.isEmpty() ? 1 : 2;
+    while (out.msg_iovlen > 0) {
+        const ssize_t n = ::sendmsg(fd, &out, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             throw EHostWireClosed(QStringLiteral("The host connection failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         }
-        sent += n;
+        // Past what went: whole parts dropped, the first one left shortened.
+        auto sent = static_cast<std::size_t>(n);
+        while (out.msg_iovlen > 0 && sent >= out.msg_iov->iov_len) {
+            sent -= out.msg_iov->iov_len;
+            ++out.msg_iov;
+            --out.msg_iovlen;
+        }
+        if (out.msg_iovlen > 0) {
+            out.msg_iov->iov_base = static_cast<char*>(out.msg_iov->iov_base) + sent;
+            out.msg_iov->iov_len -= sent;
+        }
     }
 }
 
@@ -681,6 +695,27 @@ std::size_t readSome(int fd, char* buffer, std::size_t size,
     }
 }
 
+// Reads the bytes of `message` it does not have yet, up to `size`. The
+// buffer grows with the bytes that arrive, not with what the length claims.
+void readRest(int fd, QByteArray& message, std::size_t size,
+              const std::optional<std::chrono::steady_clock::time_point>& deadline)
+{
+    constexpr std::size_t Chunk = 1 << 20;
+    auto have = static_cast<std::size_t>(message.size());
+    while (have < size) {
+        const std::size_t step = std::min<std::size_t>(Chunk, size - have);
+        message.resize(static_cast<qsizetype>(have + step));
+        std::size_t filled = 0;
+        while (filled < step) {
+            const std::size_t n = readSome(fd, message.data() + have + filled, step - filled, deadline);
+            if (n == 0)
+                throw EHostWireClosed(QStringLiteral("The host connection closed inside a message"));
+            filled += n;
+        }
+        have += step;
+    }
+}
+
 } // namespace
 
 std::optional<QByteArray> readMessage(int fd, std::optional<std::chrono::steady_clock::time_point> deadline)
@@ -699,22 +734,58 @@ std::optional<QByteArray> readMessage(int fd, std::optional<std::chrono::steady_
     const std::uint32_t size = qFromLittleEndian<std::uint32_t>(header);
     if (size > MaxMessageSize)
         throw EHostWireError(QStringLiteral("Host message of %1 bytes is past the bound").arg(size));
-    // The buffer grows with the bytes that arrive, not with what the length claims.
-    constexpr std::size_t Chunk = 1 << 20;
     QByteArray message;
-    std::size_t have = 0;
-    while (have < size) {
-        const std::size_t step = std::min<std::size_t>(Chunk, size - have);
-        message.resize(static_cast<qsizetype>(have + step));
-        std::size_t filled = 0;
-        while (filled < step) {
-            const std::size_t n = readSome(fd, message.data() + have + filled, step - filled, deadline);
-            if (n == 0)
-                throw EHostWireClosed(QStringLiteral("The host connection closed inside a message"));
-            filled += n;
+    readRest(fd, message, size, deadline);
+    return message;
+}
+
+namespace {
+
+// What a reader asks of the socket in one read, so a message and its length
+// usually come together.
+constexpr std::size_t ReadAhead = 64 * 1024;
+
+} // namespace
+
+bool MessageReader::fill(std::size_t count, const std::optional<std::chrono::steady_clock::time_point>& deadline)
+{
+    if (FBuffer.isEmpty())
+        FBuffer.resize(static_cast<qsizetype>(ReadAhead));
+    while (FEnd - FStart < count) {
+        if (FEnd == static_cast<std::size_t>(FBuffer.size())) {
+            // The bytes kept move to the front.
+            std::memmove(FBuffer.data(), FBuffer.constData() + FStart, FEnd - FStart);
+            FEnd -= FStart;
+            FStart = 0;
         }
-        have += step;
+        const std::size_t n = readSome(FFd, FBuffer.data() + FEnd, static_cast<std::size_t>(FBuffer.size()) - FEnd, deadline);
+        if (n == 0)
+            return false;
+        FEnd += n;
     }
+    return true;
+}
+
+std::optional<QByteArray> MessageReader::read(std::optional<std::chrono::steady_clock::time_point> deadline)
+{
+    if (!fill(4, deadline)) {
+        if (FEnd == FStart)
+            return std::nullopt;
+        throw EHostWireClosed(QStringLiteral("The host connection closed inside a message"));
+    }
+    const std::uint32_t size = qFromLittleEndian<std::uint32_t>(FBuffer.constData() + FStart);
+    if (size > MaxMessageSize)
+        throw EHostWireError(QStringLiteral("Host message of %1 bytes is past the bound").arg(size));
+    FStart += 4;
+    const std::size_t buffered = std::min<std::size_t>(FEnd - FStart, size);
+    QByteArray message(FBuffer.constData() + FStart, static_cast<qsizetype>(buffered));
+    FStart += buffered;
+    if (FStart == FEnd) {
+        FStart = 0;
+        FEnd = 0;
+    }
+    // The rest of a long message comes straight into it, and no further.
+    readRest(FFd, message, size, deadline);
     return message;
 }
 

@@ -171,5 +171,25 @@ void writeMessage(int fd, const QByteArray& message);
 std::optional<QByteArray> readMessage(int fd,
                                       std::optional<std::chrono::steady_clock::time_point> deadline = {});
 
+// Reads the messages of one socket as readMessage does, but takes whatever
+// has arrived in one call: a message usually comes with its length in one
+// read. Bytes past a message wait here for the next read, so every read of
+// that socket must go through the same reader.
+class MessageReader {
+public:
+    explicit MessageReader(int fd) : FFd(fd) {}
+    std::optional<QByteArray> read(std::optional<std::chrono::steady_clock::time_point> deadline = {});
+    // Whether bytes of a next message have arrived already.
+    bool hasBuffered() const { return FEnd > FStart; }
+
+private:
+    // Reads until `count` bytes are buffered; false when the peer closed first.
+    bool fill(std::size_t count, const std::optional<std::chrono::steady_clock::time_point>& deadline);
+    int FFd;
+    QByteArray FBuffer;
+    std::size_t FStart = 0;
+    std::size_t FEnd = 0;
+};
+
 } // namespace wire
 } // namespace scribane::olehost

@@ -7,6 +7,8 @@
 
 #include <QtEndian>
 
+#include <thread>
+
 using namespace scribane;
 using namespace scribane::ole;
 using namespace scribane::olehost;
@@ -224,9 +226,19 @@ TEST(HostWire, HostileBytesAreMalformed)
     EXPECT_THROW(wire::decodeReply(request({2, 1, 0, 0, 0, 0}), objectOfSome), EHostWireError);
 }
 
-class SocketPairTest : public ::testing::Test {
+// Each case reads with readMessage and with a MessageReader.
+class SocketPairTest : public ::testing::TestWithParam<bool> {
 protected:
-    SocketPairTest() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0); }
+    SocketPairTest()
+    {
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        if (GetParam())
+            reader.emplace(fds[0]);
+    }
+    std::optional<QByteArray> read(std::optional<std::chrono::steady_clock::time_point> deadline = {})
+    {
+        return reader ? reader->read(deadline) : wire::readMessage(fds[0], deadline);
+    }
     ~SocketPairTest() override
     {
         for (const int fd : fds)
@@ -239,43 +251,73 @@ protected:
         fds[1] = -1;
     }
     int fds[2] = {-1, -1};
+    std::optional<wire::MessageReader> reader;
 };
 
-TEST_F(SocketPairTest, FramesCarryTheirLengthAndEndWhereTheyClaim)
+TEST_P(SocketPairTest, FramesCarryTheirLengthAndEndWhereTheyClaim)
 {
     wire::writeMessage(fds[1], "first");
     wire::writeMessage(fds[1], QByteArray());
     writeRaw(fds[1], QByteArray("\x03\x00\x00\x00" "abc", 7));
-    EXPECT_EQ(wire::readMessage(fds[0]).value(), QByteArray("first"));
-    EXPECT_EQ(wire::readMessage(fds[0]).value(), QByteArray());
-    EXPECT_EQ(wire::readMessage(fds[0]).value(), QByteArray("abc"));
+    EXPECT_EQ(read().value(), QByteArray("first"));
+    EXPECT_EQ(read().value(), QByteArray());
+    EXPECT_EQ(read().value(), QByteArray("abc"));
     closeWriter();
-    EXPECT_FALSE(wire::readMessage(fds[0]).has_value()); // closed between messages
+    EXPECT_FALSE(read().has_value()); // closed between messages
 }
 
-TEST_F(SocketPairTest, ALengthPastTheBoundIsRefusedAtOnce)
+TEST_P(SocketPairTest, ALengthPastTheBoundIsRefusedAtOnce)
 {
     QByteArray header(4, Qt::Uninitialized);
     qToLittleEndian(wire::MaxMessageSize + 1, header.data());
     writeRaw(fds[1], header);
-    EXPECT_THROW(wire::readMessage(fds[0]), EHostWireError);
+    EXPECT_THROW(read(), EHostWireError);
 }
 
-TEST_F(SocketPairTest, AMessageCutShortIsAClosedConnection)
+TEST_P(SocketPairTest, AMessageCutShortIsAClosedConnection)
 {
     // The length claims the bound; the bytes never come.
     QByteArray header(4, Qt::Uninitialized);
     qToLittleEndian(wire::MaxMessageSize, header.data());
     writeRaw(fds[1], header + "some");
     closeWriter();
-    EXPECT_THROW(wire::readMessage(fds[0]), EHostWireClosed);
+    EXPECT_THROW(read(), EHostWireClosed);
 }
 
-TEST_F(SocketPairTest, NoMessageBeforeTheDeadlineTimesOut)
+TEST_P(SocketPairTest, NoMessageBeforeTheDeadlineTimesOut)
 {
     writeRaw(fds[1], QByteArray("\x05\x00\x00\x00" "ab", 6));
-    EXPECT_THROW(wire::readMessage(fds[0], std::chrono::steady_clock::now() + std::chrono::milliseconds(50)),
+    EXPECT_THROW(read(std::chrono::steady_clock::now() + std::chrono::milliseconds(50)),
                  EHostWireTimeout);
 }
+
+// Messages that arrive together are read one by one, short and long alike
+// (a long one past what a read takes at once).
+TEST_P(SocketPairTest, MessagesThatArriveTogetherAreReadOneByOne)
+{
+    QByteArray longMessage(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < longMessage.size(); ++i)
+        longMessage[i] = static_cast<char>(i * 7);
+    std::thread writer([&] {
+        wire::writeMessage(fds[1], "one");
+        wire::writeMessage(fds[1], longMessage);
+        wire::writeMessage(fds[1], "two");
+        wire::writeMessage(fds[1], QByteArray());
+        wire::writeMessage(fds[1], "three");
+    });
+    EXPECT_EQ(read().value(), QByteArray("one"));
+    EXPECT_EQ(read().value(), longMessage);
+    EXPECT_EQ(read().value(), QByteArray("two"));
+    EXPECT_EQ(read().value(), QByteArray());
+    EXPECT_EQ(read().value(), QByteArray("three"));
+    writer.join();
+    closeWriter();
+    EXPECT_FALSE(read().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, SocketPairTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "BufferedReader" : "ReadMessage";
+                         });
 
 } // namespace
