@@ -44,8 +44,15 @@ public:
     void text(const QString& value)
     {
         count(value.size());
-        for (const QChar c : value)
-            u16(c.unicode());
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            // The UTF-16 code units are the bytes on the wire.
+            FBytes.append(reinterpret_cast<const char*>(value.utf16()), value.size() * 2);
+            if (static_cast<std::uint64_t>(FBytes.size()) > MaxMessageSize)
+                throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
+        } else {
+            for (const QChar c : value)
+                u16(c.unicode());
+        }
     }
     void count(qsizetype n)
     {
@@ -105,9 +112,13 @@ public:
     QString text()
     {
         const std::uint32_t n = count(2);
+        const char* units = take(std::size_t(n) * 2);
         QString result(static_cast<qsizetype>(n), Qt::Uninitialized);
-        for (std::uint32_t i = 0; i < n; ++i)
-            result[static_cast<qsizetype>(i)] = QChar(u16());
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            std::memcpy(result.data(), units, std::size_t(n) * 2);
+        else
+            for (std::uint32_t i = 0; i < n; ++i)
+                result[static_cast<qsizetype>(i)] = QChar(qFromLittleEndian<std::uint16_t>(units + 2 * i));
         return result;
     }
     OleVariant value(const ObjectOf& objectOf);
