@@ -13,12 +13,14 @@
 // lines search names, addresses, properties and code, never Word's text,
 // and Word's own patterns have no alternation. With --host the job reaches
 // Word through a host process; --max leaves out the glossaries longer than
-// N lines.
+// N lines. With --host each size also shows its round trips to the host
+// per document.
 
 #include "bench/job_support/job_support.h"
 #include "foundation/files/environment.h"
 #include "jobmodel/settings.h"
 #include "platform/ole/progid.h"
+#include "platform/olehost/host_connection.h"
 #include "platform/olehost/word_host_program.h"
 #include "platform/rtl/exception.h"
 #include "platform/word/word_registration.h"
@@ -157,7 +159,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(texts.size()), static_cast<long long>(glossary.size()));
     std::printf("one pass of one alternation of %lld words: %.3f s (%d hits)\n", static_cast<long long>(glossary.size()),
                 passSeconds, passHits);
-    std::printf("%7s %10s %14s %8s %8s %8s\n", "lines", "job s", "ms/line/doc", "changed", "same", "errors");
+    std::printf("%7s %10s %14s %8s %8s %8s %10s\n", "lines", "job s", "ms/line/doc", "changed", "same", "errors", "trips/doc");
     double largestSeconds = 0;
     double oneLineSeconds = 0;
     for (const int size : {1, 10, 100, 1000}) {
@@ -171,16 +173,19 @@ int main(int argc, char** argv)
         double seconds = 1e9;
         CountingWindow window;
         QStringList files;
+        std::uint64_t trips = 0;
         for (int round = 0; round < (size == 1 ? 3 : 1); ++round) {
             QTemporaryDir folder;
             files = copyCorpus(corpus, folder.path(), 1, names);
+            const std::uint64_t tripsBefore = olehost::roundTripsOfAllConnections();
             seconds = std::min(seconds, runJob(files, lines, window));
+            trips = olehost::roundTripsOfAllConnections() - tripsBefore;
         }
         largestSeconds = seconds;
         if (size == 1)
             oneLineSeconds = seconds;
-        std::printf("%7d %10.3f %14.3f %8d %8d %8d\n", size, seconds, seconds * 1000.0 / size / double(files.size()),
-                    window.changed, window.notChanged, window.errors);
+        std::printf("%7d %10.3f %14.3f %8d %8d %8d %10.1f\n", size, seconds, seconds * 1000.0 / size / double(files.size()),
+                    window.changed, window.notChanged, window.errors, double(trips) / double(files.size()));
     }
     std::printf("the largest glossary run against the one regex pass: %.1f\n", largestSeconds / passSeconds);
     if (oneLineSeconds > 0)
