@@ -275,7 +275,9 @@ struct HostConnection::Impl {
             if (!answer)
                 throw EHostWireClosed(QStringLiteral("The host closed the connection"));
             wire::Reply reply = wire::decodeReply(*answer, [this](std::uint32_t id) { return objectOf(id); });
-            if (reply.chain && (request.kind != wire::RequestKind::Chain || reply.followUps.size() > request.followUps.size()))
+            // A chained call is answered as one, or by an error before it ran.
+            if (reply.chain ? request.kind != wire::RequestKind::Chain || reply.followUps.size() > request.followUps.size()
+                            : request.kind == wire::RequestKind::Chain && !reply.isError)
                 throw EHostWireError(QStringLiteral("Malformed host message: answers of calls not sent"));
             if (reply.isError && reply.failedCall > request.posted.size())
                 throw EHostWireError(QStringLiteral("Malformed host message: no call at that position"));

@@ -140,6 +140,53 @@ TEST(HostGone, AMalformedReplyEndsTheConnection)
     }
 }
 
+// A chained call is answered as one (or by an error before it ran), with no
+// more answers than it sent follow-ups; a plain call is never answered so.
+TEST(HostGone, AChainAnsweredAsAnythingElseEndsTheConnection)
+{
+    wire::Reply plainReply;
+    plainReply.value = OleVariant(false);
+    const auto chainReply = [](std::size_t followUps) {
+        wire::Reply reply;
+        reply.chain = true;
+        reply.value = OleVariant(false);
+        reply.followUps.resize(followUps, wire::Outcome{false, OleVariant(false), {}});
+        return reply;
+    };
+    const struct {
+        const char* name;
+        bool chained;
+        wire::Reply reply;
+    } cases[] = {
+        {"a plain value for a chain", true, plainReply},
+        {"more answers than follow-ups", true, chainReply(2)},
+        {"a chain's answers for a plain call", false, chainReply(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host([&](int fd) {
+            answerRoot(fd);
+            wire::readMessage(fd);
+            wire::writeMessage(fd, wire::encodeReply(c.reply, [](const std::shared_ptr<Dispatch>&) { return 1u; }));
+            char byte;
+            while (::recv(fd, &byte, 1, 0) > 0) {
+            }
+        });
+        const auto connection = HostConnection::open(host.clientFd, FakeHostPid, false);
+        const OleObject root = connection->root();
+        if (c.chained) {
+            const ChainAnswers answers = root.callThenGet(QStringLiteral("Echo"), {1}, {},
+                                                          {{root, QStringLiteral("Name"), FollowUpGet::AfterFalse}},
+                                                          ChainAfterCallError::Stop);
+            EXPECT_EQ(raisedBy([&] { answers.value(); }), ServerFault);
+            EXPECT_EQ(answers.followUpsRun(), 0);
+        } else {
+            EXPECT_EQ(raisedBy([&] { root.call(QStringLiteral("Echo"), {1}); }), ServerFault);
+        }
+        EXPECT_TRUE(connection->isGone());
+    }
+}
+
 class HostHooksTest : public ::testing::Test {
 protected:
     void hook(const QString& name, const QByteArray& text = {})
