@@ -10,7 +10,6 @@
 
 namespace scribane::ole {
 
-class OleObject;
 struct FollowUpGet;
 class ChainAnswers;
 
@@ -113,8 +112,9 @@ public:
     };
     virtual ~ChainedCalls() = default;
     // The answers; null when these follow-ups cannot travel with the call
-    // (an object of another connection), and nothing was sent. Raises only
-    // when the round trip itself failed (the host is gone).
+    // (an object of another connection), and nothing was sent. Raises as the
+    // call would when it cannot go or the host is gone: that is the call's
+    // error, and the follow-ups are then asked one by one.
     virtual std::optional<ChainAnswers> invokeChain(DispId member, const QList<OleVariant>& positional,
                                                     const QList<DispatchArgument>& named, const QList<Get>& followUps,
                                                     ChainAfterCallError afterError) = 0;
