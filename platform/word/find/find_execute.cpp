@@ -330,6 +330,11 @@ private:
         const int length = FStory.length();
         if (!FUtfValid)
             FUtfValid = FStory.viewIsUtf16();
+        if (!FCompiled.wildcards) {
+            from = firstCandidate(from, limit);
+            if (from < 0)
+                return std::nullopt;
+        }
         while (from < limit) {
             if (from > 0 && FStory.at(from).isLowSurrogate() && FStory.at(from - 1).isHighSurrogate()) {
                 ++from;
@@ -365,6 +370,37 @@ private:
             from = std::max(zone.next, from + 1);
         }
         return std::nullopt;
+    }
+
+    // Where the first match of the pattern itself starts in [from, limit),
+    // taken over the whole span in one call, whatever stretch it lies in and
+    // whether or not it can be a hit: no hit starts before it, and none at
+    // all when there is no match (-1). The stretch-by-stretch search then
+    // starts there, so a search that finds nothing in a story of many
+    // paragraphs and cells costs one scan instead of one call per stretch.
+    // Every hit is such a match: a literal pattern looks at most one
+    // character past a hit, which the stretch's own subject holds too. On
+    // any failure the answer is `from`, and the stretch search decides.
+    int firstCandidate(int from, int limit)
+    {
+        const int length = FStory.length();
+        if (from > 0 && from < length && FStory.at(from).isLowSurrogate() && FStory.at(from - 1).isHighSurrogate())
+            ++from;
+        if (from >= limit)
+            return -1;
+        int subjectEnd = std::min(length, limit + 2);
+        if (subjectEnd < length && FStory.at(subjectEnd).isLowSurrogate())
+            ++subjectEnd;
+        const uint32_t options = *FUtfValid ? PCRE2_NO_UTF_CHECK : 0;
+        const auto subject = reinterpret_cast<PCRE2_SPTR16>(FStory.searchSubject(from - FLookBehind));
+        FScanning = true;
+        const int rc = pcre2_match_16(FCompiled.pattern.get(), subject, subjectEnd, from, options, FMatchData, FMatchContext);
+        FScanning = false;
+        if (rc == PCRE2_ERROR_NOMATCH)
+            return -1;
+        if (rc < 0)
+            return from;
+        return std::max(from, static_cast<int>(pcre2_get_ovector_pointer_16(FMatchData)[0]));
     }
 
     // A view that is not UTF-16 has no hits (as before any edit); a search
@@ -433,6 +469,8 @@ private:
     static int callout(pcre2_callout_block_16* block, void* data)
     {
         auto* search = static_cast<Search*>(data);
+        if (search->FScanning)
+            return 0;
         try {
             return search->takes(static_cast<int>(block->start_match), static_cast<int>(block->current_position)) ? 0 : 1;
         } catch (...) {
@@ -667,6 +705,7 @@ private:
     pcre2_match_context_16* FMatchContext = nullptr;
     std::exception_ptr FCalloutError;
     std::optional<bool> FUtfValid;          // the view has no lone surrogate
+    bool FScanning = false;                 // firstCandidate's match: the callout accepts all
     int FBound = 0;                         // hits of the current match end by this
     int FLookBehind = 0;                    // code units a match may read before its start
     StoryText::Extent FZone;                // the stretch from FZoneFrom (none when -1)
