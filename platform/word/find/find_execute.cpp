@@ -181,6 +181,8 @@ public:
         uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL | PCRE2_NO_AUTO_POSSESS | PCRE2_NO_DOTSTAR_ANCHOR;
         bool foldWidth = FEnvironment.eastAsianSearch && !r.matchByte;
         QString pattern;
+        std::optional<FindPatternCache::Search> known;
+        std::optional<uint32_t> rememberAs;
         if (r.findText.isEmpty()) {
             c.mode = c.findMatcher ? Mode::FormattingOnly : Mode::Nothing;
         } else if (r.matchWildcards) {
@@ -220,25 +222,40 @@ public:
                     options |= PCRE2_CASELESS;
             }
         } else {
-            bool onlyWordCharacters = false;
-            RtlFolding rtl;
-            rtl.ignoreKashida = !r.matchKashida;
-            rtl.ignoreDiacritics = !r.matchDiacritics;
-            rtl.ignoreAlefHamza = !r.matchAlefHamza;
-            pattern = literalFindPattern(r.findText, onlyWordCharacters, foldWidth, rtl);
-            if (r.matchWholeWord && onlyWordCharacters)
-                pattern = NotAfterWord + QStringLiteral("(?:") + pattern + u')' + NotBeforeWord;
-            if (!r.matchCase)
-                options |= PCRE2_CASELESS;
+            // A plain search run before (the same text and pattern flags)
+            // takes its compiled pattern as it is.
+            const uint32_t flags = (r.matchCase ? 1u : 0u) | (r.matchWholeWord ? 2u : 0u) | (foldWidth ? 4u : 0u) |
+                                   (r.matchKashida ? 8u : 0u) | (r.matchDiacritics ? 16u : 0u) | (r.matchAlefHamza ? 32u : 0u);
+            if (FEnvironment.cache)
+                known = FEnvironment.cache->knownSearch(r.findText, flags);
+            if (!known) {
+                bool onlyWordCharacters = false;
+                RtlFolding rtl;
+                rtl.ignoreKashida = !r.matchKashida;
+                rtl.ignoreDiacritics = !r.matchDiacritics;
+                rtl.ignoreAlefHamza = !r.matchAlefHamza;
+                pattern = literalFindPattern(r.findText, onlyWordCharacters, foldWidth, rtl);
+                if (r.matchWholeWord && onlyWordCharacters)
+                    pattern = NotAfterWord + QStringLiteral("(?:") + pattern + u')' + NotBeforeWord;
+                if (!r.matchCase)
+                    options |= PCRE2_CASELESS;
+                rememberAs = flags;
+            }
             c.mode = Mode::Pattern;
         }
         c.adjustCase = !r.matchCase && !c.wildcards;
-        if (c.mode == Mode::Pattern && pattern.isEmpty())
-            c.mode = Mode::Nothing;
-        if (!pattern.isEmpty()) {
+        if (known) {
+            c.pattern = known->pattern;
+        } else if (!pattern.isEmpty()) {
             pattern = QStringLiteral("(?:") + pattern + u')' + AcceptCallout;
             c.pattern = FEnvironment.cache ? FEnvironment.cache->get(pattern, options, r.findText)
                                            : FindPatternCache::compile(pattern, options, r.findText);
+        }
+        if (rememberAs && FEnvironment.cache)
+            FEnvironment.cache->rememberSearch(r.findText, *rememberAs, {c.pattern});
+        if (c.mode == Mode::Pattern && !c.pattern)
+            c.mode = Mode::Nothing;
+        if (c.pattern) {
             // Characters of up to two code units each, and one more for
             // the check that the start is not inside a pair.
             uint32_t lookBehind = 0;

@@ -38,6 +38,24 @@ void FindPatternCache::clear()
 {
     QMutexLocker lock(&FMutex);
     FPatterns.clear();
+    FSearches.clear();
+}
+
+std::optional<FindPatternCache::Search> FindPatternCache::knownSearch(const QString& findText, uint32_t flags)
+{
+    QMutexLocker lock(&FMutex);
+    const auto it = FSearches.constFind(SearchKey{findText, flags});
+    if (it == FSearches.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+void FindPatternCache::rememberSearch(const QString& findText, uint32_t flags, const Search& search)
+{
+    QMutexLocker lock(&FMutex);
+    if (FSearches.size() > 1000)
+        FSearches.clear();
+    FSearches.insert(SearchKey{findText, flags}, search);
 }
 
 } // namespace scribane::word

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -23,9 +24,26 @@ public:
     static CompiledPattern compile(const QString& pattern, uint32_t options, const QString& shownPattern);
     void clear();
 
+    // A search's compiled pattern by what it was made from (the find text
+    // and the flags that shape the pattern), so a search run again need not
+    // build its pattern first. Null when the pattern came out empty.
+    struct Search {
+        CompiledPattern pattern;
+    };
+    std::optional<Search> knownSearch(const QString& findText, uint32_t flags);
+    void rememberSearch(const QString& findText, uint32_t flags, const Search& search);
+
 private:
+    struct SearchKey {
+        QString findText;
+        uint32_t flags = 0;
+        bool operator==(const SearchKey&) const = default;
+    };
+    friend size_t qHash(const SearchKey& key, size_t seed) { return qHashMulti(seed, key.findText, key.flags); }
+
     QMutex FMutex;
     QHash<QString, CompiledPattern> FPatterns;
+    QHash<SearchKey, Search> FSearches;
 };
 
 } // namespace scribane::word
