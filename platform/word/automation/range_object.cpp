@@ -316,7 +316,7 @@ OleVariant FindObject::execute(const Arguments& args)
 
     StoryText& text = *FRange->text;
     RevisionSettings revisions = text.revisions();
-    revisions.track = document.model().settings().trackRevisions();
+    revisions.track = document.model().trackRevisions();
     revisions.author = host().userName;
     revisions.date = QDateTime::currentDateTimeUtc();
     text.setRevisions(revisions);

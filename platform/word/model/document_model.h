@@ -53,7 +53,10 @@ public:
     void saveAs(const QString& path, int fileFormat, const QString& password, const std::optional<QString>& writePassword,
                 bool readOnlyRecommended);
 
+    // Protection and revision tracking as the settings part says; read
+    // again only after that part was edited or loaded anew.
     int protectionType();
+    bool trackRevisions();
     // Raises "The password is incorrect." (naming the document) on a wrong password.
     void unprotect(const QString& password);
     // Raises when the document is protected already or the type is invalid.
@@ -83,6 +86,20 @@ private:
     std::unique_ptr<VbaProject> FVbaProject;
     bool FReadOnly = false;
     bool FSaved = true;
+
+    // The settings part, or null.
+    XmlPart* settingsPart();
+    // What the settings part said when it had this serial and edit count.
+    struct SettingsFacts {
+        bool known = false;
+        const XmlPart* part = nullptr;
+        quint64 serial = 0;
+        quint64 edits = 0;
+        int protectionType = -1;
+        bool trackRevisions = false;
+    };
+    SettingsFacts FSettingsFacts;
+    const SettingsFacts& settingsFacts();
 };
 
 } // namespace scribane::word
