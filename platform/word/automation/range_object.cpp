@@ -29,8 +29,12 @@ namespace {
 // tracked-changes protection edits are recorded as revisions.
 void checkEditAllowed(RangeState& range)
 {
+    checkEditAllowed(range, range.document->model().protectionType());
+}
+
+void checkEditAllowed(RangeState& range, int protection)
+{
     DocumentModel& model = range.document->model();
-    const int protection = model.protectionType();
     if (protection == -1)
         return;
     if (protection == 0) {
@@ -316,12 +320,13 @@ OleVariant FindObject::execute(const Arguments& args)
 
     StoryText& text = *FRange->text;
     RevisionSettings revisions = text.revisions();
-    revisions.track = document.model().trackRevisions();
+    const DocumentModel::EditSettings settings = document.model().editSettings();
+    revisions.track = settings.trackRevisions;
     revisions.author = host().userName;
     revisions.date = QDateTime::currentDateTimeUtc();
     text.setRevisions(revisions);
     if (replace != 0)
-        checkEditAllowed(*FRange);
+        checkEditAllowed(*FRange, settings.protectionType);
     if (replace != 0 && FRange->story->isEmptyPlaceholder())
         raiseDocumentError(path, QStringLiteral(": this header or footer does not exist, so nothing can be replaced in it."));
 

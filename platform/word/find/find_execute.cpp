@@ -154,7 +154,12 @@ struct CompiledSearch {
     bool wildcards = false;
     bool adjustCase = false;
     QStringList findWords; // sounds like and word forms
-    std::vector<ReplacementPart> replacement;
+    std::shared_ptr<const std::vector<ReplacementPart>> replacement; // null without a replacement
+    const std::vector<ReplacementPart>& replacementParts() const
+    {
+        static const std::vector<ReplacementPart> none;
+        return replacement ? *replacement : none;
+    }
     std::optional<FormatMatcher> findMatcher;
 };
 
@@ -222,12 +227,13 @@ public:
                     options |= PCRE2_CASELESS;
             }
         } else {
-            // A plain search run before (the same text and pattern flags)
-            // takes its compiled pattern as it is.
+            // A plain search run before (the same texts and flags) takes
+            // its compiled pattern and replacement as they are.
             const uint32_t flags = (r.matchCase ? 1u : 0u) | (r.matchWholeWord ? 2u : 0u) | (foldWidth ? 4u : 0u) |
-                                   (r.matchKashida ? 8u : 0u) | (r.matchDiacritics ? 16u : 0u) | (r.matchAlefHamza ? 32u : 0u);
+                                   (r.matchKashida ? 8u : 0u) | (r.matchDiacritics ? 16u : 0u) |
+                                   (r.matchAlefHamza ? 32u : 0u) | (r.replace != 0 ? 64u : 0u);
             if (FEnvironment.cache)
-                known = FEnvironment.cache->knownSearch(r.findText, flags);
+                known = FEnvironment.cache->knownSearch(r.findText, r.replace != 0 ? r.replaceWith : QString(), flags);
             if (!known) {
                 bool onlyWordCharacters = false;
                 RtlFolding rtl;
@@ -246,27 +252,33 @@ public:
         c.adjustCase = !r.matchCase && !c.wildcards;
         if (known) {
             c.pattern = known->pattern;
-        } else if (!pattern.isEmpty()) {
-            pattern = QStringLiteral("(?:") + pattern + u')' + AcceptCallout;
-            c.pattern = FEnvironment.cache ? FEnvironment.cache->get(pattern, options, r.findText)
-                                           : FindPatternCache::compile(pattern, options, r.findText);
+            FLookBehind = known->lookBehind;
+            c.replacement = known->replacement;
+        } else {
+            if (!pattern.isEmpty()) {
+                pattern = QStringLiteral("(?:") + pattern + u')' + AcceptCallout;
+                c.pattern = FEnvironment.cache ? FEnvironment.cache->get(pattern, options, r.findText)
+                                               : FindPatternCache::compile(pattern, options, r.findText);
+                // Characters of up to two code units each, and one more for
+                // the check that the start is not inside a pair.
+                uint32_t lookBehind = 0;
+                pcre2_pattern_info_16(c.pattern.get(), PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
+                FLookBehind = static_cast<int>(2 * lookBehind + 1);
+            }
+            if (r.replace != 0)
+                c.replacement = std::make_shared<const std::vector<ReplacementPart>>(
+                    parseReplacement(r.replaceWith, c.wildcards, c.groupCount));
+            if (rememberAs && FEnvironment.cache)
+                FEnvironment.cache->rememberSearch(r.findText, r.replace != 0 ? r.replaceWith : QString(), *rememberAs,
+                                                   {c.pattern, FLookBehind, c.replacement});
         }
-        if (rememberAs && FEnvironment.cache)
-            FEnvironment.cache->rememberSearch(r.findText, *rememberAs, {c.pattern});
         if (c.mode == Mode::Pattern && !c.pattern)
             c.mode = Mode::Nothing;
         if (c.pattern) {
-            // Characters of up to two code units each, and one more for
-            // the check that the start is not inside a pair.
-            uint32_t lookBehind = 0;
-            pcre2_pattern_info_16(c.pattern.get(), PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
-            FLookBehind = static_cast<int>(2 * lookBehind + 1);
             FMatch.prepare(c.pattern.get(), &Search::callout, this);
             FMatchData = FMatch.data();
             FMatchContext = FMatch.context();
         }
-        if (r.replace != 0)
-            c.replacement = parseReplacement(r.replaceWith, c.wildcards, c.groupCount);
         if (r.format && !r.replaceFormat.isEmpty())
             FReplaceFormatting = formattingEditFor(r.replaceFormat, sources, FStory.names(),
                                                    FEnvironment.defaultHighlightColorIndex);
@@ -281,20 +293,29 @@ public:
         int e = range.end;
         int length = FStory.length();
         bool collapsed = s == e;
+        // The stretches searched, in order, each following the edits made
+        // in the ones before it. An empty one holds no hit and stays empty
+        // (an edit never reaches over its place), so it is left out.
         std::vector<std::shared_ptr<LiveSpan>> regions;
+        auto add = [&](int from, int to) {
+            if (from < to)
+                regions.push_back(FStory.track(from, to));
+        };
         if (FRequest.forward) {
             if (FRequest.wrap == 1) {
-                regions.push_back(FStory.track(s, length));
-                regions.push_back(FStory.track(0, s));
+                add(s, length);
+                add(0, s);
             } else {
-                regions.push_back(FStory.track(s, collapsed ? length : e));
+                add(s, collapsed ? length : e);
             }
         } else {
             if (FRequest.wrap == 1) {
-                regions.push_back(FStory.track(0, e));
-                regions.push_back(FStory.track(e, length));
+                add(0, e);
+                add(e, length);
+            } else if (collapsed) {
+                add(0, s);
             } else {
-                regions.push_back(collapsed ? FStory.track(0, s) : FStory.track(s, e));
+                add(s, e);
             }
         }
 
@@ -628,9 +649,10 @@ private:
         bool allCapitals = FCompiled.adjustCase && letters >= 2 && capitals == letters;
         bool initialCapital = FCompiled.adjustCase && !allCapitals && !hitText.isEmpty() && hitText[0].isUpper();
 
-        if (FCompiled.mode == Mode::WordForms && FCompiled.replacement.size() == 1
-            && FCompiled.replacement[0].kind == ReplacementPart::Text && FCompiled.findWords.size() == 1) {
-            const QString& literal = FCompiled.replacement[0].text;
+        const std::vector<ReplacementPart>& parts = FCompiled.replacementParts();
+        if (FCompiled.mode == Mode::WordForms && parts.size() == 1 && parts[0].kind == ReplacementPart::Text
+            && FCompiled.findWords.size() == 1) {
+            const QString& literal = parts[0].text;
             if (wordsOf(literal).size() == 1 && wordsOf(hitText).size() == 1) {
                 QString inflected = englishWordForms().inflectLike(literal, FCompiled.findWords[0], hitText);
                 return {InsertedItem::literal(adjustCase(inflected, allCapitals, initialCapital))};
@@ -645,7 +667,7 @@ private:
                 out.push_back(InsertedItem::literal(text));
         };
         bool first = true;
-        for (const ReplacementPart& part : FCompiled.replacement) {
+        for (const ReplacementPart& part : parts) {
             switch (part.kind) {
             case ReplacementPart::Text: {
                 QString text = part.text;

@@ -41,21 +41,23 @@ void FindPatternCache::clear()
     FSearches.clear();
 }
 
-std::optional<FindPatternCache::Search> FindPatternCache::knownSearch(const QString& findText, uint32_t flags)
+std::optional<FindPatternCache::Search> FindPatternCache::knownSearch(const QString& findText, const QString& replaceWith,
+                                                                     uint32_t flags)
 {
     QMutexLocker lock(&FMutex);
-    const auto it = FSearches.constFind(SearchKey{findText, flags});
+    const auto it = FSearches.constFind(SearchKey{findText, replaceWith, flags});
     if (it == FSearches.constEnd())
         return std::nullopt;
     return it.value();
 }
 
-void FindPatternCache::rememberSearch(const QString& findText, uint32_t flags, const Search& search)
+void FindPatternCache::rememberSearch(const QString& findText, const QString& replaceWith, uint32_t flags,
+                                      const Search& search)
 {
     QMutexLocker lock(&FMutex);
-    if (FSearches.size() > 1000)
+    if (FSearches.size() > 4000)
         FSearches.clear();
-    FSearches.insert(SearchKey{findText, flags}, search);
+    FSearches.insert(SearchKey{findText, replaceWith, flags}, search);
 }
 
 } // namespace scribane::word

@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QString>
 
+#include "platform/word/find/find_codes.h"
+
 #include <memory>
 #include <optional>
 
@@ -24,22 +26,25 @@ public:
     static CompiledPattern compile(const QString& pattern, uint32_t options, const QString& shownPattern);
     void clear();
 
-    // A search's compiled pattern by what it was made from (the find text
-    // and the flags that shape the pattern), so a search run again need not
-    // build its pattern first. Null when the pattern came out empty.
+    // What a plain search compiled, by what it was made from (the find
+    // text, the replacement text and the flags that shape both), so a search
+    // run again need not build it first.
     struct Search {
-        CompiledPattern pattern;
+        CompiledPattern pattern; // null when the pattern came out empty
+        int lookBehind = 0;      // code units a match may read before its start
+        std::shared_ptr<const std::vector<ReplacementPart>> replacement; // null for no replacement
     };
-    std::optional<Search> knownSearch(const QString& findText, uint32_t flags);
-    void rememberSearch(const QString& findText, uint32_t flags, const Search& search);
+    std::optional<Search> knownSearch(const QString& findText, const QString& replaceWith, uint32_t flags);
+    void rememberSearch(const QString& findText, const QString& replaceWith, uint32_t flags, const Search& search);
 
 private:
     struct SearchKey {
         QString findText;
+        QString replaceWith;
         uint32_t flags = 0;
         bool operator==(const SearchKey&) const = default;
     };
-    friend size_t qHash(const SearchKey& key, size_t seed) { return qHashMulti(seed, key.findText, key.flags); }
+    friend size_t qHash(const SearchKey& key, size_t seed) { return qHashMulti(seed, key.findText, key.replaceWith, key.flags); }
 
     QMutex FMutex;
     QHash<QString, CompiledPattern> FPatterns;

@@ -47,13 +47,18 @@ const DocumentModel::SettingsFacts& DocumentModel::settingsFacts()
     if (facts.known && facts.part == part && (!part || (facts.serial == part->serial() && facts.edits == part->edits())))
         return facts;
     const DocumentSettings settings(part);
-    facts = {true, part, part ? part->serial() : 0, part ? part->edits() : 0, settings.protectionType(), settings.trackRevisions()};
+    facts = {true, part, part ? part->serial() : 0, part ? part->edits() : 0, {settings.protectionType(), settings.trackRevisions()}};
     return facts;
+}
+
+DocumentModel::EditSettings DocumentModel::editSettings()
+{
+    return settingsFacts().values;
 }
 
 bool DocumentModel::trackRevisions()
 {
-    return settingsFacts().trackRevisions;
+    return settingsFacts().values.trackRevisions;
 }
 
 CustomProperties DocumentModel::customProperties()
@@ -181,7 +186,7 @@ void DocumentModel::storeVbaProject()
 
 int DocumentModel::protectionType()
 {
-    return settingsFacts().protectionType;
+    return settingsFacts().values.protectionType;
 }
 
 void DocumentModel::unprotect(const QString& password)

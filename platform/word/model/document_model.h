@@ -57,6 +57,12 @@ public:
     // again only after that part was edited or loaded anew.
     int protectionType();
     bool trackRevisions();
+    // Both at once (what a search that may edit asks).
+    struct EditSettings {
+        int protectionType = -1;
+        bool trackRevisions = false;
+    };
+    EditSettings editSettings();
     // Raises "The password is incorrect." (naming the document) on a wrong password.
     void unprotect(const QString& password);
     // Raises when the document is protected already or the type is invalid.
@@ -95,8 +101,7 @@ private:
         const XmlPart* part = nullptr;
         quint64 serial = 0;
         quint64 edits = 0;
-        int protectionType = -1;
-        bool trackRevisions = false;
+        EditSettings values;
     };
     SettingsFacts FSettingsFacts;
     const SettingsFacts& settingsFacts();
