@@ -186,7 +186,7 @@ public:
         uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL | PCRE2_NO_AUTO_POSSESS | PCRE2_NO_DOTSTAR_ANCHOR;
         bool foldWidth = FEnvironment.eastAsianSearch && !r.matchByte;
         QString pattern;
-        std::optional<FindPatternCache::Search> known;
+        std::shared_ptr<const FindPatternCache::Search> known;
         std::optional<uint32_t> rememberAs;
         if (r.findText.isEmpty()) {
             c.mode = c.findMatcher ? Mode::FormattingOnly : Mode::Nothing;

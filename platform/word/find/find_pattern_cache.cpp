@@ -41,23 +41,20 @@ void FindPatternCache::clear()
     FSearches.clear();
 }
 
-std::optional<FindPatternCache::Search> FindPatternCache::knownSearch(const QString& findText, const QString& replaceWith,
-                                                                     uint32_t flags)
+std::shared_ptr<const FindPatternCache::Search> FindPatternCache::knownSearch(const QString& findText,
+                                                                             const QString& replaceWith, uint32_t flags)
 {
     QMutexLocker lock(&FMutex);
-    const auto it = FSearches.constFind(SearchKey{findText, replaceWith, flags});
-    if (it == FSearches.constEnd())
-        return std::nullopt;
-    return it.value();
+    return FSearches.value(SearchKey{findText, replaceWith, flags});
 }
 
-void FindPatternCache::rememberSearch(const QString& findText, const QString& replaceWith, uint32_t flags,
-                                      const Search& search)
+void FindPatternCache::rememberSearch(const QString& findText, const QString& replaceWith, uint32_t flags, Search search)
 {
+    auto known = std::make_shared<const Search>(std::move(search));
     QMutexLocker lock(&FMutex);
     if (FSearches.size() > 4000)
         FSearches.clear();
-    FSearches.insert(SearchKey{findText, replaceWith, flags}, search);
+    FSearches.insert(SearchKey{findText, replaceWith, flags}, std::move(known));
 }
 
 } // namespace scribane::word

@@ -9,7 +9,6 @@
 #include "platform/word/find/find_codes.h"
 
 #include <memory>
-#include <optional>
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -34,8 +33,8 @@ public:
         int lookBehind = 0;      // code units a match may read before its start
         std::shared_ptr<const std::vector<ReplacementPart>> replacement; // null for no replacement
     };
-    std::optional<Search> knownSearch(const QString& findText, const QString& replaceWith, uint32_t flags);
-    void rememberSearch(const QString& findText, const QString& replaceWith, uint32_t flags, const Search& search);
+    std::shared_ptr<const Search> knownSearch(const QString& findText, const QString& replaceWith, uint32_t flags);
+    void rememberSearch(const QString& findText, const QString& replaceWith, uint32_t flags, Search search);
 
 private:
     struct SearchKey {
@@ -48,7 +47,7 @@ private:
 
     QMutex FMutex;
     QHash<QString, CompiledPattern> FPatterns;
-    QHash<SearchKey, Search> FSearches;
+    QHash<SearchKey, std::shared_ptr<const Search>> FSearches;
 };
 
 } // namespace scribane::word
