@@ -126,9 +126,12 @@ DispatchObject::Member* DispatchObject::find(DispId id) const
 // first, then one ignoring case (names are unique ignoring case).
 DispatchObject::Member* DispatchObject::findByName(const QString& name) const
 {
+    Member*& recent = FRecent[(reinterpret_cast<std::uintptr_t>(name.constData()) >> 4) % FRecent.size()];
+    if (recent && recent->name.size() == name.size() && recent->name == name)
+        return recent;
     for (const auto& member : FMembers)
         if (member->name.size() == name.size() && member->name == name)
-            return member.get();
+            return recent = member.get();
     for (const auto& member : FMembers)
         if (sameName(member->name, name))
             return member.get();
