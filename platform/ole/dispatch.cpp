@@ -2,6 +2,8 @@
 
 #include "platform/ole/ole_object.h"
 
+#include <array>
+
 namespace scribane::ole {
 
 namespace {
@@ -78,10 +80,18 @@ struct DispatchObject::Member {
         if (positional.size() > count)
             throw EOleSysError(DISP_E_BADPARAMCOUNT);
         Arguments arguments(count, OleVariant::missing());
-        std::vector<bool> given(static_cast<size_t>(count), false);
+        // Which parameters are given: a few words on the stack for the
+        // members there are, whatever their count.
+        constexpr qsizetype kInline = 128;
+        std::array<bool, kInline> inlineGiven{};
+        std::unique_ptr<bool[]> manyGiven;
+        if (count > kInline)
+            manyGiven = std::make_unique<bool[]>(static_cast<size_t>(count));
+        bool* const givenFlags = manyGiven ? manyGiven.get() : inlineGiven.data();
+        auto given = [givenFlags](qsizetype i) -> bool& { return givenFlags[i]; };
         for (qsizetype i = 0; i < positional.size(); ++i) {
             arguments[i] = positional[i];
-            given[static_cast<size_t>(i)] = true;
+            given(i) = true;
         }
         for (const DispatchArgument& argument : named) {
             if (argument.id == DISPID_PROPERTYPUT && putValue) {
@@ -92,10 +102,10 @@ struct DispatchObject::Member {
             }
             if (argument.id < 0 || argument.id >= count)
                 throw EOleSysError(DISP_E_PARAMNOTFOUND);
-            if (given[static_cast<size_t>(argument.id)])
+            if (given(argument.id))
                 throw EOleSysError(E_INVALIDARG_); // the same argument twice
             arguments[argument.id] = argument.value;
-            given[static_cast<size_t>(argument.id)] = true;
+            given(argument.id) = true;
         }
         return arguments;
     }
@@ -116,9 +126,12 @@ DispatchObject::Member* DispatchObject::find(DispId id) const
 // first, then one ignoring case (names are unique ignoring case).
 DispatchObject::Member* DispatchObject::findByName(const QString& name) const
 {
+    Member*& recent = FRecent[(reinterpret_cast<std::uintptr_t>(name.constData()) >> 4) % FRecent.size()];
+    if (recent && recent->name.size() == name.size() && recent->name == name)
+        return recent;
     for (const auto& member : FMembers)
         if (member->name.size() == name.size() && member->name == name)
-            return member.get();
+            return recent = member.get();
     for (const auto& member : FMembers)
         if (sameName(member->name, name))
             return member.get();
@@ -180,17 +193,29 @@ QList<DispId> DispatchObject::getIDsOfNames(const QStringList& names)
     const Member* member = findByName(names.first());
     if (!member)
         throw EOleSysError(DISP_E_UNKNOWNNAME);
-    QList<DispId> ids{member->id};
+    QList<DispId> ids;
+    ids.reserve(names.size());
+    ids.append(member->id);
+    // Callers mostly name arguments in their declared order and spelling:
+    // the parameter after the last one found is tried first, then an exact
+    // spelling anywhere, then one ignoring case.
+    const QStringList& parameters = member->parameters;
+    qsizetype next = 0;
     for (qsizetype i = 1; i < names.size(); ++i) {
-        const qsizetype position = [&] {
-            for (qsizetype p = 0; p < member->parameters.size(); ++p)
-                if (sameName(member->parameters[p], names[i]))
-                    return p;
-            return qsizetype(-1);
-        }();
+        const QString& name = names[i];
+        qsizetype position = -1;
+        if (next < parameters.size() && parameters[next] == name)
+            position = next;
+        for (qsizetype p = 0; position < 0 && p < parameters.size(); ++p)
+            if (parameters[p] == name)
+                position = p;
+        for (qsizetype p = 0; position < 0 && p < parameters.size(); ++p)
+            if (sameName(parameters[p], name))
+                position = p;
         if (position < 0)
             throw EOleSysError(DISP_E_UNKNOWNNAME);
         ids.append(static_cast<DispId>(position));
+        next = position + 1;
     }
     return ids;
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -111,6 +112,9 @@ private:
     struct Member;
     std::vector<std::shared_ptr<Member>> FMembers;
     std::shared_ptr<Member> FDefaultMember;
+    // Members found by name lately, by where the name's characters lie:
+    // callers mostly pass the same literal each time.
+    mutable std::array<Member*, 8> FRecent{};
     Member* find(DispId id) const;
     Member* findByName(const QString& name) const;
     void addMember(std::shared_ptr<Member> member);

@@ -17,7 +17,9 @@ DispId resolve(Dispatch& dispatch, const QString& name, const QList<NamedArgumen
 {
     if (named.isEmpty())
         return dispatch.idOfName(name);
-    QStringList names{name};
+    QStringList names;
+    names.reserve(named.size() + 1);
+    names.append(name);
     for (const NamedArgument& argument : named)
         names.append(argument.name);
     const QList<DispId> ids = dispatch.getIDsOfNames(names);

@@ -384,6 +384,9 @@ std::uint64_t OleVariant::toUInt64() const
 
 std::int32_t OleVariant::toInt() const
 {
+    if ((FVt == VT_I4 || FVt == VT_BOOL) && FInt >= std::numeric_limits<std::int32_t>::min() &&
+        FInt <= std::numeric_limits<std::int32_t>::max())
+        return static_cast<std::int32_t>(FInt);
     return checkedSigned<std::int32_t>(toInt64());
 }
 
@@ -405,6 +408,8 @@ double OleVariant::toDouble() const
 
 bool OleVariant::toBool() const
 {
+    if (FVt == VT_BOOL || FVt == VT_I4)
+        return FInt != 0;
     if (FVt == VT_BSTR) {
         bool flag = false;
         if (parseBool(FText, flag))

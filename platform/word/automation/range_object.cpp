@@ -29,8 +29,12 @@ namespace {
 // tracked-changes protection edits are recorded as revisions.
 void checkEditAllowed(RangeState& range)
 {
+    checkEditAllowed(range, range.document->model().protectionType());
+}
+
+void checkEditAllowed(RangeState& range, int protection)
+{
     DocumentModel& model = range.document->model();
-    const int protection = model.protectionType();
     if (protection == -1)
         return;
     if (protection == 0) {
@@ -252,14 +256,16 @@ OleVariant FindObject::execute(const Arguments& args)
     DocumentState& document = *FRange->document;
     const QString path = document.model().displayName();
     // Given arguments are stored first, so Execute() works from the properties.
-    auto given = [&args](int i) { return !args.value(i).isMissing(); };
+    // The handler always gets one argument per parameter; they are read in place.
+    const auto arg = [&args](int i) -> const OleVariant& { return args.at(i); };
+    const auto given = [&arg](int i) { return !arg(i).isMissing(); };
     if (given(0)) {
-        const QString text = args.value(0).toString();
+        const QString text = arg(0).toString();
         checkFindTextLength(text, false, path);
         FStored.findText = text;
     }
     if (given(9)) {
-        const QString text = args.value(9).toString();
+        const QString text = arg(9).toString();
         checkFindTextLength(text, true, path);
         FReplacement->text = text;
     }
@@ -267,17 +273,17 @@ OleVariant FindObject::execute(const Arguments& args)
                                   &FindRequest::matchSoundsLike, &FindRequest::matchAllWordForms, &FindRequest::forward};
     for (int i = 1; i <= 6; ++i)
         if (given(i))
-            FStored.*flags[i] = args.value(i).toBool();
+            FStored.*flags[i] = arg(i).toBool();
     if (given(7))
-        FStored.wrap = args.value(7).toInt();
+        FStored.wrap = arg(7).toInt();
     if (given(8))
-        FStored.format = args.value(8).toBool();
+        FStored.format = arg(8).toBool();
     bool FindRequest::*scriptFlags[] = {&FindRequest::matchKashida, &FindRequest::matchDiacritics,
                                         &FindRequest::matchAlefHamza, &FindRequest::matchControl};
     for (int i = 11; i <= 14; ++i)
         if (given(i))
-            FStored.*scriptFlags[i - 11] = args.value(i).toBool();
-    const int replace = given(10) ? args.value(10).toInt() : 0;
+            FStored.*scriptFlags[i - 11] = arg(i).toBool();
+    const int replace = given(10) ? arg(10).toInt() : 0;
     if (replace < 0 || replace > 2)
         raiseDocumentError(path, QStringLiteral(": %1 is not a valid Replace value (0, 1 or 2).").arg(replace));
 
@@ -287,8 +293,11 @@ OleVariant FindObject::execute(const Arguments& args)
     FindRequest request = FStored;
     request.replaceWith = FReplacement->text;
     request.replace = replace;
-    request.findFormat = *FCriteria;
-    request.replaceFormat = *FReplacement->format;
+    // Formatting criteria count only in a search with Format on.
+    if (request.format) {
+        request.findFormat = *FCriteria;
+        request.replaceFormat = *FReplacement->format;
+    }
 
     FindEnvironment environment;
     environment.documentPath = path;
@@ -311,12 +320,13 @@ OleVariant FindObject::execute(const Arguments& args)
 
     StoryText& text = *FRange->text;
     RevisionSettings revisions = text.revisions();
-    revisions.track = document.model().settings().trackRevisions();
+    const DocumentModel::EditSettings settings = document.model().editSettings();
+    revisions.track = settings.trackRevisions;
     revisions.author = host().userName;
     revisions.date = QDateTime::currentDateTimeUtc();
     text.setRevisions(revisions);
     if (replace != 0)
-        checkEditAllowed(*FRange);
+        checkEditAllowed(*FRange, settings.protectionType);
     if (replace != 0 && FRange->story->isEmptyPlaceholder())
         raiseDocumentError(path, QStringLiteral(": this header or footer does not exist, so nothing can be replaced in it."));
 

@@ -27,6 +27,8 @@ struct RangeState {
 // Raises when the document's protection forbids editing the range's story;
 // under tracked-changes protection the story records its edits as revisions.
 void checkEditAllowed(RangeState& range);
+// The same with the document's protection type as already read.
+void checkEditAllowed(RangeState& range, int protection);
 
 // A Range over [start, end) of `story` (the whole story by default).
 ole::OleVariant makeRangeObject(const std::shared_ptr<WordHost>& host, const std::shared_ptr<DocumentState>& document,

@@ -57,7 +57,7 @@ std::shared_ptr<StoryText> DocumentState::text(const std::shared_ptr<StorySource
     const XmlNames names = story->part ? story->part->names() : XmlNames();
     auto text = std::make_shared<StoryText>(story->segments, names, FShowFieldCodes);
     if (story->part)
-        text->setRevisions({model().settings().trackRevisions(), QString(), QDateTime(), FRevisionIds});
+        text->setRevisions({model().trackRevisions(), QString(), QDateTime(), FRevisionIds});
     // What alternate content holds as read: only pairs edited since are
     // brought in step when saving.
     if (story->part && story->part->mayHoldAlternateContent())

@@ -154,7 +154,12 @@ struct CompiledSearch {
     bool wildcards = false;
     bool adjustCase = false;
     QStringList findWords; // sounds like and word forms
-    std::vector<ReplacementPart> replacement;
+    std::shared_ptr<const std::vector<ReplacementPart>> replacement; // null without a replacement
+    const std::vector<ReplacementPart>& replacementParts() const
+    {
+        static const std::vector<ReplacementPart> none;
+        return replacement ? *replacement : none;
+    }
     std::optional<FormatMatcher> findMatcher;
 };
 
@@ -181,6 +186,8 @@ public:
         uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL | PCRE2_NO_AUTO_POSSESS | PCRE2_NO_DOTSTAR_ANCHOR;
         bool foldWidth = FEnvironment.eastAsianSearch && !r.matchByte;
         QString pattern;
+        std::shared_ptr<const FindPatternCache::Search> known;
+        std::optional<uint32_t> rememberAs;
         if (r.findText.isEmpty()) {
             c.mode = c.findMatcher ? Mode::FormattingOnly : Mode::Nothing;
         } else if (r.matchWildcards) {
@@ -220,36 +227,58 @@ public:
                     options |= PCRE2_CASELESS;
             }
         } else {
-            bool onlyWordCharacters = false;
-            RtlFolding rtl;
-            rtl.ignoreKashida = !r.matchKashida;
-            rtl.ignoreDiacritics = !r.matchDiacritics;
-            rtl.ignoreAlefHamza = !r.matchAlefHamza;
-            pattern = literalFindPattern(r.findText, onlyWordCharacters, foldWidth, rtl);
-            if (r.matchWholeWord && onlyWordCharacters)
-                pattern = NotAfterWord + QStringLiteral("(?:") + pattern + u')' + NotBeforeWord;
-            if (!r.matchCase)
-                options |= PCRE2_CASELESS;
+            // A plain search run before (the same texts and flags) takes
+            // its compiled pattern and replacement as they are.
+            const uint32_t flags = (r.matchCase ? 1u : 0u) | (r.matchWholeWord ? 2u : 0u) | (foldWidth ? 4u : 0u) |
+                                   (r.matchKashida ? 8u : 0u) | (r.matchDiacritics ? 16u : 0u) |
+                                   (r.matchAlefHamza ? 32u : 0u) | (r.replace != 0 ? 64u : 0u);
+            if (FEnvironment.cache)
+                known = FEnvironment.cache->knownSearch(r.findText, r.replace != 0 ? r.replaceWith : QString(), flags);
+            if (!known) {
+                bool onlyWordCharacters = false;
+                RtlFolding rtl;
+                rtl.ignoreKashida = !r.matchKashida;
+                rtl.ignoreDiacritics = !r.matchDiacritics;
+                rtl.ignoreAlefHamza = !r.matchAlefHamza;
+                pattern = literalFindPattern(r.findText, onlyWordCharacters, foldWidth, rtl);
+                if (r.matchWholeWord && onlyWordCharacters)
+                    pattern = NotAfterWord + QStringLiteral("(?:") + pattern + u')' + NotBeforeWord;
+                if (!r.matchCase)
+                    options |= PCRE2_CASELESS;
+                rememberAs = flags;
+            }
             c.mode = Mode::Pattern;
         }
         c.adjustCase = !r.matchCase && !c.wildcards;
-        if (c.mode == Mode::Pattern && pattern.isEmpty())
+        if (known) {
+            c.pattern = known->pattern;
+            FLookBehind = known->lookBehind;
+            c.replacement = known->replacement;
+        } else {
+            if (!pattern.isEmpty()) {
+                pattern = QStringLiteral("(?:") + pattern + u')' + AcceptCallout;
+                c.pattern = FEnvironment.cache ? FEnvironment.cache->get(pattern, options, r.findText)
+                                               : FindPatternCache::compile(pattern, options, r.findText);
+                // Characters of up to two code units each, and one more for
+                // the check that the start is not inside a pair.
+                uint32_t lookBehind = 0;
+                pcre2_pattern_info_16(c.pattern.get(), PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
+                FLookBehind = static_cast<int>(2 * lookBehind + 1);
+            }
+            if (r.replace != 0)
+                c.replacement = std::make_shared<const std::vector<ReplacementPart>>(
+                    parseReplacement(r.replaceWith, c.wildcards, c.groupCount));
+            if (rememberAs && FEnvironment.cache)
+                FEnvironment.cache->rememberSearch(r.findText, r.replace != 0 ? r.replaceWith : QString(), *rememberAs,
+                                                   {c.pattern, FLookBehind, c.replacement});
+        }
+        if (c.mode == Mode::Pattern && !c.pattern)
             c.mode = Mode::Nothing;
-        if (!pattern.isEmpty()) {
-            pattern = QStringLiteral("(?:") + pattern + u')' + AcceptCallout;
-            c.pattern = FEnvironment.cache ? FEnvironment.cache->get(pattern, options, r.findText)
-                                           : FindPatternCache::compile(pattern, options, r.findText);
-            // Characters of up to two code units each, and one more for
-            // the check that the start is not inside a pair.
-            uint32_t lookBehind = 0;
-            pcre2_pattern_info_16(c.pattern.get(), PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
-            FLookBehind = static_cast<int>(2 * lookBehind + 1);
+        if (c.pattern) {
             FMatch.prepare(c.pattern.get(), &Search::callout, this);
             FMatchData = FMatch.data();
             FMatchContext = FMatch.context();
         }
-        if (r.replace != 0)
-            c.replacement = parseReplacement(r.replaceWith, c.wildcards, c.groupCount);
         if (r.format && !r.replaceFormat.isEmpty())
             FReplaceFormatting = formattingEditFor(r.replaceFormat, sources, FStory.names(),
                                                    FEnvironment.defaultHighlightColorIndex);
@@ -264,20 +293,29 @@ public:
         int e = range.end;
         int length = FStory.length();
         bool collapsed = s == e;
+        // The stretches searched, in order, each following the edits made
+        // in the ones before it. An empty one holds no hit and stays empty
+        // (an edit never reaches over its place), so it is left out.
         std::vector<std::shared_ptr<LiveSpan>> regions;
+        auto add = [&](int from, int to) {
+            if (from < to)
+                regions.push_back(FStory.track(from, to));
+        };
         if (FRequest.forward) {
             if (FRequest.wrap == 1) {
-                regions.push_back(FStory.track(s, length));
-                regions.push_back(FStory.track(0, s));
+                add(s, length);
+                add(0, s);
             } else {
-                regions.push_back(FStory.track(s, collapsed ? length : e));
+                add(s, collapsed ? length : e);
             }
         } else {
             if (FRequest.wrap == 1) {
-                regions.push_back(FStory.track(0, e));
-                regions.push_back(FStory.track(e, length));
+                add(0, e);
+                add(e, length);
+            } else if (collapsed) {
+                add(0, s);
             } else {
-                regions.push_back(collapsed ? FStory.track(0, s) : FStory.track(s, e));
+                add(s, e);
             }
         }
 
@@ -330,6 +368,11 @@ private:
         const int length = FStory.length();
         if (!FUtfValid)
             FUtfValid = FStory.viewIsUtf16();
+        if (!FCompiled.wildcards) {
+            from = firstCandidate(from, limit);
+            if (from < 0)
+                return std::nullopt;
+        }
         while (from < limit) {
             if (from > 0 && FStory.at(from).isLowSurrogate() && FStory.at(from - 1).isHighSurrogate()) {
                 ++from;
@@ -365,6 +408,37 @@ private:
             from = std::max(zone.next, from + 1);
         }
         return std::nullopt;
+    }
+
+    // Where the first match of the pattern itself starts in [from, limit),
+    // taken over the whole span in one call, whatever stretch it lies in and
+    // whether or not it can be a hit: no hit starts before it, and none at
+    // all when there is no match (-1). The stretch-by-stretch search then
+    // starts there, so a search that finds nothing in a story of many
+    // paragraphs and cells costs one scan instead of one call per stretch.
+    // Every hit is such a match: a literal pattern looks at most one
+    // character past a hit, which the stretch's own subject holds too. On
+    // any failure the answer is `from`, and the stretch search decides.
+    int firstCandidate(int from, int limit)
+    {
+        const int length = FStory.length();
+        if (from > 0 && from < length && FStory.at(from).isLowSurrogate() && FStory.at(from - 1).isHighSurrogate())
+            ++from;
+        if (from >= limit)
+            return -1;
+        int subjectEnd = std::min(length, limit + 2);
+        if (subjectEnd < length && FStory.at(subjectEnd).isLowSurrogate())
+            ++subjectEnd;
+        const uint32_t options = *FUtfValid ? PCRE2_NO_UTF_CHECK : 0;
+        const auto subject = reinterpret_cast<PCRE2_SPTR16>(FStory.searchSubject(from - FLookBehind));
+        FScanning = true;
+        const int rc = pcre2_match_16(FCompiled.pattern.get(), subject, subjectEnd, from, options, FMatchData, FMatchContext);
+        FScanning = false;
+        if (rc == PCRE2_ERROR_NOMATCH)
+            return -1;
+        if (rc < 0)
+            return from;
+        return std::max(from, static_cast<int>(pcre2_get_ovector_pointer_16(FMatchData)[0]));
     }
 
     // A view that is not UTF-16 has no hits (as before any edit); a search
@@ -433,6 +507,8 @@ private:
     static int callout(pcre2_callout_block_16* block, void* data)
     {
         auto* search = static_cast<Search*>(data);
+        if (search->FScanning)
+            return 0;
         try {
             return search->takes(static_cast<int>(block->start_match), static_cast<int>(block->current_position)) ? 0 : 1;
         } catch (...) {
@@ -573,9 +649,10 @@ private:
         bool allCapitals = FCompiled.adjustCase && letters >= 2 && capitals == letters;
         bool initialCapital = FCompiled.adjustCase && !allCapitals && !hitText.isEmpty() && hitText[0].isUpper();
 
-        if (FCompiled.mode == Mode::WordForms && FCompiled.replacement.size() == 1
-            && FCompiled.replacement[0].kind == ReplacementPart::Text && FCompiled.findWords.size() == 1) {
-            const QString& literal = FCompiled.replacement[0].text;
+        const std::vector<ReplacementPart>& parts = FCompiled.replacementParts();
+        if (FCompiled.mode == Mode::WordForms && parts.size() == 1 && parts[0].kind == ReplacementPart::Text
+            && FCompiled.findWords.size() == 1) {
+            const QString& literal = parts[0].text;
             if (wordsOf(literal).size() == 1 && wordsOf(hitText).size() == 1) {
                 QString inflected = englishWordForms().inflectLike(literal, FCompiled.findWords[0], hitText);
                 return {InsertedItem::literal(adjustCase(inflected, allCapitals, initialCapital))};
@@ -590,7 +667,7 @@ private:
                 out.push_back(InsertedItem::literal(text));
         };
         bool first = true;
-        for (const ReplacementPart& part : FCompiled.replacement) {
+        for (const ReplacementPart& part : parts) {
             switch (part.kind) {
             case ReplacementPart::Text: {
                 QString text = part.text;
@@ -667,6 +744,7 @@ private:
     pcre2_match_context_16* FMatchContext = nullptr;
     std::exception_ptr FCalloutError;
     std::optional<bool> FUtfValid;          // the view has no lone surrogate
+    bool FScanning = false;                 // firstCandidate's match: the callout accepts all
     int FBound = 0;                         // hits of the current match end by this
     int FLookBehind = 0;                    // code units a match may read before its start
     StoryText::Extent FZone;                // the stretch from FZoneFrom (none when -1)

@@ -67,7 +67,12 @@ struct FormatCriteria {
     bool hasCharacterCriteria() const;
     bool hasParagraphCriteria() const; // paragraph and frame members
     bool isEmpty() const;
-    void clear() { *this = FormatCriteria(); }
+    void clear()
+    {
+        fontName.reset();
+        style.reset();
+        values.fill(std::nullopt);
+    }
 };
 
 // Where effective formatting comes from: the styles part's w:styles and the

@@ -38,6 +38,23 @@ void FindPatternCache::clear()
 {
     QMutexLocker lock(&FMutex);
     FPatterns.clear();
+    FSearches.clear();
+}
+
+std::shared_ptr<const FindPatternCache::Search> FindPatternCache::knownSearch(const QString& findText,
+                                                                             const QString& replaceWith, uint32_t flags)
+{
+    QMutexLocker lock(&FMutex);
+    return FSearches.value(SearchKey{findText, replaceWith, flags});
+}
+
+void FindPatternCache::rememberSearch(const QString& findText, const QString& replaceWith, uint32_t flags, Search search)
+{
+    auto known = std::make_shared<const Search>(std::move(search));
+    QMutexLocker lock(&FMutex);
+    if (FSearches.size() > 4000)
+        FSearches.clear();
+    FSearches.insert(SearchKey{findText, replaceWith, flags}, std::move(known));
 }
 
 } // namespace scribane::word

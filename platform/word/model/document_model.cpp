@@ -26,10 +26,39 @@ std::unique_ptr<DocumentModel> DocumentModel::createBlank()
     return model;
 }
 
-DocumentSettings DocumentModel::settings()
+XmlPart* DocumentModel::settingsPart()
 {
     const QString name = FPackage->relatedPartOfType(FPackage->mainPartName(), QStringLiteral("settings"));
-    return DocumentSettings(name.isEmpty() ? nullptr : FPackage->part(name));
+    return name.isEmpty() ? nullptr : FPackage->part(name);
+}
+
+DocumentSettings DocumentModel::settings()
+{
+    return DocumentSettings(settingsPart());
+}
+
+// Every search and edit asks for protection and revision tracking; the
+// settings part is read again only when it is another one, was loaded
+// again or was edited since.
+const DocumentModel::SettingsFacts& DocumentModel::settingsFacts()
+{
+    XmlPart* part = settingsPart();
+    SettingsFacts& facts = FSettingsFacts;
+    if (facts.known && facts.part == part && (!part || (facts.serial == part->serial() && facts.edits == part->edits())))
+        return facts;
+    const DocumentSettings settings(part);
+    facts = {true, part, part ? part->serial() : 0, part ? part->edits() : 0, {settings.protectionType(), settings.trackRevisions()}};
+    return facts;
+}
+
+DocumentModel::EditSettings DocumentModel::editSettings()
+{
+    return settingsFacts().values;
+}
+
+bool DocumentModel::trackRevisions()
+{
+    return settingsFacts().values.trackRevisions;
 }
 
 CustomProperties DocumentModel::customProperties()
@@ -157,7 +186,7 @@ void DocumentModel::storeVbaProject()
 
 int DocumentModel::protectionType()
 {
-    return settings().protectionType();
+    return settingsFacts().values.protectionType;
 }
 
 void DocumentModel::unprotect(const QString& password)

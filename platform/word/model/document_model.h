@@ -53,7 +53,16 @@ public:
     void saveAs(const QString& path, int fileFormat, const QString& password, const std::optional<QString>& writePassword,
                 bool readOnlyRecommended);
 
+    // Protection and revision tracking as the settings part says; read
+    // again only after that part was edited or loaded anew.
     int protectionType();
+    bool trackRevisions();
+    // Both at once (what a search that may edit asks).
+    struct EditSettings {
+        int protectionType = -1;
+        bool trackRevisions = false;
+    };
+    EditSettings editSettings();
     // Raises "The password is incorrect." (naming the document) on a wrong password.
     void unprotect(const QString& password);
     // Raises when the document is protected already or the type is invalid.
@@ -83,6 +92,19 @@ private:
     std::unique_ptr<VbaProject> FVbaProject;
     bool FReadOnly = false;
     bool FSaved = true;
+
+    // The settings part, or null.
+    XmlPart* settingsPart();
+    // What the settings part said when it had this serial and edit count.
+    struct SettingsFacts {
+        bool known = false;
+        const XmlPart* part = nullptr;
+        quint64 serial = 0;
+        quint64 edits = 0;
+        EditSettings values;
+    };
+    SettingsFacts FSettingsFacts;
+    const SettingsFacts& settingsFacts();
 };
 
 } // namespace scribane::word

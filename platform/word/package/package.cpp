@@ -487,7 +487,7 @@ QString Package::relatedPart(const QString& sourcePart, const Relationship& rela
 QString Package::relatedPartOfType(const QString& sourcePart, const QString& typeName)
 {
     // Asked on every edit (the settings part, for protection): answered once.
-    const QString key = sourcePart + QLatin1Char('\n') + typeName;
+    const std::pair<QString, QString> key{sourcePart, typeName};
     const Relationships& items = relationships(sourcePart); // first: it forgets answers an edit outdated
     if (const auto known = FRelatedOfType.constFind(key); known != FRelatedOfType.constEnd())
         return *known;

@@ -181,7 +181,7 @@ private:
     };
     QHash<QString, KnownRelationships> FRelationships;
     std::vector<std::shared_ptr<Relationships>> FOutdatedRelationships; // still referred to, maybe
-    QHash<QString, QString> FRelatedOfType; // source part + "\n" + type name -> part
+    QHash<std::pair<QString, QString>, QString> FRelatedOfType; // (source part, type name) -> part
     // Drops what was read of the relationships parts after one changed.
     void forgetRelationships();
     int FParsedCount = 0;

@@ -1,6 +1,7 @@
 #include "platform/word/package/xml_part.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -542,8 +543,15 @@ constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pug
 
 } // namespace
 
+quint64 XmlPart::nextSerial()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 bool XmlPart::load(QByteArray bytes, QString* error)
 {
+    FSerial = nextSerial();
     const Layout layout = detectLayout(bytes);
     FEncoding = layout.encoding;
     const UnitReader text(bytes, layout);

@@ -53,6 +53,9 @@ public:
     // Counts markChanged() calls: what was read of the part before stays
     // true while the count stays the same.
     quint64 edits() const { return FEdits; }
+    // A number no other part object or load has had: with edits(), it tells
+    // whether what was read of the part still holds.
+    quint64 serial() const { return FSerial; }
     bool isChanged() const { return FChanged; }
     void clearChanged() { FChanged = false; }
 
@@ -70,6 +73,8 @@ private:
     pugi::xml_encoding FEncoding = pugi::encoding_utf8;
     bool FChanged = false;
     quint64 FEdits = 0;
+    static quint64 nextSerial();
+    quint64 FSerial = nextSerial();
     bool FMayHoldTextBoxes = true;
     bool FMayHoldAlternateContent = true;
 };

@@ -143,6 +143,7 @@ TEST_F(CounterTest, PositionalAndNamedArgumentsGiveTheSameResult)
         {"named out of order", {}, {{QStringLiteral("Times"), 2}, {QStringLiteral("Amount"), 5}}},
         {"mixed", {5}, {{QStringLiteral("Times"), 2}}},
         {"texts coerced", {"5"}, {{QStringLiteral("times"), "2"}}},
+        {"named in other letter cases, out of order", {}, {{QStringLiteral("TIMES"), 2}, {QStringLiteral("amount"), 5}}},
     };
     for (const auto& c : cases) {
         counter->value = 0;
@@ -329,4 +330,38 @@ TEST(DispatchObject, ANameResolvesOnEachObjectToItsOwnMember)
     EXPECT_EQ(OleObject(first).get(QStringLiteral("Value")).toInt(), 1);
     for (const DispId id : {-7, 4, 1000})
         EXPECT_EQ(raisedBy([&] { first->invoke(id, InvokeKind::PropertyGet, {}, {}); }).code, DISP_E_MEMBERNOTFOUND) << id;
+}
+
+// A name looked up again resolves by what it says now, even from the same
+// characters' place (a string changed in place, or freed and made again).
+TEST(DispatchObject, ANameChangedInPlaceResolvesToItsNewMember)
+{
+    using scribane::ole::testing::TestObject;
+    auto returning = [](int n) { return [n](const DispatchObject::Arguments&) { return OleVariant(n); }; };
+    auto object = std::make_shared<TestObject>();
+    object->addProperty(QStringLiteral("Alpha"), returning(1));
+    object->addProperty(QStringLiteral("Gamma"), returning(2));
+    QString name = QStringLiteral("Alpha");
+    name.detach();
+    const QChar* place = name.constData();
+    EXPECT_EQ(OleObject(object).get(name).toInt(), 1);
+    const struct {
+        const char* text;
+        int expected; // 0: unknown
+    } cases[] = {{"Gamma", 2}, {"Alpha", 1}, {"gamma", 2}, {"Delta", 0}, {"ALPHA", 1}, {"Gamma", 2}};
+    for (const auto& c : cases) {
+        for (int i = 0; i < 5; ++i)
+            name[i] = QLatin1Char(c.text[i]);
+        ASSERT_EQ(name.constData(), place);
+        if (c.expected)
+            EXPECT_EQ(OleObject(object).get(name).toInt(), c.expected) << c.text;
+        else
+            EXPECT_EQ(raisedBy([&] { OleObject(object).get(name); }).code, DISP_E_UNKNOWNNAME) << c.text;
+    }
+    // A member defined again under another spelling is found by it.
+    object->addProperty(QStringLiteral("GAMMA"), returning(3));
+    for (int i = 0; i < 5; ++i)
+        name[i] = QLatin1Char("Gamma"[i]);
+    EXPECT_EQ(OleObject(object).get(name).toInt(), 3);
+    EXPECT_EQ(OleObject(object).get(QStringLiteral("GAMMA")).toInt(), 3);
 }
