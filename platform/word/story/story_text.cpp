@@ -106,8 +106,29 @@ struct StoryText::Builder {
     }
     QStringDecoder utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
 
+    // How many paragraphs and row ends the blocks under `parent` may hold,
+    // counted without entering paragraphs (text boxes are stories of their
+    // own). The list is made that long before the walk: grown as it goes,
+    // a long story's list would be moved, and held twice, many times over.
+    size_t countParagraphs(const pugi::xml_node& parent) const
+    {
+        size_t count = 0;
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+            const char* local = w.wordLocalName(c);
+            if (local && local[0] == 'p' && local[1] == 0)
+                ++count;
+            else if (c.first_child())
+                count += countParagraphs(c) + (local && std::strcmp(local, "tr") == 0 ? 1 : 0);
+        }
+        return count;
+    }
+
     void build()
     {
+        size_t expected = 0;
+        for (const pugi::xml_node& segment : story.FSegments)
+            expected += countParagraphs(segment);
+        paragraphs.reserve(expected);
         for (size_t i = 0; i < story.FSegments.size(); ++i) {
             segment = static_cast<int>(i);
             size_t before = paragraphs.size();
