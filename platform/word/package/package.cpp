@@ -982,7 +982,7 @@ zip_t* Package::storedArchive()
     const QString path = std::exchange(FSavedPath, QString());
     const int copy = FHold.openCopy(path);
     int code = 0;
-    zip_t* saved = copy >= 0 ? zip_fdopen(copy, ZIP_CHECKCONS | ZIP_RDONLY, &code) : nullptr;
+    zip_t* saved = copy >= 0 ? zip::openChecked(copy, &code) : nullptr;
     if (!saved) {
         if (copy >= 0)
             ::close(copy);

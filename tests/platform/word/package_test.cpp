@@ -168,6 +168,27 @@ TEST_F(PackageTest, AfterASaveEveryEntryIsReadFromTheNewFile)
     }
 }
 
+// Some writers put in local headers what the central directory does not
+// say: such a package is read by its directory, every entry still checked
+// against its CRC there, and saves as any other.
+TEST_F(PackageTest, LocalHeadersThatDisagreeWithTheDirectoryAreReadByTheDirectory)
+{
+    const QString file = sample();
+    QByteArray bytes = readFile(file);
+    ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
+    bytes[14] = static_cast<char>(bytes[14] ^ 0x5A); // the first local header's CRC
+    writeFile(file, bytes);
+    auto package = Package::open(file);
+    for (const QString& name : package->entryNames()) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(package->partBytes(name), entryBytes(file, name.toStdString()));
+    }
+    package->setPartBytes(QStringLiteral("word/media/image1.png"), "changed");
+    package->save();
+    EXPECT_EQ(entryBytes(file, "word/media/image1.png"), QByteArray("changed"));
+    EXPECT_TRUE(package->partBytes(QStringLiteral("word/document.xml")).contains("world"));
+}
+
 // A part given new bytes and then edited through its parsed form is saved
 // as edited, whether it is new to the package or replaces a stored part.
 TEST_F(PackageTest, PartGivenBytesThenEditedIsSavedAsEdited)
