@@ -22,7 +22,7 @@
 // side's minor page faults, the
 // median and p90 of the per-document ratios over the documents both sides
 // write, and peak memory against the unpacked size of the largest story
-// part each document reads.
+// part each document reads, with the document the highest peak came in.
 
 #include "bench/word_replace/changed_parts.h"
 #include "bench/word_replace/floor_side.h"
