@@ -208,7 +208,7 @@ std::unique_ptr<Package> Package::open(const QString& path, const QString& passw
     package->FPath = fullPath;
     if (!package->FHold.attach(fd, fullPath))
         raiseUnableToRead(fullPath, systemReason(errno));
-    package->FDescriptorEntries = encryptedEntriesWithDescriptor(fd);
+    package->FDescriptorEntriesRead = false; // read from the file when a save needs them
     package->openZip(fd, false);
     closer.fd = -1; // owned by the archive now
     package->readIndex();
@@ -744,6 +744,15 @@ void Package::writeArchive(int fd, const std::vector<std::optional<zip::Deflated
         const Entry& entry = *FEntries[i];
         if (entry.removed || fresh[i] || encryptionOf(entry) == ZIP_EM_NONE)
             continue;
+        if (!FDescriptorEntriesRead) {
+            // Only packages with encrypted entries, rarely met, need this
+            // second look at the central directory.
+            const int copy = FHold.openCopy(FPath);
+            FDescriptorEntries = copy >= 0 ? encryptedEntriesWithDescriptor(copy) : std::nullopt;
+            if (copy >= 0)
+                ::close(copy);
+            FDescriptorEntriesRead = true;
+        }
         if (!FDescriptorEntries)
             throw EWriteError(QStringLiteral("its encrypted entry \"%1\" could not be copied as it is stored").arg(entry.name));
         if (FDescriptorEntries->contains(entry.name.toUtf8()))
@@ -945,6 +954,7 @@ void Package::reopen(int fd, const QString& path, const QString& shownPath, QByt
         FZip = nullptr;
         FMemory = std::move(plain);
         FDescriptorEntries = std::nullopt;
+        FDescriptorEntriesRead = true;
         openZip(-1, true);
     } else {
         // The new file is read only when something is first read from it
@@ -956,6 +966,7 @@ void Package::reopen(int fd, const QString& path, const QString& shownPath, QByt
             zip_discard(FZip);
         FZip = nullptr;
         FSavedPath = path;
+        FDescriptorEntriesRead = false;
         FMemory.clear();
     }
     FPath = shownPath;
@@ -988,7 +999,6 @@ zip_t* Package::storedArchive()
             ::close(copy);
         raiseDocumentError(path, QStringLiteral(" was saved but cannot be read again."));
     }
-    FDescriptorEntries = encryptedEntriesWithDescriptor(copy);
     FZip = saved;
     for (const auto& entry : FEntries)
         if (entry->index >= 0 && zip_name_locate(FZip, entry->name.toUtf8().constData(), 0) != entry->index)

@@ -191,7 +191,10 @@ private:
     int FParsedCount = 0;
     // Encrypted entries stored with a data descriptor (unknown for
     // archives whose central directory the package does not read itself).
+    // For a package read from a file, read from it when a save first meets
+    // an encrypted entry.
     std::optional<QSet<QByteArray>> FDescriptorEntries = QSet<QByteArray>();
+    bool FDescriptorEntriesRead = true;
     InflationLimits FLimits;
     quint64 FInflated = 0; // inflated size of the entries read so far
 };
