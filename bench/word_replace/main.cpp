@@ -22,7 +22,7 @@
 // side's minor page faults, the
 // median and p90 of the per-document ratios over the documents both sides
 // write, and peak memory against the unpacked size of the largest story
-// part each document reads.
+// part each document reads, with the document the highest peak came in.
 
 #include "bench/word_replace/changed_parts.h"
 #include "bench/word_replace/floor_side.h"
@@ -187,7 +187,10 @@ int main(int argc, char** argv)
     std::vector<double> ratios;
     std::vector<double> memoryRatios;
     const Row* largest = nullptr;
+    const Row* highest = nullptr; // the document during which the stand-in's peak was highest
     for (const Row& row : rows) {
+        if (!highest || row.standIn.peakKiB > highest->standIn.peakKiB)
+            highest = &row;
         standInNs += row.standIn.ns;
         floorNs += row.floor.ns;
         standInCpuNs += row.standIn.cpuNs;
@@ -235,6 +238,8 @@ int main(int argc, char** argv)
         const double readKiB = double(largest->largestRead) / 1024.0;
         std::printf("  largest part read (%s, %.0f KiB): peak %s, growth %ld KiB, ratio %.1f\n", qPrintable(largest->name), readKiB,
                     qPrintable(mib(largest->standIn.peakKiB)), largest->growthKiB(), double(largest->growthKiB()) / readKiB);
+        std::printf("  highest peak of a timed document (%s, largest part read %.0f KiB): %s\n", qPrintable(highest->name),
+                    double(highest->largestRead) / 1024.0, qPrintable(mib(highest->standIn.peakKiB)));
         std::printf("peak memory to the largest part read: %s / %.1f MiB = %.1f (%.1f over the resident size after start-up)\n",
                     qPrintable(mib(standInTotals.peakKiB)), readKiB / 1024.0, double(standInTotals.peakKiB) / readKiB,
                     double(standInTotals.peakKiB - standInTotals.startKiB) / readKiB);

@@ -16,18 +16,17 @@ struct DecompressorFree {
     void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
 };
 
-// One compressor per level in use on this thread (a job uses one).
-libdeflate_compressor* compressorFor(int level)
+// A compressor for one part. It is not kept between parts: it takes about
+// 650 KB, and a block that stays put from one document's save to the next
+// splits the heap that each document's parts and trees reuse, which then
+// grows by the size of a part. Making one costs next to nothing beside
+// the deflating.
+std::unique_ptr<libdeflate_compressor, CompressorFree> compressorFor(int level)
 {
-    thread_local int currentLevel = 0;
-    thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
-    if (!compressor || currentLevel != level) {
-        compressor.reset(libdeflate_alloc_compressor(level));
-        currentLevel = level;
-        if (!compressor)
-            throw std::bad_alloc();
-    }
-    return compressor.get();
+    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(level));
+    if (!compressor)
+        throw std::bad_alloc();
+    return compressor;
 }
 
 libdeflate_decompressor* decompressor()
@@ -42,14 +41,26 @@ libdeflate_decompressor* decompressor()
 
 Deflated deflateWhole(const char* data, std::size_t size, int level)
 {
-    libdeflate_compressor* compressor = compressorFor(level);
+    const auto owned = compressorFor(level);
+    libdeflate_compressor* compressor = owned.get();
     Deflated result;
     result.size = size;
     result.crc = crc32Of(data, size);
-    // Pages of the bound that the stream does not reach are never touched.
-    result.data.resize(static_cast<qsizetype>(libdeflate_deflate_compress_bound(compressor, size)));
-    const std::size_t written = libdeflate_deflate_compress(compressor, data, size, result.data.data(),
-                                                            static_cast<std::size_t>(result.data.size()));
+    // Markup deflates to a small fraction of its size: the stream is first
+    // written into room for a quarter of it, and only a part that does not
+    // fit there (already compressed data) takes the full bound. A buffer of
+    // the bound would reach far past the stream, and the heap with it.
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor, size);
+    std::size_t written = 0;
+    if (const std::size_t room = size / 4 + 1024; room < bound) {
+        result.data.resize(static_cast<qsizetype>(room));
+        written = libdeflate_deflate_compress(compressor, data, size, result.data.data(), room);
+    }
+    if (written == 0) {
+        result.data.clear();
+        result.data.resize(static_cast<qsizetype>(bound));
+        written = libdeflate_deflate_compress(compressor, data, size, result.data.data(), bound);
+    }
     if (written == 0)
         throw std::bad_alloc(); // cannot happen within the bound
     result.data.truncate(static_cast<qsizetype>(written));

@@ -1,7 +1,7 @@
 #pragma once
 // Raw deflate, inflate and CRC-32 through libdeflate: whole buffers at a
-// time, several times faster than zlib's streams, with one compressor and
-// one decompressor kept per thread.
+// time, several times faster than zlib's streams. One decompressor is kept
+// per thread; a compressor is made for each part deflated.
 
 #include <QByteArray>
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace scribane::zip {
@@ -31,14 +33,132 @@ QString zipErrorText(int code)
     return text;
 }
 
+namespace {
+
+// The file an archive is read from, read with pread: a read at any place is
+// one system call, with no seek before it and no buffer of the C library's
+// refilled after each seek, as libzip's own file source does.
+struct DescriptorSource {
+    int fd = -1;
+    bool owned = false; // closed with the source (once the archive is open)
+    zip_uint64_t position = 0;
+    zip_uint64_t size = 0;
+    time_t modified = 0;
+    zip_error_t error;
+};
+
+zip_int64_t readDescriptor(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* source = static_cast<DescriptorSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->position = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t wanted = std::min(length, source->size - std::min(source->position, source->size));
+        zip_uint64_t done = 0;
+        while (done < wanted) {
+            const ssize_t n = ::pread(source->fd, static_cast<char*>(data) + done, static_cast<size_t>(wanted - done),
+                                      static_cast<off_t>(source->position + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                zip_error_set(&source->error, ZIP_ER_READ, errno);
+                return -1;
+            }
+            if (n == 0)
+                break;
+            done += static_cast<zip_uint64_t>(n);
+        }
+        source->position += done;
+        return static_cast<zip_int64_t>(done);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to = zip_source_seek_compute_offset(source->position, source->size, data, length, &source->error);
+        if (to < 0)
+            return -1;
+        source->position = static_cast<zip_uint64_t>(to);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(source->position);
+    case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) {
+            zip_error_set(&source->error, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+        auto* status = static_cast<zip_stat_t*>(data);
+        zip_stat_init(status);
+        status->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        status->size = source->size;
+        status->mtime = source->modified;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+        if (source->owned)
+            ::close(source->fd);
+        zip_error_fini(&source->error);
+        delete source;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
+    default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// The archive in `fd`, opened with `flags`; it owns `fd` once open.
+zip_t* openDescriptor(int fd, int flags, int* code)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        *code = ZIP_ER_READ;
+        return nullptr;
+    }
+    auto* state = new DescriptorSource;
+    state->fd = fd;
+    state->size = static_cast<zip_uint64_t>(status.st_size);
+    state->modified = status.st_mtime;
+    zip_error_init(&state->error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(readDescriptor, state, &error);
+    if (!source) {
+        zip_error_fini(&state->error);
+        delete state;
+        *code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        return nullptr;
+    }
+    zip_t* archive = zip_open_from_source(source, flags, &error);
+    if (archive)
+        state->owned = true;
+    else
+        zip_source_free(source); // leaves `fd` open
+    *code = archive ? ZIP_ER_OK : zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    return archive;
+}
+
+} // namespace
+
 zip_t* openForReading(int fd, int* code)
 {
-    zip_t* archive = zip_fdopen(fd, ZIP_CHECKCONS | ZIP_RDONLY, code);
-    if (!archive && *code == ZIP_ER_INCONS) {
-        ::lseek(fd, 0, SEEK_SET);
-        archive = zip_fdopen(fd, ZIP_RDONLY, code);
-    }
+    zip_t* archive = openDescriptor(fd, ZIP_CHECKCONS | ZIP_RDONLY, code);
+    if (!archive && *code == ZIP_ER_INCONS)
+        archive = openDescriptor(fd, ZIP_RDONLY, code);
     return archive;
+}
+
+zip_t* openChecked(int fd, int* code)
+{
+    return openDescriptor(fd, ZIP_CHECKCONS | ZIP_RDONLY, code);
 }
 
 namespace {

@@ -27,6 +27,9 @@ QString zipErrorText(int code);
 // central directory is read by the directory alone, every entry still
 // checked against its CRC.
 zip_t* openForReading(int fd, int* code);
+// The same for an archive this program wrote: read by its central
+// directory only when its local headers agree with it.
+zip_t* openChecked(int fd, int* code);
 
 // Reads the entry `index` whole into `out`, which holds `status.size`
 // bytes (the size the directory records, already checked against the

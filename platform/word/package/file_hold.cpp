@@ -150,6 +150,15 @@ int openAgain(int fd, const QString& path)
     return copy;
 }
 
+int FileHold::openCopy(const QString& path) const
+{
+    if (FFd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    return word::openAgain(FFd, path);
+}
+
 bool FileHold::attach(int fd, const QString& path)
 {
     const int copy = openAgain(fd, path);

@@ -51,6 +51,9 @@ public:
     // the previous file is let go.
     bool adopt(int fd);
     bool isAttached() const { return FFd >= 0; }
+    // The held file opened once more, read-only, as openAgain below does; -1
+    // with errno when it cannot be.
+    int openCopy(const QString& path) const;
 
     // The permission bits the file had when attached.
     mode_t mode() const { return FMode; }

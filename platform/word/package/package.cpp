@@ -23,6 +23,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -207,7 +208,7 @@ std::unique_ptr<Package> Package::open(const QString& path, const QString& passw
     package->FPath = fullPath;
     if (!package->FHold.attach(fd, fullPath))
         raiseUnableToRead(fullPath, systemReason(errno));
-    package->FDescriptorEntries = encryptedEntriesWithDescriptor(fd);
+    package->FDescriptorEntriesRead = false; // read from the file when a save needs them
     package->openZip(fd, false);
     closer.fd = -1; // owned by the archive now
     package->readIndex();
@@ -392,14 +393,15 @@ QByteArray Package::readEntry(qsizetype entryIndex)
         return entry.bytes;
     zip_stat_t status;
     zip_stat_init(&status);
-    if (zip_stat_index(FZip, static_cast<zip_uint64_t>(entry.index), 0, &status) != 0 ||
+    zip_t* stored = storedArchive();
+    if (zip_stat_index(stored, static_cast<zip_uint64_t>(entry.index), 0, &status) != 0 ||
         (status.valid & (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) != (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE))
         raiseDamaged(QStringLiteral("the part \"%1\" cannot be read").arg(entry.name));
     if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE)
         raiseDamaged(QStringLiteral("the part \"%1\" is encrypted with a zip password, which Word documents do not use")
                          .arg(entry.name));
     checkInflation(entry, status);
-    QByteArray bytes = zip::readWholeEntry(FZip, static_cast<zip_uint64_t>(entry.index), status, entry.name,
+    QByteArray bytes = zip::readWholeEntry(stored, static_cast<zip_uint64_t>(entry.index), status, entry.name,
                                            [this](const QString& cause) { raiseDamaged(cause); });
     if (!entry.counted) {
         FInflated += status.size;
@@ -615,11 +617,11 @@ bool Package::isChanged() const
     return false;
 }
 
-bool Package::mayEqualStored(const Entry& entry, const QByteArray& bytes) const
+bool Package::mayEqualStored(const Entry& entry, const QByteArray& bytes)
 {
     zip_stat_t status;
     zip_stat_init(&status);
-    if (zip_stat_index(FZip, static_cast<zip_uint64_t>(entry.index), 0, &status) != 0)
+    if (zip_stat_index(storedArchive(), static_cast<zip_uint64_t>(entry.index), 0, &status) != 0)
         return true;
     if ((status.valid & ZIP_STAT_SIZE) && status.size != static_cast<zip_uint64_t>(bytes.size()))
         return false;
@@ -660,14 +662,15 @@ std::vector<std::optional<zip::Deflated>> Package::deflateChangedEntries(bool* a
 
 void Package::writeArchive(int fd, const std::vector<std::optional<zip::Deflated>>& fresh)
 {
+    zip_t* const stored = storedArchive();
     zip::FileArchive archive(fd, [](const QString& text) { throw EWriteError(text); });
     zip_t* out = archive.zip();
     auto fail = [&](const QString& text) { archive.fail(text); };
 
-    auto encryptionOf = [this](const Entry& entry) -> zip_uint16_t {
+    auto encryptionOf = [stored](const Entry& entry) -> zip_uint16_t {
         zip_stat_t status;
         zip_stat_init(&status);
-        if (entry.index < 0 || zip_stat_index(FZip, static_cast<zip_uint64_t>(entry.index), 0, &status) != 0 ||
+        if (entry.index < 0 || zip_stat_index(stored, static_cast<zip_uint64_t>(entry.index), 0, &status) != 0 ||
             !(status.valid & ZIP_STAT_ENCRYPTION_METHOD))
             return ZIP_EM_NONE;
         return status.encryption_method;
@@ -681,7 +684,7 @@ void Package::writeArchive(int fd, const std::vector<std::optional<zip::Deflated
         zip_stat_t status;
         zip_stat_init(&status);
         if (entry.index >= 0)
-            zip_stat_index(FZip, static_cast<zip_uint64_t>(entry.index), 0, &status);
+            zip_stat_index(stored, static_cast<zip_uint64_t>(entry.index), 0, &status);
         zip_uint64_t at = 0;
         if (changed) {
             // Deflated already: libzip copies it as it is.
@@ -690,8 +693,8 @@ void Package::writeArchive(int fd, const std::vector<std::optional<zip::Deflated
             // An encrypted entry is copied as it is stored, still encrypted.
             const auto from = static_cast<zip_uint64_t>(entry.index);
             zip_source_t* source = (status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE
-                                       ? encryptedEntrySource(out, FZip, from)
-                                       : zip_source_zip(out, FZip, from, ZIP_FL_COMPRESSED, 0, -1);
+                                       ? encryptedEntrySource(out, stored, from)
+                                       : zip_source_zip(out, stored, from, ZIP_FL_COMPRESSED, 0, -1);
             if (!source)
                 fail(QString::fromUtf8(zip_strerror(out)));
             const QByteArray name = entry.name.toUtf8();
@@ -709,7 +712,7 @@ void Package::writeArchive(int fd, const std::vector<std::optional<zip::Deflated
             zip_file_set_mtime(out, at, status.mtime, 0);
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(FZip, from, 0, &system, &attributes) == 0)
+        if (zip_file_get_external_attributes(stored, from, 0, &system, &attributes) == 0)
             zip_file_set_external_attributes(out, at, 0, system, attributes);
         if (!changed) {
             zip_set_file_compression(out, at, static_cast<zip_uint16_t>(status.comp_method), 0);
@@ -718,21 +721,21 @@ void Package::writeArchive(int fd, const std::vector<std::optional<zip::Deflated
                 fail(QString::fromUtf8(zip_strerror(out)));
         }
         zip_uint32_t commentLength = 0;
-        if (const char* comment = zip_file_get_comment(FZip, from, &commentLength, ZIP_FL_ENC_RAW); comment && commentLength)
+        if (const char* comment = zip_file_get_comment(stored, from, &commentLength, ZIP_FL_ENC_RAW); comment && commentLength)
             zip_file_set_comment(out, at, comment, static_cast<zip_uint16_t>(commentLength), 0);
         for (const zip_flags_t where : {ZIP_FL_LOCAL, ZIP_FL_CENTRAL}) {
-            const zip_int16_t count = zip_file_extra_fields_count(FZip, from, where);
+            const zip_int16_t count = zip_file_extra_fields_count(stored, from, where);
             for (zip_int16_t k = 0; k < count; ++k) {
                 zip_uint16_t id = 0;
                 zip_uint16_t length = 0;
-                const zip_uint8_t* data = zip_file_extra_field_get(FZip, from, static_cast<zip_uint16_t>(k), &id, &length, where);
+                const zip_uint8_t* data = zip_file_extra_field_get(stored, from, static_cast<zip_uint16_t>(k), &id, &length, where);
                 if (data)
                     zip_file_extra_field_set(out, at, id, ZIP_EXTRA_FIELD_NEW, data, length, where);
             }
         }
     }
     int commentLength = 0;
-    if (const char* comment = zip_get_archive_comment(FZip, &commentLength, ZIP_FL_ENC_RAW); comment && commentLength > 0)
+    if (const char* comment = zip_get_archive_comment(stored, &commentLength, ZIP_FL_ENC_RAW); comment && commentLength > 0)
         zip_set_archive_comment(out, comment, static_cast<zip_uint16_t>(commentLength));
     archive.finish();
 
@@ -741,6 +744,15 @@ void Package::writeArchive(int fd, const std::vector<std::optional<zip::Deflated
         const Entry& entry = *FEntries[i];
         if (entry.removed || fresh[i] || encryptionOf(entry) == ZIP_EM_NONE)
             continue;
+        if (!FDescriptorEntriesRead) {
+            // Only packages with encrypted entries, rarely met, need this
+            // second look at the central directory.
+            const int copy = FHold.openCopy(FPath);
+            FDescriptorEntries = copy >= 0 ? encryptedEntriesWithDescriptor(copy) : std::nullopt;
+            if (copy >= 0)
+                ::close(copy);
+            FDescriptorEntriesRead = true;
+        }
         if (!FDescriptorEntries)
             throw EWriteError(QStringLiteral("its encrypted entry \"%1\" could not be copied as it is stored").arg(entry.name));
         if (FDescriptorEntries->contains(entry.name.toUtf8()))
@@ -942,23 +954,19 @@ void Package::reopen(int fd, const QString& path, const QString& shownPath, QByt
         FZip = nullptr;
         FMemory = std::move(plain);
         FDescriptorEntries = std::nullopt;
+        FDescriptorEntriesRead = true;
         openZip(-1, true);
     } else {
-        // The new file is read as the descriptor it was written by (which holds
-        // its lock) sees it: no other file can come between the rename and the read.
-        const int copy = openAgain(fd, path);
-        int code = 0;
-        zip_t* archive = copy >= 0 ? zip_fdopen(copy, ZIP_CHECKCONS | ZIP_RDONLY, &code) : nullptr;
+        // The new file is read only when something is first read from it
+        // (a document closed after its save never reads it), through the
+        // descriptor it was written by, which holds its lock: no other file
+        // can come between the rename and the read.
         FHold.adopt(fd);
-        if (!archive) {
-            if (copy >= 0)
-                ::close(copy);
-            raiseDocumentError(path, QStringLiteral(" was saved but cannot be read again."));
-        }
-        FDescriptorEntries = encryptedEntriesWithDescriptor(copy);
         if (FZip)
             zip_discard(FZip);
-        FZip = archive;
+        FZip = nullptr;
+        FSavedPath = path;
+        FDescriptorEntriesRead = false;
         FMemory.clear();
     }
     FPath = shownPath;
@@ -967,13 +975,35 @@ void Package::reopen(int fd, const QString& path, const QString& shownPath, QByt
     FIndex.clear();
     for (size_t i = 0; i < FEntries.size(); ++i)
         FIndex.insert(FEntries[i]->name.toLower(), static_cast<qsizetype>(i));
-    for (auto& entry : FEntries) {
-        entry->index = zip_name_locate(FZip, entry->name.toUtf8().constData(), 0);
-        entry->bytes.clear();
-        entry->bytesChanged = false;
-        if (entry->xml)
-            entry->xml->clearChanged();
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        Entry& entry = *FEntries[i];
+        // The new package holds the entries in this order (writeArchive).
+        entry.index = FZip ? zip_name_locate(FZip, entry.name.toUtf8().constData(), 0) : static_cast<zip_int64_t>(i);
+        entry.bytes.clear();
+        entry.bytesChanged = false;
+        if (entry.xml)
+            entry.xml->clearChanged();
     }
+}
+
+zip_t* Package::storedArchive()
+{
+    if (FZip || FSavedPath.isEmpty())
+        return FZip;
+    const QString path = std::exchange(FSavedPath, QString());
+    const int copy = FHold.openCopy(path);
+    int code = 0;
+    zip_t* saved = copy >= 0 ? zip::openChecked(copy, &code) : nullptr;
+    if (!saved) {
+        if (copy >= 0)
+            ::close(copy);
+        raiseDocumentError(path, QStringLiteral(" was saved but cannot be read again."));
+    }
+    FZip = saved;
+    for (const auto& entry : FEntries)
+        if (entry->index >= 0 && zip_name_locate(FZip, entry->name.toUtf8().constData(), 0) != entry->index)
+            raiseDocumentError(path, QStringLiteral(" was saved but cannot be read again."));
+    return FZip;
 }
 
 } // namespace scribane::word

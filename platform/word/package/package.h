@@ -150,7 +150,10 @@ private:
     void restoreDataDescriptorsInFile(int fd, const QSet<QByteArray>& described);
     // False when the stored entry's recorded size or CRC shows that `bytes`
     // differ from it; true when only a byte comparison can tell.
-    bool mayEqualStored(const Entry& entry, const QByteArray& bytes) const;
+    bool mayEqualStored(const Entry& entry, const QByteArray& bytes);
+    // The archive the stored entries are read from: after a save, the new
+    // file, read when first needed. Raises when it cannot be read.
+    struct zip* storedArchive();
     // Reads the package again from the new file `fd` (locked), saved to
     // `path`, which it is known by as `shownPath`.
     // An encrypted package is read again from `plain`, its new bytes decrypted.
@@ -163,7 +166,8 @@ private:
 
     QString FPath;
     QString FMainPart;
-    struct zip* FZip = nullptr;
+    struct zip* FZip = nullptr; // null after a save until storedArchive() reads the new file
+    QString FSavedPath; // the file saved to, while FZip waits to be read from it
     FileHold FHold; // the opened file; held locked while open for editing
     QByteArray FMemory; // the bytes of a package opened from memory (or decrypted)
     std::unique_ptr<PackageSealing> FSealing; // how an encrypted package is encrypted again
@@ -187,7 +191,10 @@ private:
     int FParsedCount = 0;
     // Encrypted entries stored with a data descriptor (unknown for
     // archives whose central directory the package does not read itself).
+    // For a package read from a file, read from it when a save first meets
+    // an encrypted entry.
     std::optional<QSet<QByteArray>> FDescriptorEntries = QSet<QByteArray>();
+    bool FDescriptorEntriesRead = true;
     InflationLimits FLimits;
     quint64 FInflated = 0; // inflated size of the entries read so far
 };

@@ -61,9 +61,8 @@ public:
     // Whether `node` is the element `local` of `ns`.
     bool is(const pugi::xml_node& node, Ns ns, const char* local) const
     {
-        const std::string& q = FQualifier[index(ns)];
-        const char* name = node.name();
-        return std::strncmp(name, q.data(), q.size()) == 0 && std::strcmp(name + q.size(), local) == 0;
+        const char* rest = afterQualifier(node.name(), FQualifier[index(ns)]);
+        return rest && std::strcmp(rest, local) == 0;
     }
     // The prefix ("" for a default namespace).
     const std::string& prefix(Ns ns) const { return FPrefix[index(ns)]; }
@@ -76,12 +75,7 @@ public:
     std::string q(const char* local) const { return name(Ns::W, local); }
     // The local name of a WordprocessingML element ("t" for "w:t"), or null
     // for an element of another namespace.
-    const char* wordLocalName(const pugi::xml_node& node) const
-    {
-        const std::string& q = FQualifier[index(Ns::W)];
-        const char* name = node.name();
-        return std::strncmp(name, q.data(), q.size()) == 0 ? name + q.size() : nullptr;
-    }
+    const char* wordLocalName(const pugi::xml_node& node) const { return afterQualifier(node.name(), FQualifier[index(Ns::W)]); }
     // The WordprocessingML attribute ("w:val") or child of `node`.
     pugi::xml_attribute attr(const pugi::xml_node& node, const char* local) const
     {
@@ -105,6 +99,16 @@ public:
 
 private:
     static constexpr int index(Ns ns) { return static_cast<int>(ns); }
+    // The rest of `name` after `qualifier` ("t" for "w:t" and "w:"), or null
+    // when `name` does not start with it. Element names are looked at for
+    // nearly every node a walk passes, so this compares inline.
+    static const char* afterQualifier(const char* name, const std::string& qualifier)
+    {
+        for (const char q : qualifier)
+            if (*name++ != q)
+                return nullptr; // also at the end of a shorter name: q is never NUL
+        return name;
+    }
 
     std::array<std::string, static_cast<int>(Ns::Count)> FPrefix;
     // The prefix with its colon ("w:"), or "" for a default namespace.

@@ -106,8 +106,35 @@ struct StoryText::Builder {
     }
     QStringDecoder utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
 
+    // How many paragraphs and row ends the blocks under `parent` hold, as
+    // walkBlocks() goes through them (less those in alternate content). The
+    // list is made that long before the walk: grown as it goes, a long
+    // story's list would be moved, and held twice, many times over.
+    size_t countParagraphs(const pugi::xml_node& parent) const
+    {
+        size_t count = 0;
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+            const char* local = w.wordLocalName(c);
+            if (!local)
+                continue;
+            if (local[0] == 'p' && local[1] == 0)
+                ++count;
+            else if (std::strcmp(local, "tr") == 0)
+                count += 1 + countParagraphs(c);
+            else if (std::strcmp(local, "tbl") == 0 || std::strcmp(local, "tc") == 0 || std::strcmp(local, "sdt") == 0 ||
+                     std::strcmp(local, "sdtContent") == 0 || std::strcmp(local, "customXml") == 0 ||
+                     std::strcmp(local, "ins") == 0 || std::strcmp(local, "moveTo") == 0 || std::strcmp(local, "smartTag") == 0)
+                count += countParagraphs(c);
+        }
+        return count;
+    }
+
     void build()
     {
+        size_t expected = 0;
+        for (const pugi::xml_node& segment : story.FSegments)
+            expected += countParagraphs(segment);
+        paragraphs.reserve(expected);
         for (size_t i = 0; i < story.FSegments.size(); ++i) {
             segment = static_cast<int>(i);
             size_t before = paragraphs.size();

@@ -654,6 +654,16 @@ TEST_F(HostilePackageTest, EncryptedExtraEntriesAreCopiedAsStored)
             return u16(zip, at + 8);
         };
         EXPECT_EQ(flagsOf(readFile(file)), flagsOf(raw));
+        // A session that saves twice copies the entry the second time from
+        // the file its first save wrote, and keeps it as stored too.
+        {
+            auto package = Package::open(file);
+            for (const char* text : {"one", "two"}) {
+                package->setPartBytes(QStringLiteral("docProps/extra.xml"), text);
+                package->save();
+            }
+        }
+        EXPECT_EQ(flagsOf(readFile(file)), flagsOf(raw));
         const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
         if (unzip.isEmpty() || aes) // unzip reads no AES
             continue;

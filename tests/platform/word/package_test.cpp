@@ -116,6 +116,79 @@ TEST_F(PackageTest, SaveRewritesOnlyTheChangedPart)
     EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 
+// After a save the package reads every entry from the file it wrote, by the
+// entries' new places (a part removed and one added move them): what it
+// reads is what the file holds, a second save copies the entries it did not
+// change from that file, and a change another program makes to the file in
+// between is noticed before anything is read from it.
+TEST_F(PackageTest, AfterASaveEveryEntryIsReadFromTheNewFile)
+{
+    const QString file = sample();
+    auto package = Package::open(file);
+    package->removePart(QStringLiteral("word/header1.xml"), package->mainPartName());
+    package->setPartBytes(QStringLiteral("docProps/added.xml"), "<added/>");
+    package->setPartBytes(QStringLiteral("word/media/image1.png"), "first");
+    package->save();
+    const QStringList names = package->entryNames();
+    EXPECT_FALSE(names.contains(QStringLiteral("word/header1.xml")));
+    ASSERT_TRUE(names.contains(QStringLiteral("docProps/added.xml")));
+    const std::vector<StoredEntry> written = storedEntries(file);
+    ASSERT_EQ(written.size(), static_cast<size_t>(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_EQ(written[static_cast<size_t>(i)].name, names[i].toStdString());
+        EXPECT_EQ(package->partBytes(names[i]), entryBytes(file, names[i].toStdString()));
+    }
+
+    package->setPartBytes(QStringLiteral("word/media/image1.png"), "second");
+    package->save();
+    const std::vector<StoredEntry> again = storedEntries(file);
+    ASSERT_EQ(again.size(), written.size());
+    for (size_t i = 0; i < again.size(); ++i) {
+        SCOPED_TRACE(again[i].name);
+        if (again[i].name == "word/media/image1.png") {
+            EXPECT_EQ(entryBytes(file, again[i].name), QByteArray("second"));
+            continue;
+        }
+        EXPECT_EQ(again[i].compressed, written[i].compressed);
+        EXPECT_EQ(again[i].crc, written[i].crc);
+    }
+
+    package->setPartBytes(QStringLiteral("word/media/image1.png"), "third");
+    package->save();
+    QFile grown(file);
+    ASSERT_TRUE(grown.open(QIODevice::Append));
+    grown.write("another program's bytes");
+    grown.close();
+    try {
+        package->partBytes(QStringLiteral("docProps/added.xml"));
+        FAIL() << "read a file another program changed";
+    } catch (const ole::EOleException& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("was changed by another program"))) << error.message().toStdString();
+    }
+}
+
+// Some writers put in local headers what the central directory does not
+// say: such a package is read by its directory, every entry still checked
+// against its CRC there, and saves as any other.
+TEST_F(PackageTest, LocalHeadersThatDisagreeWithTheDirectoryAreReadByTheDirectory)
+{
+    const QString file = sample();
+    QByteArray bytes = readFile(file);
+    ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
+    bytes[14] = static_cast<char>(bytes[14] ^ 0x5A); // the first local header's CRC
+    writeFile(file, bytes);
+    auto package = Package::open(file);
+    for (const QString& name : package->entryNames()) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(package->partBytes(name), entryBytes(file, name.toStdString()));
+    }
+    package->setPartBytes(QStringLiteral("word/media/image1.png"), "changed");
+    package->save();
+    EXPECT_EQ(entryBytes(file, "word/media/image1.png"), QByteArray("changed"));
+    EXPECT_TRUE(package->partBytes(QStringLiteral("word/document.xml")).contains("world"));
+}
+
 // A part given new bytes and then edited through its parsed form is saved
 // as edited, whether it is new to the package or replaces a stored part.
 TEST_F(PackageTest, PartGivenBytesThenEditedIsSavedAsEdited)

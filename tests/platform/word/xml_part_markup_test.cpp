@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 namespace scribane::word {
 namespace {
 
@@ -56,6 +59,40 @@ TEST(XmlPartMarkup, ReadsBackOnlyWhatWritesBackTheSame)
             }
         }
     }
+}
+
+// The UTF-8 scanner reads the bytes in blocks; the UTF-16 reader goes one
+// character at a time. Over markup put together from the pieces that decide
+// a verdict, placed at every distance from a block's edge, both must give
+// the same verdict with the same words.
+TEST(XmlPartMarkup, ReadsUtf8AsItReadsUtf16)
+{
+    const char* const pieces[] = {
+        "<a>", "</a>", "<b x=\"1\">", "<b y='2'/>", "</b>", "t", "text of some length ", "&amp;", "&#65;", "&#13;",
+        "&nbsp;", "& ", "\x01", "\t", "\n", "\"", "'", ">", "<!-- & < -->", "<![CDATA[ & < ]]>", "<?pi & ?>",
+        "<c z=\"&amp; > '\">", "<c z='&#13;\x02'>", "</c>", "<!DOCTYPE a>",
+    };
+    std::mt19937 random(1729);
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray xml = "<r>" + QByteArray(static_cast<qsizetype>(random() % 70), 'x');
+        const int count = 1 + static_cast<int>(random() % 12);
+        for (int k = 0; k < count; ++k)
+            xml += pieces[random() % std::size(pieces)];
+        xml += "</r>";
+        SCOPED_TRACE(xml.toStdString());
+        XmlPart narrow;
+        XmlPart wide;
+        QString narrowError;
+        QString wideError;
+        const bool narrowLoaded = narrow.load(xml, &narrowError);
+        EXPECT_EQ(narrowLoaded, wide.load(utf16le(xml), &wideError));
+        EXPECT_EQ(narrowError.toStdString(), wideError.toStdString());
+        refused += narrowLoaded ? 0 : 1;
+    }
+    // Both kinds of markup came up.
+    EXPECT_GT(refused, 300);
+    EXPECT_LT(refused, 2700);
 }
 
 TEST(XmlPartMarkup, RefusesElementsNestedPastTheLimit)
