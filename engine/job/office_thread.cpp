@@ -134,17 +134,23 @@ void TOfficeThread::dropEmptySearchLines(TSettingsBaseWithList& settings)
 
 // --- the hand-offs ---------------------------------------------------------
 
-void TOfficeThread::toWindow(std::function<void(IJobStatusWindow&)> body)
+bool TOfficeThread::toWindowHere(const std::function<void(IJobStatusWindow&)>& body)
 {
     if (!FStatusLinked)
+        return true;
+    if (!isMainThread())
+        return false;
+    // Main-thread work is one at a time already (and may run inside a
+    // worker's report, which holds the lock).
+    if (FStatusWindow)
+        body(*FStatusWindow);
+    return true;
+}
+
+void TOfficeThread::toWindow(std::function<void(IJobStatusWindow&)> body)
+{
+    if (toWindowHere(body))
         return;
-    if (isMainThread()) {
-        // Main-thread work is one at a time already (and may run inside a
-        // worker's report, which holds the lock).
-        if (FStatusWindow)
-            body(*FStatusWindow);
-        return;
-    }
     QMutexLocker hold(&FReportLock);
     SynchronizeAndWait(TThreadMethod{SyncTargetOf(this), [this, &body] {
                                          if (FStatusWindow)
@@ -154,13 +160,8 @@ void TOfficeThread::toWindow(std::function<void(IJobStatusWindow&)> body)
 
 void TOfficeThread::toWindowLater(std::function<void(IJobStatusWindow&)> body)
 {
-    if (!FStatusLinked)
+    if (toWindowHere(body))
         return;
-    if (isMainThread()) {
-        if (FStatusWindow)
-            body(*FStatusWindow);
-        return;
-    }
     // Queued behind every hand-off made before it and ahead of every one
     // after it; dropped with them when the thread is terminated.
     Helper()->Synchronize(TThreadMethod{SyncTargetOf(this),

@@ -177,6 +177,9 @@ private:
     // what the window does on a status, a cancel or a pause, happens before
     // the job goes on.)
     void toWindowLater(std::function<void(IJobStatusWindow&)> body);
+    // True when `body` needs no hand-off: run at once in the main thread,
+    // or nothing to do when unlinked.
+    bool toWindowHere(const std::function<void(IJobStatusWindow&)>& body);
     void addSearchLineCounts(IJobStatusWindow& window, TResultList list, bool justFind);
     void finishJob();
     // An error ended the job: logged, shown, and the window released when no

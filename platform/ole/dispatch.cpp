@@ -2,7 +2,7 @@
 
 #include "platform/ole/ole_object.h"
 
-#include <array>
+#include <QVarLengthArray>
 
 namespace scribane::ole {
 
@@ -80,18 +80,11 @@ struct DispatchObject::Member {
         if (positional.size() > count)
             throw EOleSysError(DISP_E_BADPARAMCOUNT);
         Arguments arguments(count, OleVariant::missing());
-        // Which parameters are given: a few words on the stack for the
-        // members there are, whatever their count.
-        constexpr qsizetype kInline = 128;
-        std::array<bool, kInline> inlineGiven{};
-        std::unique_ptr<bool[]> manyGiven;
-        if (count > kInline)
-            manyGiven = std::make_unique<bool[]>(static_cast<size_t>(count));
-        bool* const givenFlags = manyGiven ? manyGiven.get() : inlineGiven.data();
-        auto given = [givenFlags](qsizetype i) -> bool& { return givenFlags[i]; };
+        // Which parameters are given: on the stack for the members there are.
+        QVarLengthArray<bool, 32> given(count, false);
         for (qsizetype i = 0; i < positional.size(); ++i) {
             arguments[i] = positional[i];
-            given(i) = true;
+            given[i] = true;
         }
         for (const DispatchArgument& argument : named) {
             if (argument.id == DISPID_PROPERTYPUT && putValue) {
@@ -102,10 +95,10 @@ struct DispatchObject::Member {
             }
             if (argument.id < 0 || argument.id >= count)
                 throw EOleSysError(DISP_E_PARAMNOTFOUND);
-            if (given(argument.id))
+            if (given[argument.id])
                 throw EOleSysError(E_INVALIDARG_); // the same argument twice
             arguments[argument.id] = argument.value;
-            given(argument.id) = true;
+            given[argument.id] = true;
         }
         return arguments;
     }
