@@ -20,6 +20,17 @@ QSet<int> documentNumbers(const QTreeWidget& list)
     return numbers;
 }
 
+// The rows of a list that stand for a document: the link to the
+// troubleshooting guide a job without changes adds is none.
+int documentRows(const QTreeWidget& list)
+{
+    int rows = 0;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        if (const TResultNodeData* data = TResultNodeItem::dataOf(list.topLevelItem(i)); data && data->fileNumber > 0)
+            ++rows;
+    return rows;
+}
+
 } // namespace
 
 TJobCounts& TJobCounts::operator+=(const TJobCounts& other)
@@ -37,8 +48,8 @@ TJobCounts CountDocuments(const TTstatusForm& window)
     const QTreeWidget& changed = *window.list(TResultList::changed);
     const QTreeWidget& unchanged = *window.list(TResultList::notChanged);
     const QTreeWidget& errors = *window.list(TResultList::errors);
-    counts.changed = changed.topLevelItemCount();
-    counts.unchanged = unchanged.topLevelItemCount();
+    counts.changed = documentRows(changed);
+    counts.unchanged = documentRows(unchanged);
     const QSet<int> done = documentNumbers(changed) + documentNumbers(unchanged);
     const QSet<int> failed = documentNumbers(errors) - done;
     counts.failed = int(failed.size());

@@ -408,6 +408,17 @@ TEST_F(UnattendedRun, ARunWithoutQuitEndsAndPrintsItsSummary)
     EXPECT_TRUE(errors.trimmed().isEmpty()) << printed();
 }
 
+// A second run over the same copies changes nothing: the link to the
+// troubleshooting guide the window then adds to its changed list is no
+// document.
+TEST_F(UnattendedRun, ARunThatChangesNothingCountsNoChangedDocument)
+{
+    EXPECT_EQ(run({"/F=" + demoJob, copies, "/G", "/Q"}), 0) << printed();
+    EXPECT_EQ(run({"/F=" + demoJob, copies, "/G", "/Q"}), 0) << printed();
+    EXPECT_TRUE(output.startsWith("Scribane: 5 documents processed: 0 changed, 5 unchanged, 0 failed; "))
+        << printed();
+}
+
 // A document the scan skips (read-only, and the job leaves read-only files
 // alone) is no processed document, but the summary does not hide it.
 TEST_F(UnattendedRun, FilesTheScanSkippedAreCountedInTheSummary)
