@@ -22,20 +22,12 @@ QString callingPlace(std::size_t depth, bool includeMethod)
         const boost::stacktrace::stacktrace frames(depth + 1, 1);
         if (frames.empty())
             return unknown;
-        const boost::stacktrace::frame frame = frames[0];
-        std::string method;
-        const std::string file = onStackThread([&frame, &method, includeMethod] {
-            if (includeMethod)
-                method = frame.name();
-            return frame.source_file() + '\n' + std::to_string(frame.source_line());
-        });
-        const qsizetype cut = QString::fromStdString(file).lastIndexOf(QLatin1Char('\n'));
-        const QString text = QString::fromStdString(file);
-        if (cut <= 0)
+        const FramePlace frame = framePlace(frames[0]);
+        if (frame.file.empty() || frame.line <= 0)
             return unknown;
-        QString place = extractFileBaseName(text.left(cut)) + QLatin1Char(':') + text.mid(cut + 1);
+        QString place = extractFileBaseName(QString::fromStdString(frame.file)) + QLatin1Char(':') + QString::number(frame.line);
         if (includeMethod)
-            place += QStringLiteral(" [") + QString::fromStdString(method) + QLatin1Char(']');
+            place += QStringLiteral(" [") + QString::fromStdString(frame.function) + QLatin1Char(']');
         return place;
     } catch (...) {
         return unknown;

@@ -1,24 +1,122 @@
 #include "platform/rtl/stack_text.h"
 
+#include <boost/core/demangle.hpp>
 #include <boost/stacktrace.hpp>
+#include <elfutils/libdwfl.h>
+#include <unistd.h>
 
+#include <cinttypes>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 namespace scribane {
 
 namespace {
 
+// The modules of this process and their debug information, read through
+// their address ranges: a lookup reads only the compilation unit that holds
+// the address, where reading every unit up front took over a second and
+// 80 MB for this program. Used on the stack thread only.
+class ProcessSymbols {
+public:
+    ~ProcessSymbols()
+    {
+        if (FDwfl)
+            dwfl_end(FDwfl);
+    }
+
+    FramePlace place(std::uintptr_t address)
+    {
+        FramePlace place;
+        if (address == 0)
+            return place;
+        // A return address: its call is the byte before it.
+        const Dwarf_Addr lookup = address - 1;
+        Dwfl_Module* module = moduleAt(lookup);
+        if (!module)
+            return place;
+        // A module of a process is named by its file.
+        if (const char* name = dwfl_module_info(module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
+            place.module = name;
+        if (const char* symbol = dwfl_module_addrname(module, lookup))
+            place.function = boost::core::demangle(symbol);
+        if (Dwfl_Line* line = dwfl_module_getsrc(module, lookup)) {
+            int number = 0;
+            if (const char* file = dwfl_lineinfo(line, nullptr, &number, nullptr, nullptr, nullptr); file && number > 0) {
+                place.file = file;
+                place.line = number;
+            }
+        }
+        return place;
+    }
+
+private:
+    // The module at an address; the process's modules are listed again once
+    // when the address lies in none (a library loaded since).
+    Dwfl_Module* moduleAt(Dwarf_Addr address)
+    {
+        if (!FDwfl && !report())
+            return nullptr;
+        Dwfl_Module* module = dwfl_addrmodule(FDwfl, address);
+        if (!module && report())
+            module = dwfl_addrmodule(FDwfl, address);
+        return module;
+    }
+
+    bool report()
+    {
+        static const Dwfl_Callbacks callbacks = {
+            dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr, nullptr,
+        };
+        if (!FDwfl)
+            FDwfl = dwfl_begin(&callbacks);
+        if (!FDwfl)
+            return false;
+        dwfl_report_begin(FDwfl);
+        const bool listed = dwfl_linux_proc_report(FDwfl, getpid()) == 0;
+        dwfl_report_end(FDwfl, nullptr, nullptr);
+        return listed;
+    }
+
+    Dwfl* FDwfl = nullptr;
+};
+
+ProcessSymbols& processSymbols()
+{
+    static ProcessSymbols* const symbols = new ProcessSymbols;
+    return *symbols;
+}
+
+// One frame a line, innermost first: " 3# function at file:line", or
+// " in module" where the source is not known.
 std::string render(const boost::stacktrace::stacktrace& frames)
 {
-    std::ostringstream out;
-    out << frames;
-    return out.str();
+    std::string out;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const auto address = reinterpret_cast<std::uintptr_t>(frames[i].address());
+        const FramePlace place = processSymbols().place(address);
+        const std::string index = std::to_string(i);
+        out += std::string(index.size() < 2 ? 2 - index.size() : 0, ' ') + index + "# ";
+        if (place.function.empty()) {
+            char hex[2 + 2 * sizeof address + 1];
+            std::snprintf(hex, sizeof hex, "0x%" PRIxPTR, address);
+            out += hex;
+        } else {
+            out += place.function;
+        }
+        if (!place.file.empty())
+            out += " at " + place.file + ':' + std::to_string(place.line);
+        else if (!place.module.empty())
+            out += " in " + place.module;
+        out += '\n';
+    }
+    return out;
 }
 
 // One thread that renders every stack. It is never stopped: stacks may still
@@ -73,16 +171,28 @@ StackRenderer& renderer()
     return *instance;
 }
 
-} // namespace
-
+// Runs `work`, which reads debug information, on the thread that renders
+// stacks, and returns its result.
 std::string onStackThread(const std::function<std::string()>& work)
 {
     return renderer().run(work);
 }
 
+} // namespace
+
 std::string stackText(const boost::stacktrace::stacktrace& frames)
 {
     return onStackThread([&frames] { return render(frames); });
+}
+
+FramePlace framePlace(const boost::stacktrace::frame& frame)
+{
+    FramePlace place;
+    onStackThread([&frame, &place] {
+        place = processSymbols().place(reinterpret_cast<std::uintptr_t>(frame.address()));
+        return std::string();
+    });
+    return place;
 }
 
 } // namespace scribane

@@ -1,21 +1,26 @@
 #pragma once
 // The text of a captured call stack (function, file and line per frame).
 //
-// Reading a program's debug information takes a quarter of a second or more,
-// and the stack library keeps what it read per thread: every new job thread
-// would read it again at its first logged error. All stacks are therefore
-// turned into text by one long-lived thread, which reads it once per process.
+// What the debug information says of an address is read as it is needed and
+// kept for the process: all stacks are turned into text by one long-lived
+// thread, which holds what was read.
 
 #include <boost/stacktrace/stacktrace_fwd.hpp>
 
-#include <functional>
 #include <string>
 
 namespace scribane {
 
+// Where a frame lies: its function (demangled), source file and line, and
+// the module that holds it; each empty (line 0) where it is not known.
+struct FramePlace {
+    std::string function;
+    std::string file;
+    int line = 0;
+    std::string module;
+};
+
 std::string stackText(const boost::stacktrace::stacktrace& frames);
-// Runs `work`, which reads debug information (a frame's name, file or
-// line), on the thread that renders stacks, and returns its result.
-std::string onStackThread(const std::function<std::string()>& work);
+FramePlace framePlace(const boost::stacktrace::frame& frame);
 
 } // namespace scribane

@@ -452,7 +452,12 @@ TEST_F(LoggerTest, StackTraces)
     EXPECT_TRUE(written.contains(expectedLine("Info", "printing stacktrace")));
     EXPECT_TRUE(written.contains(expectedLine("Info", "done with stacktrace.")));
     EXPECT_EQ(written.last(), expectedLine("Info", "<COULD NOT GET THREAD INFO>"));
-    EXPECT_FALSE(TLogger::getCallingPlace(0, false).isEmpty());
+    // One frame up from the lookup itself: the unit and line of its caller,
+    // with its routine when asked.
+    const int line = __LINE__ + 1;
+    const QString place = TLogger::getCallingPlace(1, true);
+    EXPECT_TRUE(place.startsWith(QStringLiteral("logger_test:%1 [").arg(line))) << place.toStdString();
+    EXPECT_TRUE(place.contains(QStringLiteral("StackTraces"))) << place.toStdString();
 }
 
 TEST_F(LoggerTest, ThreadsThatFillTheLogLoseNoLineAcrossTheArchive)
