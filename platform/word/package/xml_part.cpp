@@ -1,7 +1,9 @@
 #include "platform/word/package/xml_part.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -354,6 +356,7 @@ struct Utf8Scan {
     int maxOpen = 0;    // the most elements open at once
     bool textBoxes = false;        // an element named txbxContent (in any namespace)
     bool alternateContent = false; // an element named AlternateContent
+    std::vector<qsizetype> alternateContentAt; // where each such element's name starts
 };
 
 // Notes what the element whose name starts at `i` tells about the part.
@@ -374,10 +377,12 @@ void noteElementName(const unsigned char* b, qsizetype i, qsizetype n, Utf8Scan&
     auto is = [&](const char* name, qsizetype length) {
         return local + length <= n && std::memcmp(b + local, name, static_cast<size_t>(length)) == 0 && ends(local + length);
     };
-    if (local < n && b[local] == 't' && is("txbxContent", 11))
+    if (local < n && b[local] == 't' && is("txbxContent", 11)) {
         scan.textBoxes = true;
-    else if (local < n && b[local] == 'A' && is("AlternateContent", 16))
+    } else if (local < n && b[local] == 'A' && is("AlternateContent", 16)) {
         scan.alternateContent = true;
+        scan.alternateContentAt.push_back(i);
+    }
 }
 
 // unreadableMarkup() for one-byte layouts, read straight from the bytes: the
@@ -460,7 +465,7 @@ Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
         else
             --open;
         ++i;
-        if (!closing && !(scan.textBoxes && scan.alternateContent))
+        if (!closing)
             noteElementName(b, i, n, scan);
         // A tag: up to its ">", across quoted attribute values.
         while (i < n) {
@@ -570,6 +575,8 @@ bool XmlPart::load(QByteArray bytes, QString* error)
     // UTF-8 parts (nearly all) are scanned by the byte reader, which also
     // tells whether their elements could nest too deep.
     bool mayNestTooDeep = true;
+    std::vector<qsizetype> alternateContentAt;
+    bool scanned = false;
     // Whether the part may hold text boxes and alternate content: the names
     // of its elements, as the scan reads them (UTF-16 parts: assumed).
     FMayHoldTextBoxes = true;
@@ -579,6 +586,8 @@ bool XmlPart::load(QByteArray bytes, QString* error)
         unreadable = scan.unreadable;
         FMayHoldTextBoxes = scan.textBoxes;
         FMayHoldAlternateContent = scan.alternateContent;
+        alternateContentAt = std::move(scan.alternateContentAt);
+        scanned = true;
         // Text, a comment or an instruction may stand one level below the deepest element.
         mayNestTooDeep = scan.maxOpen + 1 > kMaxDepth;
     } else if (unreadable.isEmpty()) {
@@ -610,6 +619,8 @@ bool XmlPart::load(QByteArray bytes, QString* error)
         }
 
     FLoadedSize = bytes.size();
+    FTreeAsParsed = false;
+    FAlternateContentStarts = ElementStarts();
     const qsizetype size = (end - start) * layout.width;
     // The parser works in the bytes themselves (they were inflated for this
     // part alone), which the part then keeps.
@@ -630,7 +641,26 @@ bool XmlPart::load(QByteArray bytes, QString* error)
     }
     FNames.read(root());
     FChanged = false;
+    // The tree is parsed in place: each element's name starts where the
+    // scan saw it, right after its "<".
+    if (scanned) {
+        FAlternateContentStarts = ElementStarts(FBytes.constData(), FBytes.size(), std::move(alternateContentAt));
+        FTreeAsParsed = true;
+    }
     return true;
+}
+
+bool ElementStarts::mayStartBetween(const char* from, const char* to) const
+{
+    // Names made by edits lie elsewhere: compared as addresses, not as
+    // pointers into one array.
+    const auto base = reinterpret_cast<std::uintptr_t>(FBase);
+    const auto start = reinterpret_cast<std::uintptr_t>(from);
+    const auto stop = reinterpret_cast<std::uintptr_t>(to);
+    if (!FBase || !from || !to || start < base || stop > base + static_cast<std::uintptr_t>(FSize) || stop <= start)
+        return true;
+    const auto next = std::lower_bound(FOffsets.begin(), FOffsets.end(), static_cast<qsizetype>(start - base));
+    return next != FOffsets.end() && *next < static_cast<qsizetype>(stop - base);
 }
 
 QByteArray XmlPart::serialize() const
