@@ -254,14 +254,21 @@ const char* branchEnd(pugi::xml_node node, const ElementStarts& starts)
 template <typename Visit>
 void forEachAlternateContent(const XmlNames& w, const pugi::xml_node& segment, const ElementStarts* starts, Visit visit)
 {
+    // Told apart by length first: every element of a walked branch passes here.
     auto holdsNoPairs = [](const char* local) {
         const size_t length = std::strlen(local);
         if (length >= 2 && local[length - 2] == 'P' && local[length - 1] == 'r')
             return true; // a property element
-        for (const char* leaf : {"t", "instrText", "delText", "delInstrText", "txbxContent", "drawing", "pict", "object"})
-            if (std::strcmp(local, leaf) == 0)
-                return true;
-        return false;
+        switch (length) {
+        case 1: return local[0] == 't';
+        case 4: return std::memcmp(local, "pict", 4) == 0;
+        case 6: return std::memcmp(local, "object", 6) == 0;
+        case 7: return std::memcmp(local, "delText", 7) == 0 || std::memcmp(local, "drawing", 7) == 0;
+        case 9: return std::memcmp(local, "instrText", 9) == 0;
+        case 11: return std::memcmp(local, "txbxContent", 11) == 0;
+        case 12: return std::memcmp(local, "delInstrText", 12) == 0;
+        default: return false;
+        }
     };
     if (starts && starts->isEmpty())
         return;
