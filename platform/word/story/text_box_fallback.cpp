@@ -285,10 +285,14 @@ void forEachAlternateContent(const XmlNames& w, const pugi::xml_node& segment, c
             next = elementFrom(child.next_sibling());
             if (!child.first_child())
                 continue;
-            const char* end = next ? next.name() : branch.end;
-            if (starts && !starts->mayStartBetween(child.name(), end))
-                continue;
-            const char* local = w.wordLocalName(child);
+            const char* name = child.name();
+            const char* end = nullptr;
+            if (starts) {
+                end = next ? next.name() : branch.end;
+                if (!starts->mayStartBetween(name, end))
+                    continue;
+            }
+            const char* local = w.wordLocalName(name);
             if (local) {
                 if (!holdsNoPairs(local))
                     pending.push_back({child, end});
