@@ -168,39 +168,44 @@ qsizetype invalidUtf8At(const QByteArray& bytes)
                 continue;
             }
         }
-        const unsigned char c = b[i];
-        if (c < 0x80) {
+        if (b[i] < 0x80) {
             ++i;
             continue;
         }
-        int length = 0;
-        char32_t code = 0;
-        char32_t least = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            code = c & 0x1F;
-            least = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            code = c & 0x0F;
-            least = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            code = c & 0x07;
-            least = 0x10000;
-        } else {
-            return i;
-        }
-        if (i + length > n)
-            return i;
-        for (int k = 1; k < length; ++k) {
-            if ((b[i + k] & 0xC0) != 0x80)
+        // A run of other characters, up to the next plain ASCII byte (text
+        // in other scripts runs for a word at a time).
+        while (i < n && b[i] >= 0x80) {
+            const unsigned char c = b[i];
+            // Two bytes with a lead from C2 to DF always stand for U+0080 to U+07FF.
+            if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (b[i + 1] & 0xC0) == 0x80) {
+                i += 2;
+                continue;
+            }
+            int length = 0;
+            char32_t code = 0;
+            char32_t least = 0;
+            if (c >= 0xE0 && c <= 0xEF) {
+                length = 3;
+                code = c & 0x0F;
+                least = 0x800;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                length = 4;
+                code = c & 0x07;
+                least = 0x10000;
+            } else {
+                return i; // a lone continuation byte, C0, C1, F5 to FF, or a lead of two without its second byte
+            }
+            if (i + length > n)
                 return i;
-            code = code << 6 | (b[i + k] & 0x3F);
+            for (int k = 1; k < length; ++k) {
+                if ((b[i + k] & 0xC0) != 0x80)
+                    return i;
+                code = code << 6 | (b[i + k] & 0x3F);
+            }
+            if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return i;
+            i += length;
         }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return i;
-        i += length;
     }
     return -1;
 }
