@@ -425,8 +425,10 @@ Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
     };
     qsizetype i = 0;
     while (true) {
-        // Text: up to the next "<", "&" or control character.
-        i = nextStop<'<', '&', '<'>(b, i, n);
+        // Text: up to the next "<", "&" or control character (between
+        // tags, most often the "<" right here).
+        if (i < n && b[i] != '<')
+            i = nextStop<'<', '&', '<'>(b, i, n);
         if (i >= n)
             break;
         unsigned char c = b[i];
