@@ -60,9 +60,17 @@ std::shared_ptr<StoryText> DocumentState::text(const std::shared_ptr<StorySource
         text->setRevisions({model().trackRevisions(), QString(), QDateTime(), FRevisionIds});
     // What alternate content holds as read: only pairs edited since are
     // brought in step when saving.
-    if (story->part && story->part->mayHoldAlternateContent())
+    if (story->part && story->part->mayHoldAlternateContent()) {
+        // Where the load saw the pairs start spares reading branches without
+        // them, while the part's tree is as parsed: no edit marked, and none
+        // a story of the part holds unmarked yet.
+        const ElementStarts* starts = story->part->alternateContentStarts();
+        for (const auto& [key, entry] : FTexts)
+            if (starts && entry.first->part == story->part && entry.second->modified())
+                starts = nullptr;
         for (const pugi::xml_node& segment : story->segments)
-            recordAlternateContent(names, segment, FAlternateContentAsRead);
+            recordAlternateContent(names, segment, FAlternateContentAsRead, starts);
+    }
     FTexts.emplace(story.get(), std::make_pair(story, text));
     return text;
 }

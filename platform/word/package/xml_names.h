@@ -75,7 +75,9 @@ public:
     std::string q(const char* local) const { return name(Ns::W, local); }
     // The local name of a WordprocessingML element ("t" for "w:t"), or null
     // for an element of another namespace.
-    const char* wordLocalName(const pugi::xml_node& node) const { return afterQualifier(node.name(), FQualifier[index(Ns::W)]); }
+    const char* wordLocalName(const pugi::xml_node& node) const { return wordLocalName(node.name()); }
+    // The same for an element's name already read.
+    const char* wordLocalName(const char* qualifiedName) const { return afterQualifier(qualifiedName, FQualifier[index(Ns::W)]); }
     // The WordprocessingML attribute ("w:val") or child of `node`.
     pugi::xml_attribute attr(const pugi::xml_node& node, const char* local) const
     {

@@ -1,7 +1,9 @@
 #include "platform/word/package/xml_part.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -166,39 +168,44 @@ qsizetype invalidUtf8At(const QByteArray& bytes)
                 continue;
             }
         }
-        const unsigned char c = b[i];
-        if (c < 0x80) {
+        if (b[i] < 0x80) {
             ++i;
             continue;
         }
-        int length = 0;
-        char32_t code = 0;
-        char32_t least = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            code = c & 0x1F;
-            least = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            code = c & 0x0F;
-            least = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            code = c & 0x07;
-            least = 0x10000;
-        } else {
-            return i;
-        }
-        if (i + length > n)
-            return i;
-        for (int k = 1; k < length; ++k) {
-            if ((b[i + k] & 0xC0) != 0x80)
+        // A run of other characters, up to the next plain ASCII byte (text
+        // in other scripts runs for a word at a time).
+        while (i < n && b[i] >= 0x80) {
+            const unsigned char c = b[i];
+            // Two bytes with a lead from C2 to DF always stand for U+0080 to U+07FF.
+            if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (b[i + 1] & 0xC0) == 0x80) {
+                i += 2;
+                continue;
+            }
+            int length = 0;
+            char32_t code = 0;
+            char32_t least = 0;
+            if (c >= 0xE0 && c <= 0xEF) {
+                length = 3;
+                code = c & 0x0F;
+                least = 0x800;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                length = 4;
+                code = c & 0x07;
+                least = 0x10000;
+            } else {
+                return i; // a lone continuation byte, C0, C1, F5 to FF, or a lead of two without its second byte
+            }
+            if (i + length > n)
                 return i;
-            code = code << 6 | (b[i + k] & 0x3F);
+            for (int k = 1; k < length; ++k) {
+                if ((b[i + k] & 0xC0) != 0x80)
+                    return i;
+                code = code << 6 | (b[i + k] & 0x3F);
+            }
+            if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return i;
+            i += length;
         }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return i;
-        i += length;
     }
     return -1;
 }
@@ -354,6 +361,7 @@ struct Utf8Scan {
     int maxOpen = 0;    // the most elements open at once
     bool textBoxes = false;        // an element named txbxContent (in any namespace)
     bool alternateContent = false; // an element named AlternateContent
+    std::vector<qsizetype> alternateContentAt; // where each such element's name starts
 };
 
 // Notes what the element whose name starts at `i` tells about the part.
@@ -374,10 +382,12 @@ void noteElementName(const unsigned char* b, qsizetype i, qsizetype n, Utf8Scan&
     auto is = [&](const char* name, qsizetype length) {
         return local + length <= n && std::memcmp(b + local, name, static_cast<size_t>(length)) == 0 && ends(local + length);
     };
-    if (local < n && b[local] == 't' && is("txbxContent", 11))
+    if (local < n && b[local] == 't' && is("txbxContent", 11)) {
         scan.textBoxes = true;
-    else if (local < n && b[local] == 'A' && is("AlternateContent", 16))
+    } else if (local < n && b[local] == 'A' && is("AlternateContent", 16)) {
         scan.alternateContent = true;
+        scan.alternateContentAt.push_back(i);
+    }
 }
 
 // unreadableMarkup() for one-byte layouts, read straight from the bytes: the
@@ -415,8 +425,10 @@ Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
     };
     qsizetype i = 0;
     while (true) {
-        // Text: up to the next "<", "&" or control character.
-        i = nextStop<'<', '&', '<'>(b, i, n);
+        // Text: up to the next "<", "&" or control character (between
+        // tags, most often the "<" right here).
+        if (i < n && b[i] != '<')
+            i = nextStop<'<', '&', '<'>(b, i, n);
         if (i >= n)
             break;
         unsigned char c = b[i];
@@ -460,7 +472,7 @@ Utf8Scan scanUtf8Markup(const UnitReader& text, const QByteArray& bytes)
         else
             --open;
         ++i;
-        if (!closing && !(scan.textBoxes && scan.alternateContent))
+        if (!closing)
             noteElementName(b, i, n, scan);
         // A tag: up to its ">", across quoted attribute values.
         while (i < n) {
@@ -570,6 +582,8 @@ bool XmlPart::load(QByteArray bytes, QString* error)
     // UTF-8 parts (nearly all) are scanned by the byte reader, which also
     // tells whether their elements could nest too deep.
     bool mayNestTooDeep = true;
+    std::vector<qsizetype> alternateContentAt;
+    bool scanned = false;
     // Whether the part may hold text boxes and alternate content: the names
     // of its elements, as the scan reads them (UTF-16 parts: assumed).
     FMayHoldTextBoxes = true;
@@ -579,6 +593,8 @@ bool XmlPart::load(QByteArray bytes, QString* error)
         unreadable = scan.unreadable;
         FMayHoldTextBoxes = scan.textBoxes;
         FMayHoldAlternateContent = scan.alternateContent;
+        alternateContentAt = std::move(scan.alternateContentAt);
+        scanned = true;
         // Text, a comment or an instruction may stand one level below the deepest element.
         mayNestTooDeep = scan.maxOpen + 1 > kMaxDepth;
     } else if (unreadable.isEmpty()) {
@@ -610,6 +626,8 @@ bool XmlPart::load(QByteArray bytes, QString* error)
         }
 
     FLoadedSize = bytes.size();
+    FTreeAsParsed = false;
+    FAlternateContentStarts = ElementStarts();
     const qsizetype size = (end - start) * layout.width;
     // The parser works in the bytes themselves (they were inflated for this
     // part alone), which the part then keeps.
@@ -630,7 +648,26 @@ bool XmlPart::load(QByteArray bytes, QString* error)
     }
     FNames.read(root());
     FChanged = false;
+    // The tree is parsed in place: each element's name starts where the
+    // scan saw it, right after its "<".
+    if (scanned) {
+        FAlternateContentStarts = ElementStarts(FBytes.constData(), FBytes.size(), std::move(alternateContentAt));
+        FTreeAsParsed = true;
+    }
     return true;
+}
+
+bool ElementStarts::mayStartBetween(const char* from, const char* to) const
+{
+    // Names made by edits lie elsewhere: compared as addresses, not as
+    // pointers into one array.
+    const auto base = reinterpret_cast<std::uintptr_t>(FBase);
+    const auto start = reinterpret_cast<std::uintptr_t>(from);
+    const auto stop = reinterpret_cast<std::uintptr_t>(to);
+    if (!FBase || !from || !to || start < base || stop > base + static_cast<std::uintptr_t>(FSize) || stop <= start)
+        return true;
+    const auto next = std::lower_bound(FOffsets.begin(), FOffsets.end(), static_cast<qsizetype>(start - base));
+    return next != FOffsets.end() && *next < static_cast<qsizetype>(stop - base);
 }
 
 QByteArray XmlPart::serialize() const

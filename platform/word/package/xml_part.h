@@ -11,7 +11,37 @@
 
 #include <pugixml.hpp>
 
+#include <vector>
+
 namespace scribane::word {
+
+// Where the elements of one name start in the bytes a tree was parsed in
+// (parsed in place, every element's name points into those bytes): whether
+// a branch of the tree as parsed may hold such an element can be answered
+// from where the branch and the element after it start, without a walk.
+class ElementStarts {
+public:
+    ElementStarts() = default;
+    // `offsets`: where each such element's name starts, rising, as byte
+    // offsets into [base, base + size).
+    ElementStarts(const char* base, qsizetype size, std::vector<qsizetype> offsets)
+        : FBase(base), FSize(size), FOffsets(std::move(offsets))
+    {
+    }
+
+    // False only when no such element's name starts in [from, to), both
+    // within the bytes and `from` before `to`; true whenever unsure (a null
+    // end, a name from elsewhere).
+    bool mayStartBetween(const char* from, const char* to) const;
+    // Just past the bytes: where the last branch of the tree ends.
+    const char* end() const { return FBase + FSize; }
+    bool isEmpty() const { return FOffsets.empty(); }
+
+private:
+    const char* FBase = nullptr;
+    qsizetype FSize = 0;
+    std::vector<qsizetype> FOffsets;
+};
 
 class XmlPart {
 public:
@@ -43,11 +73,18 @@ public:
     bool mayHoldTextBoxes() const { return FMayHoldTextBoxes; }
     // False when the bytes the part was loaded from name no mc:AlternateContent.
     bool mayHoldAlternateContent() const { return FMayHoldAlternateContent; }
+    // Where the elements named AlternateContent (in any namespace) start, as
+    // the load scan saw them: null for a UTF-16 part, and once the part was
+    // marked changed (edits may have made, copied or moved elements, whose
+    // places the scan never saw). A caller holding edits not yet marked must
+    // not use it either.
+    const ElementStarts* alternateContentStarts() const { return FTreeAsParsed ? &FAlternateContentStarts : nullptr; }
 
     // Marks the part as edited, so Save writes it.
     void markChanged()
     {
         FChanged = true;
+        FTreeAsParsed = false;
         ++FEdits;
     }
     // Counts markChanged() calls: what was read of the part before stays
@@ -77,6 +114,8 @@ private:
     quint64 FSerial = nextSerial();
     bool FMayHoldTextBoxes = true;
     bool FMayHoldAlternateContent = true;
+    ElementStarts FAlternateContentStarts;
+    bool FTreeAsParsed = false;
 };
 
 } // namespace scribane::word

@@ -117,14 +117,24 @@ struct StoryText::Builder {
             const char* local = w.wordLocalName(c);
             if (!local)
                 continue;
-            if (local[0] == 'p' && local[1] == 0)
-                ++count;
-            else if (std::strcmp(local, "tr") == 0)
-                count += 1 + countParagraphs(c);
-            else if (std::strcmp(local, "tbl") == 0 || std::strcmp(local, "tc") == 0 || std::strcmp(local, "sdt") == 0 ||
-                     std::strcmp(local, "sdtContent") == 0 || std::strcmp(local, "customXml") == 0 ||
-                     std::strcmp(local, "ins") == 0 || std::strcmp(local, "moveTo") == 0 || std::strcmp(local, "smartTag") == 0)
-                count += countParagraphs(c);
+            auto is = [local](const char* name) { return std::strcmp(local, name) == 0; };
+            switch (local[0]) {
+            case 'p': count += local[1] == 0 ? 1 : 0; break;
+            case 't':
+                if (is("tr"))
+                    count += 1 + countParagraphs(c);
+                else if (is("tbl") || is("tc"))
+                    count += countParagraphs(c);
+                break;
+            case 's':
+                if (is("sdt") || is("sdtContent") || is("smartTag"))
+                    count += countParagraphs(c);
+                break;
+            case 'c': count += is("customXml") ? countParagraphs(c) : 0; break;
+            case 'i': count += is("ins") ? countParagraphs(c) : 0; break;
+            case 'm': count += is("moveTo") ? countParagraphs(c) : 0; break;
+            default: break;
+            }
         }
         return count;
     }
@@ -152,24 +162,53 @@ struct StoryText::Builder {
         story.FPieceDelta = 0;
     }
 
+    // Elements are told apart by the first letter of their local name, then
+    // the name itself: nearly every node of a story passes here.
     void walkBlocks(const pugi::xml_node& container)
     {
         for (pugi::xml_node c : container.children()) {
             if (c.type() != pugi::node_element)
                 continue;
-            if (w.is(c, "p")) {
-                addParagraph(c);
-            } else if (w.is(c, "tbl")) {
-                if (!paragraphs.empty() && !paragraphs.back().isRowEnd)
-                    paragraphs.back().beforeTable = true;
-                walkTable(c);
-            } else if (w.is(c, "sdt")) {
-                walkBlocks(w.child(c, "sdtContent"));
-            } else if (w.is(c, "customXml") || w.is(c, "ins") || w.is(c, "moveTo") || w.is(c, "smartTag")) {
-                walkBlocks(c);
-            } else if (w.is(c, Ns::Mc, "AlternateContent")) {
-                walkBlocks(w.chosenBranch(c));
+            if (const char* n = w.wordLocalName(c)) {
+                auto is = [n](const char* local) { return std::strcmp(n, local) == 0; };
+                switch (n[0]) {
+                case 'p':
+                    if (n[1] == 0) {
+                        addParagraph(c);
+                        continue;
+                    }
+                    break;
+                case 't':
+                    if (is("tbl")) {
+                        if (!paragraphs.empty() && !paragraphs.back().isRowEnd)
+                            paragraphs.back().beforeTable = true;
+                        walkTable(c);
+                        continue;
+                    }
+                    break;
+                case 's':
+                    if (is("sdt")) {
+                        walkBlocks(w.child(c, "sdtContent"));
+                        continue;
+                    }
+                    if (is("smartTag")) {
+                        walkBlocks(c);
+                        continue;
+                    }
+                    break;
+                case 'c':
+                case 'i':
+                case 'm':
+                    if (is("customXml") || is("ins") || is("moveTo")) {
+                        walkBlocks(c);
+                        continue;
+                    }
+                    break;
+                default: break;
+                }
             }
+            if (w.is(c, Ns::Mc, "AlternateContent"))
+                walkBlocks(w.chosenBranch(c));
         }
     }
 
@@ -237,15 +276,40 @@ struct StoryText::Builder {
         para.fieldsAtStart = fields;
         paragraphs.push_back(std::move(para));
         current = &paragraphs.back();
-        walkInline(p);
-        pugi::xml_node pPr = w.child(p, "pPr");
-        pugi::xml_node markProps = w.child(pPr, "rPr");
-        bool deleted = w.child(markProps, "del") || w.child(markProps, "moveFrom");
-        current->markInView = !deleted;
-        if (!deleted) {
-            bool section = static_cast<bool>(w.child(pPr, "sectPr"));
-            addChar(PieceKind::ParagraphMark, p, section ? ViewChar::SectionMark : ViewChar::ParagraphMark);
+        // The paragraph's properties (its first w:pPr) are noted on the way:
+        // the walk reads nothing in them.
+        pugi::xml_node pPr;
+        for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling()) {
+            if (!pPr) {
+                const char* n = w.wordLocalName(c);
+                if (n && n[0] == 'p' && std::strcmp(n, "pPr") == 0) {
+                    pPr = c;
+                    continue;
+                }
+            }
+            walkInlineItem(c);
         }
+        // The mark's run properties (the first w:rPr) and the section
+        // properties, in one look at the paragraph's properties.
+        pugi::xml_node markProps;
+        bool section = false;
+        for (pugi::xml_node c = pPr.first_child(); c; c = c.next_sibling()) {
+            const char* n = w.wordLocalName(c);
+            if (!n)
+                continue;
+            if (!markProps && std::strcmp(n, "rPr") == 0)
+                markProps = c;
+            else if (std::strcmp(n, "sectPr") == 0)
+                section = true;
+        }
+        bool deleted = false;
+        for (pugi::xml_node c = markProps.first_child(); c && !deleted; c = c.next_sibling()) {
+            const char* n = w.wordLocalName(c);
+            deleted = n && (std::strcmp(n, "del") == 0 || std::strcmp(n, "moveFrom") == 0);
+        }
+        current->markInView = !deleted;
+        if (!deleted)
+            addChar(PieceKind::ParagraphMark, p, section ? ViewChar::SectionMark : ViewChar::ParagraphMark);
         current->length = base + static_cast<int>(view.size()) - current->start;
         current = nullptr;
     }
@@ -260,21 +324,47 @@ struct StoryText::Builder {
     {
         if (c.type() != pugi::node_element)
             return;
-        const char* n = w.wordLocalName(c);
-        if (n && n[0] == 'r' && n[1] == 0) {
-            walkRun(c, c);
-        } else if (!n && !w.is(c, Ns::Mc, "AlternateContent")) {
-            return;
-        } else if (w.is(c, "hyperlink") || w.is(c, "smartTag") || w.is(c, "customXml") || w.is(c, "ins")
-                   || w.is(c, "moveTo") || w.is(c, "dir") || w.is(c, "bdo")) {
-            walkInline(c);
-        } else if (w.is(c, "sdt")) {
-            walkInline(w.child(c, "sdtContent"));
-        } else if (w.is(c, "fldSimple")) {
-            walkSimpleField(c);
-        } else if (w.is(c, Ns::Mc, "AlternateContent")) {
-            walkInline(w.chosenBranch(c));
+        if (const char* n = w.wordLocalName(c)) {
+            auto is = [n](const char* local) { return std::strcmp(n, local) == 0; };
+            switch (n[0]) {
+            case 'r':
+                if (n[1] == 0) {
+                    walkRun(c, c);
+                    return;
+                }
+                break;
+            case 'h':
+            case 'c':
+            case 'i':
+            case 'm':
+            case 'd':
+            case 'b':
+                if (is("hyperlink") || is("customXml") || is("ins") || is("moveTo") || is("dir") || is("bdo")) {
+                    walkInline(c);
+                    return;
+                }
+                break;
+            case 's':
+                if (is("smartTag")) {
+                    walkInline(c);
+                    return;
+                }
+                if (is("sdt")) {
+                    walkInline(w.child(c, "sdtContent"));
+                    return;
+                }
+                break;
+            case 'f':
+                if (is("fldSimple")) {
+                    walkSimpleField(c);
+                    return;
+                }
+                break;
+            default: break;
+            }
         }
+        if (w.is(c, Ns::Mc, "AlternateContent"))
+            walkInline(w.chosenBranch(c));
     }
 
     void walkSimpleField(const pugi::xml_node& field)

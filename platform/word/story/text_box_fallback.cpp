@@ -229,36 +229,78 @@ void recordPair(const XmlNames& w, const pugi::xml_node& pair, AlternateContentR
         record.erase(pair.internal_object());
 }
 
-// Visits each pair of alternate content in `segment`, outside text boxes,
-// drawings and text (which hold no pairs of the story's own text).
-template <typename Visit>
-void forEachAlternateContent(const XmlNames& w, const pugi::xml_node& segment, Visit visit)
+// The next element from `node` on (itself included), or null.
+pugi::xml_node elementFrom(pugi::xml_node node)
 {
+    while (node && node.type() != pugi::node_element)
+        node = node.next_sibling();
+    return node;
+}
+
+// Where the branch of `node` ends in the bytes its tree was parsed in: where
+// the next element after it starts, or the end of the bytes.
+const char* branchEnd(pugi::xml_node node, const ElementStarts& starts)
+{
+    for (; node && node.type() != pugi::node_document; node = node.parent())
+        if (const pugi::xml_node next = elementFrom(node.next_sibling()))
+            return next.name();
+    return starts.end();
+}
+
+// Visits each pair of alternate content in `segment`, outside text boxes,
+// drawings and text (which hold no pairs of the story's own text). With
+// `starts`, a branch in which no pair starts is passed over unread: the
+// same pairs are visited in the same order.
+template <typename Visit>
+void forEachAlternateContent(const XmlNames& w, const pugi::xml_node& segment, const ElementStarts* starts, Visit visit)
+{
+    // Told apart by length first: every element of a walked branch passes here.
     auto holdsNoPairs = [](const char* local) {
         const size_t length = std::strlen(local);
         if (length >= 2 && local[length - 2] == 'P' && local[length - 1] == 'r')
             return true; // a property element
-        for (const char* leaf : {"t", "instrText", "delText", "delInstrText", "txbxContent", "drawing", "pict", "object"})
-            if (std::strcmp(local, leaf) == 0)
-                return true;
-        return false;
+        switch (length) {
+        case 1: return local[0] == 't';
+        case 4: return std::memcmp(local, "pict", 4) == 0;
+        case 6: return std::memcmp(local, "object", 6) == 0;
+        case 7: return std::memcmp(local, "delText", 7) == 0 || std::memcmp(local, "drawing", 7) == 0;
+        case 9: return std::memcmp(local, "instrText", 9) == 0;
+        case 11: return std::memcmp(local, "txbxContent", 11) == 0;
+        case 12: return std::memcmp(local, "delInstrText", 12) == 0;
+        default: return false;
+        }
     };
-    std::vector<pugi::xml_node> pending{segment};
+    if (starts && starts->isEmpty())
+        return;
+    struct Pending {
+        pugi::xml_node node;
+        const char* end; // where its branch ends in the parsed bytes (with `starts`)
+    };
+    std::vector<Pending> pending{{segment, starts ? branchEnd(segment, *starts) : nullptr}};
     while (!pending.empty()) {
-        const pugi::xml_node node = pending.back();
+        const Pending branch = pending.back();
         pending.pop_back();
-        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element || !child.first_child())
+        pugi::xml_node next;
+        for (pugi::xml_node child = elementFrom(branch.node.first_child()); child; child = next) {
+            next = elementFrom(child.next_sibling());
+            if (!child.first_child())
                 continue;
-            const char* local = w.wordLocalName(child);
+            const char* name = child.name();
+            const char* end = nullptr;
+            if (starts) {
+                end = next ? next.name() : branch.end;
+                if (!starts->mayStartBetween(name, end))
+                    continue;
+            }
+            const char* local = w.wordLocalName(name);
             if (local) {
                 if (!holdsNoPairs(local))
-                    pending.push_back(child);
+                    pending.push_back({child, end});
             } else if (w.is(child, Ns::Mc, "AlternateContent")) {
                 visit(child);
                 // Pairs inside the read branch follow when it is copied, or on their own.
-                if (const pugi::xml_node branch = w.chosenBranch(child))
-                    pending.push_back(branch);
+                if (const pugi::xml_node chosen = w.chosenBranch(child))
+                    pending.push_back({chosen, end});
             }
         }
     }
@@ -270,7 +312,7 @@ bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segmen
                                  AlternateContentRecord* asRead)
 {
     bool changed = false;
-    forEachAlternateContent(w, segment, [&](const pugi::xml_node& pair) {
+    forEachAlternateContent(w, segment, nullptr, [&](const pugi::xml_node& pair) {
         if (asRead) {
             const auto found = asRead->find(pair.internal_object());
             if (found != asRead->end()) {
@@ -290,12 +332,20 @@ bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segmen
     return changed;
 }
 
-void recordAlternateContent(const XmlNames& w, const pugi::xml_node& segment, AlternateContentRecord& record)
+void recordAlternateContent(const XmlNames& w, const pugi::xml_node& segment, AlternateContentRecord& record,
+                            const ElementStarts* starts)
 {
     // Only pairs whose branches read differently need their Choice kept:
     // bringing any other pair in step finds nothing to copy until an edit
     // changes its Choice's text, and then it must copy.
-    forEachAlternateContent(w, segment, [&](const pugi::xml_node& pair) { recordPair(w, pair, record); });
+    forEachAlternateContent(w, segment, starts, [&](const pugi::xml_node& pair) { recordPair(w, pair, record); });
+}
+
+std::vector<pugi::xml_node> alternateContentPairs(const XmlNames& w, const pugi::xml_node& segment, const ElementStarts* starts)
+{
+    std::vector<pugi::xml_node> pairs;
+    forEachAlternateContent(w, segment, starts, [&](const pugi::xml_node& pair) { pairs.push_back(pair); });
+    return pairs;
 }
 
 bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, RevisionIds& ids)

@@ -5,9 +5,11 @@
 // step with it afterwards, so both copies read the same.
 
 #include "platform/word/package/xml_names.h"
+#include "platform/word/package/xml_part.h"
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace scribane::word {
 
@@ -40,7 +42,14 @@ bool copyAlternateTextToFallback(const XmlNames& w, const pugi::xml_node& segmen
                                  AlternateContentRecord* asRead = nullptr);
 // Takes, as XML, the Choice of every pair of alternate content in `segment`
 // whose branches read differently (the pairs copyAlternateTextToFallback
-// would otherwise bring in step).
-void recordAlternateContent(const XmlNames& w, const pugi::xml_node& segment, AlternateContentRecord& record);
+// would otherwise bring in step). With `starts` (the part's, while its tree
+// is as parsed) only the branches in which a pair starts are read.
+void recordAlternateContent(const XmlNames& w, const pugi::xml_node& segment, AlternateContentRecord& record,
+                            const ElementStarts* starts = nullptr);
+
+// The pairs the functions above visit in `segment`, in the order they visit
+// them; `starts` as for recordAlternateContent.
+std::vector<pugi::xml_node> alternateContentPairs(const XmlNames& w, const pugi::xml_node& segment,
+                                                  const ElementStarts* starts = nullptr);
 
 } // namespace scribane::word

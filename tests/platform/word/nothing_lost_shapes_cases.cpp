@@ -119,6 +119,23 @@ std::vector<NothingLostCase> shapesCases()
         row.contains = {{"word/document.xml", "<mc:Fallback>" + fallback + "</mc:Fallback>"}};
         rows.push_back(std::move(row));
     }
+    {
+        // The same pair in a table cell, between edited paragraphs: found
+        // where the load saw it, not lost among the branches passed over.
+        NothingLostCase row;
+        row.name = "untouched_alternate_content_in_a_cell_keeps_its_own_fallback";
+        const std::string fallback = "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F0FE\"/></w:r>";
+        row.document = DocxBuilder(para({"alpha"}) + "<w:tbl><w:tr><w:tc>" + para({"x"}) + "</w:tc><w:tc>" +
+                                   alternateText("<w:r><w:t>\xE2\x98\x91</w:t></w:r>", fallback) + "</w:tc></w:tr></w:tbl>" +
+                                   para({"alpha"}));
+        row.act = [](const ole::OleObject& document) {
+            replaceInEveryStory(document, QStringLiteral("alpha"), QStringLiteral("omega"));
+        };
+        row.expectedStories = {{1, QStringLiteral("omega\rx\r\alead \u2611\r\a\r\aomega\r")}};
+        row.contains = {{"word/document.xml", "<mc:Fallback>" + fallback + "</mc:Fallback>"}};
+        row.absent = {{"word/document.xml", "alpha"}};
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
 

@@ -115,14 +115,18 @@ TEST(XmlPartMarkup, RefusesElementsNestedPastTheLimit)
 
 TEST(XmlPartMarkup, NamesTheFirstByteThatIsNotUtf8)
 {
-    // Past runs of plain ASCII of every length the scanner takes at once.
+    // Past runs of plain ASCII of every length the scanner takes at once,
+    // and at the end of runs of other characters.
     for (const int ascii : {0, 7, 8, 15, 16, 17, 40}) {
-        for (const char* bad : {"\xC3(", "\xE2\x82", "\xFF", "\xED\xA0\x80"}) {
-            const QByteArray head = "<a>" + QByteArray(ascii, 'x') + "\xC3\xA9";
-            XmlPart part;
-            QString error;
-            EXPECT_FALSE(part.load(head + bad + "</a>", &error));
-            EXPECT_TRUE(error.contains(QStringLiteral("(at byte %1)").arg(head.size()))) << error.toStdString();
+        for (const char* run : {"\xC3\xA9", "\xD0\x9A\xD0\xBE\xD0\xBC", "\xE2\x82\xAC\xD0\x9A\xF0\x9F\x98\x80"}) {
+            for (const char* bad : {"\xC3(", "\xE2\x82", "\xFF", "\xED\xA0\x80", "\x80", "\xC1\xBF", "\xDF"}) {
+                const QByteArray head = "<a>" + QByteArray(ascii, 'x') + run;
+                XmlPart part;
+                QString error;
+                SCOPED_TRACE((head + bad).toHex().toStdString());
+                EXPECT_FALSE(part.load(head + bad + "</a>", &error));
+                EXPECT_TRUE(error.contains(QStringLiteral("(at byte %1)").arg(head.size()))) << error.toStdString();
+            }
         }
     }
 }
