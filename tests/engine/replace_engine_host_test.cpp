@@ -34,6 +34,11 @@ struct LayerScript {
     QString dirtyAt;
     int raiseAtCall = 0;
     int dirtyAtCall = 0;
+    // A member at whose nth call the host goes (its socket shut), and the
+    // host's end of the socket.
+    QString goneAt;
+    int goneAtCall = 0;
+    int serverFd = -1;
     std::shared_ptr<ole::Dispatch> document;
 
     // Whether this call of `member` is the one `at` and `nth` name.
@@ -55,6 +60,10 @@ protected:
     void before(const QString& member, const QList<OleVariant>&) override
     {
         FScript->calls.append(member);
+        if (FScript->isCall(member, FScript->goneAt, FScript->goneAtCall)) {
+            ::shutdown(FScript->serverFd, SHUT_RDWR);
+            throw ole::EOleException(QStringLiteral("gone"), ole::DISP_E_EXCEPTION, QStringLiteral("Word"));
+        }
         if (FScript->isCall(member, FScript->raiseAt, FScript->raiseAtCall))
             throw ole::EOleException(member + QStringLiteral(" raised."), ole::DISP_E_EXCEPTION, QStringLiteral("Word"));
         if (FScript->isCall(member, FScript->dirtyAt, FScript->dirtyAtCall))
@@ -82,6 +91,7 @@ public:
         int fds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
             throw std::runtime_error("socketpair");
+        script->serverFd = fds[1];
         FServing = std::thread([server = FServer, fd = fds[1]] { server->serve(fd); });
         connection = olehost::HostConnection::open(fds[0], 4242, false);
     }
@@ -205,6 +215,7 @@ public:
         QList<int> changes;
         QString text;
         std::uint64_t roundTrips = 0;
+        bool hostGone = false;
         bool operator==(const Outcome& o) const
         {
             return calls == o.calls && errors == o.errors && changes == o.changes && text == o.text;
@@ -218,6 +229,8 @@ public:
         int raiseAtCall = 0;
         QString dirtyAt = {};
         int dirtyAtCall = 0;
+        QString goneAt = {};
+        int goneAtCall = 0;
     };
 
 protected:
@@ -245,6 +258,8 @@ protected:
         script->raiseAtCall = c.raiseAtCall;
         script->dirtyAt = c.dirtyAt;
         script->dirtyAtCall = c.dirtyAtCall;
+        script->goneAt = c.goneAt;
+        script->goneAtCall = c.goneAtCall;
         const std::uint64_t trips = inHost ? host->connection->roundTrips() : 0;
         job.places.searchBody(job.document);
         outcome.roundTrips = inHost ? host->connection->roundTrips() - trips : 0;
@@ -254,6 +269,9 @@ protected:
         outcome.errors = job.errors;
         for (const TSearchLine* line : lines)
             outcome.changes.append(line->ChangesCount());
+        outcome.hostGone = inHost && host->connection->isGone();
+        if (outcome.hostGone)
+            return outcome;
         outcome.text = job.document.getObject(QStringLiteral("Content")).get(QStringLiteral("Text")).toString();
         job.closeWithoutSaving();
         return outcome;
@@ -317,6 +335,22 @@ TEST_F(GlossaryHost, LinesThatFindNothingShareOneRoundTrip)
     const Outcome oneLine = run({QStringLiteral("Word 16, one line"), 16, {none.first()}}, true);
     EXPECT_EQ(inHost.roundTrips, oneLine.roundTrips);
     EXPECT_EQ(inHost.calls.count(QStringLiteral("Execute")), 5);
+}
+
+// The host going during a series ends the story as when it goes during one
+// line's search: that search reports the error and raises it, and the story
+// ends there (the line named is the series' first: which of its lines was
+// running is not known).
+TEST_F(GlossaryHost, AHostGoneDuringASeriesEndsTheStoryAsDuringOneSearch)
+{
+    const QStringList words = {QStringLiteral("cow"), QStringLiteral("pig"), QStringLiteral("hen"), QStringLiteral("owl")};
+    const Outcome outcome = run({QStringLiteral("gone at the third line"), 16, words, {}, 0, {}, 0, QStringLiteral("Execute"), 3}, true);
+    EXPECT_TRUE(outcome.hostGone);
+    ASSERT_EQ(outcome.errors.size(), 1);
+    EXPECT_TRUE(outcome.errors[0].endsWith(
+        QStringLiteral("Error:The server threw an exception  For Search:cow  Replace with:COW")))
+        << outcome.errors[0].toStdString();
+    EXPECT_EQ(outcome.changes, (QList<int>{0, 0, 0, 0}));
 }
 
 } // namespace
