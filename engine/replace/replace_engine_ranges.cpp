@@ -360,8 +360,12 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
     const OleObject document = FJob.activeDocument();
     // Word 10 reads Saved again before every line: its lines go one by one.
     const bool word10 = version >= 10 && version < 11;
-    if (lines.size() < 2 || word10
-        || !ole::ChainSeries::travelsTogether(search.range(), {{document, QStringLiteral("Saved"), ole::FollowUpGet::Always}})) {
+    const bool oneByOne = lines.size() < 2 || word10
+        || !ole::ChainSeries::travelsTogether(search.range(), {{document, QStringLiteral("Saved"), ole::FollowUpGet::Always}});
+    if (oneByOne) {
+        // Where lines never go together, the caller need not gather them.
+        if (lines.size() >= 2)
+            search.FSeriesLength = 1;
         doReplace(search, *lines.first());
         return 1;
     }
