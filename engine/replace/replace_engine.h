@@ -35,13 +35,14 @@ public:
     void forget();
     // How many lines the next TReplaceEngine::doReplaceSeries takes at most:
     // it grows while whole series find nothing, and starts short again after
-    // one that stopped early (the lines sent past a find go for nothing).
+    // one that stopped early. The lines sent past a find go for nothing, and
+    // each costs about as much to build, send and read as a round trip saves.
     qsizetype seriesLength() const { return FSeriesLength; }
 
 private:
     friend class TReplaceEngine;
-    static constexpr qsizetype FirstSeries = 16;
-    static constexpr qsizetype LongestSeries = 1024;
+    static constexpr qsizetype FirstSeries = 4;
+    static constexpr qsizetype LongestSeries = 32;
     // Fetches the copy and its Find when they are not held.
     void fetch();
     const ole::OleObject& replacement();

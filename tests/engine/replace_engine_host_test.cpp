@@ -327,14 +327,16 @@ TEST_F(GlossaryHost, WordSeesTheSameCallsAsLineByLineInThisProcess)
     }
 }
 
-TEST_F(GlossaryHost, LinesThatFindNothingShareOneRoundTrip)
+TEST_F(GlossaryHost, LinesThatFindNothingShareRoundTrips)
 {
-    const QStringList none = {QStringLiteral("cow"), QStringLiteral("pig"), QStringLiteral("hen"), QStringLiteral("owl"), QStringLiteral("elk")};
+    QStringList none;
+    for (int i = 0; i < 40; ++i)
+        none.append(QStringLiteral("absent%1").arg(i));
     const Outcome inHost = run({QStringLiteral("Word 16"), 16, none}, true);
-    // The story ranges, then Saved once and the five lines together.
+    // The story ranges and Saved cost the same; the lines go in a few series.
     const Outcome oneLine = run({QStringLiteral("Word 16, one line"), 16, {none.first()}}, true);
-    EXPECT_EQ(inHost.roundTrips, oneLine.roundTrips);
-    EXPECT_EQ(inHost.calls.count(QStringLiteral("Execute")), 5);
+    EXPECT_LE(inHost.roundTrips, oneLine.roundTrips + 4);
+    EXPECT_EQ(inHost.calls.count(QStringLiteral("Execute")), 40);
 }
 
 // The host going during a series ends the story as when it goes during one
