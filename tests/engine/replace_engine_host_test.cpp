@@ -305,6 +305,11 @@ TEST_F(GlossaryHost, WordSeesTheSameCallsAsLineByLineInThisProcess)
         const QString v = QStringLiteral("Word %1, ").arg(version);
         cases.push_back({v + QStringLiteral("nothing found"), version, none});
         cases.push_back({v + QStringLiteral("two finds"), version, {QStringLiteral("cat"), QStringLiteral("cow"), QStringLiteral("dog"), QStringLiteral("pig"), QStringLiteral("cat")}});
+        // A find, then Execute raising at the third line, Saved changing at
+        // the fifth.
+        cases.push_back({v + QStringLiteral("mixed"), version,
+                         {QStringLiteral("cat"), QStringLiteral("cow"), QStringLiteral("pig"), QStringLiteral("hen"), QStringLiteral("owl"), QStringLiteral("elk")},
+                         execute, 3, execute, 5});
         // Word 8 asks Saved after each Execute (and once before the
         // first); the others Found.
         const QString followUp = version < 9 ? saved : found;
