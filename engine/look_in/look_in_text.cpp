@@ -182,10 +182,29 @@ void TLookInPlaces::searchBody(const OleObject& document)
                 // Every line searches a copy of the story (the hyperlinks
                 // see the whole story); the lines that find nothing share one.
                 TRangeSearch search(range);
-                for (int k = 0; k < job.SearchLines()->Count(); ++k) {
+                // The lines whose calls are fixed in advance go as a series
+                // (the stop is asked between series); a line that ends with
+                // the story's hyperlinks goes on its own.
+                const auto inSeries = [&](const TSearchLine* line) {
+                    return line && !(withLinks && selectsHyperlinks(*line)) && FEngine.searchesInOneCall(*line);
+                };
+                const int lineCount = job.SearchLines()->Count();
+                for (int k = 0; k < lineCount;) {
                     if (FJob.stopRequested())
                         return;
                     TSearchLine* line = job.SearchLine(k);
+                    if (inSeries(line)) {
+                        QList<TSearchLine*> series{line};
+                        for (int j = k + 1; j < lineCount && series.size() < search.seriesLength(); ++j) {
+                            TSearchLine* next = job.SearchLine(j);
+                            if (!inSeries(next))
+                                break;
+                            series.append(next);
+                        }
+                        k += static_cast<int>(FEngine.doReplaceSeries(search, series));
+                        continue;
+                    }
+                    ++k;
                     if (!line)
                         continue;
                     FEngine.doReplace(search, *line);

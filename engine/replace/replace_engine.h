@@ -33,12 +33,22 @@ public:
     // The next search fetches them again (after the range's text may have
     // changed by other means).
     void forget();
+    // How many lines the next TReplaceEngine::doReplaceSeries takes at most:
+    // it grows while whole series find nothing, and starts short again after
+    // one that stopped early. The lines sent past a find go for nothing, and
+    // each costs about as much to build, send and read as a round trip saves.
+    qsizetype seriesLength() const { return FSeriesLength; }
 
 private:
     friend class TReplaceEngine;
+    static constexpr qsizetype FirstSeries = 4;
+    static constexpr qsizetype LongestSeries = 32;
     // Fetches the copy and its Find when they are not held.
     void fetch();
     const ole::OleObject& replacement();
+    // The document's Saved flag before a search: the one the last search
+    // left, else asked of Word.
+    bool takeSaved(IReplaceJob& job);
 
     ole::OleObject FRange;
     ole::OleObject FCopy;
@@ -48,6 +58,7 @@ private:
     // nothing: the next line's search starts with it instead of asking
     // again (nothing can have changed it in between).
     std::optional<bool> FSavedAfter;
+    qsizetype FSeriesLength = FirstSeries;
 };
 
 class TReplaceEngine {
@@ -63,6 +74,18 @@ public:
     void doReplace(const ole::OleObject& range, TSearchLine& line);
     // doReplace in a range that more lines are searched in.
     void doReplace(TRangeSearch& search, TSearchLine& line);
+    // Whether doReplace makes the same calls for `line` whatever Word
+    // answered before, as long as the lines before it found nothing: no
+    // prompt, no highlight, no formatting, one pass.
+    bool searchesInOneCall(const TSearchLine& line) const;
+    // doReplace of `lines` (each searchesInOneCall) one after the other in
+    // one story. With Word in a host process, the lines' calls go in one
+    // round trip, the host running each line's only when the ones before it
+    // found and changed nothing; Word gets exactly the calls doReplace line
+    // by line makes, and each line is counted and reported as there. The
+    // count of lines searched (from the first); the caller goes on after
+    // them. Anywhere else, the first line alone.
+    qsizetype doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines);
     // Moves the next chunk of a long replacement from `remainder` into the
     // line's replacement, with the continuation marker when more follows.
     static void reduce(QString& remainder, TSearchLine& line);
@@ -138,6 +161,22 @@ private:
     // `savedAfter` receives the Saved flag when it was read after the search.
     bool replaceInOneCall(const ole::OleObject& find, TSearchLine& line, int mode, bool formatting,
                           bool savedBefore, bool recordChanges, std::optional<bool>& savedAfter);
+    // The Execute of replaceInOneCall: its arguments, and the gets that tell
+    // whether it found or changed anything.
+    struct OneCall {
+        QList<ole::NamedArgument> arguments;
+        QList<ole::FollowUpGet> followUps;
+    };
+    OneCall oneCall(const ole::OleObject& find, const TSearchLine& line, int mode, bool formatting);
+    // replaceInOneCall's reading of Execute's answers: the row of an error,
+    // the count of a find or change.
+    bool readOneCall(const ole::ChainAnswers& answers, TSearchLine& line, bool savedBefore, bool recordChanges,
+                     std::optional<bool>& savedAfter);
+    // Execute's replace mode for the line.
+    int replaceMode(const TSearchLine& line) const;
+    // Clears the Find's and its Replacement's formatting and sets the
+    // line's highlighting on them.
+    void prepareFind(TRangeSearch& search, const TSearchLine& line);
     void replaceWithPrompt(const ole::OleObject& range, const ole::OleObject& find, TSearchLine& line,
                            bool formatting, bool recordChanges);
     // Word's screen updating; errors are ignored.

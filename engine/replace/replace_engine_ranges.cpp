@@ -19,6 +19,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <array>
 
 namespace scribane {
@@ -105,6 +106,13 @@ const OleObject& TRangeSearch::replacement()
     if (!FReplacement)
         FReplacement = FFind.postGetObject(QStringLiteral("Replacement"));
     return FReplacement;
+}
+
+bool TRangeSearch::takeSaved(IReplaceJob& job)
+{
+    const bool saved = FSavedAfter ? *FSavedAfter : job.activeDocument().get(QStringLiteral("Saved")).toBool();
+    FSavedAfter.reset();
+    return saved;
 }
 
 void TRangeSearch::forget()
@@ -285,13 +293,7 @@ void TReplaceEngine::doReplacePart(TRangeSearch& search, TSearchLine& line, bool
     const int last = line.LastResponse();
     if (endsTheLine(last))
         return;
-    const double version = FJob.wordVersion();
-    int mode = FJob.replaceSettings().justfind ? wdReplaceNone : line.FirstOnly() ? wdReplaceOne : wdReplaceAll;
-    if (version < 9)
-        mode = wdReplaceAll;
-    const bool saved = search.FSavedAfter ? *search.FSavedAfter
-                                          : FJob.activeDocument().get(QStringLiteral("Saved")).toBool();
-    search.FSavedAfter.reset();
+    const bool saved = search.takeSaved(FJob);
     // Word moves a range onto what it finds: the search works on a copy, so
     // the caller's range stays whole and every line starts at its beginning.
     // A search that may have moved the copy (or changed the story) leaves it
@@ -300,7 +302,31 @@ void TReplaceEngine::doReplacePart(TRangeSearch& search, TSearchLine& line, bool
     auto forget = qScopeGuard([&search] { search.forget(); });
     const OleObject range = search.FCopy;
     const OleObject find = search.FFind;
+    prepareFind(search, line);
+    const int highlight = line.Highlight();
+    const bool formatting = highlight == hmApply || highlight == hmRemove || line.HasFormatChanges();
 
+    if (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll) {
+        std::optional<bool> savedAfter;
+        if (!replaceInOneCall(find, line, replaceMode(line), formatting, saved, recordChanges, savedAfter)) {
+            forget.dismiss();
+            search.FSavedAfter = savedAfter;
+        }
+    } else {
+        replaceWithPrompt(range, find, line, formatting, recordChanges);
+    }
+}
+
+int TReplaceEngine::replaceMode(const TSearchLine& line) const
+{
+    if (FJob.wordVersion() < 9)
+        return wdReplaceAll;
+    return FJob.replaceSettings().justfind ? wdReplaceNone : line.FirstOnly() ? wdReplaceOne : wdReplaceAll;
+}
+
+void TReplaceEngine::prepareFind(TRangeSearch& search, const TSearchLine& line)
+{
+    const OleObject& find = search.FFind;
     const int highlight = line.Highlight();
     if (highlight == hmNone || highlight == hmApply || highlight == hmRemove) {
         find.post(QStringLiteral("ClearFormatting"));
@@ -312,30 +338,86 @@ void TReplaceEngine::doReplacePart(TRangeSearch& search, TSearchLine& line, bool
             replacement.postPut(QStringLiteral("Highlight"), true);
             const OleObject options = FJob.wordApplication().getObject(QStringLiteral("Options"));
             if (highlight == hmApply)
-                setDefaultHighlight(options, line.ReplaceHighlightColor(), version);
+                setDefaultHighlight(options, line.ReplaceHighlightColor(), FJob.wordVersion());
             else
                 options.put(QStringLiteral("DefaultHighlightColorIndex"), std::int32_t(0));
             find.put(QStringLiteral("Format"), true);
         }
     }
-    const bool formatting = highlight == hmApply || highlight == hmRemove || line.HasFormatChanges();
-
-    if (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll) {
-        std::optional<bool> savedAfter;
-        if (!replaceInOneCall(find, line, mode, formatting, saved, recordChanges, savedAfter)) {
-            forget.dismiss();
-            search.FSavedAfter = savedAfter;
-        }
-    } else {
-        replaceWithPrompt(range, find, line, formatting, recordChanges);
-    }
 }
 
-bool TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, int mode, bool formatting,
-                                      bool savedBefore, bool recordChanges, std::optional<bool>& savedAfter)
+bool TReplaceEngine::searchesInOneCall(const TSearchLine& line) const
 {
-    applyFormatting(find, line);
-    const QList<ole::NamedArgument> arguments = {
+    const int last = line.LastResponse();
+    return !endsTheLine(last) && (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll)
+           && line.Highlight() == hmNone && !line.HasFormatChanges()
+           && line.Replace_Box().size() <= MaxSinglePassReplacement;
+}
+
+qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines)
+{
+    const double version = FJob.wordVersion();
+    const OleObject document = FJob.activeDocument();
+    // Word 10 reads Saved again before every line: its lines go one by one.
+    const bool word10 = version >= 10 && version < 11;
+    const bool oneByOne = lines.size() < 2 || word10
+        || !ole::ChainSeries::travelsTogether(search.range(), {{document, QStringLiteral("Saved"), ole::FollowUpGet::Always}});
+    if (oneByOne) {
+        // Where lines never go together, the caller need not gather them.
+        if (lines.size() >= 2)
+            search.FSeriesLength = 1;
+        doReplace(search, *lines.first());
+        return 1;
+    }
+    const bool saved = search.takeSaved(FJob);
+    search.fetch();
+    auto forget = qScopeGuard([&search] { search.forget(); });
+    const OleObject find = search.FFind;
+    // Every line after the first is made as the sequential search makes it
+    // after a line that found nothing and left Saved as it was.
+    const QList<bool> expected = version >= 9 ? QList<bool>{false, saved} : QList<bool>{saved};
+    ole::ChainSeries series;
+    std::optional<OneCall> first;
+    for (TSearchLine* line : lines) {
+        prepareFind(search, *line);
+        applyFormatting(find, *line);
+        OneCall call = oneCall(find, *line, replaceMode(*line), false);
+        series.add(find, QStringLiteral("Execute"), {}, call.arguments, call.followUps, ole::ChainAfterCallError::GoOn,
+                   expected);
+        if (!first)
+            first = std::move(call);
+    }
+    QList<ole::ChainAnswers> answers;
+    try {
+        answers = series.finish();
+    } catch (const Exception&) {
+        // The host went during the series: as when it goes during the first
+        // line's call (made again on a gone host, each call raises).
+        answers = {find.callThenGet(QStringLiteral("Execute"), {}, first->arguments, first->followUps,
+                                    ole::ChainAfterCallError::GoOn)};
+    }
+    forget.dismiss();
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        noteSearch();
+        // A line that found, changed or raised has the next one fetch anew.
+        auto forgetLine = qScopeGuard([&search] { search.forget(); });
+        std::optional<bool> savedAfter;
+        if (!readOneCall(answers[i], *lines[i], saved, true, savedAfter)) {
+            forgetLine.dismiss();
+            search.FSavedAfter = savedAfter;
+        }
+    }
+    // Lines that all found nothing let the next series be longer.
+    const bool allRan = answers.size() == lines.size() && search.FFind;
+    search.FSeriesLength = allRan ? std::min(search.FSeriesLength * 2, TRangeSearch::LongestSeries)
+                                  : TRangeSearch::FirstSeries;
+    return answers.size();
+}
+
+TReplaceEngine::OneCall TReplaceEngine::oneCall(const OleObject& find, const TSearchLine& line, int mode, bool formatting)
+{
+    OneCall call;
+    call.arguments = {
         {QStringLiteral("FindText"), line.Search_Box()},
         {QStringLiteral("MatchCase"), line.Match_Case()},
         {QStringLiteral("MatchWholeWord"), line.Whole_Word()},
@@ -350,7 +432,7 @@ bool TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, 
     };
     // What tells a find or change differs by Word's version; the gets that
     // tell it go with Execute, each only when the answers before it leave
-    // the question open, as the expression below asks them.
+    // the question open, as readOneCall asks them.
     const double version = FJob.wordVersion();
     const OleObject document = FJob.activeDocument();
     const ole::FollowUpGet foundGet{find, QStringLiteral("Found"), ole::FollowUpGet::AfterFalse};
@@ -359,19 +441,32 @@ bool TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, 
         get.when = ole::FollowUpGet::Always;
         return get;
     };
-    QList<ole::FollowUpGet> followUps;
     if (version >= 11)
-        followUps = {foundGet, savedGet};
+        call.followUps = {foundGet, savedGet};
     else if (version >= 10)
-        followUps = {always(foundGet)};
+        call.followUps = {always(foundGet)};
     else if (version >= 9)
-        followUps = {always(foundGet), savedGet};
+        call.followUps = {always(foundGet), savedGet};
     else
-        followUps = {always(savedGet)};
+        call.followUps = {always(savedGet)};
+    return call;
+}
+
+bool TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, int mode, bool formatting,
+                                      bool savedBefore, bool recordChanges, std::optional<bool>& savedAfter)
+{
+    applyFormatting(find, line);
+    const OneCall call = oneCall(find, line, mode, formatting);
     // An Execute that raises is reported and counts as nothing found.
     const ole::ChainAnswers answers
-        = find.callThenGet(QStringLiteral("Execute"), {}, arguments, followUps, ole::ChainAfterCallError::GoOn);
+        = find.callThenGet(QStringLiteral("Execute"), {}, call.arguments, call.followUps, ole::ChainAfterCallError::GoOn);
+    return readOneCall(answers, line, savedBefore, recordChanges, savedAfter);
+}
 
+bool TReplaceEngine::readOneCall(const ole::ChainAnswers& answers, TSearchLine& line, bool savedBefore,
+                                 bool recordChanges, std::optional<bool>& savedAfter)
+{
+    const double version = FJob.wordVersion();
     bool result = false;
     bool raised = false;
     try {

@@ -1,5 +1,7 @@
 #include "platform/ole/ole_object.h"
 
+#include <utility>
+
 namespace scribane::ole {
 
 namespace {
@@ -189,6 +191,77 @@ ChainStep callStepOf(ChainStep step, ChainAfterCallError afterError)
 bool chainGoesOn(FollowUpGet::When when, ChainStep previous)
 {
     return previous != ChainStep::Raised && (when == FollowUpGet::Always || previous == ChainStep::False);
+}
+
+bool chainStepIs(ChainStep step, bool expected)
+{
+    return step == (expected ? ChainStep::True : ChainStep::False);
+}
+
+bool answeredAsExpected(const ChainAnswers& answers, const QList<bool>& expected)
+{
+    if (stepOf(answers.call) != ChainStep::False)
+        return false;
+    for (qsizetype i = 0; i < answers.followUps.size(); ++i)
+        if (i >= expected.size() || !chainStepIs(stepOf(answers.followUps[i]), expected[i]))
+            return false;
+    return true;
+}
+
+bool ChainSeries::travelsTogether(const OleObject& object, const QList<FollowUpGet>& followUps)
+{
+    auto* chained = dynamic_cast<ChainedCalls*>(object.dispatch().get());
+    if (!chained)
+        return false;
+    const std::optional<QList<ChainedCalls::Get>> gets = chainedGets(followUps);
+    return gets && chained->takesLinks(*gets);
+}
+
+void ChainSeries::add(const OleObject& object, const QString& name, const QList<OleVariant>& positional,
+                      const QList<NamedArgument>& named, const QList<FollowUpGet>& followUps,
+                      ChainAfterCallError afterError, const QList<bool>& expected)
+{
+    if (FStopped)
+        throw EOleSysError(QStringLiteral("A link was added to a series that stopped"), E_INVALIDARG_);
+    const bool together = travelsTogether(object, followUps);
+    // Every link of a series that travels together goes to one connection.
+    const bool sameQueue = !FQueue || FQueue->takesLinks({ChainedCalls::Get{object.dispatch(), DISPID_UNKNOWN, FollowUpGet::Always}});
+    if (FStarted && (together != (FQueue != nullptr) || !sameQueue))
+        throw EOleSysError(QStringLiteral("A link of a series goes another way than the links before it"), E_INVALIDARG_);
+    FStarted = true;
+    if (!together) {
+        FAnswers.append(object.callThenGet(name, positional, named, followUps, afterError));
+        FStopped = !answeredAsExpected(FAnswers.last(), expected);
+        return;
+    }
+    auto* chained = dynamic_cast<ChainedCalls*>(object.dispatch().get());
+    QList<DispatchArgument> arguments;
+    const DispId member = resolve(*object.dispatch(), name, named, arguments);
+    chained->queueLink(member, positional, arguments, *chainedGets(followUps), afterError, expected);
+    if (!FQueue) {
+        FQueue = chained;
+        FQueueHold = object.dispatch();
+    }
+}
+
+ChainSeries::~ChainSeries()
+{
+    try {
+        finish();
+    } catch (...) {
+    }
+}
+
+QList<ChainAnswers> ChainSeries::finish()
+{
+    if (FQueue) {
+        ChainedCalls* queue = std::exchange(FQueue, nullptr);
+        const std::shared_ptr<Dispatch> hold = std::move(FQueueHold);
+        FAnswers.append(queue->sendLinks());
+    }
+    FStarted = false;
+    FStopped = false;
+    return std::exchange(FAnswers, {});
 }
 
 OleVariant ChainAnswers::value() const

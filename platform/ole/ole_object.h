@@ -81,6 +81,9 @@ ChainStep chainStepOf(const OleVariant& value);
 ChainStep callStepOf(ChainStep step, ChainAfterCallError afterError);
 // Whether a follow-up runs after a step that ended so.
 bool chainGoesOn(FollowUpGet::When when, ChainStep previous);
+// Whether a step of a series' link ended with the answer that lets the next
+// link run (ChainSeries): the call false, a follow-up `expected`.
+bool chainStepIs(ChainStep step, bool expected);
 
 // The answers of a call and of the follow-ups that ran.
 class ChainAnswers {
@@ -118,6 +121,65 @@ public:
     virtual std::optional<ChainAnswers> invokeChain(DispId member, const QList<OleVariant>& positional,
                                                     const QList<DispatchArgument>& named, const QList<Get>& followUps,
                                                     ChainAfterCallError afterError) = 0;
+    // Whether a series' links on this object with these follow-ups travel
+    // together (every object of this connection).
+    virtual bool takesLinks(const QList<Get>& followUps) const = 0;
+    // Queues a link of a series (ChainSeries): the calls posted on this
+    // object's connection since the link before, then this chained call;
+    // `expected` holds each follow-up's expected answer. Nothing is sent.
+    virtual void queueLink(DispId member, const QList<OleVariant>& positional, const QList<DispatchArgument>& named,
+                           const QList<Get>& followUps, ChainAfterCallError afterError, const QList<bool>& expected) = 0;
+    // Sends the queued links in one round trip: the answers of the links
+    // that ran, in order. Raises as a call when the host is gone.
+    virtual QList<ChainAnswers> sendLinks() = 0;
 };
+
+// Chained calls (OleObject::callThenGet) that each follow the one before
+// only while it answered "nothing happened": its call false without error,
+// and each follow-up that ran its expected answer. The first link that
+// answers otherwise (or raises, or whose posted call fails) runs whole, and
+// no link after it runs, so the calls made are exactly those the caller
+// would make link by link, stopping where an answer surprised it. Objects of
+// another process that take links (travelsTogether) send every link, with
+// the calls posted before each, in one round trip when finish() is called;
+// any other makes each link at add(). While links wait, the caller makes no
+// other call to that process but posted calls for the next link.
+class ChainSeries {
+public:
+    // Whether links of `object` with these follow-ups travel together.
+    static bool travelsTogether(const OleObject& object, const QList<FollowUpGet>& followUps);
+
+    ChainSeries() = default;
+    // Links still waiting go (their answers unread, errors dropped).
+    ~ChainSeries();
+    ChainSeries(const ChainSeries&) = delete;
+    ChainSeries& operator=(const ChainSeries&) = delete;
+
+    // Whether a link answered otherwise than expected (known at once only
+    // for links made at add()): add no more links.
+    bool stopped() const { return FStopped; }
+    // Adds a link after the calls posted since the one before; `expected`
+    // holds each follow-up's expected answer. A series travels together as
+    // its first link does: a later link that cannot is a program error
+    // (EOleSysError E_INVALIDARG_), raised before anything of it is made.
+    void add(const OleObject& object, const QString& name, const QList<OleVariant>& positional,
+             const QList<NamedArgument>& named, const QList<FollowUpGet>& followUps, ChainAfterCallError afterError,
+             const QList<bool>& expected);
+    // The answers of the links that ran, in order, sending the waiting
+    // ones; raises as a call when they cannot go (the host is gone). The
+    // series then starts afresh.
+    QList<ChainAnswers> finish();
+
+private:
+    QList<ChainAnswers> FAnswers;
+    ChainedCalls* FQueue = nullptr;
+    std::shared_ptr<Dispatch> FQueueHold;
+    bool FStarted = false;
+    bool FStopped = false;
+};
+
+// Whether a link's answers let the next link of a series run: `expected`
+// holds each follow-up's expected answer.
+bool answeredAsExpected(const ChainAnswers& answers, const QList<bool>& expected);
 
 } // namespace scribane::ole

@@ -75,6 +75,11 @@ struct HostConnection::Impl {
     std::vector<wire::Request> posted;
     std::vector<std::shared_ptr<RemoteDispatch>> postedHolds;
     std::uint32_t lastPromise = 0;
+    // Links of a series waiting to go together (under callLock), each a
+    // Chain request with the calls posted before it, and the objects they
+    // need kept alive until they went.
+    std::vector<wire::Request> links;
+    std::vector<std::shared_ptr<RemoteDispatch>> linkHolds;
     // Requests sent (each one round trip).
     std::atomic<std::uint64_t> roundTrips{0};
 
@@ -216,11 +221,20 @@ struct HostConnection::Impl {
             else if (callCeiling.count() > 0)
                 total = total.value_or(std::chrono::milliseconds(0)) + callCeiling;
         };
+        const auto addChain = [&](const wire::Request& chain) {
+            for (const wire::Request& call : chain.posted)
+                add(call.member);
+            add(chain.member);
+            for (const wire::Request& call : chain.followUps)
+                add(call.member);
+        };
         for (const wire::Request& call : request.posted)
             add(call.member);
         add(member);
         for (const wire::Request& call : request.followUps)
             add(call.member);
+        for (const wire::Request& link : request.links)
+            addChain(link);
         if (!total)
             return std::nullopt;
         return std::chrono::steady_clock::now() + *total;
@@ -248,11 +262,43 @@ struct HostConnection::Impl {
     {
         std::vector<std::shared_ptr<RemoteDispatch>> holds;
         if (request.kind != wire::RequestKind::Window) {
+            // The links of a series go before anything else, together.
+            if (!links.empty())
+                throw EOleSysError(QStringLiteral("A call went to the host while links of a series waited"), E_FAIL_);
             request.posted = std::move(posted);
             posted.clear();
             holds = std::move(postedHolds);
             postedHolds.clear();
         }
+        return exchange(std::move(request), member, holds, postedMember);
+    }
+
+    // Whether the replies of a series' chains stop where the host must stop:
+    // each but the last answered as expected, and the last one otherwise
+    // unless every link ran.
+    static bool stopsWhereItShould(const wire::Request& request, const wire::Reply& reply)
+    {
+        if (reply.links.size() > request.links.size())
+            return false;
+        const auto chainFits = [](const wire::Request& chain, const wire::Reply& answer) {
+            return answer.followUps.size() <= chain.followUps.size()
+                   && (!answer.isError || answer.failedCall <= chain.posted.size());
+        };
+        if (!chainFits(request, reply))
+            return false;
+        bool goesOn = wire::answeredAsExpected(reply, request);
+        for (std::size_t i = 0; i < reply.links.size(); ++i) {
+            if (!goesOn || !chainFits(request.links[i], reply.links[i]))
+                return false;
+            goesOn = wire::answeredAsExpected(reply.links[i], request.links[i]);
+        }
+        return reply.links.size() == request.links.size() || !goesOn;
+    }
+
+    // Sends a request whose posted calls are set, and reads its reply (see roundTrip).
+    wire::Reply exchange(wire::Request request, const QString& member, const std::vector<std::shared_ptr<RemoteDispatch>>& holds,
+                         QString* postedMember)
+    {
         if (gone)
             serverFault();
         ++roundTrips;
@@ -281,10 +327,19 @@ struct HostConnection::Impl {
                 throw EHostWireError(QStringLiteral("Malformed host message: answers of calls not sent"));
             if (reply.isError && reply.failedCall > request.posted.size())
                 throw EHostWireError(QStringLiteral("Malformed host message: no call at that position"));
+            if (reply.chain && !request.links.empty() && !stopsWhereItShould(request, reply))
+                throw EHostWireError(QStringLiteral("Malformed host message: links answered past where the series stops"));
             if (reply.isError && reply.failedCall < request.posted.size()) {
                 failPosted(request.posted, reply.failedCall, reply.error, holds);
                 if (postedMember)
                     *postedMember = request.posted[reply.failedCall].member;
+            }
+            for (std::size_t i = 0; i < request.links.size(); ++i) {
+                const wire::Request& link = request.links[i];
+                if (i >= reply.links.size())
+                    failPosted(link.posted, 0, wire::notRunError(), holds);
+                else if (reply.links[i].isError && reply.links[i].failedCall < link.posted.size())
+                    failPosted(link.posted, reply.links[i].failedCall, reply.links[i].error, holds);
             }
             return reply;
         } catch (const EHostWireTimeout&) {
@@ -356,7 +411,7 @@ struct HostConnection::Impl {
     // go (the host reads arguments before it runs the calls ahead of them).
     bool namesUnsentPromise(const QList<OleVariant>& positional, const QList<DispatchArgument>& named) const
     {
-        if (posted.empty())
+        if (posted.empty() && links.empty())
             return false;
         const auto unsent = [this](const OleVariant& value) {
             if (value.vt() != VT_DISPATCH)
@@ -364,8 +419,16 @@ struct HostConnection::Impl {
             const auto* remote = dynamic_cast<const RemoteDispatch*>(value.toObject().dispatch().get());
             if (!remote || (remote->handle() & wire::PromisedHandleBit) == 0)
                 return false;
-            for (const wire::Request& call : posted)
-                if (call.promise == remote->handle())
+            const auto promises = [remote](const std::vector<wire::Request>& calls) {
+                for (const wire::Request& call : calls)
+                    if (call.promise == remote->handle())
+                        return true;
+                return false;
+            };
+            if (promises(posted))
+                return true;
+            for (const wire::Request& link : links)
+                if (promises(link.posted))
                     return true;
             return false;
         };
@@ -726,13 +789,26 @@ std::optional<ChainAnswers> RemoteDispatch::invokeChain(DispId member, const QLi
                                                        ChainAfterCallError afterError)
 {
     HostConnection::Impl& impl = *FConnection->FImpl;
-    for (const Get& get : followUps) {
-        const auto* remote = dynamic_cast<const RemoteDispatch*>(get.object.get());
-        if (!remote || remote->connection() != FConnection)
-            return std::nullopt;
-    }
+    if (!takesLinks(followUps))
+        return std::nullopt;
     if (impl.gone)
         serverFault();
+    wire::Request request = chainRequest(member, positional, named, followUps, afterError);
+    {
+        std::lock_guard call(impl.callLock);
+        if (impl.namesUnsentPromise(positional, named))
+            impl.flushPosted();
+    }
+    const QString name = request.member;
+    QString postedMember;
+    const wire::Reply reply = impl.roundTrip(std::move(request), name, &postedMember);
+    return answersOf(reply, postedMember);
+}
+
+wire::Request RemoteDispatch::chainRequest(DispId member, const QList<OleVariant>& positional,
+                                           const QList<DispatchArgument>& named, const QList<Get>& followUps,
+                                           ChainAfterCallError afterError) const
+{
     wire::Request request = callRequest(member, InvokeKind::Method, positional, named);
     request.kind = wire::RequestKind::Chain;
     request.afterError = afterError;
@@ -742,14 +818,11 @@ std::optional<ChainAnswers> RemoteDispatch::invokeChain(DispId member, const QLi
         followUp.when = get.when;
         request.followUps.push_back(std::move(followUp));
     }
-    {
-        std::lock_guard call(impl.callLock);
-        if (impl.namesUnsentPromise(positional, named))
-            impl.flushPosted();
-    }
-    const QString name = request.member;
-    QString postedMember;
-    const wire::Reply reply = impl.roundTrip(std::move(request), name, &postedMember);
+    return request;
+}
+
+ChainAnswers RemoteDispatch::answersOf(const wire::Reply& reply, const QString& postedMember)
+{
     ChainAnswers answers;
     if (reply.isError)
         answers.call.error = HostConnection::Impl::errorOf(reply.error, postedMember);
@@ -762,6 +835,65 @@ std::optional<ChainAnswers> RemoteDispatch::invokeChain(DispId member, const QLi
         else
             answer.value = outcome.value;
         answers.followUps.append(std::move(answer));
+    }
+    return answers;
+}
+
+bool RemoteDispatch::takesLinks(const QList<Get>& followUps) const
+{
+    for (const Get& get : followUps) {
+        const auto* remote = dynamic_cast<const RemoteDispatch*>(get.object.get());
+        if (!remote || remote->connection() != FConnection)
+            return false;
+    }
+    return true;
+}
+
+void RemoteDispatch::queueLink(DispId member, const QList<OleVariant>& positional, const QList<DispatchArgument>& named,
+                               const QList<Get>& followUps, ChainAfterCallError afterError, const QList<bool>& expected)
+{
+    HostConnection::Impl& impl = *FConnection->FImpl;
+    if (!takesLinks(followUps))
+        throw EOleSysError(QStringLiteral("A link of a series asks an object of another connection"), E_INVALIDARG_);
+    if (impl.gone)
+        serverFault();
+    wire::Request link = chainRequest(member, positional, named, followUps, afterError);
+    for (std::size_t i = 0; i < link.followUps.size(); ++i)
+        link.followUps[i].expected = static_cast<qsizetype>(i) < expected.size() && expected[static_cast<qsizetype>(i)];
+    std::lock_guard call(impl.callLock);
+    // The host reads a request's arguments before it runs any of its calls.
+    if (impl.namesUnsentPromise(positional, named))
+        throw EOleSysError(QStringLiteral("An argument of a link names an object its series has yet to get"), E_INVALIDARG_);
+    link.posted = std::move(impl.posted);
+    impl.posted.clear();
+    impl.linkHolds.insert(impl.linkHolds.end(), std::make_move_iterator(impl.postedHolds.begin()),
+                          std::make_move_iterator(impl.postedHolds.end()));
+    impl.postedHolds.clear();
+    impl.linkHolds.push_back(std::static_pointer_cast<RemoteDispatch>(shared_from_this()));
+    impl.links.push_back(std::move(link));
+}
+
+QList<ChainAnswers> RemoteDispatch::sendLinks()
+{
+    HostConnection::Impl& impl = *FConnection->FImpl;
+    std::lock_guard call(impl.callLock);
+    if (impl.links.empty())
+        return {};
+    std::vector<wire::Request> links = std::move(impl.links);
+    impl.links.clear();
+    const std::vector<std::shared_ptr<RemoteDispatch>> holds = std::move(impl.linkHolds);
+    impl.linkHolds.clear();
+    wire::Request request = std::move(links.front());
+    request.links.assign(std::make_move_iterator(links.begin() + 1), std::make_move_iterator(links.end()));
+    const QString name = request.member;
+    QString postedMember;
+    const wire::Reply reply = impl.exchange(request, name, holds, &postedMember);
+    QList<ChainAnswers> answers{answersOf(reply, postedMember)};
+    for (std::size_t i = 0; i < reply.links.size(); ++i) {
+        const wire::Reply& link = reply.links[i];
+        const std::vector<wire::Request>& posted = request.links[i].posted;
+        const QString member = link.isError && link.failedCall < posted.size() ? posted[link.failedCall].member : QString();
+        answers.append(answersOf(link, member));
     }
     return answers;
 }

@@ -152,6 +152,13 @@ struct HostServer::Impl {
     OleVariant call(const wire::Request& request, const std::shared_ptr<Dispatch>& target);
     // A chained call and the follow-ups its answers allow, into `reply`.
     void runChain(HandleTable& table, const wire::Request& request, wire::Reply& reply);
+    // The links of a series after the chain that answered `reply`, each
+    // while the one before answered as expected, into reply.links.
+    void runLinks(HandleTable& table, const wire::Request& request, wire::Reply& reply);
+    // Posted calls in order, binding their promised objects; raises the
+    // first one's error, `position` at it. The promises from there on are
+    // bound failed with that error.
+    void runPosted(HandleTable& table, const std::vector<wire::Request>& posted, std::size_t& position);
     HookAction hookFor(const wire::Request& request);
     static std::int64_t window(const wire::WindowCall& call);
 };
@@ -244,6 +251,74 @@ void HostServer::Impl::runChain(HandleTable& table, const wire::Request& request
     }
 }
 
+namespace {
+
+// The promised objects of posted calls from `first` on: `error` instead.
+void bindFailed(HandleTable& table, const std::vector<wire::Request>& posted, std::size_t first, const wire::ErrorInfo& error)
+{
+    for (std::size_t k = first; k < posted.size(); ++k)
+        if (posted[k].promise != 0)
+            table.bindFailed(posted[k].promise, error);
+}
+
+// The promised objects of the links from `first` on, which never ran.
+void bindNotRun(HandleTable& table, const wire::Request& request, std::size_t first)
+{
+    for (std::size_t k = first; k < request.links.size(); ++k)
+        bindFailed(table, request.links[k].posted, 0, wire::notRunError());
+}
+
+} // namespace
+
+void HostServer::Impl::runPosted(HandleTable& table, const std::vector<wire::Request>& posted, std::size_t& position)
+{
+    try {
+        for (position = 0; position < posted.size(); ++position) {
+            const wire::Request& call = posted[position];
+            const OleVariant value = runCall(table, call);
+            if (call.promise == 0)
+                continue;
+            const auto object = value.vt() == VT_DISPATCH ? value.toObject().dispatch() : nullptr;
+            if (!object)
+                throw EOleSysError(QStringLiteral("Object required: \"%1\" gave no object").arg(call.member), E_POINTER_);
+            table.bind(call.promise, object);
+        }
+    } catch (const EHostWireError&) {
+        throw;
+    } catch (...) {
+        // The posted calls after the failed one do not run; their promised
+        // objects raise the same error.
+        bindFailed(table, posted, position, wire::currentError());
+        throw;
+    }
+}
+
+void HostServer::Impl::runLinks(HandleTable& table, const wire::Request& request, wire::Reply& reply)
+{
+    bool goesOn = wire::answeredAsExpected(reply, request);
+    std::size_t next = 0;
+    for (; next < request.links.size() && goesOn; ++next) {
+        const wire::Request& link = request.links[next];
+        wire::Reply answer;
+        std::size_t position = 0;
+        try {
+            runPosted(table, link.posted, position);
+            runChain(table, link, answer);
+        } catch (const EHostWireError&) {
+            throw;
+        } catch (...) {
+            answer = wire::Reply();
+            answer.chain = true;
+            answer.isError = true;
+            answer.error = wire::currentError();
+            answer.failedCall = static_cast<std::uint32_t>(position);
+        }
+        goesOn = wire::answeredAsExpected(answer, link);
+        reply.links.push_back(std::move(answer));
+    }
+    bindNotRun(table, request, next);
+}
+
 std::int64_t HostServer::Impl::window(const wire::WindowCall& call)
 {
     const auto windows = winui::localWindows();
@@ -284,19 +359,11 @@ wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& re
 {
     wire::Reply reply;
     std::size_t position = 0;
+    bool linksDone = false;
     // Errors cross as their fields: a call stack taken here would never be read.
     const NoStackCapture noStacks;
     try {
-        for (; position < request.posted.size(); ++position) {
-            const wire::Request& posted = request.posted[position];
-            const OleVariant value = runCall(table, posted);
-            if (posted.promise == 0)
-                continue;
-            const auto object = value.vt() == VT_DISPATCH ? value.toObject().dispatch() : nullptr;
-            if (!object)
-                throw EOleSysError(QStringLiteral("Object required: \"%1\" gave no object").arg(posted.member), E_POINTER_);
-            table.bind(posted.promise, object);
-        }
+        runPosted(table, request.posted, position);
         switch (request.kind) {
         case wire::RequestKind::Root:
             reply.value = OleVariant(OleObject(root));
@@ -308,6 +375,8 @@ wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& re
         }
         case wire::RequestKind::Chain:
             runChain(table, request, reply);
+            runLinks(table, request, reply);
+            linksDone = true;
             quit = !reply.isError && isQuit(request) && table.object(request.handle) == root;
             break;
         case wire::RequestKind::QueryInterface: {
@@ -326,11 +395,9 @@ wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& re
         reply.isError = true;
         reply.error = wire::currentError();
         reply.failedCall = static_cast<std::uint32_t>(position);
-        // The posted calls after the failed one do not run; their promised
-        // objects raise the same error.
-        for (std::size_t k = position; k < request.posted.size(); ++k)
-            if (request.posted[k].promise != 0)
-                table.bindFailed(request.posted[k].promise, reply.error);
+        // A series whose first chain never ran runs none of its links.
+        if (!linksDone)
+            bindNotRun(table, request, 0);
     }
     return reply;
 }

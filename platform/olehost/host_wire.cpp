@@ -399,8 +399,6 @@ void readCall(Reader& in, Request& request, const ObjectOf& objectOf)
 
 // The smallest posted call: handle, kind, flag, empty name, no arguments, promise.
 constexpr std::size_t MinPostedCallSize = 4 + 1 + 1 + 4 + 4 + 4 + 4;
-// The smallest follow-up: the same call without a promise, and its condition.
-constexpr std::size_t MinFollowUpSize = 4 + 1 + 1 + 4 + 4 + 4 + 1;
 
 void writeOutcome(Writer& out, const Outcome& outcome, const HandleOf& handleOf)
 {
@@ -422,7 +420,117 @@ Outcome readOutcome(Reader& in, const ObjectOf& objectOf)
     return outcome;
 }
 
+void writePosted(Writer& out, const std::vector<Request>& posted, const HandleOf& handleOf)
+{
+    out.count(static_cast<qsizetype>(posted.size()));
+    for (const Request& call : posted) {
+        writeCall(out, call, handleOf);
+        out.u32(call.promise);
+    }
+}
+
+void readPosted(Reader& in, std::vector<Request>& posted, const ObjectOf& objectOf)
+{
+    const std::uint32_t count = in.count(MinPostedCallSize);
+    posted.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Request call;
+        call.kind = RequestKind::Call;
+        readCall(in, call, objectOf);
+        call.promise = in.u32();
+        if (call.promise != 0 && (call.promise & PromisedHandleBit) == 0)
+            malformed("promised handle outside the client's ids");
+        posted.push_back(std::move(call));
+    }
+}
+
+// A chained call without its posted calls and links.
+void writeChain(Writer& out, const Request& request, const HandleOf& handleOf)
+{
+    writeCall(out, request, handleOf);
+    out.u8(request.afterError == ChainAfterCallError::GoOn ? 1 : 0);
+    out.count(static_cast<qsizetype>(request.followUps.size()));
+    for (const Request& followUp : request.followUps) {
+        writeCall(out, followUp, handleOf);
+        out.u8(followUp.when);
+        out.u8(followUp.expected ? 1 : 0);
+    }
+}
+
+// The smallest follow-up: a call without a promise, its condition and its
+// expected answer.
+constexpr std::size_t MinFollowUpSize = 4 + 1 + 1 + 4 + 4 + 4 + 1 + 1;
+// The smallest link: no posted calls, a call without arguments, its flag, no
+// follow-ups.
+constexpr std::size_t MinLinkSize = 4 + MinPostedCallSize - 4 + 1 + 4;
+
+void readChain(Reader& in, Request& request, const ObjectOf& objectOf)
+{
+    readCall(in, request, objectOf);
+    request.afterError = in.flag() ? ChainAfterCallError::GoOn : ChainAfterCallError::Stop;
+    const std::uint32_t followUps = in.count(MinFollowUpSize);
+    request.followUps.reserve(followUps);
+    for (std::uint32_t i = 0; i < followUps; ++i) {
+        Request call;
+        call.kind = RequestKind::Call;
+        readCall(in, call, objectOf);
+        const std::uint8_t when = in.u8();
+        if (when != FollowUpGet::Always && when != FollowUpGet::AfterFalse)
+            malformed("unknown follow-up condition");
+        call.when = static_cast<FollowUpGet::When>(when);
+        call.expected = in.flag();
+        request.followUps.push_back(std::move(call));
+    }
+}
+
+// A chain's reply without its links.
+void writeChainReply(Writer& out, const Reply& reply, const HandleOf& handleOf)
+{
+    writeOutcome(out, Outcome{reply.isError, reply.value, reply.error}, handleOf);
+    out.u32(reply.failedCall);
+    out.count(static_cast<qsizetype>(reply.followUps.size()));
+    for (const Outcome& outcome : reply.followUps)
+        writeOutcome(out, outcome, handleOf);
+}
+
+// An outcome is at least its flag and a value's type.
+constexpr std::size_t MinOutcomeSize = 3;
+
+void readChainReply(Reader& in, Reply& reply, const ObjectOf& objectOf)
+{
+    reply.chain = true;
+    Outcome call = readOutcome(in, objectOf);
+    reply.isError = call.isError;
+    reply.value = std::move(call.value);
+    reply.error = std::move(call.error);
+    reply.failedCall = in.u32();
+    const std::uint32_t followUps = in.count(MinOutcomeSize);
+    reply.followUps.reserve(followUps);
+    for (std::uint32_t i = 0; i < followUps; ++i)
+        reply.followUps.push_back(readOutcome(in, objectOf));
+}
+
 } // namespace
+
+bool answeredAsExpected(const Reply& chain, const Request& request)
+{
+    if (chain.isError || chainStepOf(chain.value) != ChainStep::False || chain.followUps.size() > request.followUps.size())
+        return false;
+    for (std::size_t i = 0; i < chain.followUps.size(); ++i) {
+        const Outcome& outcome = chain.followUps[i];
+        if (outcome.isError || !chainStepIs(chainStepOf(outcome.value), request.followUps[i].expected))
+            return false;
+    }
+    return true;
+}
+
+ErrorInfo notRunError()
+{
+    ErrorInfo error;
+    error.code = E_FAIL_;
+    error.message = QStringLiteral("The call did not run: a call before it answered otherwise");
+    return error;
+}
 
 QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
 {
@@ -433,13 +541,8 @@ QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
         out.u32(release.handle);
         out.u32(release.count);
     }
-    if (request.kind != RequestKind::Window) {
-        out.count(static_cast<qsizetype>(request.posted.size()));
-        for (const Request& posted : request.posted) {
-            writeCall(out, posted, handleOf);
-            out.u32(posted.promise);
-        }
-    }
+    if (request.kind != RequestKind::Window)
+        writePosted(out, request.posted, handleOf);
     switch (request.kind) {
     case RequestKind::Root:
         break;
@@ -447,12 +550,11 @@ QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
         writeCall(out, request, handleOf);
         break;
     case RequestKind::Chain:
-        writeCall(out, request, handleOf);
-        out.u8(request.afterError == ChainAfterCallError::GoOn ? 1 : 0);
-        out.count(static_cast<qsizetype>(request.followUps.size()));
-        for (const Request& followUp : request.followUps) {
-            writeCall(out, followUp, handleOf);
-            out.u8(followUp.when);
+        writeChain(out, request, handleOf);
+        out.count(static_cast<qsizetype>(request.links.size()));
+        for (const Request& link : request.links) {
+            writePosted(out, link.posted, handleOf);
+            writeChain(out, link, handleOf);
         }
         break;
     case RequestKind::QueryInterface:
@@ -482,19 +584,8 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf)
         release.count = in.u32();
         request.releases.push_back(release);
     }
-    if (request.kind != RequestKind::Window) {
-        const std::uint32_t posted = in.count(MinPostedCallSize);
-        request.posted.reserve(posted);
-        for (std::uint32_t i = 0; i < posted; ++i) {
-            Request call;
-            call.kind = RequestKind::Call;
-            readCall(in, call, objectOf);
-            call.promise = in.u32();
-            if (call.promise != 0 && (call.promise & PromisedHandleBit) == 0)
-                malformed("promised handle outside the client's ids");
-            request.posted.push_back(std::move(call));
-        }
-    }
+    if (request.kind != RequestKind::Window)
+        readPosted(in, request.posted, objectOf);
     switch (request.kind) {
     case RequestKind::Root:
         break;
@@ -502,19 +593,15 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf)
         readCall(in, request, objectOf);
         break;
     case RequestKind::Chain: {
-        readCall(in, request, objectOf);
-        request.afterError = in.flag() ? ChainAfterCallError::GoOn : ChainAfterCallError::Stop;
-        const std::uint32_t followUps = in.count(MinFollowUpSize);
-        request.followUps.reserve(followUps);
-        for (std::uint32_t i = 0; i < followUps; ++i) {
-            Request call;
-            call.kind = RequestKind::Call;
-            readCall(in, call, objectOf);
-            const std::uint8_t when = in.u8();
-            if (when != FollowUpGet::Always && when != FollowUpGet::AfterFalse)
-                malformed("unknown follow-up condition");
-            call.when = static_cast<FollowUpGet::When>(when);
-            request.followUps.push_back(std::move(call));
+        readChain(in, request, objectOf);
+        const std::uint32_t links = in.count(MinLinkSize);
+        request.links.reserve(links);
+        for (std::uint32_t i = 0; i < links; ++i) {
+            Request link;
+            link.kind = RequestKind::Chain;
+            readPosted(in, link.posted, objectOf);
+            readChain(in, link, objectOf);
+            request.links.push_back(std::move(link));
         }
         break;
     }
@@ -535,11 +622,10 @@ QByteArray encodeReply(const Reply& reply, const HandleOf& handleOf)
     Writer out;
     if (reply.chain) {
         out.u8(ReplyChain);
-        writeOutcome(out, Outcome{reply.isError, reply.value, reply.error}, handleOf);
-        out.u32(reply.failedCall);
-        out.count(static_cast<qsizetype>(reply.followUps.size()));
-        for (const Outcome& outcome : reply.followUps)
-            writeOutcome(out, outcome, handleOf);
+        writeChainReply(out, reply, handleOf);
+        out.count(static_cast<qsizetype>(reply.links.size()));
+        for (const Reply& link : reply.links)
+            writeChainReply(out, link, handleOf);
     } else if (reply.isError) {
         out.u8(ReplyError);
         writeError(out, reply.error);
@@ -563,17 +649,15 @@ Reply decodeReply(const QByteArray& message, const ObjectOf& objectOf)
         reply.error = readError(in);
         reply.failedCall = in.u32();
     } else if (kind == ReplyChain) {
-        reply.chain = true;
-        Outcome call = readOutcome(in, objectOf);
-        reply.isError = call.isError;
-        reply.value = std::move(call.value);
-        reply.error = std::move(call.error);
-        reply.failedCall = in.u32();
-        // An outcome is at least its flag and a value's type.
-        const std::uint32_t followUps = in.count(3);
-        reply.followUps.reserve(followUps);
-        for (std::uint32_t i = 0; i < followUps; ++i)
-            reply.followUps.push_back(readOutcome(in, objectOf));
+        readChainReply(in, reply, objectOf);
+        // A link's reply is at least its outcome, position and count.
+        const std::uint32_t links = in.count(MinOutcomeSize + 4 + 4);
+        reply.links.reserve(links);
+        for (std::uint32_t i = 0; i < links; ++i) {
+            Reply link;
+            readChainReply(in, link, objectOf);
+            reply.links.push_back(std::move(link));
+        }
     } else
         malformed("unknown reply");
     in.end();

@@ -19,6 +19,14 @@
 // would have made one by one. Its reply holds the call's answer or error and
 // the answer or error of each follow-up that ran.
 //
+// A chained call may carry further chained calls (links of an
+// ole::ChainSeries), each with the calls posted before it. The host runs a
+// link only while every chain before it answered as expected (the call
+// false without error, each follow-up that ran its expected answer): the
+// first chain that answers otherwise, raises or whose posted call fails ends
+// the series, and the reply holds the answers of the links that ran. Promised
+// objects of posted calls that never ran raise notRunError().
+//
 // Decoding checks every count, string and value against the bytes there are
 // and raises EHostWireError for anything malformed: the connection that got
 // it then ends.
@@ -106,6 +114,11 @@ struct Request {
     std::vector<Request> followUps;
     ole::FollowUpGet::When when = ole::FollowUpGet::AfterFalse;
     ole::ChainAfterCallError afterError = ole::ChainAfterCallError::Stop;
+    // A follow-up: the answer that lets the next link of a series run.
+    bool expected = false;
+    // Chain: the links that follow it (each a Chain request with its own
+    // posted calls and no links of its own).
+    std::vector<Request> links;
     // Call, Chain and QueryInterface: the object.
     std::uint32_t handle = 0;
     // Call and Chain: the member by name, or the default member.
@@ -149,7 +162,16 @@ struct Reply {
     // The call that failed: the position of a posted call, or the count of
     // posted calls for the request's own.
     std::uint32_t failedCall = 0;
+    // A chained call's reply: the replies of its links that ran (each a
+    // chain's reply, without links of its own).
+    std::vector<Reply> links;
 };
+
+// Whether a chain's answers let the next link of a series run.
+bool answeredAsExpected(const Reply& chain, const Request& request);
+// The error of a promised object whose posted call never ran, its series
+// having stopped before the link it went with.
+ErrorInfo notRunError();
 
 QByteArray encodeRequest(const Request& request, const HandleOf& handleOf);
 Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf);

@@ -33,6 +33,12 @@ public:
     std::optional<ole::ChainAnswers> invokeChain(ole::DispId member, const QList<ole::OleVariant>& positional,
                                                  const QList<ole::DispatchArgument>& named, const QList<Get>& followUps,
                                                  ole::ChainAfterCallError afterError) override;
+    // Links of a series (ole::ChainSeries) wait on the connection and go in
+    // one request; meanwhile only posted calls may be made on it.
+    bool takesLinks(const QList<Get>& followUps) const override;
+    void queueLink(ole::DispId member, const QList<ole::OleVariant>& positional, const QList<ole::DispatchArgument>& named,
+                   const QList<Get>& followUps, ole::ChainAfterCallError afterError, const QList<bool>& expected) override;
+    QList<ole::ChainAnswers> sendLinks() override;
     // Asked of the host ("IDispatch", Word's Dialog interface...).
     std::shared_ptr<ole::Dispatch> queryInterface(const QString& iid) override;
     std::int64_t serverProcessId() const override;
@@ -48,6 +54,13 @@ private:
     // The request of a call on this object.
     wire::Request callRequest(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
                               const QList<ole::DispatchArgument>& named) const;
+    // The request of a chained call on this object.
+    wire::Request chainRequest(ole::DispId member, const QList<ole::OleVariant>& positional,
+                               const QList<ole::DispatchArgument>& named, const QList<Get>& followUps,
+                               ole::ChainAfterCallError afterError) const;
+    // A chain's reply as the answers of its call and follow-ups; an error of
+    // a posted call marked with `postedMember`.
+    static ole::ChainAnswers answersOf(const wire::Reply& reply, const QString& postedMember);
 
     std::shared_ptr<HostConnection> FConnection;
     std::uint32_t FHandle;

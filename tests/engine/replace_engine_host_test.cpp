@@ -28,10 +28,24 @@ using ole::OleVariant;
 struct LayerScript {
     QStringList calls;
     // A member that raises instead of running, and one before which the
-    // document turns unsaved.
+    // document turns unsaved; each at its nth call from the start of the
+    // script (0: every call).
     QString raiseAt;
     QString dirtyAt;
+    int raiseAtCall = 0;
+    int dirtyAtCall = 0;
+    // A member at whose nth call the host goes (its socket shut), and the
+    // host's end of the socket.
+    QString goneAt;
+    int goneAtCall = 0;
+    int serverFd = -1;
     std::shared_ptr<ole::Dispatch> document;
+
+    // Whether this call of `member` is the one `at` and `nth` name.
+    bool isCall(const QString& member, const QString& at, int nth) const
+    {
+        return member == at && (nth == 0 || calls.count(member) == nth);
+    }
 };
 
 // Notes every call by member name, on Word's own objects.
@@ -46,9 +60,13 @@ protected:
     void before(const QString& member, const QList<OleVariant>&) override
     {
         FScript->calls.append(member);
-        if (member == FScript->raiseAt)
+        if (FScript->isCall(member, FScript->goneAt, FScript->goneAtCall)) {
+            ::shutdown(FScript->serverFd, SHUT_RDWR);
+            throw ole::EOleException(QStringLiteral("gone"), ole::DISP_E_EXCEPTION, QStringLiteral("Word"));
+        }
+        if (FScript->isCall(member, FScript->raiseAt, FScript->raiseAtCall))
             throw ole::EOleException(member + QStringLiteral(" raised."), ole::DISP_E_EXCEPTION, QStringLiteral("Word"));
-        if (member == FScript->dirtyAt)
+        if (FScript->isCall(member, FScript->dirtyAt, FScript->dirtyAtCall))
             OleObject(FScript->document).put(QStringLiteral("Saved"), false);
     }
     std::shared_ptr<ole::Dispatch> layered(std::shared_ptr<ole::Dispatch> object, const QString& member,
@@ -73,6 +91,7 @@ public:
         int fds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
             throw std::runtime_error("socketpair");
+        script->serverFd = fds[1];
         FServing = std::thread([server = FServer, fd = fds[1]] { server->serve(fd); });
         connection = olehost::HostConnection::open(fds[0], 4242, false);
     }
@@ -180,6 +199,165 @@ TEST_F(ReplaceEngineHost, WordSeesTheSameCallsAsInThisProcess)
         ASSERT_GE(executeAt, 0) << c.name;
         EXPECT_EQ(inProcess.calls.mid(executeAt), c.tail) << c.name;
     }
+}
+
+
+// A glossary over the body: the lines that find nothing go to the host
+// together, yet Word sees exactly the calls the lines make one by one in
+// this process, and every line's rows, count and text come out the same,
+// wherever in the glossary a line finds, changes Saved, raises in Execute or
+// in a follow-up, or meets a posted call's error.
+class GlossaryHost : public JobTest {
+public:
+    struct Outcome {
+        QStringList calls;
+        QStringList errors;
+        QList<int> changes;
+        QString text;
+        std::uint64_t roundTrips = 0;
+        bool hostGone = false;
+        bool operator==(const Outcome& o) const
+        {
+            return calls == o.calls && errors == o.errors && changes == o.changes && text == o.text;
+        }
+    };
+    struct Case {
+        QString name;
+        double version;
+        QStringList words;
+        QString raiseAt = {};
+        int raiseAtCall = 0;
+        QString dirtyAt = {};
+        int dirtyAtCall = 0;
+        QString goneAt = {};
+        int goneAtCall = 0;
+    };
+
+protected:
+
+    Outcome run(const Case& c, bool inHost)
+    {
+        const QString file = makeDocument(QStringLiteral("Glossar Größe.docx"), {QStringLiteral("a cat"), QStringLiteral("and a dog")});
+        auto script = std::make_shared<LayerScript>();
+        std::optional<RecordedHost> host;
+        Outcome outcome;
+        FakeReplaceJob job;
+        if (inHost) {
+            host.emplace(script);
+            job.application = host->connection->root();
+        } else {
+            job.application = OleObject(std::make_shared<RecordingLayer>(job.application.dispatch(), script));
+        }
+        job.version = c.version;
+        job.open(file);
+        QList<TSearchLine*> lines;
+        for (const QString& word : c.words)
+            lines.append(&job.addLine(word, word.toUpper()));
+        script->calls.clear();
+        script->raiseAt = c.raiseAt;
+        script->raiseAtCall = c.raiseAtCall;
+        script->dirtyAt = c.dirtyAt;
+        script->dirtyAtCall = c.dirtyAtCall;
+        script->goneAt = c.goneAt;
+        script->goneAtCall = c.goneAtCall;
+        const std::uint64_t trips = inHost ? host->connection->roundTrips() : 0;
+        job.places.searchBody(job.document);
+        outcome.roundTrips = inHost ? host->connection->roundTrips() - trips : 0;
+        outcome.calls = script->calls;
+        script->raiseAt.clear();
+        script->dirtyAt.clear();
+        outcome.errors = job.errors;
+        for (const TSearchLine* line : lines)
+            outcome.changes.append(line->ChangesCount());
+        outcome.hostGone = inHost && host->connection->isGone();
+        if (outcome.hostGone)
+            return outcome;
+        outcome.text = job.document.getObject(QStringLiteral("Content")).get(QStringLiteral("Text")).toString();
+        job.closeWithoutSaving();
+        return outcome;
+    }
+};
+
+void PrintTo(const GlossaryHost::Outcome& o, std::ostream* out)
+{
+    *out << "calls " << o.calls.join(u' ').toStdString() << "; errors " << o.errors.join(u'|').toStdString()
+         << "; changes";
+    for (const int changes : o.changes)
+        *out << ' ' << changes;
+    *out         << "; text " << o.text.toStdString();
+}
+
+TEST_F(GlossaryHost, WordSeesTheSameCallsAsLineByLineInThisProcess)
+{
+    // Five lines; "cat" and "dog" are in the document, the others not.
+    const QStringList none = {QStringLiteral("cow"), QStringLiteral("pig"), QStringLiteral("hen"), QStringLiteral("owl"), QStringLiteral("elk")};
+    const auto withAt = [&](int position, const QString& word) {
+        QStringList words = none;
+        words[position] = word;
+        return words;
+    };
+    const QString execute = QStringLiteral("Execute"), found = QStringLiteral("Found"), saved = QStringLiteral("Saved"),
+                  clear = QStringLiteral("ClearFormatting");
+    // The lines at which an event comes: the first, a middle one, the last.
+    const int positions[] = {0, 2, 4};
+    std::vector<Case> cases;
+    for (const double version : {16.0, 10.0, 9.0, 8.0}) {
+        const QString v = QStringLiteral("Word %1, ").arg(version);
+        cases.push_back({v + QStringLiteral("nothing found"), version, none});
+        cases.push_back({v + QStringLiteral("two finds"), version, {QStringLiteral("cat"), QStringLiteral("cow"), QStringLiteral("dog"), QStringLiteral("pig"), QStringLiteral("cat")}});
+        // A find, then Execute raising at the third line, Saved changing at
+        // the fifth.
+        cases.push_back({v + QStringLiteral("mixed"), version,
+                         {QStringLiteral("cat"), QStringLiteral("cow"), QStringLiteral("pig"), QStringLiteral("hen"), QStringLiteral("owl"), QStringLiteral("elk")},
+                         execute, 3, execute, 5});
+        // Word 8 asks Saved after each Execute (and once before the
+        // first); the others Found.
+        const QString followUp = version < 9 ? saved : found;
+        const int followUpBefore = version < 9 ? 1 : 0;
+        for (const int at : positions) {
+            const QString line = QStringLiteral("line %1: ").arg(at + 1);
+            cases.push_back({v + line + QStringLiteral("finds"), version, withAt(at, QStringLiteral("cat"))});
+            cases.push_back({v + line + QStringLiteral("Saved changes"), version, none, {}, 0, execute, at + 1});
+            cases.push_back({v + line + QStringLiteral("Execute raises"), version, none, execute, at + 1});
+            cases.push_back({v + line + QStringLiteral("a follow-up raises"), version, none, followUp, at + 1 + followUpBefore});
+            // Each line posts ClearFormatting three times.
+            cases.push_back({v + line + QStringLiteral("a posted call fails"), version, none, clear, 3 * at + 2});
+        }
+    }
+    for (const Case& c : cases) {
+        const Outcome inProcess = run(c, false);
+        const Outcome inHost = run(c, true);
+        EXPECT_EQ(inHost, inProcess) << c.name.toStdString();
+        EXPECT_FALSE(inProcess.calls.isEmpty()) << c.name.toStdString();
+    }
+}
+
+TEST_F(GlossaryHost, LinesThatFindNothingShareRoundTrips)
+{
+    QStringList none;
+    for (int i = 0; i < 40; ++i)
+        none.append(QStringLiteral("absent%1").arg(i));
+    const Outcome inHost = run({QStringLiteral("Word 16"), 16, none}, true);
+    // The story ranges and Saved cost the same; the lines go in a few series.
+    const Outcome oneLine = run({QStringLiteral("Word 16, one line"), 16, {none.first()}}, true);
+    EXPECT_LE(inHost.roundTrips, oneLine.roundTrips + 4);
+    EXPECT_EQ(inHost.calls.count(QStringLiteral("Execute")), 40);
+}
+
+// The host going during a series ends the story as when it goes during one
+// line's search: that search reports the error and raises it, and the story
+// ends there (the line named is the series' first: which of its lines was
+// running is not known).
+TEST_F(GlossaryHost, AHostGoneDuringASeriesEndsTheStoryAsDuringOneSearch)
+{
+    const QStringList words = {QStringLiteral("cow"), QStringLiteral("pig"), QStringLiteral("hen"), QStringLiteral("owl")};
+    const Outcome outcome = run({QStringLiteral("gone at the third line"), 16, words, {}, 0, {}, 0, QStringLiteral("Execute"), 3}, true);
+    EXPECT_TRUE(outcome.hostGone);
+    ASSERT_EQ(outcome.errors.size(), 1);
+    EXPECT_TRUE(outcome.errors[0].endsWith(
+        QStringLiteral("Error:The server threw an exception  For Search:cow  Replace with:COW")))
+        << outcome.errors[0].toStdString();
+    EXPECT_EQ(outcome.changes, (QList<int>{0, 0, 0, 0}));
 }
 
 } // namespace

@@ -22,12 +22,21 @@ using CallLog = std::shared_ptr<QStringList>;
 
 // An object whose members answer as scripted and note each call as
 // "<object>.<member>".
+// A series' scripts answer by the FindText of the last Execute (shared
+// between objects).
+using FindText = std::shared_ptr<QString>;
+
 class ScriptedObject : public DispatchObject {
 public:
-    ScriptedObject(QString name, CallLog log, const QStringList& members) : FName(std::move(name)), FLog(std::move(log))
+    ScriptedObject(QString name, CallLog log, const QStringList& members, FindText text = std::make_shared<QString>())
+        : FName(std::move(name)), FLog(std::move(log)), FText(std::move(text))
     {
         for (const QString& member : members) {
-            const auto run = [this, member](const Arguments&) { return answer(member); };
+            const auto run = [this, member](const Arguments& arguments) {
+                if (member == QLatin1String("Execute") && !arguments.isEmpty() && arguments[0].vt() == VT_BSTR)
+                    *FText = arguments[0].toString();
+                return answer(member);
+            };
             if (member == QLatin1String("Execute"))
                 addMethod(member, {QStringLiteral("FindText"), QStringLiteral("Replace")}, run);
             else
@@ -35,12 +44,14 @@ public:
         }
     }
     QHash<QString, Answer> script;
+    // "<FindText>.<member>": the answer while that text is searched.
+    QHash<QString, Answer> byText;
 
 private:
     OleVariant answer(const QString& member)
     {
         FLog->append(FName + u'.' + member);
-        switch (script.value(member, Answer::False)) {
+        switch (byText.value(*FText + u'.' + member, script.value(member, Answer::False))) {
         case Answer::True:
             return OleVariant(true);
         case Answer::False:
@@ -54,6 +65,7 @@ private:
     }
     QString FName;
     CallLog FLog;
+    FindText FText;
 };
 
 // The root hands out the two objects a chain works on.
@@ -91,10 +103,11 @@ QStringList readAll(const ChainAnswers& answers)
 class ChainedCallsTest : public ::testing::Test {
 protected:
     CallLog log = std::make_shared<QStringList>();
-    std::shared_ptr<ScriptedObject> find
-        = std::make_shared<ScriptedObject>(QStringLiteral("find"), log, QStringList{QStringLiteral("Execute"), QStringLiteral("Found")});
+    FindText text = std::make_shared<QString>();
+    std::shared_ptr<ScriptedObject> find = std::make_shared<ScriptedObject>(
+        QStringLiteral("find"), log, QStringList{QStringLiteral("Execute"), QStringLiteral("Found")}, text);
     std::shared_ptr<ScriptedObject> document
-        = std::make_shared<ScriptedObject>(QStringLiteral("document"), log, QStringList{QStringLiteral("Saved")});
+        = std::make_shared<ScriptedObject>(QStringLiteral("document"), log, QStringList{QStringLiteral("Saved")}, text);
     std::shared_ptr<HostServer> server = std::make_shared<HostServer>(std::make_shared<ChainRoot>(find, document));
     ServedPair pair{server};
     std::shared_ptr<HostConnection> connection = pair.open();
@@ -115,6 +128,14 @@ protected:
         return findObject.callThenGet(QStringLiteral("Execute"), {},
                                       {{QStringLiteral("FindText"), QStringLiteral("cat")}, {QStringLiteral("Replace"), 2}},
                                       followUps, afterError);
+    }
+    // A link searching `findText`, expecting Found false and Saved true.
+    static void addLink(ChainSeries& series, const OleObject& findObject, const OleObject& documentObject,
+                        const QString& findText)
+    {
+        series.add(findObject, QStringLiteral("Execute"), {},
+                   {{QStringLiteral("FindText"), findText}, {QStringLiteral("Replace"), 2}},
+                   foundThenSaved(findObject, documentObject), ChainAfterCallError::GoOn, {false, true});
     }
 };
 
@@ -227,6 +248,107 @@ TEST_F(ChainedCallsTest, AGoneHostFailsTheCallAndEveryFollowUpItReaches)
     EXPECT_EQ(raisedBy([&] { answers.value(); }), ServerFault);
     ASSERT_EQ(answers.followUpsRun(), 1) << "a raised Found ends the chain";
     EXPECT_EQ(raisedBy([&] { answers.followUp(0); }), ServerFault);
+}
+
+// A series of links, each searching its own text: the host runs each link
+// only while the ones before it found nothing (Execute false, Found false,
+// Saved as it was), and stops after the first that answers otherwise, so it
+// makes exactly the calls of the links made one by one in this process.
+TEST_F(ChainedCallsTest, ASeriesRunsEachLinkOnlyWhileTheOnesBeforeFoundNothing)
+{
+    struct Case {
+        const char* name;
+        QHash<QString, Answer> find;
+        QHash<QString, Answer> document;
+        int linksRun;
+    };
+    const Case cases[] = {
+        {"every link finds nothing", {}, {}, 4},
+        {"the first link finds", {{QStringLiteral("a.Execute"), Answer::True}}, {}, 1},
+        {"a middle link's Found says true", {{QStringLiteral("b.Found"), Answer::True}}, {}, 2},
+        {"a middle link changes Saved", {}, {{QStringLiteral("c.Saved"), Answer::False}}, 3},
+        {"a middle link's Execute raises", {{QStringLiteral("b.Execute"), Answer::Raise}}, {}, 2},
+        {"a middle link's Execute gives no Boolean", {{QStringLiteral("c.Execute"), Answer::Text}}, {}, 3},
+        {"the last link's Found raises", {{QStringLiteral("d.Found"), Answer::Raise}}, {}, 4},
+        {"the last link finds", {{QStringLiteral("d.Execute"), Answer::True}}, {}, 4},
+    };
+    const QStringList texts = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    document->script = {{QStringLiteral("Saved"), Answer::True}};
+    for (const Case& c : cases) {
+        find->byText = c.find;
+        document->byText = c.document;
+        const auto run = [&](const OleObject& findObject, const OleObject& documentObject) {
+            log->clear();
+            ChainSeries series;
+            for (const QString& findText : texts) {
+                if (series.stopped())
+                    break;
+                addLink(series, findObject, documentObject, findText);
+            }
+            QStringList answers;
+            for (const ChainAnswers& link : series.finish())
+                answers.append(readAll(link).join(u','));
+            return std::make_pair(*log, answers);
+        };
+        EXPECT_FALSE(ChainSeries::travelsTogether(OleObject(find), foundThenSaved(OleObject(find), OleObject(document))));
+        EXPECT_TRUE(ChainSeries::travelsTogether(remoteFind, foundThenSaved(remoteFind, remoteDocument)));
+        const auto oneByOne = run(OleObject(find), OleObject(document));
+        const std::uint64_t trips = connection->roundTrips();
+        const auto together = run(remoteFind, remoteDocument);
+        EXPECT_EQ(connection->roundTrips(), trips + 1) << c.name;
+        EXPECT_EQ(together.first, oneByOne.first) << c.name;
+        EXPECT_EQ(together.second, oneByOne.second) << c.name;
+        EXPECT_EQ(together.second.size(), c.linksRun) << c.name;
+    }
+}
+
+TEST_F(ChainedCallsTest, APostedCallsErrorEndsASeriesAtItsLink)
+{
+    document->script = {{QStringLiteral("Saved"), Answer::True}};
+    ChainSeries series;
+    addLink(series, remoteFind, remoteDocument, QStringLiteral("a"));
+    root.post(QStringLiteral("Fail"));
+    addLink(series, remoteFind, remoteDocument, QStringLiteral("b"));
+    addLink(series, remoteFind, remoteDocument, QStringLiteral("c"));
+    log->clear();
+    const QList<ChainAnswers> answers = series.finish();
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(readAll(answers[1]), QStringList{QStringLiteral("EOleException 80020009 \"posted failed.\" posted by \"Fail\"")});
+    EXPECT_EQ(*log, (QStringList{QStringLiteral("find.Execute"), QStringLiteral("find.Found"), QStringLiteral("document.Saved")}));
+}
+
+TEST_F(ChainedCallsTest, AnObjectPromisedInALinkThatNeverRanRaises)
+{
+    find->byText = {{QStringLiteral("a.Execute"), Answer::True}};
+    ChainSeries series;
+    addLink(series, remoteFind, remoteDocument, QStringLiteral("a"));
+    const OleObject promised = root.postGetObject(QStringLiteral("Find"));
+    addLink(series, remoteFind, remoteDocument, QStringLiteral("b"));
+    EXPECT_EQ(series.finish().size(), 1);
+    EXPECT_EQ(raisedBy([&] { promised.get(QStringLiteral("Found")); }),
+              Raised(QStringLiteral("EOleSysError"), E_FAIL_, QStringLiteral("The call did not run: a call before it answered otherwise")));
+    // The connection goes on.
+    EXPECT_EQ(readAll(execute(remoteFind, foundThenSaved(remoteFind, remoteDocument))).first(), QStringLiteral("value False"));
+}
+
+TEST_F(ChainedCallsTest, ASeriesToAGoneHostRaisesAsACallWould)
+{
+    ChainSeries series;
+    addLink(series, remoteFind, remoteDocument, QStringLiteral("a"));
+    addLink(series, remoteFind, remoteDocument, QStringLiteral("b"));
+    connection->close();
+    EXPECT_EQ(raisedBy([&] { series.finish(); }), ServerFault);
+    EXPECT_TRUE(log->isEmpty());
+}
+
+TEST_F(ChainedCallsTest, NoOtherCallGoesWhileLinksWait)
+{
+    ChainSeries series;
+    addLink(series, remoteFind, remoteDocument, QStringLiteral("a"));
+    EXPECT_THROW(remoteDocument.get(QStringLiteral("Saved")), EOleSysError);
+    log->clear();
+    EXPECT_EQ(series.finish().size(), 1);
+    EXPECT_EQ(log->size(), 3);
 }
 
 } // namespace

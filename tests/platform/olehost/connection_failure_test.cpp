@@ -187,6 +187,47 @@ TEST(HostGone, AChainAnsweredAsAnythingElseEndsTheConnection)
     }
 }
 
+// A series is answered up to where it stops: no link after one that
+// answered otherwise, none left out after one that answered as expected.
+TEST(HostGone, ASeriesAnsweredPastWhereItStopsEndsTheConnection)
+{
+    const auto chainReply = [](bool value, std::vector<wire::Reply> links = {}) {
+        wire::Reply reply;
+        reply.chain = true;
+        reply.value = OleVariant(value);
+        reply.followUps = {wire::Outcome{false, OleVariant(false), {}}};
+        reply.links = std::move(links);
+        return reply;
+    };
+    const struct {
+        const char* name;
+        wire::Reply reply;
+    } cases[] = {
+        {"a link after one that found", chainReply(true, {chainReply(false)})},
+        {"a link left out after one that found nothing", chainReply(false)},
+        {"more links than were sent", chainReply(false, {chainReply(false), chainReply(false)})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host([&](int fd) {
+            answerRoot(fd);
+            wire::readMessage(fd);
+            wire::writeMessage(fd, wire::encodeReply(c.reply, [](const std::shared_ptr<Dispatch>&) { return 1u; }));
+            char byte;
+            while (::recv(fd, &byte, 1, 0) > 0) {
+            }
+        });
+        const auto connection = HostConnection::open(host.clientFd, FakeHostPid, false);
+        const OleObject root = connection->root();
+        ChainSeries series;
+        for (int link = 0; link < 2; ++link)
+            series.add(root, QStringLiteral("Echo"), {1}, {}, {{root, QStringLiteral("Name"), FollowUpGet::AfterFalse}},
+                       ChainAfterCallError::Stop, {false});
+        EXPECT_EQ(raisedBy([&] { series.finish(); }), ServerFault);
+        EXPECT_TRUE(connection->isGone());
+    }
+}
+
 class HostHooksTest : public ::testing::Test {
 protected:
     void hook(const QString& name, const QByteArray& text = {})

@@ -176,9 +176,77 @@ TEST(HostWire, AChainedCallAndItsAnswersDecodeToWhatWasEncoded)
     const QByteArray answer = wire::encodeReply(reply, handleOfSome);
     for (qsizetype size = 0; size < answer.size(); ++size)
         EXPECT_THROW(wire::decodeReply(answer.left(size), objectOfSome), EHostWireError) << size;
+    // The last follow-up's condition and expected answer stand before the
+    // count of links.
     QByteArray badCondition = wire::encodeRequest(chain, handleOfSome);
-    badCondition[badCondition.size() - 1] = 9;
+    badCondition[badCondition.size() - 6] = 9;
     EXPECT_THROW(wire::decodeRequest(badCondition, objectOfSome), EHostWireError);
+    QByteArray badExpected = wire::encodeRequest(chain, handleOfSome);
+    badExpected[badExpected.size() - 5] = 2;
+    EXPECT_THROW(wire::decodeRequest(badExpected, objectOfSome), EHostWireError);
+}
+
+// A series: the chained call with the links after it, each with its posted
+// calls (a promise among them) and its follow-ups' expected answers; its
+// reply with the replies of the links that ran.
+TEST(HostWire, ASeriesOfChainsAndItsAnswersDecodeToWhatWasEncoded)
+{
+    wire::Request series = chainedCall();
+    series.followUps[1].expected = true;
+    wire::Request link = chainedCall();
+    link.member = QStringLiteral("Execute");
+    link.afterError = ChainAfterCallError::Stop;
+    link.followUps[0].expected = true;
+    wire::Request posted;
+    posted.kind = wire::RequestKind::Call;
+    posted.handle = 4;
+    posted.invokeKind = InvokeKind::PropertyGet;
+    posted.member = QStringLiteral("Replacement");
+    posted.promise = wire::PromisedHandleBit | 9;
+    link.posted = {posted};
+    series.links = {link, chainedCall()};
+    const wire::Request back = wire::decodeRequest(wire::encodeRequest(series, handleOfSome), objectOfSome);
+    EXPECT_EQ(back.followUps[0].expected, false);
+    EXPECT_EQ(back.followUps[1].expected, true);
+    ASSERT_EQ(back.links.size(), 2u);
+    const wire::Request& linkBack = back.links[0];
+    EXPECT_EQ(linkBack.kind, wire::RequestKind::Chain);
+    EXPECT_EQ(linkBack.member, QStringLiteral("Execute"));
+    EXPECT_EQ(linkBack.positional, link.positional);
+    EXPECT_EQ(linkBack.afterError, ChainAfterCallError::Stop);
+    ASSERT_EQ(linkBack.followUps.size(), 2u);
+    EXPECT_EQ(linkBack.followUps[0].expected, true);
+    EXPECT_EQ(linkBack.followUps[1].expected, false);
+    ASSERT_EQ(linkBack.posted.size(), 1u);
+    EXPECT_EQ(linkBack.posted[0].member, QStringLiteral("Replacement"));
+    EXPECT_EQ(linkBack.posted[0].promise, wire::PromisedHandleBit | 9);
+    EXPECT_TRUE(back.links[1].posted.empty());
+    EXPECT_TRUE(back.links[1].links.empty());
+
+    wire::Reply reply;
+    reply.chain = true;
+    reply.value = OleVariant(false);
+    reply.followUps = {{false, OleVariant(false), {}}};
+    wire::Reply linkReply;
+    linkReply.chain = true;
+    linkReply.isError = true;
+    linkReply.error = {false, DISP_E_BADINDEX, QStringLiteral("m"), {}, {}, 0};
+    linkReply.failedCall = 0;
+    reply.links = {linkReply};
+    const wire::Reply replyBack = wire::decodeReply(wire::encodeReply(reply, handleOfSome), objectOfSome);
+    ASSERT_EQ(replyBack.links.size(), 1u);
+    EXPECT_TRUE(replyBack.links[0].chain);
+    EXPECT_TRUE(replyBack.links[0].isError);
+    EXPECT_EQ(replyBack.links[0].error.code, DISP_E_BADINDEX);
+    EXPECT_EQ(replyBack.links[0].failedCall, 0u);
+    EXPECT_TRUE(replyBack.links[0].followUps.empty());
+
+    const QByteArray request = wire::encodeRequest(series, handleOfSome);
+    for (qsizetype size = 0; size < request.size(); ++size)
+        EXPECT_THROW(wire::decodeRequest(request.left(size), objectOfSome), EHostWireError) << size;
+    const QByteArray answer = wire::encodeReply(reply, handleOfSome);
+    for (qsizetype size = 0; size < answer.size(); ++size)
+        EXPECT_THROW(wire::decodeReply(answer.left(size), objectOfSome), EHostWireError) << size;
 }
 
 TEST(HostWire, EveryCutOfAValidMessageIsMalformed)
