@@ -2,6 +2,8 @@
 // calls travel together (posted calls, promised objects), writes exactly
 // what the same job writes with Word in this process, call by call: every
 // entry of every document inflates to the same bytes, and the rows agree.
+// A tracked change is stamped with the minute it was made: the two jobs may
+// run in different minutes, so revision dates are left out of the compare.
 
 #include "tests/shell/word_host_fixture.h"
 
@@ -11,6 +13,7 @@
 #include "platform/word/word_registration.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace scribane::testing {
 namespace {
@@ -19,6 +22,16 @@ using word::test::entryBytes;
 using word::test::readFile;
 using word::test::StoredEntry;
 using word::test::storedEntries;
+
+// An entry's bytes, an XML entry's with the dates of its tracked changes blanked.
+QByteArray withoutRevisionDates(const QString& file, const std::string& entry)
+{
+    const QByteArray bytes = entryBytes(file, entry);
+    if (!QByteArray::fromStdString(entry).endsWith(".xml"))
+        return bytes;
+    static const QRegularExpression date(QStringLiteral("w:date=\"[^\"]*\""));
+    return QString::fromUtf8(bytes).replace(date, QStringLiteral("w:date=\"\"")).toUtf8();
+}
 
 class WordHostCorpusJob : public WordHostJobTest {
 protected:
@@ -93,7 +106,8 @@ TEST_F(WordHostCorpusJob, WritesEveryEntryAsTheCallByCallJobInThisProcess)
         ASSERT_EQ(hostedEntries.size(), directEntries.size()) << name;
         for (std::size_t k = 0; k < directEntries.size(); ++k) {
             EXPECT_EQ(hostedEntries[k].name, directEntries[k].name) << name;
-            EXPECT_EQ(entryBytes(hosted[i], hostedEntries[k].name), entryBytes(direct[i], directEntries[k].name))
+            EXPECT_EQ(withoutRevisionDates(hosted[i], hostedEntries[k].name),
+                      withoutRevisionDates(direct[i], directEntries[k].name))
                 << name << " " << directEntries[k].name;
         }
     }
