@@ -62,6 +62,23 @@ OleVariant OleObject::call(const QString& name, const QList<OleVariant>& positio
     return FDispatch->invoke(member, InvokeKind::Method, positional, arguments);
 }
 
+OleAnswer OleObject::tryCall(const QString& name, const QList<OleVariant>& positional,
+                            const QList<NamedArgument>& named) const
+{
+    if (!FDispatch)
+        objectRequired(name);
+    QList<DispatchArgument> arguments;
+    DispId member = DISPID_UNKNOWN;
+    try {
+        member = resolve(*FDispatch, name, named, arguments);
+    } catch (const EOleSysError& e) {
+        if (FDispatch->isServerGone())
+            throw;
+        return OleAnswer{OleVariant(), OleFailure::of(e)};
+    }
+    return FDispatch->tryInvoke(member, InvokeKind::Method, positional, arguments);
+}
+
 void OleObject::postPut(const QString& name, const OleVariant& value, const QList<OleVariant>& args) const
 {
     if (!FDispatch)
