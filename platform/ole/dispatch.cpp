@@ -180,11 +180,12 @@ void DispatchObject::addProperty(const QString& name, Getter get, Setter put, co
     addMember(std::move(member));
 }
 
-void DispatchObject::addRefusableProperty(const QString& name, RefusableGetter get, const QStringList& parameters)
+void DispatchObject::addRefusableProperty(const QString& name, RefusableGetter get, Setter put, const QStringList& parameters)
 {
     auto member = std::make_shared<Member>();
     member->name = name;
     member->tryGet = std::move(get);
+    member->put = std::move(put);
     member->parameters = parameters;
     addMember(std::move(member));
 }

@@ -129,9 +129,9 @@ public:
 protected:
     // A property with an optional setter and optional index parameters.
     void addProperty(const QString& name, Getter get, Setter put = {}, const QStringList& parameters = {});
-    // A read-only property whose getter may refuse a call (a collection's
-    // Item for a member it lacks) by answering a failure.
-    void addRefusableProperty(const QString& name, RefusableGetter get, const QStringList& parameters = {});
+    // A property whose getter may refuse a call (a collection's Item for a
+    // member it lacks) by answering a failure.
+    void addRefusableProperty(const QString& name, RefusableGetter get, Setter put = {}, const QStringList& parameters = {});
     // A method with its parameter names in positional order. Calling a
     // property-less method with a get also runs it (as Automation allows).
     void addMethod(const QString& name, const QStringList& parameters, Method run);

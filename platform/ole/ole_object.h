@@ -42,6 +42,8 @@ public:
     // is gone still raise.
     OleAnswer tryCall(const QString& name, const QList<OleVariant>& positional = {},
                       const QList<NamedArgument>& named = {}) const;
+    // The same for a property get.
+    OleAnswer tryGet(const QString& name, const QList<OleVariant>& args = {}) const;
     // The same three for results the caller does not read: an object of
     // another process sends them ahead of its next call that needs an answer
     // (Dispatch::post), so an error of theirs may be raised by that call.

@@ -27,10 +27,7 @@ namespace {
 ole::OleAnswer noMember(DocumentState& document)
 {
     return ole::OleAnswer{
-        OleVariant(),
-        ole::OleFailure::exception(documentMessage(document.model().displayName(),
-                                                   QStringLiteral(": the requested member of the collection does not exist.")),
-                                   ole::DISP_E_EXCEPTION, QStringLiteral("Word"))};
+        OleVariant(), documentFailure(document.model().displayName(), QStringLiteral(": the requested member of the collection does not exist."))};
 }
 
 } // namespace
@@ -214,7 +211,7 @@ StoryRangesObject::StoryRangesObject(std::shared_ptr<WordHost> host, std::shared
                 return noMember(*document);
             return ole::OleAnswer{makeRangeObject(hostPointer(), document, story), std::nullopt};
         },
-        {QStringLiteral("Index")});
+        {}, {QStringLiteral("Index")});
     setDefaultMember(QStringLiteral("Item"));
 }
 
@@ -232,7 +229,7 @@ SectionsObject::SectionsObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
                 return noMember(*document);
             return ole::OleAnswer{makeObject<SectionObject>(hostPointer(), document, index - 1), std::nullopt};
         },
-        {QStringLiteral("Index")});
+        {}, {QStringLiteral("Index")});
     setDefaultMember(QStringLiteral("Item"));
     addProperty(QStringLiteral("First"), [this, document](const Arguments&) { return makeObject<SectionObject>(hostPointer(), document, 0); });
 }
@@ -262,7 +259,7 @@ HeadersFootersObject::HeadersFootersObject(std::shared_ptr<WordHost> host, std::
                 return noMember(*document);
             return ole::OleAnswer{makeObject<HeaderFooterObject>(hostPointer(), document, section, kind, index), std::nullopt};
         },
-        {QStringLiteral("Index")});
+        {}, {QStringLiteral("Index")});
     setDefaultMember(QStringLiteral("Item"));
 }
 

@@ -60,7 +60,7 @@ std::shared_ptr<TestObject> makeCollection()
             return OleAnswer{OleVariant(), OleFailure::exception(QStringLiteral("\"/d/a.docx\": the requested member of the collection does not exist."),
                                                                  DISP_E_EXCEPTION, QStringLiteral("Word"))};
         },
-        {QStringLiteral("Index")});
+        {}, {QStringLiteral("Index")});
     collection->setDefaultMember(QStringLiteral("Item"));
     collection->addMethod(QStringLiteral("Jam"), {}, [](const DispatchObject::Arguments&) -> OleVariant {
         throw EOleException(QStringLiteral("Jammed."), DISP_E_EXCEPTION, QStringLiteral("Counter"), QStringLiteral("c.hlp"), 7);

@@ -152,7 +152,7 @@ public:
                 failure.helpContext = 24;
                 return OleAnswer{OleVariant(), failure};
             },
-            {QStringLiteral("Index")});
+            {}, {QStringLiteral("Index")});
     }
 
     std::atomic<int> calls{0};
