@@ -4,6 +4,8 @@
 
 #include <QVarLengthArray>
 
+#include <typeinfo>
+
 namespace scribane::ole {
 
 namespace {
@@ -50,8 +52,10 @@ OleAnswer Dispatch::tryInvoke(DispId member, InvokeKind kind, const QList<OleVar
     try {
         return OleAnswer{invoke(member, kind, positional, named), std::nullopt};
     } catch (const EOleSysError& e) {
-        // Only the call's own error, whole, becomes its answer.
-        if (!e.postedMember().isEmpty() || e.inner())
+        // Only the call's own error, whole, becomes its answer: a class of
+        // its own, an inner error or a posted call's mark would be lost.
+        const bool whole = typeid(e) == typeid(EOleSysError) || typeid(e) == typeid(EOleException);
+        if (!whole || !e.postedMember().isEmpty() || e.inner())
             throw;
         return refusedWith(e);
     }
