@@ -53,13 +53,10 @@ QStringList storyTexts(const OleObject& word, const QString& file)
                               .toObject();
     const OleObject stories = doc.getObject(QStringLiteral("StoryRanges"));
     for (int type = 1; type <= 5; ++type) {
-        OleObject range;
-        try {
-            range = stories.call(QStringLiteral("Item"), {std::int32_t(type)}).toObject();
-        } catch (const Exception&) {
-            continue;
-        }
-        for (; range; range = range.getObject(QStringLiteral("NextStoryRange")))
+        const ole::OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(type)});
+        if (item.failed())
+            continue; // the document has no story of this type
+        for (OleObject range = item.value.toObject(); range; range = range.getObject(QStringLiteral("NextStoryRange")))
             texts << range.get(QStringLiteral("Text")).toString();
     }
     doc.call(QStringLiteral("Close"), {std::int32_t(0)});

@@ -74,14 +74,12 @@ int standIn(OleObject application, const QStringList& files, const QString& word
             int changes = 0;
             OleObject stories = doc.getObject(QStringLiteral("StoryRanges"));
             for (int type = 1; type <= 5; ++type) {
-                OleObject story;
-                try {
-                    story = stories.call(QStringLiteral("Item"), {std::int32_t(type)}).toObject();
-                } catch (const Exception&) {
+                // A story type the document lacks is an answer, as the engine asks.
+                const ole::OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(type)});
+                if (item.failed())
                     continue;
-                }
                 try {
-                    for (; story; story = story.getObject(QStringLiteral("NextStoryRange")))
+                    for (OleObject story = item.value.toObject(); story; story = story.getObject(QStringLiteral("NextStoryRange")))
                         changes += replaceInStory(story, word);
                 } catch (const Exception&) {
                 }

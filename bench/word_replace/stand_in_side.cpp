@@ -54,13 +54,11 @@ int replaceInBodyStories(const OleObject& document, const QString& text, const Q
     int changes = 0;
     const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
     for (int type = 1; type <= 5; ++type) {
-        OleObject story;
-        try {
-            story = stories.call(QStringLiteral("Item"), {std::int32_t(type)}).toObject();
-        } catch (const Exception&) {
-            continue; // the document has no story of this type
-        }
-        for (; story; story = story.getObject(QStringLiteral("NextStoryRange")))
+        // A story type the document lacks is an answer, as the engine asks.
+        const ole::OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(type)});
+        if (item.failed())
+            continue;
+        for (OleObject story = item.value.toObject(); story; story = story.getObject(QStringLiteral("NextStoryRange")))
             changes += replaceInStory(story, text, with, perHit);
     }
     return changes;

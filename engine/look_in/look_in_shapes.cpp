@@ -19,6 +19,7 @@
 
 namespace scribane {
 
+using ole::OleAnswer;
 using ole::OleObject;
 using ole::OleVariant;
 
@@ -59,9 +60,15 @@ OleObject linkFormatOf(const OleObject& shape)
     return value.toObject();
 }
 
+// A shape's text; Nothing for a shape that holds none (a picture, a line):
+// most documents have some, so Word's refusal is an answer, not an error.
 OleObject textRangeOf(const OleObject& shape)
 {
-    return shape.getObject(QStringLiteral("TextFrame")).getObject(QStringLiteral("TextRange"));
+    const OleAnswer frame = shape.tryGet(QStringLiteral("TextFrame"));
+    if (frame.failed())
+        return OleObject();
+    const OleAnswer range = frame.value.toObject().tryGet(QStringLiteral("TextRange"));
+    return range.failed() ? OleObject() : range.value.toObject();
 }
 
 // Word's shape types that hold other shapes.
@@ -123,7 +130,7 @@ struct ShapeSearch {
                 // its shape range.
                 try {
                     const OleObject range = textRangeOf(shape);
-                    if (!textSearchedByBodyPass(job, range) &&
+                    if (range && !textSearchedByBodyPass(job, range) &&
                         !eachLineOf(liShapes, [&](TSearchLine& line) { searchText(range, line); }))
                         return false;
                 } catch (const Exception&) {
@@ -205,7 +212,7 @@ void TLookInPlaces::searchInlineShapes(const OleObject& document)
             } catch (const Exception&) {
                 continue;
             }
-            if (textSearchedByBodyPass(FJob, range))
+            if (!range || textSearchedByBodyPass(FJob, range))
                 continue;
             if (!search.eachLineOf(liInlineShapes, [&](TSearchLine& line) { search.searchText(range, line); }))
                 return;
@@ -258,8 +265,14 @@ void TLookInPlaces::searchRangeShapes(const OleObject& shapes, TSearchLine& line
             else if (type == TableShape)
                 search.handleTable(shape.getObject(QStringLiteral("Table")), line);
             if (holdsPlace(line.Ranges(), liHyperlinkAddresses))
-                ignoringErrors([&] { searchRangeHyperlinks(textRangeOf(shape), line); });
-            ignoringErrors([&] { FEngine.doReplace(textRangeOf(shape), line); });
+                ignoringErrors([&] {
+                    if (const OleObject text = textRangeOf(shape))
+                        searchRangeHyperlinks(text, line);
+                });
+            ignoringErrors([&] {
+                if (const OleObject text = textRangeOf(shape))
+                    FEngine.doReplace(text, line);
+            });
             ignoringErrors([&] { FEngine.doReplace(shape.getObject(QStringLiteral("ShapeRange")), line); });
             if (holdsPlace(line.Ranges(), liLinks))
                 search.searchShapeLink(shape, line);
@@ -276,8 +289,14 @@ void TLookInPlaces::searchRangeInlineShapes(const OleObject& headerOrFooter, TSe
         for (int i = 1; i <= countOf(shapes) && !FJob.stopRequested(); ++i) {
             const OleObject shape = itemOf(shapes, i);
             if (holdsPlace(line.Ranges(), liHyperlinkAddresses))
-                ignoringErrors([&] { searchRangeHyperlinks(textRangeOf(shape), line); });
-            ignoringErrors([&] { FEngine.doReplace(textRangeOf(shape), line); });
+                ignoringErrors([&] {
+                    if (const OleObject text = textRangeOf(shape))
+                        searchRangeHyperlinks(text, line);
+                });
+            ignoringErrors([&] {
+                if (const OleObject text = textRangeOf(shape))
+                    FEngine.doReplace(text, line);
+            });
             if (holdsPlace(line.Ranges(), liLinks))
                 search.searchShapeLink(shape, line);
         }

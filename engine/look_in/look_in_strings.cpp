@@ -23,6 +23,7 @@
 
 namespace scribane {
 
+using ole::OleAnswer;
 using ole::OleObject;
 
 namespace {
@@ -42,7 +43,11 @@ constexpr int PasswordWindowOk = 1;
 // Replaces in the Value of one document property, as text.
 void replaceInProperty(TReplaceEngine& engine, bool writeBack, const OleObject& property, TSearchLine& line)
 {
-    QString value = property.get(QStringLiteral("Value")).toString();
+    // Most documents lack values for some properties (a date never set).
+    const OleAnswer answer = property.tryGet(QStringLiteral("Value"));
+    if (answer.failed())
+        return;
+    QString value = answer.value.toString();
     if (engine.tryReplace(value, line) && writeBack)
         property.put(QStringLiteral("Value"), value);
 }

@@ -13,10 +13,10 @@
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings_with_list.h"
 #include "platform/rtl/exception.h"
-#include "platform/rtl/stack_capture.h"
 
 namespace scribane {
 
+using ole::OleAnswer;
 using ole::OleObject;
 
 namespace {
@@ -163,12 +163,13 @@ void TLookInPlaces::searchBody(const OleObject& document)
     // headers, footers or not at all.
     for (int i = 1; i < FirstNonBodyStory && !FJob.stopRequested(); ++i) {
         try {
-            OleObject range;
-            {
-                // A story type the document lacks raises: no call stack for it.
-                const NoStackCapture expected;
-                range = stories.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject();
+            // Most documents lack most story types: that failure is an answer.
+            const OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(i)});
+            if (item.failed()) {
+                DefaultLogger()->logDebug(QStringLiteral("story type %d: %s"), {i, item.failure->message});
+                continue;
             }
+            OleObject range = item.value.toObject();
             const int type = range.get(QStringLiteral("StoryType")).toInt();
             DefaultLogger()->logDebug(QStringLiteral("checking story type %d"), {type});
             if (type >= FirstNonBodyStory && type <= LastStoryType)
@@ -221,8 +222,7 @@ void TLookInPlaces::searchBody(const OleObject& document)
                 range = range.getObject(QStringLiteral("NextStoryRange"));
             }
         } catch (const Exception& e) {
-            // A story type the document lacks raises; an error in a story
-            // leaves the rest of its type. The next type follows.
+            // An error in a story leaves the rest of its type. The next type follows.
             DefaultLogger()->logDebug(QStringLiteral("story type %d: %s"), {i, e.message()});
         }
     }

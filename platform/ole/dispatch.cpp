@@ -4,6 +4,8 @@
 
 #include <QVarLengthArray>
 
+#include <typeinfo>
+
 namespace scribane::ole {
 
 namespace {
@@ -29,7 +31,35 @@ bool isOwnInterface(const QString& iid)
     return false;
 }
 
+// The answer of a call that raised `error`, its own failure.
+OleAnswer refusedWith(const EOleSysError& error)
+{
+    return OleAnswer{OleVariant(), OleFailure::of(error)};
+}
+
 } // namespace
+
+OleVariant OleAnswer::valueOrRaise() const
+{
+    if (failure)
+        failure->raise();
+    return value;
+}
+
+OleAnswer Dispatch::tryInvoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                              const QList<DispatchArgument>& named)
+{
+    try {
+        return OleAnswer{invoke(member, kind, positional, named), std::nullopt};
+    } catch (const EOleSysError& e) {
+        // Only the call's own error, whole, becomes its answer: a class of
+        // its own, an inner error or a posted call's mark would be lost.
+        const bool whole = typeid(e) == typeid(EOleSysError) || typeid(e) == typeid(EOleException);
+        if (!whole || !e.postedMember().isEmpty() || e.inner())
+            throw;
+        return refusedWith(e);
+    }
+}
 
 DispId Dispatch::idOfName(const QString& name)
 {
@@ -66,6 +96,7 @@ struct DispatchObject::Member {
     DispId id = DISPID_UNKNOWN;
     bool isMethod = false;
     Getter get;
+    RefusableGetter tryGet;
     Setter put;
     Method run;
     QStringList parameters;
@@ -153,6 +184,16 @@ void DispatchObject::addProperty(const QString& name, Getter get, Setter put, co
     addMember(std::move(member));
 }
 
+void DispatchObject::addRefusableProperty(const QString& name, RefusableGetter get, Setter put, const QStringList& parameters)
+{
+    auto member = std::make_shared<Member>();
+    member->name = name;
+    member->tryGet = std::move(get);
+    member->put = std::move(put);
+    member->parameters = parameters;
+    addMember(std::move(member));
+}
+
 void DispatchObject::addMethod(const QString& name, const QStringList& parameters, Method run)
 {
     auto member = std::make_shared<Member>();
@@ -235,9 +276,29 @@ OleVariant DispatchObject::invoke(DispId id, InvokeKind kind, const QList<OleVar
     const Arguments arguments = member->place(positional, named, nullptr);
     if (member->isMethod)
         return member->run(arguments);
+    if (member->tryGet)
+        return member->tryGet(arguments).valueOrRaise();
     if (!member->get)
         throw EOleSysError(DISP_E_MEMBERNOTFOUND); // a write-only property
     return member->get(arguments);
+}
+
+OleAnswer DispatchObject::tryInvoke(DispId id, InvokeKind kind, const QList<OleVariant>& positional,
+                                    const QList<DispatchArgument>& named)
+{
+    const Member* member = find(id);
+    const int flags = static_cast<int>(kind);
+    const bool reads = !(flags & static_cast<int>(InvokeKind::PropertyPut))
+                       && (flags & (static_cast<int>(InvokeKind::Method) | static_cast<int>(InvokeKind::PropertyGet)));
+    if (!member || !member->tryGet || !reads)
+        return Dispatch::tryInvoke(id, kind, positional, named);
+    Arguments arguments;
+    try {
+        arguments = member->place(positional, named, nullptr);
+    } catch (const EOleSysError& e) {
+        return refusedWith(e);
+    }
+    return member->tryGet(arguments);
 }
 
 } // namespace scribane::ole

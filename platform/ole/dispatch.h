@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace scribane::ole {
@@ -32,6 +33,17 @@ struct DispatchArgument {
     OleVariant value;
 };
 
+// What a call whose failure its caller expects answers (Dispatch::tryInvoke):
+// its value, or the OLE error it would have raised.
+struct OleAnswer {
+    OleVariant value;
+    std::optional<OleFailure> failure;
+
+    bool failed() const { return failure.has_value(); }
+    // The value; raises the failure as the call made the ordinary way would.
+    OleVariant valueOrRaise() const;
+};
+
 class Dispatch : public std::enable_shared_from_this<Dispatch> {
 public:
     virtual ~Dispatch() = default;
@@ -45,6 +57,15 @@ public:
     // Runs a member: `positional` in source order, `named` by parameter id.
     virtual OleVariant invoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                               const QList<DispatchArgument>& named) = 0;
+    // A call whose failure the caller expects (a member a collection lacks):
+    // the member's own OLE error comes back in the answer instead of being
+    // raised, with the code and message invoke would raise. Errors that are
+    // not the call's own still raise: a posted call's error passed on
+    // (EOleSysError::postedMember), an error with an inner exception, any
+    // other exception, a host that is gone. The default runs invoke and
+    // catches; objects that can refuse without throwing do better.
+    virtual OleAnswer tryInvoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                                const QList<DispatchArgument>& named);
     // A call whose result the caller does not read. An object of another
     // process may hold it back and send it ahead of the next call that needs
     // an answer; an error it raises is then raised by that call, marked with
@@ -87,10 +108,14 @@ public:
 // A get or a call of a method runs it; a call of a property reads it (as
 // clients that invoke with METHOD|PROPERTYGET expect). Whatever a handler
 // throws passes through unchanged.
+//
+// A refusable property's getter answers a failure instead of raising it:
+// tryInvoke hands that failure back without a throw, invoke raises it.
 class DispatchObject : public Dispatch {
 public:
     using Arguments = QList<OleVariant>;
     using Getter = std::function<OleVariant(const Arguments&)>;
+    using RefusableGetter = std::function<OleAnswer(const Arguments&)>;
     using Setter = std::function<void(const OleVariant& value, const Arguments&)>;
     using Method = std::function<OleVariant(const Arguments&)>;
 
@@ -98,10 +123,15 @@ public:
     DispId idOfName(const QString& name) override;
     OleVariant invoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                       const QList<DispatchArgument>& named) override;
+    OleAnswer tryInvoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                        const QList<DispatchArgument>& named) override;
 
 protected:
     // A property with an optional setter and optional index parameters.
     void addProperty(const QString& name, Getter get, Setter put = {}, const QStringList& parameters = {});
+    // A property whose getter may refuse a call (a collection's Item for a
+    // member it lacks) by answering a failure.
+    void addRefusableProperty(const QString& name, RefusableGetter get, Setter put = {}, const QStringList& parameters = {});
     // A method with its parameter names in positional order. Calling a
     // property-less method with a get also runs it (as Automation allows).
     void addMethod(const QString& name, const QStringList& parameters, Method run);

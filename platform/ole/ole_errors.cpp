@@ -46,4 +46,35 @@ EOleException::EOleException(const QString& description, HResult code, const QSt
 {
 }
 
+void OleFailure::raise() const
+{
+    if (isException)
+        throw EOleException(message, code, source, helpFile, helpContext);
+    throw EOleSysError(message, code);
+}
+
+OleFailure OleFailure::of(const EOleSysError& error)
+{
+    OleFailure failure;
+    failure.code = error.errorCode();
+    failure.message = error.message();
+    if (const auto* exception = dynamic_cast<const EOleException*>(&error)) {
+        failure.isException = true;
+        failure.source = exception->source();
+        failure.helpFile = exception->helpFile();
+        failure.helpContext = exception->helpContext();
+    }
+    return failure;
+}
+
+OleFailure OleFailure::exception(const QString& description, HResult code, const QString& source)
+{
+    OleFailure failure;
+    failure.isException = true;
+    failure.code = code;
+    failure.message = description;
+    failure.source = source;
+    return failure;
+}
+
 } // namespace scribane::ole

@@ -80,4 +80,23 @@ private:
     int FHelpContext;
 };
 
+// An OLE error as its fields: what a call answers instead of raising when
+// its caller expects it to fail (Dispatch::tryInvoke), and what crosses to
+// another process. Raising it throws the error it was made from: the same
+// class, code, message and fields (with no inner exception).
+struct OleFailure {
+    bool isException = false; // an EOleException; else an EOleSysError
+    HResult code = 0;
+    QString message;          // an EOleException's description
+    QString source;
+    QString helpFile;
+    std::int32_t helpContext = 0;
+
+    [[noreturn]] void raise() const;
+    // The fields of `error` (its postedMember and inner exception are not kept).
+    static OleFailure of(const EOleSysError& error);
+    // An EOleException's failure.
+    static OleFailure exception(const QString& description, HResult code, const QString& source);
+};
+
 } // namespace scribane::ole

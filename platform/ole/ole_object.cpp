@@ -64,6 +64,42 @@ OleVariant OleObject::call(const QString& name, const QList<OleVariant>& positio
     return FDispatch->invoke(member, InvokeKind::Method, positional, arguments);
 }
 
+namespace {
+
+// A call whose failure the caller expects, once Nothing is ruled out: a
+// name that does not resolve is the call's own failure too.
+OleAnswer tryInvoke(Dispatch& dispatch, const QString& name, InvokeKind kind, const QList<OleVariant>& positional,
+                    const QList<NamedArgument>& named)
+{
+    QList<DispatchArgument> arguments;
+    DispId member = DISPID_UNKNOWN;
+    try {
+        member = resolve(dispatch, name, named, arguments);
+    } catch (const EOleSysError& e) {
+        if (dispatch.isServerGone())
+            throw;
+        return OleAnswer{OleVariant(), OleFailure::of(e)};
+    }
+    return dispatch.tryInvoke(member, kind, positional, arguments);
+}
+
+} // namespace
+
+OleAnswer OleObject::tryCall(const QString& name, const QList<OleVariant>& positional,
+                            const QList<NamedArgument>& named) const
+{
+    if (!FDispatch)
+        objectRequired(name);
+    return tryInvoke(*FDispatch, name, InvokeKind::Method, positional, named);
+}
+
+OleAnswer OleObject::tryGet(const QString& name, const QList<OleVariant>& args) const
+{
+    if (!FDispatch)
+        objectRequired(name);
+    return tryInvoke(*FDispatch, name, InvokeKind::PropertyGet, args, {});
+}
+
 void OleObject::postPut(const QString& name, const OleVariant& value, const QList<OleVariant>& args) const
 {
     if (!FDispatch)

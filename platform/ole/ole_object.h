@@ -35,6 +35,15 @@ public:
     // Method call with positional and named arguments.
     OleVariant call(const QString& name, const QList<OleVariant>& positional = {},
                     const QList<NamedArgument>& named = {}) const;
+    // A method call whose failure the caller expects (a member a collection
+    // lacks): the call's own OLE error, a name that does not resolve
+    // included, comes back in the answer instead of being raised
+    // (Dispatch::tryInvoke). Nothing, a posted call's error and a host that
+    // is gone still raise.
+    OleAnswer tryCall(const QString& name, const QList<OleVariant>& positional = {},
+                      const QList<NamedArgument>& named = {}) const;
+    // The same for a property get.
+    OleAnswer tryGet(const QString& name, const QList<OleVariant>& args = {}) const;
     // The same three for results the caller does not read: an object of
     // another process sends them ahead of its next call that needs an answer
     // (Dispatch::post), so an error of theirs may be raised by that call.

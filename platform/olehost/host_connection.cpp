@@ -737,6 +737,29 @@ OleVariant RemoteDispatch::invoke(DispId member, InvokeKind kind, const QList<Ol
     return impl.value(std::move(request), name);
 }
 
+OleAnswer RemoteDispatch::tryInvoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                                   const QList<DispatchArgument>& named)
+{
+    HostConnection::Impl& impl = *FConnection->FImpl;
+    if (impl.gone)
+        serverFault();
+    wire::Request request = callRequest(member, kind, positional, named);
+    request.kind = wire::RequestKind::TryCall;
+    const QString name = request.member;
+    std::lock_guard call(impl.callLock);
+    if (impl.namesUnsentPromise(positional, named))
+        impl.flushPosted();
+    // The calls posted before it go with it: an error of theirs is no answer.
+    const std::size_t posted = impl.posted.size();
+    QString postedMember;
+    wire::Reply reply = impl.roundTripLocked(std::move(request), name, &postedMember);
+    if (!reply.isError)
+        return OleAnswer{std::move(reply.value), std::nullopt};
+    if (reply.failedCall < posted)
+        HostConnection::Impl::raiseError(reply.error, postedMember);
+    return OleAnswer{OleVariant(), std::move(reply.error)};
+}
+
 void RemoteDispatch::post(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                           const QList<DispatchArgument>& named)
 {

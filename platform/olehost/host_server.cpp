@@ -149,7 +149,14 @@ struct HostServer::Impl {
     wire::Reply handle(HandleTable& table, const wire::Request& request, bool& quit);
     // A call with its test hook.
     OleVariant runCall(HandleTable& table, const wire::Request& request);
+    // The same for a call whose failure the client expects: a failure its
+    // object answers comes back unraised.
+    OleAnswer tryRunCall(HandleTable& table, const wire::Request& request);
+    // The target of a call, once its test hook let it run.
+    std::shared_ptr<Dispatch> hookedTarget(HandleTable& table, const wire::Request& request);
     OleVariant call(const wire::Request& request, const std::shared_ptr<Dispatch>& target);
+    // The member of a call on `target`, with its arguments placed by id.
+    static DispId resolve(const wire::Request& request, Dispatch& target, QList<DispatchArgument>& arguments);
     // A chained call and the follow-ups its answers allow, into `reply`.
     void runChain(HandleTable& table, const wire::Request& request, wire::Reply& reply);
     // The links of a series after the chain that answered `reply`, each
@@ -174,6 +181,13 @@ HookAction HostServer::Impl::hookFor(const wire::Request& request)
 
 OleVariant HostServer::Impl::call(const wire::Request& request, const std::shared_ptr<Dispatch>& target)
 {
+    QList<DispatchArgument> arguments;
+    const DispId member = resolve(request, *target, arguments);
+    return target->invoke(member, request.invokeKind, request.positional, arguments);
+}
+
+DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target, QList<DispatchArgument>& arguments)
+{
     // Every name is resolved before anything runs: the member alone when no
     // argument goes by name, else the member with those names (which are
     // the member's own parameters).
@@ -187,19 +201,18 @@ OleVariant HostServer::Impl::call(const wire::Request& request, const std::share
         if (argumentNames > 0)
             throw EOleSysError(DISP_E_NONAMEDARGS);
     } else if (argumentNames == 0) {
-        member = target->idOfName(request.member);
+        member = target.idOfName(request.member);
     } else {
         QStringList names{request.member};
         names.reserve(argumentNames + 1);
         for (const wire::NamedValue& named : request.named)
             if (named.kind == wire::NamedValue::Name)
                 names.append(named.name);
-        ids = target->getIDsOfNames(names);
+        ids = target.getIDsOfNames(names);
         if (ids.size() != names.size())
             throw EOleSysError(DISP_E_UNKNOWNNAME);
         member = ids.first();
     }
-    QList<DispatchArgument> arguments;
     arguments.reserve(request.named.size());
     qsizetype nextName = 1;
     for (const wire::NamedValue& named : request.named) {
@@ -215,7 +228,7 @@ OleVariant HostServer::Impl::call(const wire::Request& request, const std::share
             break;
         }
     }
-    return target->invoke(member, request.invokeKind, request.positional, arguments);
+    return member;
 }
 
 void HostServer::Impl::runChain(HandleTable& table, const wire::Request& request, wire::Reply& reply)
@@ -341,7 +354,20 @@ std::int64_t HostServer::Impl::window(const wire::WindowCall& call)
 
 OleVariant HostServer::Impl::runCall(HandleTable& table, const wire::Request& request)
 {
-    const auto target = table.object(request.handle);
+    return call(request, hookedTarget(table, request));
+}
+
+OleAnswer HostServer::Impl::tryRunCall(HandleTable& table, const wire::Request& request)
+{
+    const auto target = hookedTarget(table, request);
+    QList<DispatchArgument> arguments;
+    const DispId member = resolve(request, *target, arguments);
+    return target->tryInvoke(member, request.invokeKind, request.positional, arguments);
+}
+
+std::shared_ptr<Dispatch> HostServer::Impl::hookedTarget(HandleTable& table, const wire::Request& request)
+{
+    auto target = table.object(request.handle);
     switch (hookFor(request)) {
     case HookAction::None:
         break;
@@ -352,7 +378,7 @@ OleVariant HostServer::Impl::runCall(HandleTable& table, const wire::Request& re
     case HookAction::Crash:
         ::_exit(70);
     }
-    return call(request, target);
+    return target;
 }
 
 wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& request, bool& quit)
@@ -371,6 +397,17 @@ wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& re
         case wire::RequestKind::Call: {
             reply.value = runCall(table, request);
             quit = isQuit(request) && table.object(request.handle) == root;
+            break;
+        }
+        case wire::RequestKind::TryCall: {
+            OleAnswer answer = tryRunCall(table, request);
+            if (answer.failure) {
+                reply.isError = true;
+                reply.error = std::move(*answer.failure);
+                reply.failedCall = static_cast<std::uint32_t>(request.posted.size());
+            } else {
+                reply.value = std::move(answer.value);
+            }
             break;
         }
         case wire::RequestKind::Chain:

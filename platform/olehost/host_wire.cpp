@@ -547,6 +547,7 @@ QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
     case RequestKind::Root:
         break;
     case RequestKind::Call:
+    case RequestKind::TryCall:
         writeCall(out, request, handleOf);
         break;
     case RequestKind::Chain:
@@ -573,7 +574,7 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf)
     Reader in(message);
     Request request;
     const std::uint8_t kind = in.u8();
-    if (kind < static_cast<std::uint8_t>(RequestKind::Root) || kind > static_cast<std::uint8_t>(RequestKind::Chain))
+    if (kind < static_cast<std::uint8_t>(RequestKind::Root) || kind > static_cast<std::uint8_t>(RequestKind::TryCall))
         malformed("unknown request");
     request.kind = static_cast<RequestKind>(kind);
     const std::uint32_t releases = in.count(8);
@@ -590,6 +591,7 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf)
     case RequestKind::Root:
         break;
     case RequestKind::Call:
+    case RequestKind::TryCall:
         readCall(in, request, objectOf);
         break;
     case RequestKind::Chain: {
@@ -669,16 +671,8 @@ ErrorInfo currentError()
     ErrorInfo error;
     try {
         throw;
-    } catch (const EOleException& e) {
-        error.isException = true;
-        error.code = e.errorCode();
-        error.message = e.message();
-        error.source = e.source();
-        error.helpFile = e.helpFile();
-        error.helpContext = e.helpContext();
     } catch (const EOleSysError& e) {
-        error.code = e.errorCode();
-        error.message = e.message();
+        error = ErrorInfo::of(e);
     } catch (const Exception& e) {
         error.isException = true;
         error.code = DISP_E_EXCEPTION;
@@ -695,9 +689,7 @@ ErrorInfo currentError()
 
 void raiseError(const ErrorInfo& error)
 {
-    if (error.isException)
-        throw EOleException(error.message, error.code, error.source, error.helpFile, error.helpContext);
-    throw EOleSysError(error.message, error.code);
+    error.raise();
 }
 
 void writeMessage(int fd, const QByteArray& message)

@@ -13,6 +13,10 @@
 // so later calls can name it before any answer came. The first posted call
 // that fails stops the rest; the reply is that error, with its position.
 //
+// A call whose failure the client expects (RequestKind::TryCall, as a Call)
+// runs through ole::Dispatch::tryInvoke: a failure it answers goes back as
+// the call's error without being raised in the host.
+//
 // A chained call (RequestKind::Chain) is a method call followed by property
 // gets that the host runs after it, each only while the answers before it
 // allow (ole::chainGoesOn), so the host makes exactly the calls the client
@@ -63,7 +67,7 @@ using HandleOf = std::function<std::uint32_t(const std::shared_ptr<ole::Dispatch
 // id that names nothing.
 using ObjectOf = std::function<std::shared_ptr<ole::Dispatch>(std::uint32_t)>;
 
-enum class RequestKind : std::uint8_t { Root = 1, Call = 2, QueryInterface = 3, Window = 4, Chain = 5 };
+enum class RequestKind : std::uint8_t { Root = 1, Call = 2, QueryInterface = 3, Window = 4, Chain = 5, TryCall = 6 };
 
 struct Release {
     std::uint32_t handle = 0;
@@ -119,9 +123,9 @@ struct Request {
     // Chain: the links that follow it (each a Chain request with its own
     // posted calls and no links of its own).
     std::vector<Request> links;
-    // Call, Chain and QueryInterface: the object.
+    // Call, TryCall, Chain and QueryInterface: the object.
     std::uint32_t handle = 0;
-    // Call and Chain: the member by name, or the default member.
+    // Call, TryCall and Chain: the member by name, or the default member.
     ole::InvokeKind invokeKind = ole::InvokeKind::Method;
     bool defaultMember = false;
     QString member;
@@ -135,14 +139,7 @@ struct Request {
 
 // An error as it crosses whole: an EOleException with its fields, or an
 // EOleSysError with its code and message.
-struct ErrorInfo {
-    bool isException = false;
-    std::int32_t code = 0;
-    QString message; // the description of an EOleException
-    QString source;
-    QString helpFile;
-    std::int32_t helpContext = 0;
-};
+using ErrorInfo = ole::OleFailure;
 
 // The answer of one call: a value or an error.
 struct Outcome {

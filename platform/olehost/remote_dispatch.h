@@ -26,6 +26,10 @@ public:
     QList<ole::DispId> getIDsOfNames(const QStringList& names) override;
     ole::OleVariant invoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
                            const QList<ole::DispatchArgument>& named) override;
+    // Answered by the host without a throw on either side; a posted call's
+    // error that travels with it still raises.
+    ole::OleAnswer tryInvoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
+                             const QList<ole::DispatchArgument>& named) override;
     void post(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
               const QList<ole::DispatchArgument>& named) override;
     std::shared_ptr<ole::Dispatch> postGetObject(ole::DispId member, const QList<ole::OleVariant>& positional) override;

@@ -16,6 +16,11 @@ QString documentMessage(const QString& path, const QString& tail)
     return QLatin1Char('"') + path + QLatin1Char('"') + tail;
 }
 
+ole::OleFailure documentFailure(const QString& path, const QString& tail)
+{
+    return ole::OleFailure::exception(documentMessage(path, tail), ole::DISP_E_EXCEPTION, QStringLiteral("Word"));
+}
+
 void raiseDocumentError(const QString& path, const QString& tail)
 {
     raiseWordError(documentMessage(path, tail));

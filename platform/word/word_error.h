@@ -4,6 +4,8 @@
 // the cause; "Unable to read file" is one of the host's fixed texts and never
 // carries more words (the path and reason travel as the inner exception).
 
+#include "platform/ole/ole_errors.h"
+
 #include <QString>
 
 namespace scribane::word {
@@ -12,6 +14,9 @@ namespace scribane::word {
 [[noreturn]] void raiseWordError(const QString& description);
 // `"<path>"` followed by `tail` (which starts with " " or ":").
 QString documentMessage(const QString& path, const QString& tail);
+// The error raiseDocumentError raises, as a failure a call may answer
+// instead (ole::Dispatch::tryInvoke).
+ole::OleFailure documentFailure(const QString& path, const QString& tail);
 [[noreturn]] void raiseDocumentError(const QString& path, const QString& tail);
 // "Unable to read file", with the path and the system's reason as inner exception.
 [[noreturn]] void raiseUnableToRead(const QString& path, const QString& reason);

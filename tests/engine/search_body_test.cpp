@@ -6,6 +6,7 @@
 
 #include "tests/engine/fake_replace_job.h"
 #include "tests/engine/job_fixture.h"
+#include "tests/foundation/log_capture.h"
 
 #include "shape_fixtures.h"
 #include "word_fixtures.h"
@@ -184,6 +185,29 @@ TEST_F(SearchBody, AnErrorInAStoryLeavesTheRestOfItsTypeOnly)
     EXPECT_TRUE(storyText(failing.document, 4).contains(QStringLiteral("cm omega")));
     EXPECT_TRUE(storyText(failing.document, 5, 0).contains(QStringLiteral("box one alpha")));
     EXPECT_TRUE(storyText(failing.document, 5, 1).contains(QStringLiteral("box two alpha")));
+}
+
+TEST_F(SearchBody, EachStoryTypeADocumentLacksIsLoggedAndTheNextTypeFollows)
+{
+    const QString bodyOnly = path(QStringLiteral("body only.docx"));
+    word::test::writeFile(bodyOnly, DocxBuilder(para({"alpha in the body"})).bytes());
+    FakeReplaceJob plain;
+    TSearchLine& line = plain.addLine(QStringLiteral("alpha"), QStringLiteral("omega"));
+    plain.open(bodyOnly);
+    QStringList entries;
+    {
+        LogCapture log(llDebug);
+        plain.places.searchBody(plain.document);
+        entries = log.entries();
+    }
+    EXPECT_EQ(line.ChangesCount(), 1);
+    EXPECT_TRUE(storyText(plain.document, 1).contains(QStringLiteral("omega in the body")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Debug checking story type 1"))) << qPrintable(entries.join(QLatin1Char('\n')));
+    for (int type = 2; type <= 5; ++type)
+        EXPECT_TRUE(entries.contains(QStringLiteral("Debug story type %1: \"%2\": the requested member of the collection does not exist.")
+                                         .arg(type)
+                                         .arg(bodyOnly)))
+            << type << "\n" << qPrintable(entries.join(QLatin1Char('\n')));
 }
 
 TEST_F(SearchBody, EveryLineSeesTheWholeStoryAfterAnEarlierLinesHit)

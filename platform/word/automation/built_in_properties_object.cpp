@@ -36,7 +36,7 @@ BuiltInPropertyObject::BuiltInPropertyObject(std::shared_ptr<WordHost> host, std
     DocumentState* doc = FDocument.get();
     addProperty(QStringLiteral("Name"), [index](const Arguments&) { return OleVariant(BuiltInProperties::name(index)); });
     addProperty(QStringLiteral("Type"), [index](const Arguments&) { return OleVariant(std::int32_t(BuiltInProperties::type(index))); });
-    addProperty(
+    addRefusableProperty(
         QStringLiteral("Value"), [doc, index](const Arguments&) { return BuiltInProperties(doc->model()).requiredValue(index); },
         [doc, index](const OleVariant& value, const Arguments&) { BuiltInProperties(doc->model()).setValue(index, value); });
     setDefaultMember(QStringLiteral("Value"));

@@ -22,9 +22,12 @@ using ole::OleVariant;
 
 namespace {
 
-[[noreturn]] void raiseNoMember(DocumentState& document)
+// A collection's Item for a member it lacks: callers that expect it ask
+// without a throw (Dispatch::tryInvoke); others get it raised.
+ole::OleAnswer noMember(DocumentState& document)
 {
-    raiseDocumentError(document.model().displayName(), QStringLiteral(": the requested member of the collection does not exist."));
+    return ole::OleAnswer{
+        OleVariant(), documentFailure(document.model().displayName(), QStringLiteral(": the requested member of the collection does not exist."))};
 }
 
 } // namespace
@@ -197,7 +200,7 @@ StoryRangesObject::StoryRangesObject(std::shared_ptr<WordHost> host, std::shared
                 ++count;
         return OleVariant(count);
     });
-    addProperty(
+    addRefusableProperty(
         QStringLiteral("Item"),
         [this, document](const Arguments& args) {
             const int type = args.value(0).toInt();
@@ -205,8 +208,8 @@ StoryRangesObject::StoryRangesObject(std::shared_ptr<WordHost> host, std::shared
             if (type >= StoryType::MainText && type <= StoryType::FirstPageFooter)
                 story = document->model().stories().firstStory(type);
             if (!story)
-                raiseNoMember(*document);
-            return makeRangeObject(hostPointer(), document, story);
+                return noMember(*document);
+            return ole::OleAnswer{makeRangeObject(hostPointer(), document, story), std::nullopt};
         },
         {}, {QStringLiteral("Index")});
     setDefaultMember(QStringLiteral("Item"));
@@ -218,13 +221,13 @@ SectionsObject::SectionsObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
     addProperty(QStringLiteral("Count"), [document](const Arguments&) {
         return OleVariant(std::int32_t(document->model().stories().sections().size()));
     });
-    addProperty(
+    addRefusableProperty(
         QStringLiteral("Item"),
         [this, document](const Arguments& args) {
             const int index = args.value(0).toInt();
             if (index < 1 || index > static_cast<int>(document->model().stories().sections().size()))
-                raiseNoMember(*document);
-            return makeObject<SectionObject>(hostPointer(), document, index - 1);
+                return noMember(*document);
+            return ole::OleAnswer{makeObject<SectionObject>(hostPointer(), document, index - 1), std::nullopt};
         },
         {}, {QStringLiteral("Index")});
     setDefaultMember(QStringLiteral("Item"));
@@ -248,13 +251,13 @@ HeadersFootersObject::HeadersFootersObject(std::shared_ptr<WordHost> host, std::
     : WordObject(std::move(host))
 {
     addProperty(QStringLiteral("Count"), [](const Arguments&) { return OleVariant(std::int32_t(3)); });
-    addProperty(
+    addRefusableProperty(
         QStringLiteral("Item"),
         [this, document, section, kind](const Arguments& args) {
             const int index = args.value(0).toInt();
             if (index < 1 || index > 3)
-                raiseNoMember(*document);
-            return makeObject<HeaderFooterObject>(hostPointer(), document, section, kind, index);
+                return noMember(*document);
+            return ole::OleAnswer{makeObject<HeaderFooterObject>(hostPointer(), document, section, kind, index), std::nullopt};
         },
         {}, {QStringLiteral("Index")});
     setDefaultMember(QStringLiteral("Item"));

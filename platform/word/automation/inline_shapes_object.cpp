@@ -20,11 +20,12 @@ InlineShapeObject::InlineShapeObject(std::shared_ptr<WordHost> host, ShapeAddres
         return OleVariant(
             std::int32_t(inlineShapeType(found.part->names(), found.node, externalTest(*this->address().document, found.part))));
     });
-    addProperty(QStringLiteral("TextFrame"), [this](const Arguments&) {
+    // Most inline shapes are pictures, without a text frame.
+    addRefusableProperty(QStringLiteral("TextFrame"), [this](const Arguments&) {
         const FoundShape found = findShape(this->address());
         if (!shapeText(found.part->names(), found.node).hasTextFrame())
-            raiseShapeError(QStringLiteral(": the inline shape holds no text; it has no text frame."));
-        return makeObject<TextFrameObject>(hostPointer(), this->address());
+            return ole::OleAnswer{OleVariant(), shapeFailure(QStringLiteral(": the inline shape holds no text; it has no text frame."))};
+        return ole::OleAnswer{makeObject<TextFrameObject>(hostPointer(), this->address()), std::nullopt};
     });
     addProperty(QStringLiteral("LinkFormat"), [this](const Arguments&) { return makeLinkFormat(hostPointer(), this->address()); });
 }

@@ -96,26 +96,33 @@ ole::OleVariant makeShapesObject(const std::shared_ptr<WordHost>& host, const st
     return makeObject<ShapesObject>(host, ShapeAddress{document, std::move(story), false, {}});
 }
 
-ole::OleVariant makeTextFrameRange(const std::shared_ptr<WordHost>& host, const ShapeAddress& address)
+ole::OleAnswer makeTextFrameRange(const std::shared_ptr<WordHost>& host, const ShapeAddress& address)
 {
     const FoundShape found = findShape(address);
     const ShapeText text = shapeText(found.part->names(), found.node);
     if (text.box)
-        return makeRangeObject(host, address.document, address.document->model().stories().textBoxStory(found.part, text.box));
+        return ole::OleAnswer{
+            makeRangeObject(host, address.document, address.document->model().stories().textBoxStory(found.part, text.box)), std::nullopt};
     if (text.followsChain) {
         // The chain's text belongs to its first box: this one reads empty.
         auto empty = std::make_shared<StorySource>();
         empty->type = StoryType::TextFrame;
-        return makeRangeObject(host, address.document, empty);
+        return ole::OleAnswer{makeRangeObject(host, address.document, empty), std::nullopt};
     }
+    // Pictures and lines: most documents have some.
     const QString name = shapeName(found.part->names(), found.node);
-    raiseDocumentError(address.document->model().displayName(),
-                       QStringLiteral(": the shape \"%1\" holds no text; it does not support attached text.").arg(name));
+    return ole::OleAnswer{OleVariant(), documentFailure(address.document->model().displayName(),
+                                                        QStringLiteral(": the shape \"%1\" holds no text; it does not support attached text.").arg(name))};
 }
 
 void ShapeBoundObject::raiseShapeError(const QString& tail) const
 {
-    raiseDocumentError(FAddress.document->model().displayName(), tail);
+    shapeFailure(tail).raise();
+}
+
+ole::OleFailure ShapeBoundObject::shapeFailure(const QString& tail) const
+{
+    return documentFailure(FAddress.document->model().displayName(), tail);
 }
 
 ShapeAddress ShapeBoundObject::itemAddress(const std::vector<pugi::xml_node>& items, const ole::OleVariant& index) const
@@ -195,7 +202,7 @@ ShapeObject::ShapeObject(std::shared_ptr<WordHost> host, ShapeAddress address) :
 TextFrameObject::TextFrameObject(std::shared_ptr<WordHost> host, ShapeAddress address)
     : ShapeBoundObject(std::move(host), std::move(address))
 {
-    addProperty(QStringLiteral("TextRange"), [this](const Arguments&) { return makeTextFrameRange(hostPointer(), this->address()); });
+    addRefusableProperty(QStringLiteral("TextRange"), [this](const Arguments&) { return makeTextFrameRange(hostPointer(), this->address()); });
 }
 
 ShapeRangeObject::ShapeRangeObject(std::shared_ptr<WordHost> host, ShapeAddress address)

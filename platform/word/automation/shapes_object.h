@@ -48,8 +48,8 @@ ShapeStory headerFooterShapeStory(const std::shared_ptr<DocumentState>& document
 ShapeStory mainShapeStory(const std::shared_ptr<DocumentState>& document);
 
 // A shape's text frame range: the box's type-5 story, an empty one for a
-// box after the first of a linked chain. Raises for a shape without text.
-ole::OleVariant makeTextFrameRange(const std::shared_ptr<WordHost>& host, const ShapeAddress& address);
+// box after the first of a linked chain. A shape without text refuses it.
+ole::OleAnswer makeTextFrameRange(const std::shared_ptr<WordHost>& host, const ShapeAddress& address);
 
 // The base of the objects bound to a shape address; errors name its document.
 class ShapeBoundObject : public WordObject {
@@ -62,6 +62,8 @@ protected:
     const ShapeAddress& address() const { return FAddress; }
     // `"<path>"` followed by `tail`, raised.
     [[noreturn]] void raiseShapeError(const QString& tail) const;
+    // The same error as a failure a member refuses a call with.
+    ole::OleFailure shapeFailure(const QString& tail) const;
     // The item `index` (1-based) of `items` as an address below this one.
     ShapeAddress itemAddress(const std::vector<pugi::xml_node>& items, const ole::OleVariant& index) const;
 

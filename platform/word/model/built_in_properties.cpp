@@ -333,12 +333,13 @@ std::optional<OleVariant> BuiltInProperties::value(int index)
     return OleVariant(text);
 }
 
-OleVariant BuiltInProperties::requiredValue(int index)
+ole::OleAnswer BuiltInProperties::requiredValue(int index)
 {
     std::optional<OleVariant> found = value(index);
     if (!found)
-        raise(QStringLiteral(": the document property \"%1\" has no value.").arg(name(index)));
-    return *found;
+        return ole::OleAnswer{OleVariant(), documentFailure(FModel.displayName(),
+                                                            QStringLiteral(": the document property \"%1\" has no value.").arg(name(index)))};
+    return ole::OleAnswer{std::move(*found), std::nullopt};
 }
 
 bool BuiltInProperties::setValue(int index, const OleVariant& value)

@@ -7,6 +7,7 @@
 // document lacks adds its element, and the part (with its relationship and
 // content type) when the package has none.
 
+#include "platform/ole/dispatch.h"
 #include "platform/ole/ole_variant.h"
 #include "platform/word/model/custom_properties.h"
 
@@ -41,8 +42,9 @@ public:
     // are "", Word's own counts 0. Stored text that does not read as the
     // property's type is given as text.
     std::optional<ole::OleVariant> value(int index);
-    // As value(), raising (naming the document) when there is none.
-    ole::OleVariant requiredValue(int index);
+    // As value(), or the failure naming the document when there is none
+    // (a caller that expects it reads it without a throw).
+    ole::OleAnswer requiredValue(int index);
     // Stores `value` converted to the property's type. Raises for the
     // read-only statistics and for a value that does not convert. Returns
     // whether the package changed.

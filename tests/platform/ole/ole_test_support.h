@@ -26,6 +26,7 @@ class TestObject : public DispatchObject {
 public:
     using DispatchObject::addMethod;
     using DispatchObject::addProperty;
+    using DispatchObject::addRefusableProperty;
     using DispatchObject::setDefaultMember;
 };
 

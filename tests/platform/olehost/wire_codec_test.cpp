@@ -66,6 +66,14 @@ TEST(HostWire, RequestsAndRepliesDecodeToWhatWasEncoded)
         EXPECT_EQ(back.named[i].position, call.named[i].position);
         EXPECT_EQ(back.named[i].value, call.named[i].value);
     }
+    // A call whose failure the client expects travels as a call.
+    wire::Request tried = fullCall();
+    tried.kind = wire::RequestKind::TryCall;
+    const wire::Request triedBack = wire::decodeRequest(wire::encodeRequest(tried, handleOfSome), objectOfSome);
+    EXPECT_EQ(triedBack.kind, wire::RequestKind::TryCall);
+    EXPECT_EQ(triedBack.member, tried.member);
+    EXPECT_EQ(triedBack.positional, tried.positional);
+    EXPECT_EQ(triedBack.named.size(), tried.named.size());
 
     wire::Request window;
     window.kind = wire::RequestKind::Window;

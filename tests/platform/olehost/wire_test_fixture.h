@@ -138,6 +138,21 @@ public:
             ++quitCalls;
             return OleVariant();
         });
+        // Only story 1 is there: the others are refused, as a collection
+        // refuses a member it lacks.
+        addRefusableProperty(
+            QStringLiteral("Story"),
+            [this](const Arguments& a) {
+                ++calls;
+                if (a[0].toInt() == 1)
+                    return OleAnswer{OleVariant(QStringLiteral("story1")), std::nullopt};
+                OleFailure failure = OleFailure::exception(QStringLiteral("\"/d/a.docx\": the requested member of the collection does not exist."),
+                                                           DISP_E_EXCEPTION, QStringLiteral("Word"));
+                failure.helpFile = QStringLiteral("wrdmain.hlp");
+                failure.helpContext = 24;
+                return OleAnswer{OleVariant(), failure};
+            },
+            {}, {QStringLiteral("Index")});
     }
 
     std::atomic<int> calls{0};

@@ -136,6 +136,11 @@ TEST_F(BuiltInPropertiesTest, ReadValuesInTheirTypesFromBothParts)
     for (const char* name : {"Last print date", "Format", "Number of slides", "Number of multimedia clips"}) {
         const QString message = messageOf([&] { valueOf(doc, QString::fromLatin1(name)); });
         EXPECT_TRUE(message.contains(file) && message.contains(QString::fromLatin1(name))) << message.toStdString();
+        // A caller that expects it is answered the same failure.
+        const ole::OleAnswer answer = item(doc, QString::fromLatin1(name)).tryGet(QStringLiteral("Value"));
+        ASSERT_TRUE(answer.failed()) << name;
+        EXPECT_EQ(answer.failure->message, message);
+        EXPECT_EQ(answer.failure->source, QStringLiteral("Word"));
     }
     doc.call(QStringLiteral("Close"), {std::int32_t(0)});
 }

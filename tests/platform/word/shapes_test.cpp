@@ -114,6 +114,11 @@ TEST_F(ShapesTest, InlineShapesHaveWordsInlineTypes)
         EXPECT_EQ(document.getObject(QStringLiteral("Shapes")).get(QStringLiteral("Count")).toInt(), 0);
         // An inline shape without text has no text frame; the engine's search of inline shapes ends there.
         EXPECT_THROW(item(inlineShapes, 1).getObject(QStringLiteral("TextFrame")), ole::EOleException);
+        // A caller that expects it is answered the same error.
+        const ole::OleAnswer frame = item(inlineShapes, 1).tryGet(QStringLiteral("TextFrame"));
+        ASSERT_TRUE(frame.failed());
+        EXPECT_EQ(frame.failure->message, messageOf([&] { item(inlineShapes, 1).getObject(QStringLiteral("TextFrame")); }));
+        EXPECT_TRUE(frame.failure->message.endsWith(QStringLiteral(": the inline shape holds no text; it has no text frame.")));
         document.call(QStringLiteral("Close"), {std::int32_t(0)});
     }
 }
@@ -255,6 +260,10 @@ TEST_F(ShapesTest, TextFramesOfShapesWithoutTextAndOfChainedBoxes)
     const QString message = messageOf([&] { textRange(item(shapes, 3)); });
     EXPECT_TRUE(message.startsWith(QLatin1Char('"') + file + QLatin1Char('"'))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("Picture"))) << message.toStdString();
+    const ole::OleAnswer range = item(shapes, 3).getObject(QStringLiteral("TextFrame")).tryGet(QStringLiteral("TextRange"));
+    ASSERT_TRUE(range.failed());
+    EXPECT_EQ(range.failure->message, message);
+    EXPECT_FALSE(item(shapes, 1).getObject(QStringLiteral("TextFrame")).tryGet(QStringLiteral("TextRange")).failed());
 }
 
 TEST_F(ShapesTest, AShapeWhoseTextWasDeletedWithItRaises)
