@@ -69,10 +69,20 @@ private:
         return module;
     }
 
+    // No separate debug files: a module's own sections and symbols serve.
+    // The standard lookup may also ask a debuginfod server over the network
+    // (DEBUGINFOD_URLS), which a logged error must never wait for.
+    static int noSeparateDebugInfo(Dwfl_Module*, void**, const char*, Dwarf_Addr, const char*, const char*, GElf_Word,
+                                   char** debugInfoFile)
+    {
+        *debugInfoFile = nullptr;
+        return -1;
+    }
+
     bool report()
     {
         static const Dwfl_Callbacks callbacks = {
-            dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr, nullptr,
+            dwfl_linux_proc_find_elf, noSeparateDebugInfo, nullptr, nullptr,
         };
         if (!FDwfl)
             FDwfl = dwfl_begin(&callbacks);
