@@ -60,6 +60,9 @@ public:
     void replaceInCodeModules(const ole::OleObject& document, TSearchLine& line);
 
 private:
+    // A shape's own text: its hyperlinks (when the line looks at them) and
+    // the line's search; a shape without text has none.
+    void searchShapeText(const ole::OleObject& shape, TSearchLine& line);
     // Fills in and confirms the password window of a locked project with the
     // job's UnprotectPassword; raises when there is no window to answer.
     void unlockProject(const ole::OleObject& project);

@@ -253,6 +253,19 @@ void TLookInPlaces::searchLinks(const OleObject& shapes)
     }
 }
 
+void TLookInPlaces::searchShapeText(const OleObject& shape, TSearchLine& line)
+{
+    if (holdsPlace(line.Ranges(), liHyperlinkAddresses))
+        ignoringErrors([&] {
+            if (const OleObject text = textRangeOf(shape))
+                searchRangeHyperlinks(text, line);
+        });
+    ignoringErrors([&] {
+        if (const OleObject text = textRangeOf(shape))
+            FEngine.doReplace(text, line);
+    });
+}
+
 void TLookInPlaces::searchRangeShapes(const OleObject& shapes, TSearchLine& line)
 {
     ShapeSearch search{FJob, FEngine, *this};
@@ -264,15 +277,7 @@ void TLookInPlaces::searchRangeShapes(const OleObject& shapes, TSearchLine& line
                 searchRangeShapes(shape.getObject(QStringLiteral("GroupItems")), line);
             else if (type == TableShape)
                 search.handleTable(shape.getObject(QStringLiteral("Table")), line);
-            if (holdsPlace(line.Ranges(), liHyperlinkAddresses))
-                ignoringErrors([&] {
-                    if (const OleObject text = textRangeOf(shape))
-                        searchRangeHyperlinks(text, line);
-                });
-            ignoringErrors([&] {
-                if (const OleObject text = textRangeOf(shape))
-                    FEngine.doReplace(text, line);
-            });
+            searchShapeText(shape, line);
             ignoringErrors([&] { FEngine.doReplace(shape.getObject(QStringLiteral("ShapeRange")), line); });
             if (holdsPlace(line.Ranges(), liLinks))
                 search.searchShapeLink(shape, line);
@@ -288,15 +293,7 @@ void TLookInPlaces::searchRangeInlineShapes(const OleObject& headerOrFooter, TSe
         const OleObject shapes = headerOrFooter.getObject(QStringLiteral("InlineShapes"));
         for (int i = 1; i <= countOf(shapes) && !FJob.stopRequested(); ++i) {
             const OleObject shape = itemOf(shapes, i);
-            if (holdsPlace(line.Ranges(), liHyperlinkAddresses))
-                ignoringErrors([&] {
-                    if (const OleObject text = textRangeOf(shape))
-                        searchRangeHyperlinks(text, line);
-                });
-            ignoringErrors([&] {
-                if (const OleObject text = textRangeOf(shape))
-                    FEngine.doReplace(text, line);
-            });
+            searchShapeText(shape, line);
             if (holdsPlace(line.Ranges(), liLinks))
                 search.searchShapeLink(shape, line);
         }
