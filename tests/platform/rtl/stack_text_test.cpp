@@ -29,7 +29,7 @@ TEST(StackText, AFrameOfThisProgramNamesItsFunctionFileAndLine)
         stack = e.stackTrace();
     }
     const QRegularExpression frame(QStringLiteral("^ *\\d+# scribane::\\(anonymous namespace\\)::throwFromKnownLine\\(\\) at "
-                                                  "\\S*stack_text_test\\.cpp:%1$")
+                                                  ".*stack_text_test\\.cpp:%1$")
                                        .arg(throwLine),
                                    QRegularExpression::MultilineOption);
     EXPECT_TRUE(frame.match(stack).hasMatch()) << stack.toStdString();
