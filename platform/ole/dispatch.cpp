@@ -174,33 +174,41 @@ void DispatchObject::addMember(std::shared_ptr<Member> member)
     FMembers.push_back(std::move(member));
 }
 
-void DispatchObject::addProperty(const QString& name, Getter get, Setter put, const QStringList& parameters)
+namespace {
+
+// A member with its name and parameters; the caller adds its handlers.
+template <typename Member>
+std::shared_ptr<Member> namedMember(const QString& name, const QStringList& parameters)
 {
     auto member = std::make_shared<Member>();
     member->name = name;
+    member->parameters = parameters;
+    return member;
+}
+
+} // namespace
+
+void DispatchObject::addProperty(const QString& name, Getter get, Setter put, const QStringList& parameters)
+{
+    auto member = namedMember<Member>(name, parameters);
     member->get = std::move(get);
     member->put = std::move(put);
-    member->parameters = parameters;
     addMember(std::move(member));
 }
 
 void DispatchObject::addRefusableProperty(const QString& name, RefusableGetter get, Setter put, const QStringList& parameters)
 {
-    auto member = std::make_shared<Member>();
-    member->name = name;
+    auto member = namedMember<Member>(name, parameters);
     member->tryGet = std::move(get);
     member->put = std::move(put);
-    member->parameters = parameters;
     addMember(std::move(member));
 }
 
 void DispatchObject::addMethod(const QString& name, const QStringList& parameters, Method run)
 {
-    auto member = std::make_shared<Member>();
-    member->name = name;
+    auto member = namedMember<Member>(name, parameters);
     member->isMethod = true;
     member->run = std::move(run);
-    member->parameters = parameters;
     addMember(std::move(member));
 }
 

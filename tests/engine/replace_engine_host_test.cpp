@@ -107,6 +107,19 @@ private:
     std::thread FServing;
 };
 
+// Points the job's Word at a host that records its calls into `script`
+// (started in `host`), or at a layer that records them in this process.
+void recordWord(FakeReplaceJob& job, const std::shared_ptr<LayerScript>& script, std::optional<RecordedHost>& host,
+                bool inHost)
+{
+    if (inHost) {
+        host.emplace(script);
+        job.application = host->connection->root();
+    } else {
+        job.application = OleObject(std::make_shared<RecordingLayer>(job.application.dispatch(), script));
+    }
+}
+
 // What a line did: the calls Word saw, the rows, the count, the text.
 struct Outcome {
     QStringList calls;
@@ -144,12 +157,7 @@ protected:
         Outcome outcome;
         {
             FakeReplaceJob job;
-            if (inHost) {
-                host.emplace(script);
-                job.application = host->connection->root();
-            } else {
-                job.application = OleObject(std::make_shared<RecordingLayer>(job.application.dispatch(), script));
-            }
+            recordWord(job, script, host, inHost);
             job.version = c.version;
             job.open(file);
             TSearchLine& line = job.addLine(QString::fromUtf8(c.find), QStringLiteral("cow"));
@@ -242,12 +250,7 @@ protected:
         std::optional<RecordedHost> host;
         Outcome outcome;
         FakeReplaceJob job;
-        if (inHost) {
-            host.emplace(script);
-            job.application = host->connection->root();
-        } else {
-            job.application = OleObject(std::make_shared<RecordingLayer>(job.application.dispatch(), script));
-        }
+        recordWord(job, script, host, inHost);
         job.version = c.version;
         job.open(file);
         QList<TSearchLine*> lines;

@@ -16,14 +16,7 @@ using namespace scribane::olehost::testing;
 
 namespace {
 
-class HostCalls : public ::testing::Test {
-protected:
-    std::shared_ptr<FixtureObject> fixture = std::make_shared<FixtureObject>();
-    std::shared_ptr<HostServer> server = std::make_shared<HostServer>(fixture);
-    ServedPair pair{server};
-    std::shared_ptr<HostConnection> connection = pair.open();
-    OleObject root = connection->root();
-};
+class HostCalls : public ServedFixtureTest {};
 
 TEST_F(HostCalls, ValuesOfEveryTypeComeBackAsTheyWent)
 {

@@ -58,6 +58,20 @@ void answerRoot(int fd)
     wire::writeMessage(fd, wire::encodeReply(reply, [](const std::shared_ptr<Dispatch>&) { return 1u; }));
 }
 
+// A host that gives the root, answers the next request with `reply`, and
+// stays open until the client has ended the connection.
+std::function<void(int fd)> answeringOnceWith(const wire::Reply& reply)
+{
+    return [reply](int fd) {
+        answerRoot(fd);
+        wire::readMessage(fd);
+        wire::writeMessage(fd, wire::encodeReply(reply, [](const std::shared_ptr<Dispatch>&) { return 1u; }));
+        char byte;
+        while (::recv(fd, &byte, 1, 0) > 0) {
+        }
+    };
+}
+
 TEST(HostGone, APeerClosingMidCallFailsThatCallAndEveryLaterOne)
 {
     FakeHost host([](int fd) {
@@ -164,14 +178,7 @@ TEST(HostGone, AChainAnsweredAsAnythingElseEndsTheConnection)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost host([&](int fd) {
-            answerRoot(fd);
-            wire::readMessage(fd);
-            wire::writeMessage(fd, wire::encodeReply(c.reply, [](const std::shared_ptr<Dispatch>&) { return 1u; }));
-            char byte;
-            while (::recv(fd, &byte, 1, 0) > 0) {
-            }
-        });
+        FakeHost host(answeringOnceWith(c.reply));
         const auto connection = HostConnection::open(host.clientFd, FakeHostPid, false);
         const OleObject root = connection->root();
         if (c.chained) {
@@ -209,14 +216,7 @@ TEST(HostGone, ASeriesAnsweredPastWhereItStopsEndsTheConnection)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost host([&](int fd) {
-            answerRoot(fd);
-            wire::readMessage(fd);
-            wire::writeMessage(fd, wire::encodeReply(c.reply, [](const std::shared_ptr<Dispatch>&) { return 1u; }));
-            char byte;
-            while (::recv(fd, &byte, 1, 0) > 0) {
-            }
-        });
+        FakeHost host(answeringOnceWith(c.reply));
         const auto connection = HostConnection::open(host.clientFd, FakeHostPid, false);
         const OleObject root = connection->root();
         ChainSeries series;

@@ -14,14 +14,8 @@ using namespace scribane::olehost::testing;
 
 namespace {
 
-class PostedCalls : public ::testing::Test {
+class PostedCalls : public ServedFixtureTest {
 protected:
-    std::shared_ptr<FixtureObject> fixture = std::make_shared<FixtureObject>();
-    std::shared_ptr<HostServer> server = std::make_shared<HostServer>(fixture);
-    ServedPair pair{server};
-    std::shared_ptr<HostConnection> connection = pair.open();
-    OleObject root = connection->root();
-
     // The error `step` raises, with the posted member it is marked with.
     static std::pair<Raised, QString> raisedWithPosted(const std::function<void()>& step)
     {

@@ -221,6 +221,16 @@ private:
     bool FAbandoned = false;
 };
 
+// A connection to a server of a FixtureObject over a socket pair, and its root.
+class ServedFixtureTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FixtureObject> fixture = std::make_shared<FixtureObject>();
+    std::shared_ptr<HostServer> server = std::make_shared<HostServer>(fixture);
+    ServedPair pair{server};
+    std::shared_ptr<HostConnection> connection = pair.open();
+    ole::OleObject root = connection->root();
+};
+
 // A message as it goes on the socket: its length, then its bytes.
 inline QByteArray frame(const QByteArray& payload)
 {
