@@ -9,7 +9,9 @@
 // size's time, its cost per line and document, and the 1,000 lines against
 // two passes: that regex floor, and the program's own single pass over the
 // same documents, a job of one line (open, one search of each story, save
-// what changed). A job cannot apply the glossary as one alternation: Perl
+// what changed). Beside each size, the stand-in alone making the same calls
+// to Word in this process (see replaceWithStandIn): the floor of a job whose
+// lines each search every story. A job cannot apply the glossary as one alternation: Perl
 // lines search names, addresses, properties and code, never Word's text,
 // and Word's own patterns have no alternation. With --host the job reaches
 // Word through a host process; --max leaves out the glossaries longer than
@@ -156,8 +158,10 @@ int main(int argc, char** argv)
                 static_cast<long long>(texts.size()), static_cast<long long>(glossary.size()));
     std::printf("one pass of one alternation of %lld words: %.3f s (%d hits)\n", static_cast<long long>(glossary.size()),
                 passSeconds, passHits);
-    std::printf("%7s %10s %14s %8s %8s %8s %10s\n", "lines", "job s", "ms/line/doc", "changed", "same", "errors", "trips/doc");
+    std::printf("%7s %10s %14s %8s %8s %8s %10s %11s %9s\n", "lines", "job s", "ms/line/doc", "changed", "same", "errors",
+                "trips/doc", "stand-in s", "job/s-in");
     double largestSeconds = 0;
+    double largestStandInSeconds = 0;
     double oneLineSeconds = 0;
     for (const int size : {1, 10, 100, 1000}) {
         if (size > glossary.size() || size > most)
@@ -178,13 +182,27 @@ int main(int argc, char** argv)
             seconds = std::min(seconds, runJob(files, lines, window));
             trips = olehost::roundTripsOfAllConnections() - tripsBefore;
         }
+        // The stand-in alone over fresh copies: the better of two rounds.
+        double standInSeconds = 1e9;
+        for (int round = 0; round < 2; ++round) {
+            QTemporaryDir folder;
+            const QStringList standInFiles = copyCorpus(corpus, folder.path(), 1, names);
+            QElapsedTimer clock;
+            clock.start();
+            replaceWithStandIn(ole::createInProcessOleObject(QStringLiteral("Word.Application")), standInFiles, lines);
+            standInSeconds = std::min(standInSeconds, clock.nsecsElapsed() / 1e9);
+        }
         largestSeconds = seconds;
+        largestStandInSeconds = standInSeconds;
         if (size == 1)
             oneLineSeconds = seconds;
-        std::printf("%7d %10.3f %14.3f %8d %8d %8d %10.1f\n", size, seconds, seconds * 1000.0 / size / double(files.size()),
-                    window.changed, window.notChanged, window.errors, double(trips) / double(files.size()));
+        std::printf("%7d %10.3f %14.3f %8d %8d %8d %10.1f %11.3f %9.2f\n", size, seconds,
+                    seconds * 1000.0 / size / double(files.size()), window.changed, window.notChanged, window.errors,
+                    double(trips) / double(files.size()), standInSeconds, seconds / standInSeconds);
     }
     std::printf("the largest glossary run against the one regex pass: %.1f\n", largestSeconds / passSeconds);
+    std::printf("the stand-in alone, the largest glossary, against the one regex pass: %.1f\n",
+                largestStandInSeconds / passSeconds);
     if (oneLineSeconds > 0)
         std::printf("the largest glossary run against the program's one-line pass: %.1f\n",
                     largestSeconds / oneLineSeconds);

@@ -5,9 +5,10 @@
 //   job:      a replace job of the word (match case, whole word) through the
 //             engine: the scan of the list of files, the job thread, the Word
 //             stand-in, one row per document into a window that counts them;
-//   stand-in: for every document, Documents.Open, the same replace (one
-//             Find.Execute with Replace:=wdReplaceAll on every body story, as
-//             the engine does), Save when something changed, Close.
+//   stand-in: the same calls to Word made directly (replaceWithStandIn):
+//             for every document Documents.Open, protection taken off as the
+//             engine does, one Find.Execute with Replace:=wdReplaceAll on
+//             every body story, Save when something changed, Close.
 // Two rounds on fresh copies; prints documents per second for both (the
 // better round of each) and the job's overhead in percent. With --host the
 // job reaches Word through a host process, as the program runs it, and the
@@ -22,7 +23,6 @@
 #include "platform/ole/progid.h"
 #include "platform/olehost/host_connection.h"
 #include "platform/olehost/word_host_program.h"
-#include "platform/rtl/exception.h"
 #include "platform/word/word_registration.h"
 
 #include <QApplication>
@@ -36,70 +36,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
 using namespace scribane;
 using namespace scribane::bench;
-using ole::OleObject;
-
-int replaceInStory(const OleObject& story, const QString& word)
-{
-    const OleObject find = story.getObject(QStringLiteral("Find"));
-    find.call(QStringLiteral("ClearFormatting"));
-    find.getObject(QStringLiteral("Replacement")).call(QStringLiteral("ClearFormatting"));
-    const QList<ole::NamedArgument> arguments = {
-        {QStringLiteral("FindText"), word},         {QStringLiteral("MatchCase"), true},
-        {QStringLiteral("MatchWholeWord"), true},  {QStringLiteral("MatchWildcards"), false},
-        {QStringLiteral("MatchSoundsLike"), false}, {QStringLiteral("MatchAllWordForms"), false},
-        {QStringLiteral("Forward"), true},          {QStringLiteral("Wrap"), std::int32_t(1)},
-        {QStringLiteral("Format"), false},          {QStringLiteral("ReplaceWith"), QStringLiteral("zqx")},
-        {QStringLiteral("Replace"), std::int32_t(2)},
-    };
-    return find.call(QStringLiteral("Execute"), {}, arguments).toBool() ? 1 : 0;
-}
-
-// The stand-in alone; returns the documents it could process.
-int standIn(OleObject application, const QStringList& files, const QString& word, int& failed)
-{
-    int done = 0;
-    for (const QString& file : files) {
-        try {
-            OleObject doc = application.getObject(QStringLiteral("Documents"))
-                                .call(QStringLiteral("Open"), {file, false, false, false, QStringLiteral("zorph"), QString(),
-                                                               false, QStringLiteral("zorph"), QString(), std::int32_t(0)})
-                                .toObject();
-            const int protection = doc.get(QStringLiteral("ProtectionType")).toInt();
-            if (protection != -1)
-                doc.call(QStringLiteral("Unprotect"), {QStringLiteral("zorph")});
-            int changes = 0;
-            OleObject stories = doc.getObject(QStringLiteral("StoryRanges"));
-            for (int type = 1; type <= 5; ++type) {
-                // A story type the document lacks is an answer, as the engine asks.
-                const ole::OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(type)});
-                if (item.failed())
-                    continue;
-                try {
-                    for (OleObject story = item.value.toObject(); story; story = story.getObject(QStringLiteral("NextStoryRange")))
-                        changes += replaceInStory(story, word);
-                } catch (const Exception&) {
-                }
-            }
-            if (changes > 0) {
-                if (protection != -1)
-                    doc.call(QStringLiteral("Protect"), {}, {{QStringLiteral("Type"), std::int32_t(protection)}});
-                doc.call(QStringLiteral("Save"));
-            }
-            doc.call(QStringLiteral("Close"), {std::int32_t(0)});
-            ++done;
-        } catch (const Exception&) {
-            ++failed;
-        }
-    }
-    application.call(QStringLiteral("Quit"));
-    return done;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -146,9 +84,10 @@ int main(int argc, char** argv)
             return 1;
         }
         auto runStandIn = [&] {
-            failed = 0;
             clock.restart();
-            done = standIn(inProcessWord(), standInFiles, word, failed);
+            const StandInCounts counts = replaceWithStandIn(inProcessWord(), standInFiles, {{word, QStringLiteral("zqx")}});
+            done = counts.done;
+            failed = counts.failed;
             standInSeconds = std::min(standInSeconds, clock.nsecsElapsed() / 1e9);
         };
         auto timeJob = [&] {

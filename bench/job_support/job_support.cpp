@@ -1,11 +1,13 @@
 #include "bench/job_support/job_support.h"
 
+#include "bench/find_arguments.h"
 #include "engine/job/email_thread.h"
 #include "engine/job/job_host.h"
 #include "engine/replace/replace_answer.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
+#include "platform/rtl/exception.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -63,6 +65,83 @@ double runJob(const QStringList& files, const QList<QPair<QString, QString>>& li
     QObject::connect(thread, &QObject::destroyed, &loop, &QEventLoop::quit);
     loop.exec();
     return clock.nsecsElapsed() / 1e9;
+}
+
+namespace {
+
+// One line over one story range; whether it found.
+bool replaceInStory(const ole::OleObject& find, const QString& text, const QString& replacement)
+{
+    find.call(QStringLiteral("ClearFormatting"));
+    find.getObject(QStringLiteral("Replacement")).call(QStringLiteral("ClearFormatting"));
+    // Wrap:=wdFindContinue, Replace:=wdReplaceAll
+    return find.call(QStringLiteral("Execute"), {}, findArguments(text, replacement, 1, 2)).toBool();
+}
+
+// Every line over one story; the lines that found.
+int replaceInStory(const ole::OleObject& story, const QList<QPair<QString, QString>>& lines)
+{
+    int found = 0;
+    ole::OleObject find;
+    for (const auto& [text, replacement] : lines) {
+        if (!find)
+            find = story.getObject(QStringLiteral("Duplicate")).getObject(QStringLiteral("Find"));
+        if (replaceInStory(find, text, replacement)) {
+            ++found;
+            find = ole::OleObject(); // Word moved the copy onto what it found
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+StandInCounts replaceWithStandIn(ole::OleObject application, const QStringList& files,
+                                 const QList<QPair<QString, QString>>& lines)
+{
+    StandInCounts counts;
+    const QString password = QStringLiteral("zorph");
+    for (const QString& file : files) {
+        try {
+            ole::OleObject doc = application.getObject(QStringLiteral("Documents"))
+                                     .call(QStringLiteral("Open"), {file, false, false, false, password, QString(),
+                                                                    false, password, QString(), std::int32_t(0)})
+                                     .toObject();
+            const int protection = doc.get(QStringLiteral("ProtectionType")).toInt();
+            if (protection != -1) {
+                // As the engine asks: without a password first, then with the job's.
+                const ole::OleAnswer unprotected = doc.tryCall(QStringLiteral("Unprotect"), {QString()});
+                if (unprotected.failed())
+                    doc.call(QStringLiteral("Unprotect"), {password});
+            }
+            int changes = 0;
+            const ole::OleObject stories = doc.getObject(QStringLiteral("StoryRanges"));
+            for (int type = 1; type <= 5; ++type) {
+                // A story type the document lacks is an answer, as the engine asks.
+                const ole::OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(type)});
+                if (item.failed())
+                    continue;
+                try {
+                    for (ole::OleObject story = item.value.toObject(); story;
+                         story = story.getObject(QStringLiteral("NextStoryRange")))
+                        changes += replaceInStory(story, lines);
+                } catch (const Exception&) {
+                }
+            }
+            if (changes > 0) {
+                if (protection != -1)
+                    doc.call(QStringLiteral("Protect"), {}, {{QStringLiteral("Type"), std::int32_t(protection)}});
+                doc.call(QStringLiteral("Save"));
+                ++counts.changed;
+            }
+            doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+            ++counts.done;
+        } catch (const Exception&) {
+            ++counts.failed;
+        }
+    }
+    application.call(QStringLiteral("Quit"));
+    return counts;
 }
 
 } // namespace scribane::bench

@@ -5,6 +5,7 @@
 
 #include "engine/job/job_status_window.h"
 #include "foundation/files/environment.h"
+#include "platform/ole/ole_object.h"
 
 #include <QList>
 #include <QPair>
@@ -71,5 +72,22 @@ QStringList copyCorpus(const QString& corpus, const QString& folder, int copies 
 // `restartEvery` documents (0: never); its time in seconds.
 double runJob(const QStringList& files, const QList<QPair<QString, QString>>& lines, CountingWindow& window,
               int restartEvery = 0);
+
+// What the stand-in alone did over a list of documents.
+struct StandInCounts {
+    int done = 0;
+    int failed = 0;
+    int changed = 0;
+};
+
+// The stand-in alone, as the engine calls Word for the same job: for every
+// document Documents.Open; a protected one unprotected (without a password
+// first, then with the job's); for each line on
+// every body story, one Find.Execute with Replace:=wdReplaceAll (match case,
+// whole word) on a copy of the story's range, fetched again after a line
+// that found; Save when something changed (protected again first); Close.
+// Word quits at the end.
+StandInCounts replaceWithStandIn(ole::OleObject application, const QStringList& files,
+                                 const QList<QPair<QString, QString>>& lines);
 
 } // namespace scribane::bench

@@ -1,5 +1,6 @@
 #include "bench/word_replace/stand_in_side.h"
 
+#include "bench/find_arguments.h"
 #include "platform/rtl/exception.h"
 
 namespace scribane::bench {
@@ -22,14 +23,7 @@ int replaceInStory(const OleObject& story, const QString& text, const QString& w
     const OleObject find = range.getObject(QStringLiteral("Find"));
     find.call(QStringLiteral("ClearFormatting"));
     find.getObject(QStringLiteral("Replacement")).call(QStringLiteral("ClearFormatting"));
-    const QList<ole::NamedArgument> arguments = {
-        {QStringLiteral("FindText"), text},         {QStringLiteral("MatchCase"), true},
-        {QStringLiteral("MatchWholeWord"), true},   {QStringLiteral("MatchWildcards"), false},
-        {QStringLiteral("MatchSoundsLike"), false}, {QStringLiteral("MatchAllWordForms"), false},
-        {QStringLiteral("Forward"), true},          {QStringLiteral("Wrap"), std::int32_t(replaceAll ? 1 : 0)},
-        {QStringLiteral("Format"), false},          {QStringLiteral("ReplaceWith"), with},
-        {QStringLiteral("Replace"), std::int32_t(replaceAll ? 2 : 1)},
-    };
+    const QList<ole::NamedArgument> arguments = findArguments(text, with, replaceAll ? 1 : 0, replaceAll ? 2 : 1);
     if (replaceAll)
         return find.call(QStringLiteral("Execute"), {}, arguments).toBool() ? 1 : 0;
     int count = 0;
