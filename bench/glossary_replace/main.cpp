@@ -19,6 +19,7 @@
 // per document.
 
 #include "bench/job_support/job_support.h"
+#include "bench/stand_in_calls.h"
 #include "foundation/files/environment.h"
 #include "jobmodel/settings.h"
 #include "platform/ole/progid.h"
@@ -53,14 +54,10 @@ QStringList storyTexts(const OleObject& word, const QString& file)
     const OleObject doc = word.getObject(QStringLiteral("Documents"))
                               .call(QStringLiteral("Open"), {file, false, true})
                               .toObject();
-    const OleObject stories = doc.getObject(QStringLiteral("StoryRanges"));
-    for (int type = 1; type <= 5; ++type) {
-        const ole::OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(type)});
-        if (item.failed())
-            continue; // the document has no story of this type
-        for (OleObject range = item.value.toObject(); range; range = range.getObject(QStringLiteral("NextStoryRange")))
-            texts << range.get(QStringLiteral("Text")).toString();
-    }
+    searchBodyStories(doc, [&texts](const OleObject& story) {
+        texts << story.get(QStringLiteral("Text")).toString();
+        return 0;
+    });
     doc.call(QStringLiteral("Close"), {std::int32_t(0)});
     return texts;
 }

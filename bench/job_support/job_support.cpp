@@ -1,6 +1,6 @@
 #include "bench/job_support/job_support.h"
 
-#include "bench/find_arguments.h"
+#include "bench/stand_in_calls.h"
 #include "engine/job/email_thread.h"
 #include "engine/job/job_host.h"
 #include "engine/replace/replace_answer.h"
@@ -69,8 +69,8 @@ double runJob(const QStringList& files, const QList<QPair<QString, QString>>& li
 
 namespace {
 
-// One line over one story range; whether it found.
-bool replaceInStory(const ole::OleObject& find, const QString& text, const QString& replacement)
+// One line through a story's Find; whether it found.
+bool replaceLine(const ole::OleObject& find, const QString& text, const QString& replacement)
 {
     find.call(QStringLiteral("ClearFormatting"));
     find.getObject(QStringLiteral("Replacement")).call(QStringLiteral("ClearFormatting"));
@@ -86,7 +86,7 @@ int replaceInStory(const ole::OleObject& story, const QList<QPair<QString, QStri
     for (const auto& [text, replacement] : lines) {
         if (!find)
             find = story.getObject(QStringLiteral("Duplicate")).getObject(QStringLiteral("Find"));
-        if (replaceInStory(find, text, replacement)) {
+        if (replaceLine(find, text, replacement)) {
             ++found;
             find = ole::OleObject(); // Word moved the copy onto what it found
         }
@@ -100,39 +100,28 @@ StandInCounts replaceWithStandIn(ole::OleObject application, const QStringList& 
                                  const QList<QPair<QString, QString>>& lines)
 {
     StandInCounts counts;
-    const QString password = QStringLiteral("zorph");
     for (const QString& file : files) {
         try {
-            ole::OleObject doc = application.getObject(QStringLiteral("Documents"))
-                                     .call(QStringLiteral("Open"), {file, false, false, false, password, QString(),
-                                                                    false, password, QString(), std::int32_t(0)})
-                                     .toObject();
+            const ole::OleObject doc = openDocument(application, file);
             const int protection = doc.get(QStringLiteral("ProtectionType")).toInt();
             if (protection != -1) {
                 // As the engine asks: without a password first, then with the job's.
                 const ole::OleAnswer unprotected = doc.tryCall(QStringLiteral("Unprotect"), {QString()});
                 if (unprotected.failed())
-                    doc.call(QStringLiteral("Unprotect"), {password});
+                    doc.call(QStringLiteral("Unprotect"), {PlaceholderPassword});
             }
-            int changes = 0;
-            const ole::OleObject stories = doc.getObject(QStringLiteral("StoryRanges"));
-            for (int type = 1; type <= 5; ++type) {
-                // A story type the document lacks is an answer, as the engine asks.
-                const ole::OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(type)});
-                if (item.failed())
-                    continue;
+            // A story whose search raises counts as nothing found.
+            const int changes = searchBodyStories(doc, [&lines](const ole::OleObject& story) {
                 try {
-                    for (ole::OleObject story = item.value.toObject(); story;
-                         story = story.getObject(QStringLiteral("NextStoryRange")))
-                        changes += replaceInStory(story, lines);
+                    return replaceInStory(story, lines);
                 } catch (const Exception&) {
+                    return 0;
                 }
-            }
+            });
             if (changes > 0) {
                 if (protection != -1)
                     doc.call(QStringLiteral("Protect"), {}, {{QStringLiteral("Type"), std::int32_t(protection)}});
                 doc.call(QStringLiteral("Save"));
-                ++counts.changed;
             }
             doc.call(QStringLiteral("Close"), {std::int32_t(0)});
             ++counts.done;

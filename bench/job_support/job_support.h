@@ -77,7 +77,6 @@ double runJob(const QStringList& files, const QList<QPair<QString, QString>>& li
 struct StandInCounts {
     int done = 0;
     int failed = 0;
-    int changed = 0;
 };
 
 // The stand-in alone, as the engine calls Word for the same job: for every

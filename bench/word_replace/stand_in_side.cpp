@@ -1,6 +1,6 @@
 #include "bench/word_replace/stand_in_side.h"
 
-#include "bench/find_arguments.h"
+#include "bench/stand_in_calls.h"
 #include "platform/rtl/exception.h"
 
 namespace scribane::bench {
@@ -8,9 +8,6 @@ namespace scribane::bench {
 using ole::OleObject;
 
 namespace {
-
-// The engine's placeholder password: a protected document opens without a prompt.
-const QString PlaceholderPassword = QStringLiteral("zorph");
 
 // As the engine does: one Execute with Replace:=wdReplaceAll on the story's
 // range, wrapping. With perHit (the engine's earlier way, kept to compare):
@@ -43,21 +40,6 @@ int replaceInStory(const OleObject& story, const QString& text, const QString& w
     return count;
 }
 
-int replaceInBodyStories(const OleObject& document, const QString& text, const QString& with, bool perHit)
-{
-    int changes = 0;
-    const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
-    for (int type = 1; type <= 5; ++type) {
-        // A story type the document lacks is an answer, as the engine asks.
-        const ole::OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(type)});
-        if (item.failed())
-            continue;
-        for (OleObject story = item.value.toObject(); story; story = story.getObject(QStringLiteral("NextStoryRange")))
-            changes += replaceInStory(story, text, with, perHit);
-    }
-    return changes;
-}
-
 int replaceInHeadersAndFooters(const OleObject& document, const QString& text, const QString& with, bool perHit)
 {
     int changes = 0;
@@ -79,10 +61,7 @@ int replaceInHeadersAndFooters(const OleObject& document, const QString& text, c
 
 int replaceInDocument(const OleObject& word, const QString& file, const QString& text, const QString& with, bool perHit)
 {
-    const OleObject document = word.getObject(QStringLiteral("Documents"))
-                                   .call(QStringLiteral("Open"), {file, false, false, false, PlaceholderPassword, QString(),
-                                                                  false, PlaceholderPassword, QString(), std::int32_t(0)})
-                                   .toObject();
+    const OleObject document = openDocument(word, file);
     try {
         int protection = -1;
         try {
@@ -92,7 +71,10 @@ int replaceInDocument(const OleObject& word, const QString& file, const QString&
         if (protection != -1)
             document.call(QStringLiteral("Unprotect"), {PlaceholderPassword});
         document.get(QStringLiteral("ReadOnlyRecommended"));
-        const int changes = replaceInBodyStories(document, text, with, perHit) +
+        const int changes = searchBodyStories(document,
+                                              [&](const OleObject& story) {
+                                                  return replaceInStory(story, text, with, perHit);
+                                              }) +
                             replaceInHeadersAndFooters(document, text, with, perHit);
         if (changes > 0) {
             if (protection != -1) {
