@@ -156,6 +156,12 @@ int main(int argc, char** argv)
         printLine(stderr, QStringLiteral("scribane: unknown switch %1 (scribane --help lists the switches)").arg(unknown));
         return 1;
     }
+    // Without a display nobody sees the window: only a run of the job
+    // ("/G", "/GS") ends by itself, anything else would wait for ever.
+    if (noDisplay() && !scribane::EndsWithoutAWindow(QCoreApplication::arguments().mid(1))) {
+        printLine(stderr, QStringLiteral("scribane: ") + scribane::NoDisplayNeedsRunSwitchText());
+        return 1;
+    }
     // Numbers as text use "." whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))

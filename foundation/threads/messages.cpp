@@ -5,6 +5,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/logging/message_log.h"
 #include "foundation/text/secret_text.h"
+#include "foundation/windows/modal_run.h"
 
 
 #include <atomic>
@@ -92,6 +93,7 @@ QString boxCaption()
 int present(MessageRequest request)
 {
     request.text = MaskedText(request.text);
+    const TUserWait wait;
     return messagePresenter()->present(request);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/main_window/command_line_switches.h"
 
+#include "foundation/text/ansi_text_file.h"
 #include "shell/main_window/default_form.h"
 
 namespace scribane {
@@ -58,6 +59,44 @@ QString FirstUnknownSwitch(const QStringList& parameters)
     return {};
 }
 
+bool HasRunSwitch(const QStringList& parameters)
+{
+    for (const QString& parameter : parameters) {
+        if (!IsCommandLineSwitch(parameter))
+            continue;
+        const QString upper = upperSwitch(parameter);
+        if (upper.startsWith(QLatin1String("/G")))
+            return true;
+        if (!upper.startsWith(QLatin1String("/Z=")))
+            continue;
+        QStringList lines;
+        try {
+            lines = ReadAnsiTextFileLines(NormalizedSwitch(parameter).mid(3));
+        } catch (const std::exception&) {
+            continue;
+        }
+        // A response file's own "/Z=" lines are not read.
+        for (const QString& line : lines)
+            if (IsCommandLineSwitch(line) && upperSwitch(line).startsWith(QLatin1String("/G")))
+                return true;
+    }
+    return false;
+}
+
+bool EndsWithoutAWindow(const QStringList& parameters)
+{
+    for (const QString& parameter : parameters)
+        if (IsCommandLineSwitch(parameter) && upperSwitch(parameter).startsWith(QLatin1String("/UNINSTALL")))
+            return true;
+    return HasRunSwitch(parameters);
+}
+
+QString NoDisplayNeedsRunSwitchText()
+{
+    return QStringLiteral("without a display a job needs /G or /GS to run unattended: nothing ran "
+                          "(scribane --help lists the switches)");
+}
+
 QString CommandLineHelpText()
 {
     return QStringLiteral(
@@ -81,12 +120,14 @@ QString CommandLineHelpText()
         "  <document>        a document, wildcard (reports/*.docx) or folder to process instead of the\n"
         "                    job's own list; a folder is searched for the job's file types\n"
         "Put /G (or /GS) after /F= and the documents: a /G runs the job as set up before it.\n"
-        "Without a display (no DISPLAY or WAYLAND_DISPLAY) the program runs unattended and ends\n"
-        "with its job; it prints one summary line, and the reason for a failure on stderr.\n"
+        "Without a display (no DISPLAY or WAYLAND_DISPLAY) a job needs /G or /GS: the program runs\n"
+        "it unattended and ends with it; it prints one summary line, and the reason for a failure\n"
+        "on stderr. Without /G or /GS it ends at once with exit code 1.\n"
         "Exit codes:\n"
         "  0  the job ran and every document was processed without an error\n"
-        "  1  no job ran: a bad switch, a settings file that cannot be read, or a job that does not\n"
-        "     validate (such as a line with \"Prompt on replace\" in an unattended run)\n"
+        "  1  no job ran: a bad switch, no /G or /GS without a display, a settings file that cannot\n"
+        "     be read, or a job that does not validate (such as a line with \"Prompt on replace\" in\n"
+        "     an unattended run)\n"
         "  2  the job ran, but a document failed, the report could not be written, or it was stopped\n"
         "The log is quorvel.log in $XDG_DATA_HOME/Quorvel/Scribane/logs/ (by default\n"
         "~/.local/share/Quorvel/Scribane/logs/).\n");

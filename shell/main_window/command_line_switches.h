@@ -22,6 +22,16 @@ bool IsVersionSwitch(const QString& parameter);
 // none). Paths, documents and folders are no switches.
 QString FirstUnknownSwitch(const QStringList& parameters);
 
+// Whether the parameters run a job ("/G" or "/GS"), also in a response file
+// ("/Z=", read in its place; one that cannot be read adds nothing).
+bool HasRunSwitch(const QStringList& parameters);
+// Whether the parameters end by themselves without a window: they run a job
+// or they uninstall ("/UNINSTALL").
+bool EndsWithoutAWindow(const QStringList& parameters);
+// The line the program prints when started without a display with
+// parameters that would wait for a window nobody sees.
+QString NoDisplayNeedsRunSwitchText();
+
 // What "--help" prints: the switches one a line, the exit codes and where
 // the log is.
 QString CommandLineHelpText();

@@ -323,6 +323,9 @@ protected:
     // Whether another copy of the program held the instance lock when this
     // one started (tests replace it).
     virtual bool anotherCopyWasRunning() const;
+    // The warning that another copy was running: a box, or in a run nobody
+    // watches a line on stderr and in the log.
+    void warnAnotherCopyRunning(const QString& text);
     // Runs a command; an error is shown (the silent abort is not).
     void runGuarded(const std::function<void()>& command);
 

@@ -24,6 +24,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 namespace scribane {
@@ -206,15 +207,28 @@ void TdefaultForm::afterCreate()
 
     if (terminationRequested())
         return;
-    if (warnForMultipleCopies && anotherCopyWasRunning()) {
-        ShowInformation(TranslateFormat(
+    if (warnForMultipleCopies && anotherCopyWasRunning())
+        warnAnotherCopyRunning(TranslateFormat(
             10210, QStringLiteral("%s is already running. To prevent conflicts, only run one copy at a time."),
             {GetProgramName()}));
-    }
     processCommandLine();
     if (showTips() && !IsServiceMode())
         ShowTipoftheDay1Click();
     FTag = 0;
+}
+
+// A run nobody watches ("/G", "/GS", service mode, no display) is not held
+// up by the warning: it goes to stderr and the log, and the run goes on.
+void TdefaultForm::warnAnotherCopyRunning(const QString& text)
+{
+    if (!IsServiceMode() && !HasRunSwitch(environment()->parameters())) {
+        ShowInformation(text);
+        return;
+    }
+    DefaultLogger()->logWarning(text);
+    const QByteArray line = (QStringLiteral("scribane: ") + text + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
 }
 
 bool TdefaultForm::anotherCopyWasRunning() const

@@ -13,6 +13,7 @@
 #include "foundation/text/string_loader.h"
 #include "foundation/threads/main_thread.h"
 #include "foundation/threads/messages.h"
+#include "foundation/windows/modal_run.h"
 #include "platform/webdav/net_connections.h"
 #include "platform/webdav/remote_path.h"
 #include "sharepoint/easy_sharepoint.h"
@@ -228,6 +229,7 @@ TTstatusForm::TTstatusForm(QWidget* AOwner) : TBaseForm(AOwner)
     TimeoutTimer = new QTimer(this);
     TimeoutTimer->setObjectName(QStringLiteral("TimeoutTimer"));
     TimeoutTimer->setInterval(10000);
+    FUserWaitsEnded = UserWaitsEnded();
     progressTimer = new QTimer(this);
     progressTimer->setObjectName(QStringLiteral("progressTimer"));
     progressTimer->setInterval(1000);
@@ -584,6 +586,15 @@ void TTstatusForm::setTimersEnabled(bool enabled)
 void TTstatusForm::TimeoutTimerTimer()
 {
     const int scans = FFlags->scans;
+    // Time the job spends waiting for the user (the SharePoint log-in, a
+    // prompt, any question) is no stall: a wait open now or ended since the
+    // last tick starts a fresh period.
+    const quint64 waitsEnded = UserWaitsEnded();
+    if (WaitingForUser() || waitsEnded != FUserWaitsEnded) {
+        FUserWaitsEnded = waitsEnded;
+        FPreviousScans = scans;
+        return;
+    }
     if (!FFlags->messageShown && scans == FPreviousScans) {
         TimeoutTimer->stop();
         if (FThread && checkOffice) {

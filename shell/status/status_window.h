@@ -205,6 +205,8 @@ private:
     TCancelFace FCancelFace = TCancelFace::Cancel;
     int FChangedCount = 0;
     int FPreviousScans = 0;
+    // The count of ended waits for the user at the last tick of the watch.
+    quint64 FUserWaitsEnded = 0;
     TBackupList FBackupList;
     // The window's own SharePoint access (restoring SharePoint copies),
     // made on first use.

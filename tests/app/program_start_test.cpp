@@ -3,6 +3,7 @@
 #include "tests/support/test_environment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -18,7 +19,7 @@ struct TProgramRun {
     QString output;
 };
 
-TProgramRun runProgram(const QStringList& arguments)
+TProgramRun runProgram(const QStringList& arguments, const QString& workFolder = QString())
 {
     QTemporaryDir home;
     const QString root = home.path() + QLatin1Char('/');
@@ -42,6 +43,8 @@ TProgramRun runProgram(const QStringList& arguments)
     QProcess process;
     process.setProcessEnvironment(variables);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    if (!workFolder.isEmpty())
+        process.setWorkingDirectory(workFolder);
     process.start(QStringLiteral(SCRIBANE_PROGRAM), arguments);
     TProgramRun run;
     if (!process.waitForStarted(10000))
@@ -71,6 +74,43 @@ TEST(ProgramStart, UnattendedRunWithAnUnreadableResponseFileEndsWithOne)
     const TProgramRun run = runProgram({"/Q", "/Z=/nonexistent/parameters.txt", "/G"});
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+}
+
+// Without a display nobody sees the window: a start that would wait for one
+// ends at once with one line saying what a job needs there.
+TEST(ProgramStart, WithoutADisplayAndWithoutARunSwitchNothingWaits)
+{
+    QTemporaryDir work;
+    const QString folder = work.path() + QStringLiteral("/Доклады и письма");
+    QDir().mkpath(folder);
+    const QString job = work.path() + QStringLiteral("/задание.sbj");
+    QFile(job).open(QIODevice::WriteOnly);
+    const QString parameters = work.path() + QStringLiteral("/parameters.txt");
+    {
+        QFile file(parameters);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("/F=" + job + "\r\n/Q\r\n").toUtf8());
+    }
+    const QList<QStringList> starts{
+        {}, {"/F=" + job}, {"/Q"}, {folder}, {"/svc", "/F=" + job}, {"/Z=" + parameters}, {"/Z=/nonexistent/parameters.txt"}};
+    for (const QStringList& arguments : starts) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const TProgramRun run = runProgram(arguments, work.path());
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output,
+                  "scribane: without a display a job needs /G or /GS to run unattended: nothing ran "
+                  "(scribane --help lists the switches)\n");
+    }
+}
+
+TEST(ProgramStart, HelpSaysWhatAJobNeedsWithoutADisplay)
+{
+    const TProgramRun run = runProgram({"--help"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.output.contains("Without a display (no DISPLAY or WAYLAND_DISPLAY) a job needs /G or /GS"));
+    EXPECT_TRUE(run.output.contains("Without /G or /GS it ends at once with exit code 1."));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // a private home, the demo job over copies of the bundled samples, and the
 // exit code the run ends with. Nothing may wait for a click: every run has a
 // time limit.
+#include "platform/system/instance_lock.h"
 #include "platform/word/package/package.h"
 #include "shell/main_window/default_form.h"
 #include "tests/app/unattended_environment.h"
@@ -86,6 +87,11 @@ protected:
             QDir().mkpath(home + QString::fromLatin1(sub));
         QProcessEnvironment environment = scribane::testing::UnattendedEnvironment(home);
         environment.insert(QStringLiteral("SCRIBANE_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        // The run's own instance locks: another run on this machine is no
+        // other copy of this one.
+        QFile::setPermissions(home + QStringLiteral("/runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         for (auto it = variables.begin(); it != variables.end(); ++it)
             environment.insert(it.key(), it.value());
         QProcess program;
@@ -406,6 +412,29 @@ TEST_F(UnattendedRun, ARunWithoutQuitEndsAndPrintsItsSummary)
     EXPECT_TRUE(QFileInfo::exists(match.captured(4))) << printed();
     // A run that went well is silent on stderr, display or not.
     EXPECT_TRUE(errors.trimmed().isEmpty()) << printed();
+}
+
+// Another copy running (its instance lock held) is a warning for a run
+// nobody watches: on stderr and in the log, and the job runs on.
+TEST_F(UnattendedRun, AnotherCopyRunningIsAWarningAndTheJobRunsOn)
+{
+    const QString runtime = root.filePath(QStringLiteral("home/runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    bool held = false;
+    const auto otherCopy = scribane::platform::InstanceLock::acquire(runtime, QStringLiteral("Scribane"), &held);
+    ASSERT_TRUE(otherCopy);
+    const QString warning =
+        QStringLiteral("Scribane is already running. To prevent conflicts, only run one copy at a time.");
+    for (const QString& run : {QStringLiteral("/G"), QStringLiteral("/GS")}) {
+        SCOPED_TRACE(run.toStdString());
+        EXPECT_EQ(this->run({"/F=" + demoJob, copies, run}, {{"XDG_RUNTIME_DIR", runtime}}), 0) << printed();
+        EXPECT_EQ(QString::fromLocal8Bit(errors), QStringLiteral("scribane: ") + warning + QLatin1Char('\n'));
+        EXPECT_TRUE(output.startsWith("Scribane: 5 documents processed")) << printed();
+        QFile log(root.filePath(QStringLiteral("home/.local/share/Quorvel/Scribane/logs/quorvel.log")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(warning));
+    }
 }
 
 // A second run over the same copies changes nothing: the link to the

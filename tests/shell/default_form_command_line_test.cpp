@@ -1,6 +1,7 @@
 // The main window's command line: which parameters are switches, the base's
 // switches, response files and the pre-scan.
 #include "tests/shell/default_form_fixture.h"
+#include "tests/foundation/log_capture.h"
 
 #include <QAction>
 #include <QFile>
@@ -190,6 +191,29 @@ TEST_F(DefaultFormCommandLine, MultipleCopiesWarning)
     EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral(
                            "Scribane is already running. To prevent conflicts, only run one copy at a time.")});
     EXPECT_EQ(window->statusText(), QStringLiteral("Welcome to Scribane!"));
+}
+
+// A run nobody watches is not held up by the warning: it goes to the log, and
+// the command line runs on.
+TEST_F(DefaultFormCommandLine, MultipleCopiesWarningInAnUnattendedRunGoesToTheLog)
+{
+    const QString warning =
+        QStringLiteral("Scribane is already running. To prevent conflicts, only run one copy at a time.");
+    for (const QStringList& parameters : {QStringList{"/G"}, QStringList{"a.docx", "-gs"}}) {
+        SCOPED_TRACE(parameters.join(' ').toStdString());
+        ScopedMessageScript boxes;
+        const LogCapture log;
+        SetRegistration(nullptr);
+        env->setParameters(parameters);
+        window = std::make_unique<TTestMainWindow>();
+        window->anotherCopy = true;
+        window->DoCreate();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(boxes->shown().empty());
+        EXPECT_TRUE(log.entries().contains(QStringLiteral("Warn ") + warning)) << log.entries().join('\n').toStdString();
+        EXPECT_EQ(window->seen.size(), parameters.size()) << "the command line ran on";
+        window.reset();
+    }
 }
 
 } // namespace

@@ -2,7 +2,12 @@
 
 #include "tests/shell/status_window_fixture.h"
 
+#include "foundation/threads/messages.h"
+#include "foundation/windows/modal_run.h"
+#include "tests/support/scripted_messages.h"
+
 #include <QCheckBox>
+#include <QDialog>
 #include <QTimer>
 
 namespace scribane::testing {
@@ -134,6 +139,45 @@ TEST_F(StallWatchTest, NoCountdownWithoutAutoKillSeconds)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->restartLabel->isHidden());
     EXPECT_FALSE(dialog->autoKillTimer->isActive());
+}
+
+// While the job waits for the user (the SharePoint log-in dialog, a question)
+// the watch counts nothing, and after the answer it gives Word a full period.
+TEST_F(StallWatchTest, WaitingForTheUserIsNoStall)
+{
+    ScopedMessageScript script;
+    const auto ticksDuringTheWait = [this] {
+        for (int tick = 0; tick < 3; ++tick)
+            window->TimeoutTimerTimer();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> waits{
+        {"a modal dialog (the log-in dialog)",
+         [&] {
+             const ModalRunner previous = SetModalRunner([&](QDialog&) {
+                 ticksDuringTheWait();
+                 return int(QDialog::Accepted);
+             });
+             QDialog login;
+             RunModal(login);
+             SetModalRunner(previous);
+         }},
+        {"a question", [&] {
+             script->onPresent([&](const MessageRequest&) { ticksDuringTheWait(); });
+             MessageDlg(QStringLiteral("Go on?"), TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}, 0);
+             script->onPresent({});
+         }}};
+    for (const auto& [name, wait] : waits) {
+        SCOPED_TRACE(name);
+        linkRunningJob();
+        window->setTimeoutTimerEnabled(true);
+        wait();
+        EXPECT_FALSE(window->flags()->messageShown) << "no dialog while the user is asked";
+        window->TimeoutTimerTimer();
+        EXPECT_FALSE(window->flags()->messageShown) << "the first tick after the answer starts a fresh period";
+        window->TimeoutTimerTimer();
+        EXPECT_TRUE(window->flags()->messageShown) << "the watch works again";
+        window->hideNotRespondingDialog();
+    }
 }
 
 } // namespace
