@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace scribane::excel {
 
 namespace {
@@ -178,10 +180,47 @@ WorksheetObject::WorksheetObject(std::shared_ptr<WorkbookState> workbook, int sh
             return object(std::make_shared<RangeObject>(book, index, static_cast<int>(row), static_cast<int>(column)));
         },
         {}, {QStringLiteral("RowIndex"), QStringLiteral("ColumnIndex")});
+    addProperty(QStringLiteral("UsedRange"), [book, index](const Arguments&) {
+        ensureOpen(*book);
+        const auto cells = book->data.sheets[static_cast<size_t>(index)].filledCells();
+        if (cells.empty())
+            return object(std::make_shared<UsedRangeObject>(1, 1, 1, 1));
+        int firstColumn = cells.front().second;
+        int lastColumn = firstColumn;
+        for (const auto& cell : cells) {
+            firstColumn = std::min(firstColumn, cell.second);
+            lastColumn = std::max(lastColumn, cell.second);
+        }
+        const int firstRow = cells.front().first;
+        return object(std::make_shared<UsedRangeObject>(firstRow, firstColumn, cells.back().first - firstRow + 1,
+                                                        lastColumn - firstColumn + 1));
+    });
     addProperty(QStringLiteral("Name"), [book, index](const Arguments&) {
         ensureOpen(*book);
         return OleVariant(book->data.sheets[static_cast<size_t>(index)].name());
     });
+}
+
+namespace {
+
+// What Rows and Columns of a range give: their Count.
+class CountObject : public ole::DispatchObject {
+public:
+    explicit CountObject(int count)
+    {
+        addProperty(QStringLiteral("Count"), [count](const Arguments&) { return OleVariant(static_cast<std::int32_t>(count)); });
+    }
+};
+
+} // namespace
+
+UsedRangeObject::UsedRangeObject(int row, int column, int rows, int columns)
+{
+    addProperty(QStringLiteral("Row"), [row](const Arguments&) { return OleVariant(static_cast<std::int32_t>(row)); });
+    addProperty(QStringLiteral("Column"), [column](const Arguments&) { return OleVariant(static_cast<std::int32_t>(column)); });
+    addProperty(QStringLiteral("Rows"), [rows](const Arguments&) { return object(std::make_shared<CountObject>(rows)); });
+    addProperty(QStringLiteral("Columns"),
+                [columns](const Arguments&) { return object(std::make_shared<CountObject>(columns)); });
 }
 
 RangeObject::RangeObject(std::shared_ptr<WorkbookState> workbook, int sheet, int row, int column)

@@ -5,7 +5,9 @@
 //   Workbooks: Open(Filename), Add, Count
 //   Workbook: ActiveSheet, SaveAs(Filename), Save, Close(SaveChanges),
 //     Name, FullName, Saved
-//   Worksheet: Cells(RowIndex, ColumnIndex), Name
+//   Worksheet: Cells(RowIndex, ColumnIndex), UsedRange, Name
+//   UsedRange (the rectangle of the filled cells; A1 on an empty sheet):
+//     Row, Column, Rows.Count, Columns.Count
 //   Range (one cell): Value (get and put, the default member), Value2,
 //     Text, Row, Column
 // Values cross as Excel gives them: strings, numbers as doubles, Booleans,
@@ -72,6 +74,12 @@ public:
 private:
     std::shared_ptr<WorkbookState> FWorkbook;
     int FSheet;
+};
+
+// The rectangle from the first to the last filled row and column.
+class UsedRangeObject : public ole::DispatchObject {
+public:
+    UsedRangeObject(int row, int column, int rows, int columns);
 };
 
 class RangeObject : public ole::DispatchObject {

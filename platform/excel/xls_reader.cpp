@@ -1,6 +1,7 @@
 #include "platform/excel/xls_reader.h"
 
 #include "platform/excel/excel_error.h"
+#include "platform/excel/xls_cell_records.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,12 +83,27 @@ WorkbookData readLegacyWorkbook(const QString& path)
     if (sheetCount == 0)
         raiseCannotOpen(path, QStringLiteral("it holds no sheet"));
 
+    // FreeXL leaves out formula results and reads Boolean cells as numbers:
+    // those come from the workbook stream's own records.
+    const XlsCellRecords records = parseXlsCellRecords(readXlsWorkbookStream(path));
     WorkbookData data;
     for (unsigned short index = 0; index < sheetCount; ++index) {
         const char* name = nullptr;
         if (freexl_get_worksheet_name(raw, index, &name) != FREEXL_OK || freexl_select_active_worksheet(raw, index) != FREEXL_OK)
             raiseCannotOpen(path, QStringLiteral("its sheet %1 cannot be read").arg(index + 1));
         SheetData sheet(name ? QString::fromUtf8(name) : QStringLiteral("Sheet%1").arg(index + 1));
+        const XlsCellRecords::Sheet* own = nullptr;
+        for (const XlsCellRecords::Sheet& candidate : records.sheets)
+            if (candidate.name == sheet.name())
+                own = &candidate;
+        const auto unreadableCell = [&](int row, int column) {
+            raiseCannotOpen(path, QStringLiteral("the cell in row %1, column %2 of its sheet %3 cannot be read")
+                                      .arg(row + 1)
+                                      .arg(column + 1)
+                                      .arg(sheet.name()));
+        };
+        if (own && !own->unreadable.isEmpty())
+            unreadableCell(own->unreadable.first().first, own->unreadable.first().second);
         unsigned int rows = 0;
         unsigned short columns = 0;
         if (freexl_worksheet_dimensions(raw, &rows, &columns) != FREEXL_OK)
@@ -96,9 +112,17 @@ WorkbookData readLegacyWorkbook(const QString& path)
         const unsigned short lastColumn = std::min<unsigned short>(columns, kMaxColumns);
         for (unsigned int row = 0; row < lastRow; ++row) {
             for (unsigned short column = 0; column < lastColumn; ++column) {
+                if (own) {
+                    const auto found = own->values.constFind({int(row), int(column)});
+                    if (found != own->values.constEnd()) {
+                        if (!found->isEmpty())
+                            sheet.setValue(static_cast<int>(row) + 1, column + 1, *found);
+                        continue;
+                    }
+                }
                 FreeXL_CellValue cell{};
                 if (freexl_get_cell_value(raw, row, column, &cell) != FREEXL_OK)
-                    continue;
+                    unreadableCell(int(row), column);
                 const ole::OleVariant value = cellValue(cell);
                 if (!value.isEmpty())
                     sheet.setValue(static_cast<int>(row) + 1, column + 1, value);

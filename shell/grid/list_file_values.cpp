@@ -53,4 +53,9 @@ QStringList ListFileFixedHeaders()
             QStringLiteral("replaceHighlightColor")};
 }
 
+bool IsBlankListLine(const TSearchLine& line)
+{
+    return line.Search_Box().isEmpty();
+}
+
 } // namespace scribane

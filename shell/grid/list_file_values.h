@@ -41,6 +41,10 @@ struct TListFileValues {
     static TListFileValues fromLine(const TSearchLine& line);
 };
 
+// Whether a line is a blank row of the grid: no find text. A list file holds
+// no such line (a reader skips it), so export leaves it out.
+bool IsBlankListLine(const TSearchLine& line);
+
 // The texts of columns 3 to 13 of the header row ("Search type", ...,
 // "replaceHighlightColor"); columns 1 and 2 are the grid's captions.
 QStringList ListFileFixedHeaders();

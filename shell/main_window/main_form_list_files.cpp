@@ -7,6 +7,7 @@
 #include "jobmodel/search_line.h"
 #include "persistence/object_lists.h"
 #include "platform/rtl/exception.h"
+#include "shell/grid/list_file_values.h"
 #include "shell/grid/search_line_grid.h"
 
 #include <QCoreApplication>
@@ -181,7 +182,7 @@ void TForm1::saveStringsToText(TStringList* list, const QString& filename, TList
     for (int k = 0; list && k < list->Count(); ++k) {
         setStatusText(Format(QStringLiteral("Exporting row %d"), {k + 1}));
         const auto* line = qobject_cast<TSearchLine*>(list->Objects(k));
-        if (!line)
+        if (!line || IsBlankListLine(*line))
             continue;
         const TListFileValues v = TListFileValues::fromLine(*line);
         text += textLine({v.find, v.replace, number(v.searchType), number(v.ranges), BooltoStr(v.matchCase),

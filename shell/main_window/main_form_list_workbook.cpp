@@ -1,6 +1,9 @@
 // TForm1's search-line list files kept as Excel workbooks, read and written
 // through Excel's automation interface ("Excel.Application").
 //
+// Rows without a find text are blank: export leaves them out and import
+// skips them, up to the sheet's last filled row.
+//
 // A cell's text is its Value as text: a number gives its shortest decimal
 // form (3.0 gives "3"), a Boolean "True" or "False" (which StrtoBool reads
 // back in any letter case), an empty cell "".
@@ -12,6 +15,7 @@
 #include "persistence/object_lists.h"
 #include "platform/ole/progid.h"
 #include "platform/rtl/exception.h"
+#include "shell/grid/list_file_values.h"
 
 #include <QCoreApplication>
 
@@ -82,7 +86,12 @@ void TForm1::addStringsFromWorkbook(const QString& filename, TStringList* list)
         excel.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Open"), {filename});
         const ole::OleObject sheet = excel.getObject(QStringLiteral("ActiveSheet"));
         const QStringList headers = listFileHeaders();
-        for (int i = 1;; ++i) {
+        // Every row up to the sheet's last filled one: a row without a find
+        // text is skipped, so blank rows between lines lose no line.
+        const ole::OleObject used = sheet.getObject(QStringLiteral("UsedRange"));
+        const int lastRow = used.get(QStringLiteral("Row")).toInt() +
+                            used.getObject(QStringLiteral("Rows")).get(QStringLiteral("Count")).toInt() - 1;
+        for (int i = 1; i <= lastRow; ++i) {
             if (i % 1000 == 0)
                 setStatusText(Format(QStringLiteral("Importing row %d"), {i + 1}));
             if (i == 1 && cellText(sheet, 1, 1) == headers[0] && cellText(sheet, 1, 2) == headers[1]) {
@@ -91,8 +100,10 @@ void TForm1::addStringsFromWorkbook(const QString& filename, TStringList* list)
             }
             TListFileValues values;
             values.find = cellText(sheet, i, 1);
-            if (values.find.isEmpty())
-                break;
+            if (values.find.isEmpty()) {
+                QCoreApplication::processEvents();
+                continue;
+            }
             try {
                 values.replace = cellText(sheet, i, 2);
                 values.searchType = cellValue(sheet, i, 3).toInt();
@@ -121,8 +132,7 @@ void TForm1::addStringsFromWorkbook(const QString& filename, TStringList* list)
                 break;
         }
     });
-    setStatusText(Format(QStringLiteral("Done. Imported rows: %d (until we found the first blank \"Find What\" cell)"),
-                         {imported}));
+    setStatusText(Format(QStringLiteral("Done. Imported rows: %d"), {imported}));
     if (!errors.isEmpty()) {
         // The box shows the first characters; a cut text ends in "...".
         QString shown = errors.left(kMaxErrorText);
@@ -140,17 +150,19 @@ void TForm1::saveStringsToWorkbook(TStringList* list, const QString& filename)
         const QStringList headers = listFileHeaders();
         for (int c = 0; c < headers.size(); ++c)
             cell(sheet, 1, c + 1).put(QStringLiteral("Value"), headers[c]);
+        int row = 2;
         for (int k = 0; k < list->Count(); ++k) {
             setStatusText(Format(QStringLiteral("Exporting row %d"), {k + 1}));
             const auto* line = qobject_cast<const TSearchLine*>(list->Objects(k));
-            if (!line)
+            if (!line || IsBlankListLine(*line))
                 continue;
             const TListFileValues v = TListFileValues::fromLine(*line);
-            const QList<ole::OleVariant> row{v.find,     v.replace,   v.searchType, v.ranges,           v.matchCase,
+            const QList<ole::OleVariant> values{v.find,     v.replace,   v.searchType, v.ranges,           v.matchCase,
                                              v.wholeWord, v.matchByte, v.prompt,     v.insideFieldCodes, v.firstOnly,
                                              v.highlight, v.skipIfIdentical, v.replaceHighlightColor};
-            for (int c = 0; c < row.size(); ++c)
-                cell(sheet, k + 2, c + 1).put(QStringLiteral("Value"), row[c]);
+            for (int c = 0; c < values.size(); ++c)
+                cell(sheet, row, c + 1).put(QStringLiteral("Value"), values[c]);
+            ++row;
             QCoreApplication::processEvents();
         }
         book.call(QStringLiteral("SaveAs"), {filename});

@@ -113,7 +113,7 @@ protected:
     std::vector<std::shared_ptr<excel::ApplicationState>> started;
 };
 
-TEST_F(ListWorkbookTest, ImportReadsEveryKindOfCellUntilTheFirstEmptyFindCell)
+TEST_F(ListWorkbookTest, ImportReadsEveryKindOfCellAndSkipsRowsWithoutAFindText)
 {
     const QByteArray strings = sharedStrings(QStringLiteral(
         "<si><t>alpha</t></si><si><r><rPr><b/></rPr><t>be</t></r><r><t>ta</t></r></si><si><t>YES</t></si>"));
@@ -130,22 +130,24 @@ TEST_F(ListWorkbookTest, ImportReadsEveryKindOfCellUntilTheFirstEmptyFindCell)
         number("K3", "0") + number("M3", "12") + QStringLiteral("</row>") +
         // highlight 1 without a colour
         QStringLiteral("<row r=\"4\">") + text("A4", QStringLiteral("delta")) + number("K4", "1") + QStringLiteral("</row>") +
-        // the empty Find cell ends the import
+        // a row with an empty Find cell is skipped, and so is a blank row;
+        // the rows after them are read
         QStringLiteral("<row r=\"5\">") + text("B5", QStringLiteral("no find")) + QStringLiteral("</row>") +
-        QStringLiteral("<row r=\"6\">") + text("A6", QStringLiteral("never")) + QStringLiteral("</row>");
+        QStringLiteral("<row r=\"7\">") + text("A7", QStringLiteral("after")) + QStringLiteral("</row>");
     const QString path = writeWorkbook(QStringLiteral("list.xlsx"), rows, strings);
 
     form->addStringsToTree(path);
 
     const QStringList lines = gridLines();
-    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
     if (convertersRead())
         EXPECT_EQ(lines[0], QStringLiteral("alpha|beta|2|3|True|True|False|False|True|False|1|False|255"));
     else
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("alpha|beta|2|3|"))) << lines[0].toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("gamma|gamma!|1|1|False|False|False|False|False|False|0|True|65535"));
     EXPECT_EQ(lines[2], QStringLiteral("delta||0|1|False|False|False|False|False|False|1|True|65535"));
-    EXPECT_EQ(form->statusText(), QStringLiteral("Done. Imported rows: 3 (until we found the first blank \"Find What\" cell)"));
+    EXPECT_EQ(lines[3], QStringLiteral("after||0|1|False|False|False|False|False|False|0|True|65535"));
+    EXPECT_EQ(form->statusText(), QStringLiteral("Done. Imported rows: 4"));
     EXPECT_EQ(errorBoxText(), QString());
     ASSERT_EQ(started.size(), 1u);
     EXPECT_TRUE(allQuit());
@@ -214,7 +216,7 @@ TEST_F(ListWorkbookTest, RowsThatFailAreListedAndSkipped)
     const QString box = errorBoxText();
     EXPECT_TRUE(box.startsWith(QStringLiteral("Import Errors:\r\n\r\nRow:2 Error:"))) << box.toStdString();
     EXPECT_TRUE(box.endsWith(QStringLiteral("\r\n"))) << box.toStdString();
-    EXPECT_EQ(form->statusText(), QStringLiteral("Done. Imported rows: 1 (until we found the first blank \"Find What\" cell)"));
+    EXPECT_EQ(form->statusText(), QStringLiteral("Done. Imported rows: 1"));
 }
 
 TEST_F(ListWorkbookTest, ManyFailingRowsStopTheImportAfterAboutTwoHundredFiftyFiveCharacters)
@@ -332,12 +334,12 @@ TEST_F(ListWorkbookTest, ALegacyXlsListImports)
     if (excel::testing::sofficePath().isEmpty())
         GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: no .xls workbook to import";
     TStringList source;
-    // Texts and numbers: FreeXL does not read Boolean cells (they take the
-    // column's default, as the help page says).
-    for (TListFileValues v : {TListFileValues{QStringLiteral("D:\\Docs\\"), QStringLiteral("E:\\Archive\\"), 0, 5, false,
-                                              false, false, false, false, false, 0, true, 65535},
-                              TListFileValues{QStringLiteral("Ελληνικά"), QStringLiteral("日本語"), 5, 7, false, false, false,
-                                              false, false, false, 2, true, 65535}})
+    // LibreOffice keeps the workbook's Booleans as formulas (=TRUE()) in the
+    // .xls: their results are read, each option as it was.
+    for (TListFileValues v : {TListFileValues{QStringLiteral("D:\\Docs\\"), QStringLiteral("E:\\Archive\\"), 0, 5, true,
+                                              false, true, false, true, false, 0, false, 65535},
+                              TListFileValues{QStringLiteral("Ελληνικά"), QStringLiteral("日本語"), 5, 7, false, true, false,
+                                              true, false, true, 2, true, 65535}})
         source.AddObject(v.find, v.makeLine().release());
     form->copyListToTree(&source);
     TStringList list;
@@ -352,21 +354,22 @@ TEST_F(ListWorkbookTest, ALegacyXlsListImports)
 
     const QStringList lines = gridLines();
     ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("D:\\Docs\\|E:\\Archive\\|0|5|False|False|False|False|False|False|0|True|65535"));
-    EXPECT_EQ(lines[1], QStringLiteral("Ελληνικά|日本語|5|7|False|False|False|False|False|False|2|True|65535"));
+    EXPECT_EQ(lines[0], QStringLiteral("D:\\Docs\\|E:\\Archive\\|0|5|True|False|True|False|True|False|0|False|65535"));
+    EXPECT_EQ(lines[1], QStringLiteral("Ελληνικά|日本語|5|7|False|True|False|True|False|True|2|True|65535"));
     EXPECT_EQ(errorBoxText(), QString());
     EXPECT_TRUE(allQuit());
 }
 
 // A list LibreOffice Calc wrote (from a CSV file, so every cell but the
-// numbers is text) imports as Excel's would.
+// numbers is text) imports as Excel's would; a row without a find text is
+// skipped.
 TEST_F(ListWorkbookTest, AWorkbookLibreOfficeWroteImports)
 {
     if (excel::testing::sofficePath().isEmpty())
         GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: no workbook of LibreOffice's to import";
     const QString csv = dir.filePath(QStringLiteral("calc.csv"));
     writeFile(csv, (form->listFileHeaders().join(QLatin1Char(',')) +
-                    QStringLiteral("\r\nfirst,one,1,5,TRUE,false,yes,no,1,0,1,FALSE,255\r\nsecond,,,,,,,,,,0,,12\r\n,stops\r\nnever\r\n"))
+                    QStringLiteral("\r\nfirst,one,1,5,TRUE,false,yes,no,1,0,1,FALSE,255\r\nsecond,,,,,,,,,,0,,12\r\n,skipped\r\nnever\r\n"))
                        .toUtf8());
     QString error;
     const QString path = excel::testing::convertWithLibreOffice(csv, QStringLiteral("xlsx"), dir.path(), &error);
@@ -375,13 +378,97 @@ TEST_F(ListWorkbookTest, AWorkbookLibreOfficeWroteImports)
     form->addStringsToTree(path);
 
     const QStringList lines = gridLines();
-    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
     if (convertersRead())
         EXPECT_EQ(lines[0], QStringLiteral("first|one|1|5|True|False|True|False|True|False|1|False|255"));
     else
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("first|one|1|5|"))) << lines[0].toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("second||0|1|False|False|False|False|False|False|0|True|65535"));
+    EXPECT_EQ(lines[2], QStringLiteral("never||0|1|False|False|False|False|False|False|0|True|65535"));
     EXPECT_EQ(errorBoxText(), QString());
+}
+
+// A legacy .xls list whose option cells are Boolean cells, written by
+// LibreOffice Calc from a sheet of its own: every TRUE and FALSE comes back.
+TEST_F(ListWorkbookTest, ALegacyXlsWithBooleanCellsKeepsEveryOption)
+{
+    if (excel::testing::sofficePath().isEmpty())
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: no .xls workbook to import";
+    const auto cell = [](const QString& value) {
+        return QStringLiteral("<table:table-cell office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>")
+            .arg(value);
+    };
+    const auto number = [](int value) {
+        return QStringLiteral("<table:table-cell office:value-type=\"float\" office:value=\"%1\"><text:p>%1</text:p>"
+                              "</table:table-cell>")
+            .arg(value);
+    };
+    const auto boolean = [](bool value) {
+        const QString text = value ? QStringLiteral("true") : QStringLiteral("false");
+        return QStringLiteral("<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"%1\"><text:p>%2"
+                              "</text:p></table:table-cell>")
+            .arg(text, text.toUpper());
+    };
+    QString rows = QStringLiteral("<table:table-row>");
+    for (const QString& header : form->listFileHeaders())
+        rows += cell(header);
+    rows += QStringLiteral("</table:table-row>");
+    // Row 2: every option TRUE; row 3: every option FALSE.
+    for (const bool on : {true, false}) {
+        rows += QStringLiteral("<table:table-row>") + cell(on ? QStringLiteral("on") : QStringLiteral("off")) +
+                cell(QStringLiteral("x")) + number(0) + number(7);
+        for (int column = 5; column <= 10; ++column)
+            rows += boolean(on);
+        rows += number(1) + boolean(on) + number(255) + QStringLiteral("</table:table-row>");
+    }
+    const QString sheet = dir.filePath(QStringLiteral("options.fods"));
+    writeFile(sheet,
+              (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+                              "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                              "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                              "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+                              "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body>"
+                              "<office:spreadsheet><table:table table:name=\"Lines\">") +
+               rows + QStringLiteral("</table:table></office:spreadsheet></office:body></office:document>"))
+                  .toUtf8());
+    QString error;
+    const QString path = excel::testing::convertWithLibreOffice(sheet, QStringLiteral("xls"), dir.path(), &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+
+    form->addStringsToTree(path);
+
+    EXPECT_EQ(gridLines(), QStringList({QStringLiteral("on|x|0|7|True|True|True|True|True|True|1|True|255"),
+                                        QStringLiteral("off|x|0|7|False|False|False|False|False|False|1|False|255")}));
+    EXPECT_EQ(errorBoxText(), QString());
+    EXPECT_EQ(form->statusText(), QStringLiteral("Done. Imported rows: 2"));
+}
+
+// A grid with blank rows (a new job has three) exports only its lines, and
+// the file imports back whole, in every kind of list file.
+TEST_F(ListWorkbookTest, ExportWritesNoBlankRowsAndImportGetsEveryLine)
+{
+    for (const QString& name : {QStringLiteral("blank rows.xlsx"), QStringLiteral("blank rows.csv"),
+                                QStringLiteral("blank rows.tab")}) {
+        SCOPED_TRACE(name.toStdString());
+        setRows({{QString(), QString()}, {QStringLiteral("first"), QStringLiteral("1")}, {QString(), QString()},
+                 {QStringLiteral("second"), QStringLiteral("2")}, {QString(), QString()}});
+        const QStringList exported = gridLines();
+        TStringList list;
+        const QString path = dir.filePath(name);
+        form->saveStrings(&list, path);
+        if (!name.endsWith(QStringLiteral(".xlsx"))) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll().count("\r\n"), 3) << "the header and two lines";
+        }
+        setRows({});
+        form->addStringsToTree(path);
+        EXPECT_EQ(form->statusText(), QStringLiteral("Done. Imported rows: 2"));
+        QStringList lines = exported;
+        lines.removeIf([](const QString& line) { return line.startsWith(QLatin1Char('|')); });
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(gridLines(), lines);
+    }
 }
 
 } // namespace

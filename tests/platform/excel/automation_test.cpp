@@ -202,6 +202,18 @@ TEST_F(AutomationTest, ALegacyWorkbookIsReadAndNeverOverwritten)
     EXPECT_EQ(cell(sheet, 1, 6).get(QStringLiteral("Value")).toString(), QStringLiteral(" spaced "));
     EXPECT_EQ(cell(sheet, 3, 2).get(QStringLiteral("Value")).toString(), QStringLiteral("text"));
     EXPECT_TRUE(cell(sheet, 2, 1).get(QStringLiteral("Value")).isEmpty());
+    // LibreOffice keeps Booleans as formulas in .xls files: their results.
+    const OleVariant yes = cell(sheet, 1, 4).get(QStringLiteral("Value"));
+    const OleVariant no = cell(sheet, 1, 5).get(QStringLiteral("Value"));
+    EXPECT_EQ(yes.vt(), ole::VT_BOOL);
+    EXPECT_TRUE(yes.toBool());
+    EXPECT_EQ(no.vt(), ole::VT_BOOL);
+    EXPECT_FALSE(no.toBool());
+    EXPECT_EQ(cell(sheet, 1, 9).get(QStringLiteral("Value")).toDouble(), -7.0);
+    const OleObject used = sheet.getObject(QStringLiteral("UsedRange"));
+    EXPECT_EQ(used.get(QStringLiteral("Row")).toInt(), 1);
+    EXPECT_EQ(used.getObject(QStringLiteral("Rows")).get(QStringLiteral("Count")).toInt(), 3);
+    EXPECT_EQ(used.getObject(QStringLiteral("Columns")).get(QStringLiteral("Count")).toInt(), 9);
 
     EXPECT_THROW(book.call(QStringLiteral("Save")), ole::EOleException);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
@@ -209,6 +221,43 @@ TEST_F(AutomationTest, ALegacyWorkbookIsReadAndNeverOverwritten)
     // Under another name it is saved as any workbook.
     book.call(QStringLiteral("SaveAs"), {dir.filePath(QStringLiteral("converted.xlsx"))});
     book.call(QStringLiteral("Save"));
+}
+
+// A cell whose value the reader cannot make out is an error that names it,
+// never a silent empty cell.
+TEST_F(AutomationTest, ALegacyCellThatCannotBeReadIsNamed)
+{
+    if (sofficePath().isEmpty())
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: no .xls workbook to read";
+    const QString xlsx = saveTypedWorkbook(QStringLiteral("unreadable.xlsx"));
+    QString error;
+    const QString path = convertWithLibreOffice(xlsx, QStringLiteral("xls"), dir.path(), &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    // The formula record of D1 (row 0, column 3): its result becomes a kind
+    // no reader knows.
+    qsizetype at = -1;
+    for (qsizetype i = 0; i + 8 <= bytes.size(); ++i)
+        if (bytes[i] == 0x06 && bytes[i + 1] == 0 && bytes.mid(i + 4, 4) == QByteArray("\x00\x00\x03\x00", 4)) {
+            at = i + 4;
+            break;
+        }
+    ASSERT_GE(at, 0) << "LibreOffice wrote the Boolean as a formula";
+    bytes[at + 6] = char(0x09);
+    bytes[at + 12] = char(0xFF);
+    bytes[at + 13] = char(0xFF);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    try {
+        excel.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Open"), {path});
+        FAIL() << "a workbook with an unreadable cell opened";
+    } catch (const ole::EOleException& e) {
+        EXPECT_TRUE(e.message().startsWith(path + QStringLiteral(" cannot be opened: the cell in row 1, column 4 of its sheet ")))
+            << e.message().toStdString();
+    }
 }
 
 TEST_F(AutomationTest, ADamagedLegacyWorkbookSaysWhy)
