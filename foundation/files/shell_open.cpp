@@ -5,11 +5,12 @@
 #include "foundation/threads/main_thread.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
 
@@ -29,14 +30,54 @@ ShellOpener& editorStep()
     return opener;
 }
 
+// How long the desktop's opener is waited for. It hands the target to the
+// program that shows it and ends at once, with a status that says whether
+// that worked; one still running after this long runs the program itself
+// (the generic opener of a bare desktop does) and has opened the target.
+constexpr int kOpenerWaitMs = 10000;
+
+// The desktop's opener (xdg-open) on the PATH of the program's environment.
+QString desktopOpener()
+{
+    const QString path = environment()->variable(QStringLiteral("PATH"));
+    const QStringList folders = path.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return folders.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("xdg-open"))
+                             : QStandardPaths::findExecutable(QStringLiteral("xdg-open"), folders);
+}
+
 bool openWithDesktop(const QString& target)
 {
+    const QString opener = desktopOpener();
+    if (opener.isEmpty())
+        return false;
     const QUrl url = target.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(target) : QUrl(target);
-    return QDesktopServices::openUrl(url);
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString()});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    if (!process->waitForFinished(kOpenerWaitMs)) {
+        // Still showing the target: the process object lives on until the
+        // opener ends.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
 }
 
 bool openWithTextEditor(const QString& target)
 {
+    // A file that is not there would only open an empty new text.
+    if (target.startsWith(QLatin1Char('/')) && !QFileInfo::exists(target))
+        return false;
     const QStringList command = DesktopTextEditorCommand(target);
     if (command.isEmpty())
         return false;

@@ -1,9 +1,11 @@
 #pragma once
 // Opening a document, a web address or a program the way the desktop would.
-// ShellOpen tries the desktop first (the program the desktop associates with
-// the file or address), then the desktop's text editor with the target as
-// its argument, and as the last resort puts the target on the clipboard and
-// raises. Both steps are replaceable, so tests launch nothing.
+// ShellOpen tries the desktop first (its opener, xdg-open, hands the target
+// to the program the desktop associates with the file or address; its exit
+// status tells whether that worked), then the desktop's text editor with the
+// target as its argument (never for a file that is not there), and as the
+// last resort puts the target on the clipboard and raises. Both steps are
+// replaceable, so tests launch nothing.
 //
 // The text editor is the desktop's default application for "text/plain", as
 // the XDG mime-application lists name it (mimeapps.list in the user's and the
@@ -28,8 +30,8 @@ using ShellOpener = std::function<bool(const QString& target)>;
 // target.
 bool ShellOpen(const QString& target);
 
-// Installs the desktop step (empty: QDesktopServices) and returns the
-// previous one.
+// Installs the desktop step (empty: xdg-open on the environment's PATH) and
+// returns the previous one.
 ShellOpener SetShellOpener(ShellOpener opener);
 // Installs the text-editor step (empty: the desktop's text editor) and
 // returns the previous one.

@@ -13,8 +13,13 @@ QString MailClientProgram()
 
 QStringList MailClientArguments(const MailMessage& message)
 {
+    // xdg-email writes every line break it is given as CR LF: the body's own
+    // breaks go to it as LF, one each.
+    QString body = message.body;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), message.subject,
-                          QStringLiteral("--body"), message.body};
+                          QStringLiteral("--body"), body};
     for (const QString& file : message.attachments)
         arguments << QStringLiteral("--attach") << file;
     // An address that looks like an option would be read as one.

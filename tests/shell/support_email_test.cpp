@@ -27,6 +27,12 @@ const QString SupportStart = QStringLiteral(
     "Please take a moment to describe what you're trying to do with Scribane.\r\nWe'll get back to you "
     "promptly:\r\n\r\n\r\n--\r\nScribane version 1.2\r\n");
 
+// The body as the mail client gets it: one LF for each line break.
+QString lf(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 TEST(SupportEmailTexts, SubjectsAndBodiesWithAndWithoutAnOfficeName)
 {
     EXPECT_EQ(SupportEmailSubject("Scribane", true), "Scribane application support request");
@@ -89,7 +95,7 @@ TEST_F(SupportEmailTest, ToSupportTheRecipientSubjectBodyAndAttachmentsInOrder)
     QTRY_VERIFY_WITH_TIMEOUT(client.called(), 20000);
     EXPECT_EQ(client.arguments(),
               (QStringList{"--utf8", "--subject", "Scribane application support request", "--body",
-                           SupportStart + "Microsoft Word version 16.0\r\n" + Note, "--attach", temporary, "--attach",
+                           lf(SupportStart + "Microsoft Word version 16.0\r\n" + Note), "--attach", temporary, "--attach",
                            ordinary, "support@quorvel.com"}));
 }
 
@@ -100,7 +106,7 @@ TEST_F(SupportEmailTest, SendToHasNoRecipient)
     QTRY_VERIFY_WITH_TIMEOUT(client.called(), 20000);
     EXPECT_EQ(client.arguments(),
               (QStringList{"--utf8", "--subject", "Scribane settings file", "--body",
-                           "\r\n\r\n--\r\nScribane version 1.2\r\nMicrosoft Word version 16.0\r\n" + Note, "--attach",
+                           "\n\n--\nScribane version 1.2\nMicrosoft Word version 16.0\n" + Note, "--attach",
                            temporary, "--attach", ordinary}));
 }
 
@@ -162,7 +168,7 @@ TEST_F(SupportEmailTest, HelpCommand11SendsToSupportOnlyWithASupportCallback)
     handleHelpCommand(&label, {}, info(QString()));
     QTRY_VERIFY_WITH_TIMEOUT(client.called(), 20000);
     EXPECT_EQ(client.values("--subject"), QStringList{"Scribane application support request"});
-    EXPECT_EQ(client.values("--body"), QStringList{QString(SupportStart).replace("1.2", GetRegistration().version) + Note});
+    EXPECT_EQ(client.values("--body"), QStringList{lf(QString(SupportStart).replace("1.2", GetRegistration().version) + Note)});
     EXPECT_EQ(client.arguments().last(), QStringLiteral("support@quorvel.com"));
 }
 

@@ -65,6 +65,76 @@ TEST_F(ShellOpenTest, WhenNothingOpensTheTargetGoesToTheClipboard)
     EXPECT_EQ(steps.size(), 2);
 }
 
+// The desktop's own opener (a stand-in xdg-open on PATH) is waited for: its
+// exit status says whether the target opened, and a failure ends in the
+// message, never in silence.
+class DesktopOpenerTest : public ShellOpenTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bin.isValid());
+        env->setVariable("PATH", bin.path());
+        SetShellOpener({});
+        SetTextEditorOpener(recording(steps, "editor", false));
+    }
+    // An xdg-open that notes its argument and ends with `status`.
+    void installOpener(int status)
+    {
+        QFile script(bin.filePath("xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                         .arg(bin.filePath("argument"))
+                         .arg(status)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString argument() const
+    {
+        QFile file(bin.filePath("argument"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    QTemporaryDir bin;
+    ScopedEnvironment env;
+};
+
+TEST_F(DesktopOpenerTest, AnOpenerThatSucceedsOpensTheTarget)
+{
+    installOpener(0);
+    const QString target = bin.path() + "/Отчёт и письмо.docx";
+    QFile(target).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(ShellOpen(target));
+    EXPECT_EQ(argument(), target);
+    EXPECT_TRUE(steps.isEmpty());
+}
+
+TEST_F(DesktopOpenerTest, AnOpenerThatFailsEndsInTheMessage)
+{
+    for (const QString& target : {QStringLiteral("https://www.example.invalid/products"),
+                                  QStringLiteral("/nowhere/Products.Txt")}) {
+        SCOPED_TRACE(target.toStdString());
+        steps.clear();
+        installOpener(4);
+        QString message;
+        try {
+            ShellOpen(target);
+        } catch (const Exception& e) {
+            message = e.message();
+        }
+        EXPECT_EQ(argument(), target);
+        EXPECT_EQ(steps, QStringList({"editor " + target}));
+        EXPECT_EQ(message, "Shell command failed. It has been copied to the clipboard.\r\n" + target);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), target);
+    }
+}
+
+TEST_F(DesktopOpenerTest, WithoutAnOpenerTheTextEditorIsTried)
+{
+    SetTextEditorOpener(recording(steps, "editor", true));
+    EXPECT_FALSE(ShellOpen("/docs/a.log"));
+    EXPECT_EQ(steps, QStringList({"editor /docs/a.log"}));
+}
+
 class TextEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
