@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -126,6 +127,9 @@ TdefaultForm::TdefaultForm(QWidget* AOwner) : TBaseForm(AOwner)
     helpPanelSplitter = splitter;
     PageControl = new QTabWidget(splitter);
     PageControl->setObjectName(QStringLiteral("PageControl"));
+    // A click on a page's tab gives the tabs the keyboard, so F1 then opens
+    // that page's topic.
+    PageControl->tabBar()->setFocusPolicy(Qt::StrongFocus);
     sheetReplacements = new QWidget;
     sheetReplacements->setObjectName(QStringLiteral("sheetReplacements"));
     PageControl->addTab(sheetReplacements, QStringLiteral("&1. Actions"));

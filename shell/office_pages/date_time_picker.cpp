@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLocale>
 
 namespace scribane {
@@ -29,8 +30,15 @@ TDateTimePicker::TDateTimePicker(TKind kind, QWidget* parent) : QWidget(parent),
     // Day 0 of the stored date-time values must be reachable.
     FEdit->setMinimumDate(QDate(1752, 9, 14));
     FEdit->setEnabled(false);
+    FEmpty = new QLineEdit(this);
+    FEmpty->setObjectName(QStringLiteral("empty"));
+    FEmpty->setReadOnly(true);
+    FEmpty->setEnabled(false);
+    FEmpty->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(FCheck);
     layout->addWidget(FEdit, 1);
+    layout->addWidget(FEmpty, 1);
+    showValue();
 
     // The value keeps the part the picker does not show.
     connect(FEdit, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& shown) {
@@ -41,6 +49,7 @@ TDateTimePicker::TDateTimePicker(TKind kind, QWidget* parent) : QWidget(parent),
     });
     connect(FCheck, &QCheckBox::toggled, this, [this](bool on) {
         FEdit->setEnabled(on);
+        showValue();
         if (!FSetting)
             emit changed();
     });
@@ -58,6 +67,7 @@ void TDateTimePicker::setChecked(bool checked)
     FSetting = true;
     FCheck->setChecked(checked);
     FEdit->setEnabled(checked);
+    showValue();
     FSetting = false;
 }
 
@@ -71,7 +81,16 @@ void TDateTimePicker::setDateTime(const QDateTime& value)
     FSetting = true;
     FValue = value;
     FEdit->setDateTime(value);
+    showValue();
     FSetting = false;
+}
+
+void TDateTimePicker::showValue()
+{
+    const bool empty = FKind == TKind::date && !FCheck->isChecked() &&
+                       (!FValue.date().isValid() || FValue.date() == QDate(1899, 12, 30));
+    FEmpty->setVisible(empty);
+    FEdit->setVisible(!empty);
 }
 
 QString TDateTimePicker::hint() const

@@ -6,7 +6,26 @@
 
 #include "foundation/context/help_topics.h"
 #include "foundation/context/registration.h"
+#include "engine/replace/query_replace_form.h"
+#include "sharepoint/sharepoint_auth_form.h"
 #include "shell/periphery/help_key.h"
+#include "shell/periphery/help_panel.h"
+#include "shell/periphery/update_form.h"
+#include "shell/status/check_office.h"
+#include "shell/status/status_window.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTreeWidget>
 
 #include <QCheckBox>
 #include <QDir>
@@ -216,6 +235,37 @@ TEST_F(HelpKeyTest, F1OpensThePageOfTheFocusedPage)
     EXPECT_TRUE(messages->shown().empty());
 }
 
+// Clicking a page's tab and pressing F1 opens that page's topic, whatever
+// had the keyboard before.
+TEST_F(HelpKeyTest, F1RightAfterClickingATabOpensThatPagesTopic)
+{
+    showActive();
+    const struct {
+        QWidget* page;
+        const char* expected;
+    } cases[] = {
+        {form->optionsSheet, "options.html"},
+        {form->sheetFiles, "files-to-process.html"},
+        {form->tabRestartControl, "restart-control.html"},
+        {form->sheetReplacements, "search-lines.html"},
+    };
+    QTabBar* tabs = form->PageControl->tabBar();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        form->PageControl->setCurrentWidget(form->sheetReplacements);
+        focus(grid);
+        const int index = form->PageControl->indexOf(c.page);
+        ASSERT_GE(index, 0);
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+        ASSERT_EQ(form->PageControl->currentWidget(), c.page);
+        spawned.clear();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
+        QTest::keyClick(target, Qt::Key_F1);
+        ASSERT_FALSE(spawned.isEmpty());
+        EXPECT_EQ(QFileInfo(spawned.constLast()).fileName(), QString::fromLatin1(c.expected));
+    }
+}
+
 TEST_F(HelpKeyTest, F1WithoutATopicOpensTheContents)
 {
     QWidget plain;
@@ -229,6 +279,115 @@ TEST_F(HelpKeyTest, F1WithoutATopicOpensTheContents)
     ASSERT_EQ(spawned.size(), 2);
     EXPECT_EQ(QFileInfo(spawned.at(0)).fileName(), QStringLiteral("index.html"));
     EXPECT_EQ(QFileInfo(spawned.at(1)).fileName(), QStringLiteral("replace-prompt.html"));
+}
+
+// ---------------------------------------------------------------- controls
+
+// The control names the pages give: every <i> element (placeholders are
+// <var>), "File → Save" as its two names, by page.
+std::vector<std::pair<QString, QString>> controlNamesOfThePages()
+{
+    std::vector<std::pair<QString, QString>> names;
+    for (const QString& name : QDir(installedHelp()).entryList({QStringLiteral("*.html")}, QDir::Files)) {
+        QFile file(installedHelp() + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("i"))
+                continue;
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+            for (const QString& part : text.split(QStringLiteral(" → ")))
+                names.emplace_back(name, part);
+        }
+    }
+    return names;
+}
+
+// A control's text as a person reads it: no "&" of a shortcut key, no
+// closing colon or ellipsis, blanks as one.
+QString shownText(QString text)
+{
+    if (Qt::mightBeRichText(text)) {
+        QTextDocument document;
+        document.setHtml(text);
+        text = document.toPlainText();
+    }
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    text = text.simplified();
+    for (const QString& end : {QStringLiteral("..."), QStringLiteral(":")})
+        if (text.endsWith(end))
+            text = text.left(text.size() - end.size()).trimmed();
+    return text;
+}
+
+void collectTexts(const QWidget* window, QSet<QString>& texts)
+{
+    const auto add = [&texts](const QString& text) {
+        if (const QString shown = shownText(text); !shown.isEmpty())
+            texts.insert(shown);
+    };
+    add(window->windowTitle());
+    for (const QAction* action : window->findChildren<QAction*>())
+        add(action->text());
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        for (const QAction* action : widget->actions())
+            add(action->text());
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            add(button->text());
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            add(label->text());
+        if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+            add(group->title());
+        if (const auto* menu = qobject_cast<const QMenu*>(widget))
+            add(menu->title());
+        if (const auto* tabs = qobject_cast<const QTabBar*>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i));
+        if (const auto* tabs = qobject_cast<const QTabWidget*>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i));
+        if (const auto* box = qobject_cast<const QComboBox*>(widget))
+            for (int i = 0; i < box->count(); ++i)
+                add(box->itemText(i));
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
+            if (const QAbstractItemModel* model = view->model()) {
+                for (int column = 0; column < model->columnCount(); ++column)
+                    add(model->headerData(column, Qt::Horizontal).toString());
+                for (int row = 0; row < model->rowCount(); ++row)
+                    for (int column = 0; column < model->columnCount(); ++column)
+                        add(model->index(row, column).data().toString());
+            }
+        }
+    }
+}
+
+// Every control a page names is on one of the program's windows under that
+// name: the main window with its menus and ribbon, the status window, the
+// not-responding dialog, the replace prompt, the SharePoint log-in, the
+// update window and the help panel.
+TEST_F(HelpKeyTest, EveryControlAPageNamesIsOnAWindowUnderThatName)
+{
+    showActive();
+    QSet<QString> texts;
+    collectTexts(form.get(), texts);
+    std::vector<std::unique_ptr<QWidget>> windows;
+    windows.push_back(createForm<TTstatusForm>());
+    windows.push_back(createForm<TcheckOffice>());
+    windows.push_back(createForm<TQueryReplace>());
+    windows.push_back(createForm<TfrmSharePointAuth>());
+    windows.push_back(createForm<TupdateForm>());
+    windows.push_back(createForm<ThelpPanelForm>());
+    for (const auto& window : windows)
+        collectTexts(window.get(), texts);
+    ASSERT_TRUE(texts.contains(QStringLiteral("Find what"))) << "the window's texts are read";
+    const auto names = controlNamesOfThePages();
+    ASSERT_GE(names.size(), 40u);
+    for (const auto& [page, name] : names)
+        EXPECT_TRUE(texts.contains(name)) << page.toStdString() << " names \"" << name.toStdString()
+                                          << "\", which no window shows";
 }
 
 } // namespace

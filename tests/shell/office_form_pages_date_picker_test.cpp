@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,39 @@ TEST(DateTimePickerTest, AnUncheckedValueCannotBeEdited)
     EXPECT_TRUE(picker.editor()->isEnabled());
     picker.setChecked(false);
     EXPECT_FALSE(picker.editor()->isEnabled());
+}
+
+// A greyed date picker with no date (day 0, as a job without a date window
+// keeps it) shows an empty field, never "30 Dec 1899"; ticked it shows the
+// editor with the date to change.
+TEST(DateTimePickerTest, AGreyedEmptyDateShowsEmpty)
+{
+    TDateTimePicker picker(TDateTimePicker::TKind::date);
+    picker.show();
+    const auto showsEmpty = [&picker] {
+        return picker.emptyField()->isVisible() && !picker.editor()->isVisible() && picker.emptyField()->text().isEmpty();
+    };
+    picker.setDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_TRUE(showsEmpty());
+    picker.setDateTime(QDateTime());
+    EXPECT_TRUE(showsEmpty());
+    picker.setDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    picker.checkBox()->click();
+    EXPECT_TRUE(picker.editor()->isVisible());
+    EXPECT_FALSE(picker.emptyField()->isVisible());
+    EXPECT_TRUE(picker.editor()->isEnabled());
+    picker.setChecked(false);
+    EXPECT_TRUE(showsEmpty());
+    // A greyed date that is set shows greyed.
+    picker.setDateTime(QDateTime(QDate(2026, 5, 6), QTime(0, 0)));
+    EXPECT_TRUE(picker.editor()->isVisible());
+    EXPECT_FALSE(picker.editor()->isEnabled());
+    EXPECT_FALSE(picker.emptyField()->isVisible());
+    // A time picker shows its time either way.
+    TDateTimePicker time(TDateTimePicker::TKind::time);
+    time.show();
+    time.setDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_TRUE(time.editor()->isVisible());
 }
 
 } // namespace
