@@ -120,8 +120,7 @@ public:
     // Whether the file had its owner-write bit when opened (a blank package: true).
     bool ownerMayWrite() const { return !FHold.isAttached() || FHold.ownerMayWrite(); }
     // Marks the file open for editing, so that other sessions open it
-    // read-only, and clears stale temporary files of ours beside it. False
-    // when another session holds the file already.
+    // read-only. False when another session holds the file already.
     bool holdForEditing();
     // Whether `path` names this package's own file.
     bool isOwnFile(const QString& path) const;
