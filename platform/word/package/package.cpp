@@ -91,6 +91,19 @@ bool writeAll(int fd, const QByteArray& data)
 // A size as people read it: "57 KB", "900 MiB".
 using zip::sizeText;
 
+// The file `fd` is open on, opened once more as a stream for libgsf, or
+// null.
+FILE* compoundStream(int fd, const QString& path)
+{
+    const int copy = openAgain(fd, path);
+    if (copy < 0)
+        return nullptr;
+    FILE* stream = ::fdopen(copy, "rb");
+    if (!stream)
+        ::close(copy);
+    return stream;
+}
+
 bool startsWith(const QByteArray& bytes, const char* magic, qsizetype size)
 {
     return bytes.size() >= size && std::memcmp(bytes.constData(), magic, static_cast<size_t>(size)) == 0;
@@ -190,16 +203,14 @@ std::unique_ptr<Package> Package::open(const QString& path, const QString& passw
     head.truncate(got);
 
     if (startsWith(head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
-        QByteArray whole(static_cast<qsizetype>(status.st_size), '\0');
-        const qsizetype n = readAt(fd, whole.data(), whole.size(), 0);
-        if (n < 0)
-            raiseUnableToRead(fullPath, systemReason(errno));
-        whole.truncate(n);
-        switch (classifyCompoundFile(whole)) {
+        // Read from the file as needed, never whole: its size says nothing
+        // of what it holds.
+        const CompoundSummary found = classifyCompoundFile(compoundStream(fd, fullPath));
+        switch (found.kind) {
         case CompoundKind::LegacyWord:
             raiseDocumentError(fullPath, QStringLiteral(" is a Word 97–2003 binary document; ") + kOnlyOoxml);
         case CompoundKind::EncryptedPackage:
-            return openEncrypted(fd, fullPath, whole, password);
+            return openEncrypted(fd, fullPath, found.encryptedSize, static_cast<quint64>(status.st_size), password);
         case CompoundKind::Other:
             break;
         }
@@ -222,14 +233,23 @@ std::unique_ptr<Package> Package::open(const QString& path, const QString& passw
     return package;
 }
 
-std::unique_ptr<Package> Package::openEncrypted(int fd, const QString& path, const QByteArray& file, const QString& password)
+std::unique_ptr<Package> Package::openEncrypted(int fd, const QString& path, qint64 encryptedSize, quint64 fileSize,
+                                                const QString& password)
 {
     std::unique_ptr<Package> package(new Package);
     package->FPath = path;
+    // The decrypted package counts against the bound on what one document
+    // may take, and so does the encrypted one, before it is read.
+    const quint64 limit = package->FLimits.totalBytes;
+    if (encryptedSize < 0 || static_cast<quint64>(encryptedSize) > limit + kEncryptionOverhead)
+        package->raiseDamaged(QStringLiteral("its encrypted package takes %1, more than the %2 one document may take")
+                                  .arg(sizeText(static_cast<quint64>(std::max<qint64>(encryptedSize, 0))), sizeText(limit)));
+    // Streams cannot hold more than the file, sectors shared by a damaged
+    // allocation table aside: a little more is allowed, never without bound.
+    const qint64 budget = static_cast<qint64>(std::min(fileSize * 4 + 4096, limit + 2 * kEncryptionOverhead));
     auto sealing = std::make_unique<PackageSealing>();
     try {
-        // The decrypted package counts against the bound on what one document may take.
-        package->FMemory = openEncryptedPackage(file, password, package->FLimits.totalBytes, sealing.get());
+        package->FMemory = openEncryptedPackage(compoundStream(fd, path), budget, password, limit, sealing.get());
     } catch (const EncryptionError& error) {
         switch (error.kind()) {
         case EncryptionError::Kind::WrongPassword:
