@@ -22,7 +22,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +50,76 @@ QString& processTempFolderInUse()
 {
     static QString folder;
     return folder;
+}
+
+// A run holds this file of its temporary folder locked for as long as it
+// lives. A folder whose marker no process holds was left by a run that ended
+// without removing it (killed); a folder without the marker is not provably
+// a run's and is left alone.
+const char kRunMarker[] = ".scribane-run";
+
+// The descriptor that holds the marker of this run's folder (-1: none).
+int& runMarkerFd()
+{
+    static int fd = -1;
+    return fd;
+}
+
+void releaseRunMarker()
+{
+    if (runMarkerFd() >= 0)
+        ::close(runMarkerFd());
+    runMarkerFd() = -1;
+}
+
+void holdRunMarker(const QString& folder)
+{
+    if (runMarkerFd() >= 0 && processTempFolderInUse() == folder)
+        return;
+    releaseRunMarker();
+    const QByteArray marker = QFile::encodeName(folder + QLatin1String(kRunMarker));
+    const int fd = ::open(marker.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    runMarkerFd() = fd;
+}
+
+// Removes the temporary folders of runs of `program` that ended without
+// removing theirs: folders "<program>-<number>" of this user whose marker no
+// live run holds. Once per run and temporary folder.
+void removeLeftTempFolders(const QString& program, const QString& own)
+{
+    static QSet<QString> done;
+    const QString parent = GetTempFolder();
+    if (done.contains(parent))
+        return;
+    done.insert(parent);
+    const QString prefix = program + QLatin1Char('-');
+    const QStringList names = QDir(parent).entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        bool number = false;
+        name.mid(prefix.size()).toLongLong(&number);
+        const QString folder = parent + name + PathDelim;
+        if (!number || folder == own)
+            continue;
+        struct stat info {};
+        if (::lstat(QFile::encodeName(parent + name).constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        const int fd = ::open(QFile::encodeName(folder + QLatin1String(kRunMarker)).constData(),
+                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat marker {};
+        const bool left = ::fstat(fd, &marker) == 0 && S_ISREG(marker.st_mode) && marker.st_uid == ::geteuid() &&
+                          ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        if (left)
+            QDir(folder).removeRecursively();
+    }
 }
 
 // A folder, created with its parents when missing; empty when that fails.
@@ -296,7 +369,9 @@ QString TRegistration::GetProcessTempFolder()
 {
     const QString folder = programTempFolderName(GetProgramName());
     EnsurePrivateFolder(folder);
+    holdRunMarker(folder);
     processTempFolderInUse() = folder;
+    removeLeftTempFolders(GetProgramName(), folder);
     return folder;
 }
 
@@ -508,6 +583,7 @@ void StartApplicationContextUnit()
 void FinishApplicationContextUnit()
 {
     ReleaseInstanceMutexes();
+    releaseRunMarker();
     const QString folder = processTempFolderInUse();
     if (!folder.isEmpty()) {
         // Only the real folder of this user: never a link put in its place.

@@ -5,15 +5,21 @@
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
 #include "platform/rtl/exception.h"
+#include "platform/system/own_temporary_files.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace scribane {
 
@@ -69,33 +75,92 @@ QString newSharePointBackupFolder()
 
 } // namespace
 
+namespace {
+
+const char kCopyPrefix[] = ".scribane-copy-";
+
+QString randomCopyName(const QString& folder)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = folder + QLatin1Char('/') + QLatin1String(kCopyPrefix);
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return name;
+}
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CopyFileReplacing(const QString& source, const QString& destination)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QTemporaryFile out(QFileInfo(destination).absolutePath() + QStringLiteral("/.scribane-copy-XXXXXX"));
-    if (!out.open())
+    // The copy has no name until it is whole, where the filesystem allows: a
+    // copy cut short (the program killed) leaves nothing. Elsewhere its name
+    // is marked as ours, and the leftovers of copies cut short go first.
+    const QString folder = QFileInfo(destination).absolutePath();
+    QString named;
+    int fd = platform::openUnnamedFile(folder, 0600);
+    if (fd < 0) {
+        platform::removeStaleMarkedFiles(folder, [](const char* name) { return std::strncmp(name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0; });
+        for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+            named = randomCopyName(folder);
+            fd = platform::createMarkedFile(named, 0600);
+            if (fd < 0 && errno != EEXIST)
+                return false;
+        }
+        if (fd < 0)
+            return false;
+    }
+    const auto abandon = [&] {
+        if (!named.isEmpty())
+            ::unlink(QFile::encodeName(named).constData());
+        ::close(fd);
         return false;
+    };
     char buffer[65536];
     for (;;) {
         const qint64 read = in.read(buffer, sizeof buffer);
         if (read < 0)
-            return false;
+            return abandon();
         if (read == 0)
             break;
-        if (out.write(buffer, read) != read)
-            return false;
+        if (!writeAll(fd, buffer, read))
+            return abandon();
     }
-    if (!out.flush())
-        return false;
-    // The mode bits only: the "User" flags tell what this process may do.
-    const auto userFlags = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-    out.setPermissions(in.permissions() & ~userFlags);
-    out.close();
-    if (!renameReplacing(out.fileName(), destination))
-        return false;
-    out.setAutoRemove(false);
+    struct stat status {};
+    if (::fstat(in.handle(), &status) == 0)
+        ::fchmod(fd, status.st_mode & 0777);
+    if (named.isEmpty()) {
+        for (int attempt = 0; attempt < 16 && named.isEmpty(); ++attempt) {
+            const QString candidate = randomCopyName(folder);
+            if (platform::linkUnnamedFile(fd, candidate))
+                named = candidate;
+            else if (errno != EEXIST)
+                return abandon();
+        }
+        if (named.isEmpty())
+            return abandon();
+    } else {
+        platform::unmarkFile(fd);
+    }
+    if (!renameReplacing(named, destination))
+        return abandon();
+    ::close(fd);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "tests/shell/status_window_fixture.h"
 
 #include "sharepoint/easy_sharepoint.h"
+#include "platform/system/own_temporary_files.h"
 #include "shell/status/backup_copies.h"
 
 #include <QDir>
@@ -11,6 +12,12 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace scribane::testing {
 namespace {
@@ -69,6 +76,49 @@ TEST_F(BackupListTest, RestorePutsTheDocumentsBackAsTheyWere)
     EXPECT_EQ(readText(path("letter")), "original letter");
     EXPECT_FALSE(QFile::exists(path("report.bak"))) << "moved into place";
     EXPECT_TRUE(backups.isEmpty());
+}
+
+// A copy cut short (its program killed half-way through) leaves nothing
+// that outlives the next copy into that folder: where the filesystem makes
+// unnamed files, nothing at all; elsewhere a leftover marked as ours, which
+// the next copy removes, leaving a user's file of a like name alone.
+TEST_F(BackupListTest, ACopyCutShortLeavesNothingBehind)
+{
+    const QString source = path("slow source");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+    const auto leftovers = [&] {
+        return QDir(folder.path()).entryList({".scribane-copy-*"}, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed files" : "named files");
+        platform::setUnnamedFilesAllowed(unnamed);
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(CopyFileReplacing(source, path("Отчёт 1.bak")) ? 0 : 1);
+        ASSERT_GT(child, 0);
+        // Once a write of more than the pipe holds returns, the copy has
+        // read and written the most of it.
+        const int writer = ::open(QFile::encodeName(source).constData(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        const QByteArray data(1 << 20, 'x');
+        EXPECT_EQ(::write(writer, data.constData(), size_t(data.size())), data.size());
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(writer);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_FALSE(QFileInfo::exists(path("Отчёт 1.bak")));
+        EXPECT_EQ(leftovers().size(), unnamed ? 0 : 1);
+
+        writeText(path(".scribane-copy-mine01"), "a user's file");
+        writeText(path("next.docx"), "next document");
+        EXPECT_TRUE(CopyFileReplacing(path("next.docx"), path("next.bak")));
+        EXPECT_EQ(readText(path("next.bak")), "next document");
+        EXPECT_EQ(leftovers(), QStringList{".scribane-copy-mine01"});
+        EXPECT_EQ(readText(path(".scribane-copy-mine01")), "a user's file");
+        QFile::remove(path(".scribane-copy-mine01"));
+    }
+    platform::setUnnamedFilesAllowed(true);
 }
 
 TEST_F(BackupListTest, RemoveDeletesOnlyTheCopies)

@@ -13,8 +13,14 @@ std::unique_ptr<DocumentModel> DocumentModel::open(const QString& path, const Op
     model->FStories = std::make_unique<StoryCatalog>(*model->FPackage);
     // Read-only: as asked, for a file without its owner-write bit, for a write
     // password that fails, and for a file another session holds for editing.
-    model->FReadOnly = options.readOnly || !model->FPackage->ownerMayWrite() ||
-                       model->settings().writePasswordFails(options.writePassword) || !model->FPackage->holdForEditing();
+    bool readOnly = options.readOnly || !model->FPackage->ownerMayWrite();
+    if (!readOnly) {
+        const DocumentSettings settings = model->settings();
+        if (const QString refused = settings.refusedSpins("writeProtection"); !refused.isEmpty())
+            model->raise(QStringLiteral(" cannot be opened: ") + refused + QLatin1Char('.'));
+        readOnly = settings.writePasswordFails(options.writePassword);
+    }
+    model->FReadOnly = readOnly || !model->FPackage->holdForEditing();
     return model;
 }
 
@@ -194,6 +200,8 @@ void DocumentModel::unprotect(const QString& password)
     DocumentSettings own = settings();
     if (own.protectionType() == -1)
         return;
+    if (const QString refused = own.refusedSpins("documentProtection"); !refused.isEmpty())
+        raise(QStringLiteral(" cannot be unprotected: ") + refused + QLatin1Char('.'));
     if (!own.unprotect(password))
         raise(QStringLiteral(": The password is incorrect."));
     noteChange();

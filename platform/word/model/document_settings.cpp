@@ -1,6 +1,7 @@
 #include "platform/word/model/document_settings.h"
 
 #include "platform/word/model/password_hash.h"
+#include "platform/word/package/package_crypto.h"
 #include "platform/word/story/story_catalog.h"
 
 #include <QRandomGenerator>
@@ -48,8 +49,23 @@ const char* const kHashAttributes[] = {"cryptProviderType", "cryptAlgorithmClass
                                        "algIdExtSource", "cryptProviderTypeExt", "cryptProviderTypeExtSource",
                                        "hash", "salt", "algorithmName", "hashValue", "saltValue", "spinCount"};
 
+// How many spins checking the element's hash would take (0 without a hash).
+quint32 spinsOf(const pugi::xml_node& element, const XmlNames& names)
+{
+    auto attribute = [&](const char* local) { return QString::fromUtf8(element.attribute(names.name(Ns::W, local).c_str()).value()); };
+    if (!attribute("hashValue").isEmpty())
+        return attribute("spinCount").toUInt();
+    if (!attribute("hash").isEmpty())
+        return attribute("cryptSpinCount").toUInt();
+    return 0;
+}
+
+// A hash that asks for more spins than Word allows matches no password: it is
+// never spun.
 bool hashMatches(const pugi::xml_node& element, const XmlNames& names, const QString& password)
 {
+    if (spinsOf(element, names) > kMostSpins)
+        return false;
     auto attribute = [&](const char* local) { return QString::fromUtf8(element.attribute(names.name(Ns::W, local).c_str()).value()); };
     const QString isoHash = attribute("hashValue");
     if (!isoHash.isEmpty()) {
@@ -136,6 +152,16 @@ int DocumentSettings::protectionType() const
     if (std::strcmp(edit, "trackedChanges") == 0)
         return 0;
     return -1;
+}
+
+QString DocumentSettings::refusedSpins(const char* local) const
+{
+    const pugi::xml_node protection = element(local);
+    const quint32 spins = protection ? spinsOf(protection, FPart->names()) : 0;
+    if (spins <= kMostSpins)
+        return QString();
+    return QStringLiteral("its %1 password hash asks for %2 spins, more than the %3 Word allows")
+        .arg(QString::fromLatin1(local), QString::number(spins), QString::number(kMostSpins));
 }
 
 bool DocumentSettings::protectionPasswordMatches(const QString& password) const

@@ -18,6 +18,11 @@ public:
     // WdProtectionType: -1 none (or enforcement off), 0 tracked changes,
     // 1 comments, 2 forms, 3 read-only.
     int protectionType() const;
+    // Why the password hash of the settings element `local`
+    // ("documentProtection", "writeProtection") cannot be checked: it asks
+    // for more spins than Word allows; "" when it can (or there is none).
+    // Such a hash matches no password.
+    QString refusedSpins(const char* local) const;
     // Whether `password` opens the protection: true without a hash.
     bool protectionPasswordMatches(const QString& password) const;
     // Turns enforcement off (the hash stays, so protecting again with the

@@ -83,11 +83,11 @@ CompoundEntry dataSpaces()
 
 } // namespace
 
-QByteArray openEncryptedPackage(const QByteArray& file, const QString& password, quint64 sizeLimit, PackageSealing* sealing)
+QByteArray openEncryptedPackage(FILE* file, qint64 budget, const QString& password, quint64 sizeLimit, PackageSealing* sealing)
 {
     CompoundEntry root;
     try {
-        root = readCompoundFile(file);
+        root = readCompoundFile(file, budget);
     } catch (const VbaError&) {
         throw EncryptionError(EncryptionError::Kind::Damaged, QStringLiteral("its compound file cannot be read"));
     }

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdio>
+
 namespace scribane::word {
 
 // What writing an encrypted package again needs: how it was encrypted, the
@@ -20,10 +22,11 @@ struct PackageSealing {
     CompoundEntry others; // the root storage without the two encryption streams
 };
 
-// Decrypts the package the compound file `file` holds, with `password`;
-// `sealing` receives what writing it again needs. Raises EncryptionError
-// (Damaged also when the compound file cannot be read).
-QByteArray openEncryptedPackage(const QByteArray& file, const QString& password, quint64 sizeLimit, PackageSealing* sealing);
+// Decrypts the package the compound file open as `file` holds (the file is
+// read as needed and closed; its streams may hold `budget` bytes in all),
+// with `password`; `sealing` receives what writing it again needs. Raises
+// EncryptionError (Damaged also when the compound file cannot be read).
+QByteArray openEncryptedPackage(FILE* file, qint64 budget, const QString& password, quint64 sizeLimit, PackageSealing* sealing);
 
 // The compound file that holds `package` encrypted as `sealing` says, with a
 // fresh salt and key. Streams of the data spaces are added when missing.

@@ -1,5 +1,7 @@
 #include "platform/word/package/file_hold.h"
 
+#include "platform/system/own_temporary_files.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -10,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <fcntl.h>
 #include <string>
@@ -26,6 +27,12 @@ namespace {
 // How much of a file's end the identity covers: the end-of-central-directory
 // record and, for all but huge packages, the whole central directory.
 constexpr off_t kTailBytes = 64 * 1024;
+
+QString randomTemporaryName()
+{
+    return QStringLiteral(".~") + QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')) +
+           QStringLiteral(".tmp");
+}
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -224,6 +231,12 @@ bool FileHold::isUnchanged(bool quick) const
     return now == FIdentity;
 }
 
+bool FileHold::isAsAttached(const struct stat& status) const
+{
+    return FFd >= 0 && status.st_dev == FIdentity.device && status.st_ino == FIdentity.inode && status.st_size == FIdentity.size &&
+           sameTime(status.st_mtim, FIdentity.modified);
+}
+
 FileHold::PathState FileHold::stateAt(const QString& path) const
 {
     struct stat status {};
@@ -234,41 +247,48 @@ FileHold::PathState FileHold::stateAt(const QString& path) const
     return isUnchanged() ? PathState::Same : PathState::Changed;
 }
 
+int createUnnamedFile(const QString& folder, mode_t mode)
+{
+    return platform::openUnnamedFile(folder, mode);
+}
+
+bool nameUnnamedFile(int fd, const QString& folder, QString* path)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString candidate = folder + QLatin1Char('/') + randomTemporaryName();
+        if (platform::linkUnnamedFile(fd, candidate)) {
+            *path = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 int createTemporaryFile(const QString& target, mode_t mode, QString* path)
 {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 16; ++attempt) {
         // A name of its own length, not the document's: a document whose
         // name is as long as a name may be can still be saved.
-        const QString candidate = info.absolutePath() + QStringLiteral("/.~") +
-                                  QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')) + QStringLiteral(".tmp");
-        const QByteArray native = QFile::encodeName(candidate);
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
+        const QString candidate = info.absolutePath() + QLatin1Char('/') + randomTemporaryName();
+        const int fd = platform::createMarkedFile(candidate, mode);
+        if (fd >= 0) {
+            *path = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
             return -1;
-        }
-        // A cleaner in another session may have found the file before the lock
-        // was taken; it removes only what it holds locked, so a file still
-        // linked once the lock is ours is ours.
-        struct stat status {};
-        if (flockRetrying(fd, LOCK_EX) != 0 || ::fstat(fd, &status) != 0) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(native.constData());
-            errno = error;
-            return -1;
-        }
-        if (status.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
-        *path = candidate;
-        return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+void unmarkTemporaryFile(int fd)
+{
+    platform::unmarkFile(fd);
 }
 
 bool isTemporaryFileName(const QString& name)
@@ -291,40 +311,13 @@ void removeStaleTemporaryFiles(const QString& folder)
         return;
     if (const auto known = clean.constFind(folder); known != clean.constEnd() && sameTime(*known, status.st_mtim))
         return;
-    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
-    if (!listing)
-        return;
-    const int folderFd = ::dirfd(listing);
-    std::vector<std::string> candidates;
-    while (const dirent* item = ::readdir(listing)) {
-        if (item->d_name[0] == '.' && item->d_name[1] == '~' && isTemporaryFileName(QFile::decodeName(item->d_name)))
-            candidates.emplace_back(item->d_name);
-    }
-    bool anyLeft = false;
-    for (const std::string& name : candidates) {
-        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            anyLeft = anyLeft || errno != ENOENT;
-            continue;
-        }
-        struct stat held {};
-        struct stat named {};
-        // Only a plain file of one link whose lock no live save holds, and only
-        // while that file is still the one under the name.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1 && flockRetrying(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino && ::unlinkat(folderFd, name.c_str(), 0) == 0) {
-            ::close(fd);
-            continue;
-        }
-        anyLeft = true;
-        ::close(fd);
-    }
-    if (!anyLeft && ::fstat(folderFd, &status) == 0)
+    const bool anyHeld = platform::removeStaleMarkedFiles(folder, [](const char* name) {
+        return name[0] == '.' && name[1] == '~' && isTemporaryFileName(QFile::decodeName(name));
+    });
+    if (!anyHeld && ::stat(QFile::encodeName(folder).constData(), &status) == 0)
         clean.insert(folder, status.st_mtim);
     else
         clean.remove(folder);
-    ::closedir(listing);
 }
 
 bool isHeldForEditing(const QString& path)
@@ -383,7 +376,7 @@ QString copyFileAttributes(const QString& from, const struct stat& status, int t
     std::vector<char> ownList;
     if (readGrowing([&](char* data, size_t size) { return ::flistxattr(to, data, size); }, &ownList))
         for (const std::string& name : splitNames(ownList))
-            if (std::find(names.begin(), names.end(), name) == names.end())
+            if (!platform::isMarkAttribute(name.c_str()) && std::find(names.begin(), names.end(), name) == names.end())
                 ::fremovexattr(to, name.c_str());
 
     // The permission bits last: they also set an access list's mask.

@@ -9,7 +9,8 @@
 // reads through: libzip duplicates its descriptor without close-on-exec, and
 // a lock there would live on in every program started meanwhile. A save's temporary file is locked the same way for
 // the life of the save, which is how a stale one (left by a killed process) is
-// told from one being written.
+// told from one being written. Where the filesystem allows, a save's file has
+// no name until it is put in place, and there is nothing to clean.
 
 #include <QString>
 
@@ -70,6 +71,9 @@ public:
     bool isUnchanged(bool quick = false) const;
     // Whether `path` still names the held file, unchanged.
     PathState stateAt(const QString& path) const;
+    // Whether `status` is of the held file as it was when attached (device,
+    // inode, size and modification time).
+    bool isAsAttached(const struct stat& status) const;
 
 private:
     void release();
@@ -89,17 +93,29 @@ bool identifyFile(int fd, FileIdentity* identity, struct stat* status = nullptr,
 // /proc is missing. Returns the descriptor (close-on-exec), or -1 with errno.
 int openAgain(int fd, const QString& path);
 
+// The file a save writes, in `folder`, with no name at all (O_TMPFILE), so
+// that a save that dies leaves nothing behind; locked. Returns the descriptor
+// (read-write), or -1 with errno where the filesystem cannot make one.
+int createUnnamedFile(const QString& folder, mode_t mode);
+// Gives the unnamed file `fd` a name of the form createTemporaryFile makes,
+// in `folder`, so that it can be put in place. False with errno.
+bool nameUnnamedFile(int fd, const QString& folder, QString* path);
+
 // Creates ".~<random>.tmp" (22 bytes, whatever the length of the target's
-// name) beside `target`, exclusively, with `mode`,
-// and locks it so that removeStaleTemporaryFiles leaves it alone while the
-// descriptor lives. Returns the descriptor (read-write), or -1 with errno.
+// name) beside `target`, exclusively, with `mode`, for filesystems that cannot
+// make an unnamed file. It is marked as ours and locked so that
+// removeStaleTemporaryFiles leaves it alone while the descriptor lives.
+// Returns the descriptor (read-write), or -1 with errno.
 int createTemporaryFile(const QString& target, mode_t mode, QString* path);
+// Takes the mark off a temporary file before it is put in place.
+void unmarkTemporaryFile(int fd);
 // Whether `name` has the form of a temporary file createTemporaryFile makes
 // (".~", 16 hexadecimal digits, ".tmp"), or that older versions made (".~",
 // a name, a dot, the digits, ".tmp").
 bool isTemporaryFileName(const QString& name);
-// Removes the temporary files of ours in `folder` that no live save holds.
-// Failures are ignored: the files are only litter.
+// Removes the temporary files of ours in `folder` that no live save holds:
+// only files of such a name that carry our mark, so a file someone else made
+// is never removed. Failures are ignored: the files are only litter.
 void removeStaleTemporaryFiles(const QString& folder);
 
 // Whether another session holds `path` open for editing.

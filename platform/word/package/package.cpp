@@ -3,6 +3,7 @@
 #include "platform/word/package/blank_document.h"
 #include "platform/word/package/compound_file.h"
 #include "platform/word/package/encrypted_package.h"
+#include "platform/word/package/file_exchange.h"
 #include "platform/word/package/zip_records.h"
 #include "platform/word/word_error.h"
 
@@ -35,6 +36,11 @@ namespace {
 
 const QString kOnlyOoxml = QStringLiteral("only .docx, .docm, .dotx and .dotm can be opened.");
 constexpr zip_uint64_t kLargestPart = zip_uint64_t(1) << 30;
+// What an encrypted package's stream holds beyond the package: its length and
+// the padding of its last block.
+constexpr quint64 kEncryptionOverhead = 1 << 20;
+const QString kChangedElsewhere = QStringLiteral(" was changed by another program since it was opened; it was not saved, and the "
+                                                 "other program's version is kept.");
 
 const char* const kMainContentTypes[] = {
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
@@ -84,6 +90,19 @@ bool writeAll(int fd, const QByteArray& data)
 
 // A size as people read it: "57 KB", "900 MiB".
 using zip::sizeText;
+
+// The file `fd` is open on, opened once more as a stream for libgsf, or
+// null.
+FILE* compoundStream(int fd, const QString& path)
+{
+    const int copy = openAgain(fd, path);
+    if (copy < 0)
+        return nullptr;
+    FILE* stream = ::fdopen(copy, "rb");
+    if (!stream)
+        ::close(copy);
+    return stream;
+}
 
 bool startsWith(const QByteArray& bytes, const char* magic, qsizetype size)
 {
@@ -184,16 +203,14 @@ std::unique_ptr<Package> Package::open(const QString& path, const QString& passw
     head.truncate(got);
 
     if (startsWith(head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
-        QByteArray whole(static_cast<qsizetype>(status.st_size), '\0');
-        const qsizetype n = readAt(fd, whole.data(), whole.size(), 0);
-        if (n < 0)
-            raiseUnableToRead(fullPath, systemReason(errno));
-        whole.truncate(n);
-        switch (classifyCompoundFile(whole)) {
+        // Read from the file as needed, never whole: its size says nothing
+        // of what it holds.
+        const CompoundSummary found = classifyCompoundFile(compoundStream(fd, fullPath));
+        switch (found.kind) {
         case CompoundKind::LegacyWord:
             raiseDocumentError(fullPath, QStringLiteral(" is a Word 97–2003 binary document; ") + kOnlyOoxml);
         case CompoundKind::EncryptedPackage:
-            return openEncrypted(fd, fullPath, whole, password);
+            return openEncrypted(fd, fullPath, found.encryptedSize, static_cast<quint64>(status.st_size), password);
         case CompoundKind::Other:
             break;
         }
@@ -216,14 +233,23 @@ std::unique_ptr<Package> Package::open(const QString& path, const QString& passw
     return package;
 }
 
-std::unique_ptr<Package> Package::openEncrypted(int fd, const QString& path, const QByteArray& file, const QString& password)
+std::unique_ptr<Package> Package::openEncrypted(int fd, const QString& path, qint64 encryptedSize, quint64 fileSize,
+                                                const QString& password)
 {
     std::unique_ptr<Package> package(new Package);
     package->FPath = path;
+    // The decrypted package counts against the bound on what one document
+    // may take, and so does the encrypted one, before it is read.
+    const quint64 limit = package->FLimits.totalBytes;
+    if (encryptedSize < 0 || static_cast<quint64>(encryptedSize) > limit + kEncryptionOverhead)
+        package->raiseDamaged(QStringLiteral("its encrypted package takes %1, more than the %2 one document may take")
+                                  .arg(sizeText(static_cast<quint64>(std::max<qint64>(encryptedSize, 0))), sizeText(limit)));
+    // Streams cannot hold more than the file, sectors shared by a damaged
+    // allocation table aside: a little more is allowed, never without bound.
+    const qint64 budget = static_cast<qint64>(std::min(fileSize * 4 + 4096, limit + 2 * kEncryptionOverhead));
     auto sealing = std::make_unique<PackageSealing>();
     try {
-        // The decrypted package counts against the bound on what one document may take.
-        package->FMemory = openEncryptedPackage(file, password, package->FLimits.totalBytes, sealing.get());
+        package->FMemory = openEncryptedPackage(compoundStream(fd, path), budget, password, limit, sealing.get());
     } catch (const EncryptionError& error) {
         switch (error.kind()) {
         case EncryptionError::Kind::WrongPassword:
@@ -792,7 +818,6 @@ void Package::save(const QString& requested, AfterSave then)
         raiseDocumentError(shownName, QStringLiteral(" could not be saved: ") + reason + QStringLiteral("; the file is unchanged."));
     };
     const QString folder = QFileInfo(target).absolutePath();
-    removeStaleTemporaryFiles(folder);
     // Neither another program's version nor another session's may be lost.
     if (const QString cause = changedSinceOpen(target, ownFile, shownName); !cause.isEmpty())
         raiseWordError(cause);
@@ -818,13 +843,26 @@ void Package::save(const QString& requested, AfterSave then)
     // a new one gets what the umask gives.
     struct stat status {};
     const bool replacing = ::stat(QFile::encodeName(target).constData(), &status) == 0;
+    // The new file has no name until it is complete, where the filesystem
+    // allows; elsewhere it has one marked as ours, and the leftovers of saves
+    // that died in this folder go first.
+    const mode_t mode = replacing ? 0600 : 0666;
     QString temp;
-    const int fd = createTemporaryFile(target, replacing ? 0600 : 0666, &temp);
+    int fd = createUnnamedFile(folder, mode);
+    if (fd < 0) {
+        removeStaleTemporaryFiles(folder);
+        fd = createTemporaryFile(target, mode, &temp);
+    }
     if (fd < 0)
         couldNotSave(systemReason(errno));
-    const QByteArray tempNative = QFile::encodeName(temp);
+    QByteArray tempNative = QFile::encodeName(temp);
     auto abandon = [&]() {
-        ::unlink(tempNative.constData());
+        // The name goes only while it is still our file's.
+        struct stat own {};
+        struct stat named {};
+        if (!tempNative.isEmpty() && ::fstat(fd, &own) == 0 && ::lstat(tempNative.constData(), &named) == 0 &&
+            own.st_dev == named.st_dev && own.st_ino == named.st_ino)
+            ::unlink(tempNative.constData());
         ::close(fd);
     };
     QString failure;
@@ -852,8 +890,43 @@ void Package::save(const QString& requested, AfterSave then)
             raiseWordError(cause);
         }
     }
-    if (failure.isEmpty() && ::rename(tempNative.constData(), QFile::encodeName(target).constData()) != 0)
-        failure = systemReason(errno);
+    if (failure.isEmpty()) {
+        if (temp.isEmpty()) {
+            if (nameUnnamedFile(fd, folder, &temp))
+                tempNative = QFile::encodeName(temp);
+            else
+                failure = systemReason(errno);
+        } else {
+            unmarkTemporaryFile(fd);
+        }
+    }
+    if (failure.isEmpty()) {
+        const QByteArray targetNative = QFile::encodeName(target);
+        if (!replacing) {
+            if (::rename(tempNative.constData(), targetNative.constData()) != 0)
+                failure = systemReason(errno);
+        } else {
+            // Only the file that was looked at is replaced, also when another
+            // program renames its version over it after the last look.
+            const bool compareHeld = ownFile && FHold.isAttached();
+            auto expected = [&](const struct stat& out) {
+                if (compareHeld)
+                    return FHold.isAsAttached(out);
+                return out.st_dev == status.st_dev && out.st_ino == status.st_ino && out.st_size == status.st_size &&
+                       out.st_mtim.tv_sec == status.st_mtim.tv_sec && out.st_mtim.tv_nsec == status.st_mtim.tv_nsec;
+            };
+            switch (replaceExpectedFile(tempNative, targetNative, expected)) {
+            case Placement::Placed:
+                break;
+            case Placement::Refused:
+                abandon();
+                raiseWordError(documentMessage(FPath, kChangedElsewhere));
+            case Placement::Failed:
+                failure = systemReason(errno);
+                break;
+            }
+        }
+    }
     if (!failure.isEmpty()) {
         abandon();
         couldNotSave(failure);
@@ -910,10 +983,7 @@ bool Package::holdForEditing()
 {
     if (!FHold.isAttached())
         return true;
-    if (!FHold.lock())
-        return false;
-    removeStaleTemporaryFiles(QFileInfo(resolveTarget(FPath)).absolutePath());
-    return true;
+    return FHold.lock();
 }
 
 void Package::checkUnchangedElsewhere() const
@@ -924,20 +994,18 @@ void Package::checkUnchangedElsewhere() const
 
 QString Package::changedSinceOpen(const QString& target, bool ownFile, const QString& shownName) const
 {
-    const QString changed = QStringLiteral(" was changed by another program since it was opened; it was not saved, and the "
-                                           "other program's version is kept.");
     if (ownFile && FHold.isAttached()) {
         switch (FHold.stateAt(target)) {
         case FileHold::PathState::Same:
             break;
         case FileHold::PathState::Changed:
-            return documentMessage(FPath, changed);
+            return documentMessage(FPath, kChangedElsewhere);
         case FileHold::PathState::Missing:
             return documentMessage(FPath, QStringLiteral(" was moved or deleted by another program since it was opened; it was not saved."));
         }
     } else if (!FHold.isUnchanged()) {
         // Saving elsewhere still copies the unchanged entries from the opened file.
-        return documentMessage(FPath, changed);
+        return documentMessage(FPath, kChangedElsewhere);
     }
     if (!(ownFile && FHold.isLocked()) && isHeldForEditing(target))
         return documentMessage(shownName, QStringLiteral(" is open for editing in another session; it was not saved."));

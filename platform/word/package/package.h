@@ -120,8 +120,7 @@ public:
     // Whether the file had its owner-write bit when opened (a blank package: true).
     bool ownerMayWrite() const { return !FHold.isAttached() || FHold.ownerMayWrite(); }
     // Marks the file open for editing, so that other sessions open it
-    // read-only, and clears stale temporary files of ours beside it. False
-    // when another session holds the file already.
+    // read-only. False when another session holds the file already.
     bool holdForEditing();
     // Whether `path` names this package's own file.
     bool isOwnFile(const QString& path) const;
@@ -130,8 +129,10 @@ private:
     struct Entry;
     Package();
     void openZip(int fd, bool fromMemory);
-    // The package the compound file `file` (open as `fd`) holds encrypted, decrypted.
-    static std::unique_ptr<Package> openEncrypted(int fd, const QString& path, const QByteArray& file, const QString& password);
+    // The package the compound file open as `fd` (of `fileSize` bytes) holds
+    // encrypted in a stream of `encryptedSize` bytes, decrypted.
+    static std::unique_ptr<Package> openEncrypted(int fd, const QString& path, qint64 encryptedSize, quint64 fileSize,
+                                                  const QString& password);
     // Writes the new package encrypted to `fd`; `plain` receives it decrypted.
     void writeSealedArchive(int fd, const std::vector<std::optional<zip::Deflated>>& fresh, QByteArray* plain);
     void readIndex();

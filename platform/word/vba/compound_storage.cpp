@@ -5,6 +5,7 @@
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
@@ -85,10 +86,12 @@ void writeStorage(GsfOutfile* storage, const CompoundEntry& from)
 
 } // namespace
 
-CompoundEntry readCompoundFile(const QByteArray& bytes)
+namespace {
+
+// Reads the compound file `input` holds (taking it over), its streams holding
+// at most `budget` bytes in total.
+CompoundEntry readCompoundInput(GsfInput* input, qint64 budget)
 {
-    initialiseGsf();
-    GsfInput* input = gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.constData()), bytes.size(), FALSE);
     if (!input)
         throw VbaError("the project is not a compound file");
     GError* error = nullptr;
@@ -101,9 +104,7 @@ CompoundEntry readCompoundFile(const QByteArray& bytes)
     }
     CompoundEntry root;
     root.storage = true;
-    // Streams cannot hold more than the file, sectors shared by a damaged
-    // allocation table aside: allow a little more, never without bound.
-    Reading reading{qint64(bytes.size()) * 4 + 4096};
+    Reading reading{budget};
     try {
         readStorage(storage, root, reading, 0);
     } catch (...) {
@@ -112,6 +113,26 @@ CompoundEntry readCompoundFile(const QByteArray& bytes)
     }
     g_object_unref(storage);
     return root;
+}
+
+} // namespace
+
+CompoundEntry readCompoundFile(const QByteArray& bytes)
+{
+    initialiseGsf();
+    // Streams cannot hold more than the file, sectors shared by a damaged
+    // allocation table aside: allow a little more, never without bound.
+    return readCompoundInput(gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.constData()), bytes.size(), FALSE),
+                             qint64(bytes.size()) * 4 + 4096);
+}
+
+CompoundEntry readCompoundFile(FILE* file, qint64 budget)
+{
+    initialiseGsf();
+    GsfInput* input = gsf_input_stdio_new_FILE("", file, FALSE);
+    if (!input)
+        std::fclose(file);
+    return readCompoundInput(input, budget);
 }
 
 QByteArray writeCompoundFile(const CompoundEntry& root)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct CompoundEntry {
 // Raises VbaError when `bytes` is not a readable compound file, or when
 // its streams hold more than `bytes.size()` times `maxExpansion` in total.
 CompoundEntry readCompoundFile(const QByteArray& bytes);
+// The same, read from the open file `file` (which it closes) as needed; its
+// streams may hold at most `budget` bytes in total, checked before any is read.
+CompoundEntry readCompoundFile(FILE* file, qint64 budget);
 // The compound file of `root` (its class id and children).
 QByteArray writeCompoundFile(const CompoundEntry& root);
 

@@ -13,7 +13,14 @@
 
 #include <QFileInfo>
 
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace scribane::testing {
@@ -110,6 +117,61 @@ TEST_F(RegistrationTest, ProcessTempFolderIsPrivateAndRemovedAtTheEnd)
     FinishApplicationContextUnit();
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(GetRegistrationOrNil(), nullptr);
+}
+
+// A run killed while it held a working copy in its temporary folder leaves
+// the folder; the next run removes it, and only folders provably left by a
+// run of this program: never a live run's, nor one without the run's marker.
+TEST_F(RegistrationTest, ProcessTempFolderOfAKilledRunIsRemovedByTheNext)
+{
+    installContext();
+    const QString tmp = root + "tmp/";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool written = false;
+        try {
+            const QString folder = TRegistration::GetProcessTempFolder();
+            QDir().mkpath(folder + "SharePoint");
+            QFile copy(folder + "SharePoint/Отчёт 1.docx");
+            written = copy.open(QIODevice::WriteOnly) && copy.write("working copy") > 0;
+        } catch (...) {
+        }
+        const char said = written ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &said, 1);
+        for (;;)
+            ::pause();
+    }
+    ASSERT_GT(child, 0);
+    ::close(ready[1]);
+    char said = 0;
+    EXPECT_EQ(::read(ready[0], &said, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(said, 'y');
+    const QString killed = tmp + "Scribane-" + QString::number(child);
+    EXPECT_TRUE(QFileInfo::exists(killed + "/SharePoint/Отчёт 1.docx"));
+
+    // A live run: its marker held (by another open of it, as another process would).
+    writeFile(tmp + "Scribane-999992/.scribane-run", "");
+    writeFile(tmp + "Scribane-999992/SharePoint/live.docx", "x");
+    const int held = ::open(QFile::encodeName(tmp + "Scribane-999992/.scribane-run").constData(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    // Not provably a run's: no marker, another program's name, no process number.
+    const QStringList others = {"Scribane-999993/SharePoint/old.docx", "Other-999994/.scribane-run", "Scribane-notes/.scribane-run"};
+    for (const QString& file : others)
+        writeFile(tmp + file, "x");
+
+    const QString folder = TRegistration::GetProcessTempFolder();
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(tmp + "Scribane-999992/SharePoint/live.docx"));
+    for (const QString& file : others)
+        EXPECT_TRUE(QFileInfo::exists(tmp + file)) << file.toStdString();
+    ::close(held);
+    FinishApplicationContextUnit();
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(RegistrationTest, ProcessTempFolderRefusesALinkPlantedInItsPlace)

@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <functional>
+#include <sys/resource.h>
 
 namespace scribane::word {
 namespace {
@@ -445,6 +446,49 @@ TEST_F(EncryptedDocumentTest, TheDecryptedPackageCountsAgainstTheDocumentsBound)
     Package::setInflationLimits(saved);
     EXPECT_TRUE(message.contains(QStringLiteral("cannot be opened: its encrypted package declares 1578 bytes, more than one document may take")))
         << message.toStdString();
+}
+
+long peakMemoryKiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A compound file is read from the file as far as needed, never whole: a
+// 4 GiB file (sparse: it takes no disk) that starts with the compound-file
+// signature, and an encrypted document grown to 4 GiB at its end, each take
+// the process far less memory than their size. The first is no Word
+// document, the second opens with its password.
+TEST_F(EncryptedDocumentTest, AHugeCompoundFileIsNeverReadWhole)
+{
+    // A sector short of 4 GiB: libgsf compares stream sizes with the file's
+    // cut to 32 bits, and takes any larger compound file for damaged.
+    constexpr off_t kSize = (off_t(4) << 30) - 512;
+    struct Case {
+        const char* name;
+        QByteArray start;
+        QString tail; // of the message; "" when the document opens
+    };
+    const std::vector<Case> cases = {
+        {"signature alone", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8),
+         QStringLiteral("\" is a compound file that is not a Word document; only .docx, .docm, .dotx and .dotm can be opened.")},
+        {"encrypted document", readFile(fixture(QStringLiteral("agile-officecrypto-tool.docx"))), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("huge %1.docx").arg(QString::fromLatin1(c.name)));
+        writeFile(file, c.start);
+        ASSERT_TRUE(QFile::resize(file, kSize));
+        const long before = peakMemoryKiB();
+        if (c.tail.isEmpty()) {
+            EXPECT_TRUE(textWith(file, kPassword).startsWith(QStringLiteral("The quarterly report")));
+        } else {
+            EXPECT_EQ(messageOf([&] { open(file, kPassword); }), QLatin1Char('"') + file + c.tail);
+        }
+        EXPECT_LT(peakMemoryKiB() - before, 64 * 1024) << "KiB more at the peak";
+        QFile::remove(file);
+    }
 }
 
 TEST_F(EncryptedDocumentTest, ADocumentWordEncryptedOpensWithItsPassword)

@@ -198,6 +198,65 @@ TEST_F(ProtectionTest, SaveAsWritePasswords)
     free.call(QStringLiteral("Close"), {std::int32_t(0)});
 }
 
+// A password hash that asks for more spins than Word allows is refused at
+// once, naming the document and why, and never spun: Unprotect of such a
+// protection, and an Open for editing of such a write protection.
+TEST_F(ProtectionTest, AHashWithTooManySpinsIsRefusedAtOnce)
+{
+    const std::string salt = "w:saltValue=\"AAAAAAAAAAAAAAAAAAAAAA==\" w:hashValue=\"AAAA\"";
+    struct Case {
+        const char* name;
+        std::string settings;
+        bool atOpen;
+        const char* tail;
+    };
+    const std::vector<Case> cases = {
+        {"document protection, ISO hash",
+         "<w:documentProtection w:edit=\"readOnly\" w:enforcement=\"1\" w:algorithmName=\"SHA-512\" " + salt +
+             " w:spinCount=\"4294967295\"/>",
+         false,
+         "\" cannot be unprotected: its documentProtection password hash asks for 4294967295 spins, more than the 10000000 Word "
+         "allows."},
+        {"document protection, legacy hash",
+         "<w:documentProtection w:edit=\"forms\" w:enforcement=\"1\" w:cryptAlgorithmSid=\"4\" w:salt=\"AAAA\" "
+         "w:hash=\"AAAA\" w:cryptSpinCount=\"10000001\"/>",
+         false,
+         "\" cannot be unprotected: its documentProtection password hash asks for 10000001 spins, more than the 10000000 Word "
+         "allows."},
+        {"write protection",
+         "<w:writeProtection w:algorithmName=\"SHA-512\" " + salt + " w:spinCount=\"4294967295\"/>", true,
+         "\" cannot be opened: its writeProtection password hash asks for 4294967295 spins, more than the 10000000 Word allows."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocxBuilder(para({"text"})).settingsXml(c.settings).write(file);
+        const QString expected = QLatin1Char('"') + file + QString::fromUtf8(c.tail);
+        if (c.atOpen) {
+            EXPECT_EQ(messageOf([&] { open(file); }), expected);
+            // Opened read-only, the hash is not needed and the document opens.
+            OleObject readOnly = word.getObject(QStringLiteral("Documents")).call(QStringLiteral("Open"), {file, false, true}).toObject();
+            EXPECT_TRUE(readOnly.get(QStringLiteral("ReadOnly")).toBool());
+            readOnly.call(QStringLiteral("Close"), {std::int32_t(0)});
+            continue;
+        }
+        OleObject doc = open(file);
+        EXPECT_EQ(messageOf([&] { doc.call(QStringLiteral("Unprotect"), {QStringLiteral("pw")}); }), expected);
+        EXPECT_NE(doc.get(QStringLiteral("ProtectionType")).toInt(), -1);
+        doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+    }
+
+    // Protecting again over such a hash that no longer protects replaces it
+    // without spinning it.
+    DocxBuilder(para({"text"}))
+        .settingsXml("<w:documentProtection w:edit=\"readOnly\" w:enforcement=\"0\" w:algorithmName=\"SHA-512\" " + salt +
+                     " w:spinCount=\"4294967295\"/>")
+        .write(file);
+    OleObject doc = open(file);
+    doc.call(QStringLiteral("Protect"), {std::int32_t(3), false, QStringLiteral("pw")});
+    doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+    EXPECT_EQ(attribute(entryBytes(file, "word/settings.xml"), "w:spinCount"), QByteArray("100000"));
+}
+
 // A package without settings cannot hold a write password or the
 // recommendation: SaveAs raises before writing anything.
 TEST_F(ProtectionTest, APackageWithoutSettingsRefusesWhatNeedsThem)

@@ -6,6 +6,8 @@
 
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
+#include "platform/system/own_temporary_files.h"
+#include "platform/word/package/file_exchange.h"
 #include "platform/word/package/file_hold.h"
 #include "platform/word/package/package.h"
 #include "platform/word/word_registration.h"
@@ -18,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
@@ -29,6 +34,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace scribane::word {
@@ -56,6 +62,25 @@ QStringList temporaryFiles(const QString& folder)
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (isTemporaryFileName(name))
             found.append(name);
+    found.sort();
+    return found;
+}
+
+// Whether a file named as a save's new file is in `folder`.
+bool hasTemporaryName(const QByteArray& folder)
+{
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing)
+        return false;
+    bool found = false;
+    while (const dirent* item = ::readdir(listing)) {
+        const size_t length = std::strlen(item->d_name);
+        if (length > 6 && std::strncmp(item->d_name, ".~", 2) == 0 && std::strcmp(item->d_name + length - 4, ".tmp") == 0) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(listing);
     return found;
 }
 
@@ -248,6 +273,125 @@ TEST_F(SaveSafetyTest, AFileChangedByAnotherProgramSinceOpenIsNotSaved)
     }
 }
 
+// Another program that renames its version over the document while the
+// save runs, at any moment, never loses it: either the save refuses, or the
+// other program's rename comes after it. The other program renames once per
+// round, at a moment spread over the length of a save.
+TEST_F(SaveSafetyTest, AVersionRenamedInDuringTheSaveIsNeverReplaced)
+{
+    using Clock = std::chrono::steady_clock;
+    const QString file = dir.filePath(QStringLiteral("raced.docx"));
+    const QString theirsFile = file + QStringLiteral(".new");
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QString changed = QLatin1Char('"') + file +
+                            QStringLiteral("\" was changed by another program since it was opened; it was not saved, and the other "
+                                           "program's version is kept.");
+    OleObject word = application();
+
+    // How long an undisturbed save takes, from the call to its end.
+    original().write(file);
+    OleObject first = open(word, file);
+    replaceAll(first, QStringLiteral("alpha"), QStringLiteral("omega"));
+    const Clock::time_point before = Clock::now();
+    first.call(QStringLiteral("Save"));
+    const auto saveTime = std::max<Clock::duration>(Clock::now() - before, std::chrono::microseconds(200));
+    first.call(QStringLiteral("Close"), {std::int32_t(0)});
+
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    int rounds = 0;
+    int refused = 0;
+    for (; rounds < 300 && Clock::now() < deadline; ++rounds) {
+        SCOPED_TRACE(rounds);
+        original().write(file);
+        const QByteArray theirs = DocxBuilder(para({"the other program's version " + std::to_string(rounds)})).bytes();
+        writeFile(theirsFile, theirs);
+        OleObject doc = open(word, file);
+        replaceAll(doc, QStringLiteral("alpha"), QStringLiteral("omega"));
+
+        // Every other round the rename comes as soon as the new file has a
+        // name in the folder, just before it is put in place; the others
+        // spread it over the save. It comes after the save at the latest.
+        const bool watch = rounds % 2 == 0;
+        const auto delay = saveTime * (rounds % 120) / 100;
+        std::atomic<bool> go{false};
+        std::atomic<bool> saved{false};
+        std::thread other([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            const Clock::time_point at = Clock::now() + delay;
+            while (!saved.load() && (watch ? !hasTemporaryName(folder) : Clock::now() < at)) {
+            }
+            ::rename(QFile::encodeName(theirsFile).constData(), QFile::encodeName(file).constData());
+        });
+        go = true;
+        const QString message = messageOf([&] { doc.call(QStringLiteral("Save")); });
+        saved = true;
+        other.join();
+        if (message != QStringLiteral("(no error)")) {
+            EXPECT_EQ(message, changed);
+            EXPECT_FALSE(doc.get(QStringLiteral("Saved")).toBool());
+            ++refused;
+        }
+        doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+        ASSERT_EQ(readFile(file), theirs) << "the other program's version was lost; the save said: " << message.toStdString();
+        EXPECT_TRUE(temporaryFiles(dir.path()).isEmpty());
+    }
+    EXPECT_GT(rounds, 20);
+    RecordProperty("rounds", rounds);
+    RecordProperty("refused", refused);
+}
+
+// The exchange puts the new file in place only when the file it takes out is
+// the expected one; else it puts the other file back, and the new one keeps
+// its name. Where names cannot be exchanged, the new file is renamed over.
+TEST_F(SaveSafetyTest, TheNewFileReplacesOnlyTheExpectedOne)
+{
+    const QString target = dir.filePath(QStringLiteral("target"));
+    const QString fresh = dir.filePath(QStringLiteral("fresh"));
+    struct Case {
+        const char* name;
+        bool exchange;
+        bool accept;
+        Placement placement;
+        QByteArray atTarget;
+        bool freshKept;
+    };
+    const std::vector<Case> cases = {
+        {"expected file", true, true, Placement::Placed, "new", false},
+        {"another file", true, false, Placement::Refused, "theirs", true},
+        {"no exchange", false, false, Placement::Placed, "new", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(target, "theirs");
+        writeFile(fresh, "new");
+        const ino_t theirInode = statusOf(target).st_ino;
+        setNameExchangeAllowed(c.exchange);
+        ino_t seen = 0;
+        const Placement placement = replaceExpectedFile(QFile::encodeName(fresh), QFile::encodeName(target), [&](const struct stat& out) {
+            seen = out.st_ino;
+            return c.accept;
+        });
+        setNameExchangeAllowed(true);
+        EXPECT_EQ(placement, c.placement);
+        if (c.exchange) {
+            EXPECT_EQ(seen, theirInode);
+        }
+        EXPECT_EQ(readFile(target), c.atTarget);
+        EXPECT_EQ(QFileInfo::exists(fresh), c.freshKept);
+        if (c.freshKept) {
+            EXPECT_EQ(readFile(fresh), QByteArray("new"));
+        }
+        QFile::remove(fresh);
+    }
+    // A target that is gone is not made anew by the exchange.
+    QFile::remove(target);
+    writeFile(fresh, "new");
+    EXPECT_EQ(replaceExpectedFile(QFile::encodeName(fresh), QFile::encodeName(target), [](const struct stat&) { return true; }),
+              Placement::Failed);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
 // 2. Read-only is the owner-write bit, whoever opens the file (root too).
 TEST_F(SaveSafetyTest, AFileWithoutOwnerWriteOpensReadOnly)
 {
@@ -381,70 +525,71 @@ TEST_F(SaveSafetyTest, ReplacingKeepsOwnerGroupModeAndExtendedAttributes)
     EXPECT_TRUE(temporaryFiles(shared.path()).isEmpty());
 }
 
-// 4. A save killed half-way leaves its temporary file; the next open for
-// editing or save in that folder removes it, but never one a live save holds,
-// nor files of other names.
-TEST_F(SaveSafetyTest, StaleTemporaryFilesAreRemovedAndLiveOnesKept)
+// Turns unnamed files off for its life, as on a filesystem that lacks them.
+struct WithoutUnnamedFiles {
+    WithoutUnnamedFiles() { platform::setUnnamedFilesAllowed(false); }
+    ~WithoutUnnamedFiles() { platform::setUnnamedFilesAllowed(true); }
+};
+
+// 4. A save's file has no name until it is in place, so a save leaves
+// nothing behind, and files of others whose names look like a save's survive
+// every save. Where the filesystem cannot make unnamed files, a save killed
+// half-way leaves its marked file: the next save in that folder removes it,
+// but never one a live save holds, nor any file without the mark.
+TEST_F(SaveSafetyTest, OnlyOurOwnTemporaryFilesAreEverRemoved)
 {
     const QString folder = dir.path();
     const QString file = write(original(), QStringLiteral("a.docx"));
-    const QString byHand = dir.filePath(QStringLiteral(".~b.docx.1f2e3d4c5b6a7980.tmp"));
-    auto leaveStale = [&] {
-        writeFile(byHand, QByteArray(1 << 20, 'x'));
-        // As a killed save leaves it: created by the save's own code, never removed.
-        QString left;
-        const int fd = createTemporaryFile(dir.filePath(QStringLiteral("d.docx")), 0600, &left);
-        EXPECT_GE(fd, 0);
-        ::close(fd);
-        return left;
-    };
-    const QStringList others = {QStringLiteral(".~notes.txt"), QStringLiteral(".~b.docx.tmp"), QStringLiteral(".~lock.b.docx#"),
-                                QStringLiteral(".~b.docx.XYZ.tmp"), QStringLiteral(".~b.docx.cafe.tmp")};
+    const QStringList lookAlikes = {QStringLiteral(".~0123456789abcdef.tmp"), QStringLiteral(".~b.docx.1f2e3d4c5b6a7980.tmp")};
+    const QStringList others = QStringList{QStringLiteral(".~notes.txt"), QStringLiteral(".~b.docx.tmp"), QStringLiteral(".~lock.b.docx#"),
+                                           QStringLiteral(".~b.docx.XYZ.tmp"), QStringLiteral(".~b.docx.cafe.tmp")} +
+                               lookAlikes;
     for (const QString& name : others)
         writeFile(dir.filePath(name), "not ours");
+    auto othersKept = [&] {
+        for (const QString& name : others)
+            EXPECT_EQ(readFile(dir.filePath(name)), QByteArray("not ours")) << name.toStdString();
+    };
+    OleObject word = application();
+    OleObject doc = open(word, file);
+    replaceAll(doc, QStringLiteral("alpha"), QStringLiteral("omega"));
+    doc.call(QStringLiteral("Save"));
+    othersKept();
+    EXPECT_EQ(temporaryFiles(folder), lookAlikes);
+    EXPECT_TRUE(bodyText(file).contains(QStringLiteral("omega beta")));
+
+    const WithoutUnnamedFiles named;
+    // As a killed save leaves it: created by the save's own code, never removed.
+    QString killed;
+    int fd = createTemporaryFile(dir.filePath(QStringLiteral("d.docx")), 0600, &killed);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
     QString live;
     const int liveFd = createTemporaryFile(dir.filePath(QStringLiteral("c.docx")), 0600, &live);
     ASSERT_GE(liveFd, 0);
     EXPECT_EQ(QFileInfo(live).absolutePath(), QFileInfo(folder).absoluteFilePath());
-    auto othersKept = [&] {
-        for (const QString& name : others)
-            EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(live)) << "a live save's file was removed";
-    };
 
-    OleObject word = application();
-    // A read-only open writes nothing, in the folder either.
-    QString killed = leaveStale();
-    OleObject readOnly = open(word, file, true);
-    EXPECT_TRUE(QFileInfo::exists(byHand));
+    // A read-only open writes nothing, in the folder either, and neither
+    // does an open for editing.
+    open(word, write(original(), QStringLiteral("e.docx")), true).call(QStringLiteral("Close"), {std::int32_t(0)});
+    open(word, dir.filePath(QStringLiteral("e.docx"))).call(QStringLiteral("Close"), {std::int32_t(0)});
     EXPECT_TRUE(QFileInfo::exists(killed));
-    readOnly.call(QStringLiteral("Close"), {std::int32_t(0)});
 
-    // An open for editing clears them.
-    OleObject doc = open(word, file);
-    EXPECT_FALSE(QFileInfo::exists(byHand));
+    replaceAll(doc, QStringLiteral("omega"), QStringLiteral("alpha"));
+    doc.call(QStringLiteral("Save"));
     EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(live)) << "a live save's file was removed";
     othersKept();
+    EXPECT_TRUE(bodyText(file).contains(QStringLiteral("alpha beta")));
 
-    // And so does a save.
-    killed = leaveStale();
+    // Once the live save is gone, its file is litter too.
+    ::close(liveFd);
     replaceAll(doc, QStringLiteral("alpha"), QStringLiteral("omega"));
     doc.call(QStringLiteral("Save"));
-    EXPECT_FALSE(QFileInfo::exists(byHand));
-    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_FALSE(QFileInfo::exists(live));
     othersKept();
-    EXPECT_EQ(temporaryFiles(folder), QStringList{QFileInfo(live).fileName()});
-
+    EXPECT_EQ(temporaryFiles(folder), lookAlikes);
     doc.call(QStringLiteral("Close"), {std::int32_t(0)});
-
-    // Once the live save is gone, its file is litter too, though nothing else
-    // changed in the folder since it was last looked at.
-    const QString second = write(original(), QStringLiteral("e.docx"));
-    open(word, second).call(QStringLiteral("Close"), {std::int32_t(0)});
-    EXPECT_TRUE(QFileInfo::exists(live));
-    ::close(liveFd);
-    open(word, second).call(QStringLiteral("Close"), {std::int32_t(0)});
-    EXPECT_TRUE(temporaryFiles(folder).isEmpty());
 }
 
 // A document whose name takes all 255 bytes a name may have is saved: the
