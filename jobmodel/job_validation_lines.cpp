@@ -80,7 +80,8 @@ void TSettingsBaseWithList::validate(bool interactive)
         TSearchLine* line = SearchLine(i);
         if (!line)
             continue;
-        if (!interactive)
+        // A blank row is no line of the job: there is nothing it could ask.
+        if (!interactive && !line->findsNothing())
             refusePromptingLine(*line, i + 1);
         compilePattern(*line);
         line->SetReplace_Box(line->Replace_Box().replace(QStringLiteral("\r\n"), QStringLiteral("\r")));

@@ -18,6 +18,19 @@ bool searchedByWord(const TSearchLine& line)
     return line.SearchType() >= styNormal && line.SearchType() <= styWordForms;
 }
 
+// A long wildcard line that cannot be cut between whole units into a phrase
+// holding part of it would become a bare "*", which finds everything: the
+// job does not run.
+[[noreturn]] void refuseUncuttableLine(const QString& findText, int number)
+{
+    constexpr qsizetype shown = 40;
+    throw Exception(QStringLiteral("Search line %1 (\"%2\") is longer than 255 characters and cannot be shortened "
+                                   "into a Word wildcard phrase that keeps part of it. Shorten the line, or split it "
+                                   "into several lines.")
+                        .arg(number)
+                        .arg(findText.size() > shown ? findText.left(shown) + QStringLiteral("...") : findText));
+}
+
 } // namespace
 
 void TSettings::validate(bool interactive)
@@ -31,6 +44,8 @@ void TSettings::validate(bool interactive)
         if (!line || !searchedByWord(*line) || line->Search_Box().size() <= MaxWordFindLength)
             continue;
         const QString wildcard = make_wildcard(line->Search_Box(), line->reg_exp());
+        if (wildcard.isEmpty())
+            refuseUncuttableLine(line->Search_Box(), i + 1);
         int answer = mrYesToAll;
         if (!yesToAll) {
             answer = questions->ask(

@@ -2,6 +2,7 @@
 
 #include "jobmodel/office_base.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace scribane {
@@ -46,6 +47,14 @@ qsizetype wildcardTokenEnd(const QString& s, qsizetype at)
         if (close > 0)
             return close + 1;
     }
+    // A code: "^" and a character, or "^" and a number ("^13", "^0149").
+    if (c == u'^' && at + 1 < s.size()) {
+        qsizetype end = at + 1;
+        const qsizetype digits = s[end] == u'0' ? 4 : 3;
+        while (end < s.size() && end - at - 1 < digits && s[end].isDigit() && s[end].unicode() < 0x80)
+            ++end;
+        return end > at + 1 ? end : wildcardTokenEnd(s, at + 1);
+    }
     if (c.isHighSurrogate() && at + 1 < s.size() && s[at + 1].isLowSurrogate())
         return at + 2;
     return at + 1;
@@ -75,25 +84,42 @@ std::vector<qsizetype> wildcardCuts(const QString& s)
 }
 
 // make_wildcard for a line that already searches with Word's wildcards: its
-// own wildcards stay as they are. The start and the end are cut between
-// whole units, outside groups, the end from the last word on as far as it
-// fits.
+// own wildcards stay as they are. Both parts are cut between whole units,
+// outside groups. The end keeps the text's last non-blank character: from
+// the last word on, or, when the last word sits inside a group, from that
+// group's start; trailing blanks only as far as they fit. The start is as
+// much as still fits. Empty when the end cannot be kept within Word's limit.
 QString keepWildcards(const QString& s, qsizetype lastWord)
 {
-    const std::vector<qsizetype> cuts = wildcardCuts(s);
     const qsizetype room = TOfficeBase::MaxWordFindLength - 1;
-    qsizetype endAt = s.size();
+    qsizetype lastChar = s.size() - 1;
+    while (lastChar >= 0 && s[lastChar] == u' ')
+        --lastChar;
+    if (lastChar < 0)
+        return QLatin1Char('*') + s.left(room);
+    const std::vector<qsizetype> cuts = wildcardCuts(s);
+    qsizetype endAt = -1;
     for (qsizetype cut : cuts) {
-        if (cut >= lastWord && s.size() - cut <= room) {
+        if (cut > lastChar)
+            break;
+        if (cut >= lastWord) {
             endAt = cut;
             break;
         }
     }
+    if (endAt < 0)
+        for (qsizetype cut : cuts)
+            if (cut < lastWord)
+                endAt = cut;
+    if (lastChar + 1 - endAt > room)
+        return QString();
+    // Every place among the trailing blanks is a cut: blanks are single units.
+    const qsizetype endLength = std::min(s.size() - endAt, room);
     qsizetype startAt = 0;
     for (qsizetype cut : cuts)
-        if (cut <= endAt && cut + s.size() - endAt <= room)
+        if (cut <= endAt && cut + endLength <= room)
             startAt = cut;
-    return s.left(startAt) + QLatin1Char('*') + s.mid(endAt);
+    return s.left(startAt) + QLatin1Char('*') + s.mid(endAt, endLength);
 }
 
 } // namespace

@@ -200,7 +200,9 @@ public:
     // characters, and the trailing blanks), with Word's wildcard characters
     // escaped (make_wildcard.cpp). A find text that is a wildcard phrase
     // already (`wildcards`) keeps its own wildcards: it is cut only between
-    // whole units and outside groups.
+    // whole units and outside groups, and the phrase is empty when no such
+    // cut keeps the end of its text within the limit (a line that is one
+    // long group, or whose "(" is never closed).
     static QString make_wildcard(const QString& search_box, bool wildcards = false);
 
     QString EncodeXmlPropertyValue(const TSerializableObjectProperty* AProperty, const QString& AValue) const override;

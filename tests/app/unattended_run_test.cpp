@@ -362,6 +362,51 @@ TEST_F(UnattendedRun, APromptingJobEndsWithOneAtOnceAndChangesNothing)
     expectBundledFilesUnchanged();
 }
 
+// A Word wildcard line too long for Word that is one group cannot be
+// shortened into a phrase that keeps part of it: the run is refused before
+// any document is opened, the line named on stderr, and the document keeps
+// every character.
+TEST_F(UnattendedRun, ALongWildcardLineThatCannotBeCutIsRefusedAndChangesNothing)
+{
+    QByteArray group = "(";
+    while (group.size() < 316)
+        group += "[a-z]@ ";
+    group = group.left(316) + "end)";
+    ASSERT_EQ(group.size(), 320);
+    // The first line ("colour") becomes that line, searched with Word's
+    // wildcards.
+    QString job;
+    {
+        QFile demo(demoJob);
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+        QByteArray text = demo.readAll();
+        const qsizetype line = text.indexOf("<FindWhat>colour</FindWhat>");
+        ASSERT_GT(line, 0);
+        const qsizetype type = text.indexOf("<SearchType>0</SearchType>", line);
+        ASSERT_GT(type, 0);
+        text.replace(type, qsizetype(sizeof("<SearchType>0</SearchType>") - 1), "<SearchType>1</SearchType>");
+        text.replace(text.indexOf("<ReplaceWith>color</ReplaceWith>", line),
+                     qsizetype(sizeof("<ReplaceWith>color</ReplaceWith>") - 1), "<ReplaceWith>X</ReplaceWith>");
+        text.replace(line, qsizetype(sizeof("<FindWhat>colour</FindWhat>") - 1), "<FindWhat>" + group + "</FindWhat>");
+        job = root.filePath(QStringLiteral("Lange Zeile \u00fcber \u0394.SBJ"));
+        QFile file(job);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const QString document = copies + QStringLiteral("/Meeting notes.docx");
+    const QString report = root.filePath(QStringLiteral("r.xml"));
+    const QMap<QString, QByteArray> before = fingerprints(copies);
+
+    EXPECT_EQ(run({QStringLiteral("/F=") + job, QStringLiteral("/REPORT=") + report, document, QStringLiteral("/G")}), 1)
+        << printed();
+    EXPECT_TRUE(errors.contains("Search line 1 (\"" + group.left(40) + "...\") is longer than 255 characters"))
+        << printed();
+    EXPECT_EQ(fingerprints(copies), before);
+    EXPECT_FALSE(QFileInfo::exists(report));
+    EXPECT_FALSE(QFileInfo::exists(job + QStringLiteral(".restart"))) << "no document was started";
+    expectBundledFilesUnchanged();
+}
+
 // "--help", "-h" and "/?" print the switches, the exit codes and where the
 // log is; "--version" the version; with a display or without one.
 TEST_F(UnattendedRun, HelpAndVersionPrintAndEndWithZero)

@@ -247,6 +247,30 @@ TEST_F(ReplaceEngineStrings, LinkReportRowsShowNoOverlapMarker)
                                       QStringLiteral("c:\\dog.doc (no change)")}));
 }
 
+// A pattern line's replacement that a later normal line finds goes in
+// through the overlap pass's marker, as a normal line's does: "cat food"
+// becomes "dog food", never "bird food".
+TEST_F(ReplaceEngineStrings, APatternLinesReplacementIsNotFoundAgainByALaterLine)
+{
+    for (const int type : {int(styPerlRegex), int(styGlyphmatch)}) {
+        SCOPED_TRACE(type);
+        FakeReplaceJob one;
+        one.settings->SetPreventOverlap(true);
+        one.addLine(type == styPerlRegex ? QStringLiteral("c.t") : QStringLiteral("c[letter]t"),
+                    QStringLiteral("dog"), type)
+            .SetMatch_Case(true);
+        one.addLine(QStringLiteral("dog"), QStringLiteral("bird")).SetMatch_Case(true);
+        one.settings->checkForOverlap();
+        ASSERT_EQ(one.settings->SearchLines()->Count(), 3);
+        QString value = QStringLiteral("cat food");
+        for (int i = 0; i < 3; ++i)
+            one.engine.tryReplace(value, *one.settings->SearchLine(i));
+        EXPECT_EQ(value, QStringLiteral("dog food"));
+        EXPECT_EQ(one.settings->SearchLine(0)->ChangesCount(), 1);
+        EXPECT_EQ(one.settings->SearchLine(1)->ChangesCount(), 0);
+    }
+}
+
 TEST_F(ReplaceEngineStrings, CountsForTheJobAndTheCaption)
 {
     TSearchLine& line = job.addLine(QStringLiteral("a"), QStringLiteral("b"));

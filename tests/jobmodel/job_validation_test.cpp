@@ -355,6 +355,17 @@ TEST_F(JobValidation, APromptingLineIsRefusedOnlyUnattended)
     }
 }
 
+// A blank row is no line: "Prompt on replace" ticked in it asks nothing, and
+// the unattended job runs.
+TEST_F(JobValidation, ABlankRowWithPromptTickedIsNoLineToRefuse)
+{
+    auto settings = job();
+    addLine(*settings, QString(), QString())->SetPrompt(true);
+    addLine(*settings, QString(), QStringLiteral("colour"))->SetPrompt(true);
+    const Outcome outcome = run(*settings, false);
+    EXPECT_EQ(outcome.kind, u"") << outcome.message.toStdString();
+}
+
 TEST_F(JobValidation, WhitespaceAtEitherEndIsAskedAboutOnlyInteractively)
 {
     const QString question = QStringLiteral(
@@ -503,6 +514,39 @@ TEST_F(LongFindTexts, OnlyLinesWordSearchesAreConverted)
     EXPECT_EQ(perl->SearchType(), styPerlRegex);
     EXPECT_EQ(glyph->SearchType(), styGlyphmatch);
     EXPECT_EQ(image->SearchType(), styFindImage);
+}
+
+// A long wildcard line that no cut between whole units can shorten while
+// keeping part of it (one group, or a "(" never closed) would become a bare
+// "*": validation refuses it, named by its row and the start of its text,
+// before asking about it, in both modes.
+TEST_F(LongFindTexts, AWildcardLineThatCannotBeCutIsRefusedNamingIt)
+{
+    QString group = QStringLiteral("(");
+    while (group.size() < 318)
+        group += QStringLiteral("[a-z]@ ");
+    group = group.left(318) + QStringLiteral("d)");
+    const QString unclosed = QStringLiteral("The (") + longText(u'u');
+    for (const QString& line : {group, unclosed}) {
+        for (const bool interactive : {false, true}) {
+            SCOPED_TRACE(line.left(8).toStdString() + (interactive ? " interactive" : " unattended"));
+            questions->asked.clear();
+            questions->answers = {mrYes};
+            auto settings = job();
+            TSearchLine* converted = addLine(*settings, longText(u'a'), QStringLiteral("short"));
+            TSearchLine* refused = addLine(*settings, line, QStringLiteral("X"), styWordWildcards);
+            const Outcome outcome = run(*settings, interactive);
+            EXPECT_EQ(outcome.kind, u"Exception");
+            EXPECT_EQ(outcome.message, "Search line 3 (\"" + line.left(40)
+                                           + "...\") is longer than 255 characters and cannot be shortened into "
+                                             "a Word wildcard phrase that keeps part of it. Shorten the line, or "
+                                             "split it into several lines.");
+            EXPECT_EQ(converted->Search_Box(), wildcardOf(u'a'));
+            EXPECT_EQ(refused->Search_Box(), line);
+            // Only the line before it was asked about.
+            EXPECT_EQ(questions->asked.size(), interactive ? 1u : 0u);
+        }
+    }
 }
 
 // The questions of a running program: message boxes, and in service mode

@@ -1,9 +1,12 @@
 // The Word wildcard phrase made for a find text too long for Word.
 
 #include "jobmodel/office_base.h"
+#include "platform/word/find/wildcards.h"
 
 #include "tests/support/qt_printers.h"
 
+#include <QList>
+#include <QPair>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,31 @@ bool split(const QString& phrase, QString& start, QString& end)
         }
     }
     return stars == 1;
+}
+
+// Where a Word wildcard phrase matches in `text`: each match's start and
+// length, as Word's wildcard search finds them one after the other.
+QList<QPair<qsizetype, qsizetype>> wildcardMatches(const QString& phrase, const QString& text)
+{
+    const QRegularExpression expression(word::translateWildcards(phrase).pattern,
+                                        QRegularExpression::UseUnicodePropertiesOption
+                                            | QRegularExpression::DotMatchesEverythingOption);
+    EXPECT_TRUE(expression.isValid()) << phrase.toStdString();
+    QList<QPair<qsizetype, qsizetype>> found;
+    for (QRegularExpressionMatchIterator it = expression.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        found.append({match.capturedStart(), match.capturedLength()});
+    }
+    return found;
+}
+
+// Plain words of at least `length` characters, cut there.
+QString words(qsizetype length)
+{
+    QString text;
+    while (text.size() < length)
+        text += QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu ");
+    return text.left(length);
 }
 
 TEST(MakeWildcard, KeepsTheStartAndTheLastWordOfA300CharacterText)
@@ -125,39 +153,88 @@ TEST(MakeWildcard, AWildcardLineKeepsItsOwnWildcards)
 
 TEST(MakeWildcard, AWildcardLineIsCutBetweenWholeUnitsOutsideGroups)
 {
+    // 300 characters whose last word has three letters: the first 251
+    // characters, "*" and that word, as for any other long line.
+    const QString example = words(296) + QStringLiteral(" end");
+    ASSERT_EQ(example.size(), 300);
+    EXPECT_EQ(TOfficeBase::make_wildcard(example, true), example.left(251) + QStringLiteral("*end"));
+
     struct Case {
         const char* name;
-        QString text;
+        QString line;     // a Word wildcard line longer than Word takes
+        QString instance; // a text the line finds
+        QString kept;     // what the phrase keeps after its "*"
     };
     const Case cases[] = {
-        {"a group across the cut", QString(240, u'a') + QStringLiteral("(") + QString(40, u'b') + QStringLiteral(") x")},
-        {"a set across the cut", QString(250, u'a') + QStringLiteral("[bcdefghij]") + QString(30, u'c') + QStringLiteral(" x")},
-        {"escapes across the cut", QString(QStringLiteral("\\(")).repeated(150) + QStringLiteral(" x")},
-        {"a count after the cut", QString(253, u'a') + QStringLiteral("{1,3}") + QString(30, u'c') + QStringLiteral(" x")},
-        {"a last word inside a group", QString(260, u'a') + QStringLiteral(" (b c) d(e)")},
+        {"plain words", example, example, QStringLiteral("end")},
+        {"a group across the cut", words(240) + QStringLiteral("(colo?r ") + words(40) + QStringLiteral(") x"),
+         words(240) + QStringLiteral("colour ") + words(40) + QStringLiteral(" x"), QStringLiteral("x")},
+        {"a set and a count across the cut",
+         words(245) + QStringLiteral("[0-9]{2,4} ") + words(30) + QStringLiteral(" fin"),
+         words(245) + QStringLiteral("123 ") + words(30) + QStringLiteral(" fin"), QStringLiteral("fin")},
+        {"the last word inside a group",
+         QStringLiteral("<[A-Z][a-z]@ ") + words(250) + QStringLiteral(" ([0-9]{4}) (autumn) (exhibition)"),
+         QStringLiteral("Committee ") + words(250) + QStringLiteral(" 2026 autumn exhibition"),
+         QStringLiteral("(exhibition)")},
+        {"the last word inside a group, then blanks", words(260) + QStringLiteral(" (autumn) (exhibition)   "),
+         words(260) + QStringLiteral(" autumn exhibition   "), QStringLiteral("(exhibition)   ")},
+        {"codes across the cut", QString(QStringLiteral("a^t")).repeated(100) + QStringLiteral(" end"),
+         QString(QStringLiteral("a\t")).repeated(100) + QStringLiteral(" end"), QStringLiteral("end")},
+        {"escapes across the cut", QString(QStringLiteral("\\(")).repeated(150) + QStringLiteral(" x"),
+         QString(150, u'(') + QStringLiteral(" x"), QStringLiteral("x")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString phrase = TOfficeBase::make_wildcard(c.text, true);
-        EXPECT_LE(phrase.size(), 255);
+        const QString phrase = TOfficeBase::make_wildcard(c.line, true);
+        ASSERT_LE(phrase.size(), 255);
         const qsizetype star = phrase.lastIndexOf(u'*');
         ASSERT_GE(star, 0) << phrase.toStdString();
         const QString start = phrase.left(star);
         const QString end = phrase.mid(star + 1);
-        EXPECT_TRUE(c.text.startsWith(start)) << phrase.toStdString();
-        EXPECT_TRUE(c.text.endsWith(end)) << phrase.toStdString();
+        EXPECT_TRUE(c.line.startsWith(start)) << phrase.toStdString();
+        EXPECT_EQ(end, c.kept) << phrase.toStdString();
+        // The start stays too, up to a cut between units near the limit.
+        EXPECT_GE(start.size(), 200) << phrase.toStdString();
         for (const QString& part : {start, end}) {
             // Escaped characters stand for themselves.
             const QString bare = QString(part).remove(QRegularExpression(QStringLiteral("\\\\.")));
             EXPECT_EQ(bare.count(u'('), bare.count(u')')) << part.toStdString();
             EXPECT_EQ(bare.count(u'['), bare.count(u']')) << part.toStdString();
             EXPECT_EQ(bare.count(u'{'), bare.count(u'}')) << part.toStdString();
-            EXPECT_FALSE(part.endsWith(u'\\')) << part.toStdString();
+            EXPECT_FALSE(part.endsWith(u'\\') || part.endsWith(u'^')) << part.toStdString();
             EXPECT_FALSE(part.startsWith(u'{') || part.startsWith(u'@')) << part.toStdString();
         }
+        // The phrase finds what the line finds, and nothing else, in a text
+        // that holds the line's text twice among other words.
+        const QString sample = QStringLiteral("Minutes of 12 May. ") + c.instance
+                               + QStringLiteral(" Other business: none (see below) at 10:30.\r")
+                               + c.instance + QStringLiteral(" The end.");
+        const QList<QPair<qsizetype, qsizetype>> expected = wildcardMatches(c.line, sample);
+        EXPECT_EQ(expected.size(), 2);
+        EXPECT_EQ(wildcardMatches(phrase, sample), expected) << phrase.toStdString();
     }
     // A wildcard phrase Word can take as it is stays whole.
     EXPECT_EQ(TOfficeBase::make_wildcard(QStringLiteral("(a)*[b]"), true), u"(a)*[b]");
+}
+
+// A long wildcard line no cut between whole units can shorten while keeping
+// the end of its text gives no phrase at all: never a bare "*".
+TEST(MakeWildcard, AWildcardLineThatCannotBeCutGivesNoPhrase)
+{
+    const QString group = QStringLiteral("(") + words(318) + QStringLiteral(")");
+    ASSERT_EQ(group.size(), 320);
+    const QString lines[] = {
+        group,
+        group + QStringLiteral("   "),
+        QStringLiteral("The (") + words(300) + QStringLiteral(" end"),
+        QStringLiteral("intro ") + group,
+    };
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.left(12).toStdString());
+        EXPECT_EQ(TOfficeBase::make_wildcard(line, true), QString());
+    }
+    // Searched as plain text, the same line is escaped and keeps its end.
+    EXPECT_TRUE(TOfficeBase::make_wildcard(group).endsWith(QStringLiteral("\\)"))) << TOfficeBase::make_wildcard(group).toStdString();
 }
 
 } // namespace

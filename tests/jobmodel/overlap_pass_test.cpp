@@ -3,6 +3,7 @@
 #include "jobmodel_test_support.h"
 
 #include "jobmodel/search_line.h"
+#include "tests/foundation/log_capture.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST_F(OverlapPass, LetterCaseCountsWhenTheLineMatchesCase)
     }
 }
 
-TEST_F(OverlapPass, LeavesPatternLinesAndEmptyReplacementsOut)
+TEST_F(OverlapPass, PatternLinesTakePartAndEmptyReplacementsStayOut)
 {
     add(QStringLiteral("c.t"), QStringLiteral("dog"), true, styPerlRegex);
     add(QStringLiteral("c[letter]t"), QStringLiteral("dog"), true, styGlyphmatch);
@@ -91,12 +92,58 @@ TEST_F(OverlapPass, LeavesPatternLinesAndEmptyReplacementsOut)
     add(QStringLiteral("cow"), QStringLiteral("dog"), true, stySoundsLike);
     add(QStringLiteral("eel"), QStringLiteral("cow"));
     settings->checkForOverlap();
-    // Only the normal line replacing cow by dog meets a normal line finding
-    // dog; the sounds-like line finding cow is no normal line.
-    ASSERT_EQ(count(), 8);
-    EXPECT_EQ(settings->SearchLine(5)->Replace_Box(), u"#_#Overlap5#_#");
-    EXPECT_EQ(settings->SearchLine(7)->Search_Box(), u"#_#Overlap5#_#");
+    // The Perl, Glyphmatch and sounds-like lines replacing by dog meet the
+    // normal line finding dog; the lines finding d.g and cow are no normal
+    // lines, and an empty replacement is found by nobody.
+    ASSERT_EQ(count(), 10);
+    for (const auto& [index, copyIndex] : {std::pair{0, 7}, std::pair{1, 8}, std::pair{5, 9}}) {
+        SCOPED_TRACE(index);
+        const QString marker = QStringLiteral("#_#Overlap%1#_#").arg(index);
+        EXPECT_EQ(settings->SearchLine(index)->Replace_Box(), marker);
+        const TSearchLine* copy = settings->SearchLine(copyIndex);
+        EXPECT_EQ(copy->Search_Box(), marker);
+        EXPECT_EQ(copy->Replace_Box(), u"dog");
+        // The copy of a pattern line finds its marker as plain text.
+        EXPECT_EQ(copy->SearchType(), styNormal);
+    }
+    EXPECT_EQ(settings->SearchLine(0)->SearchType(), styPerlRegex);
+    EXPECT_EQ(settings->SearchLine(1)->SearchType(), styGlyphmatch);
+    EXPECT_EQ(settings->SearchLine(2)->Replace_Box(), u"d.g");
     EXPECT_EQ(settings->SearchLine(6)->Replace_Box(), u"cow");
+}
+
+// A replacement that takes text from what it replaces (the found text or a
+// group of it) cannot go through a marker: its line stays as it is, and the
+// log says so once for each such line. The same characters where they mean
+// nothing of the kind take part.
+TEST_F(OverlapPass, ReplacementsThatUseTheMatchStayOutAndAreLogged)
+{
+    LogCapture log;
+    add(QStringLiteral("cat"), QStringLiteral("^&s"));
+    add(QStringLiteral("(d)og"), QStringLiteral("\\1ig"), true, styWordWildcards);
+    add(QStringLiteral("(p)ig"), QStringLiteral("$1en"), true, styPerlRegex);
+    add(QStringLiteral("h(e)n"), QStringLiteral("${1}ow"), true, styGlyphmatch);
+    add(QStringLiteral("cow"), QStringLiteral("\\1ig"));
+    add(QStringLiteral("ewe"), QStringLiteral("^^&s"));
+    add(QStringLiteral("ram"), QStringLiteral("$1en"), true, styWordWildcards);
+    add(QStringLiteral("^&s \\1ig $1en ${1}ow ^^&s"), QStringLiteral("x"));
+    settings->checkForOverlap();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(settings->SearchLine(i)->Replace_Box().startsWith(u"#_#")) << i;
+    ASSERT_EQ(count(), 11);
+    EXPECT_EQ(settings->SearchLine(8)->Search_Box(), u"#_#Overlap4#_#");
+    EXPECT_EQ(settings->SearchLine(9)->Search_Box(), u"#_#Overlap5#_#");
+    EXPECT_EQ(settings->SearchLine(10)->Search_Box(), u"#_#Overlap6#_#");
+
+    QStringList left;
+    for (const QString& entry : log.entries())
+        if (entry.contains(u"left out of the overlap check"))
+            left << entry;
+    ASSERT_EQ(left.size(), 4) << left.join(u'\n').toStdString();
+    EXPECT_TRUE(left[0].contains(u"Search line 1 (\"cat\")")) << left[0].toStdString();
+    EXPECT_TRUE(left[1].contains(u"Search line 2 (\"(d)og\")")) << left[1].toStdString();
+    EXPECT_TRUE(left[2].contains(u"Search line 3 (\"(p)ig\")")) << left[2].toStdString();
+    EXPECT_TRUE(left[3].contains(u"Search line 4 (\"h(e)n\")")) << left[3].toStdString();
 }
 
 TEST_F(OverlapPass, MarkerCopiesArePlainLinesThatKeepTheReplacementsOptions)

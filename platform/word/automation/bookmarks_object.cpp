@@ -77,6 +77,9 @@ void removeBookmark(DocumentState& document, const Placed& placed)
 {
     const pugi::xml_node start = placed.bookmark.start;
     std::vector<BookmarkInfo>& bookmarks = cachedStoryBookmarks(document, placed.story);
+    // A text box's other copy loses the bookmark too.
+    if (placed.story->part)
+        removeBookmarkMarkers(fallbackBookmarkOf(placed.story->part->names(), placed.bookmark, placed.bookmark.name));
     removeBookmarkMarkers(placed.bookmark);
     std::erase_if(bookmarks, [&start](const BookmarkInfo& entry) { return entry.start == start; });
     noteMarkersEdited(document, placed.story);
@@ -170,6 +173,10 @@ OleVariant BookmarksObject::add(const Arguments& args)
         renamedInPlace = true;
         pugi::xml_attribute attribute = text.names().attr(start, "name");
         if (QString::fromUtf8(attribute.value()) != name) {
+            // In a text box's other copy as well.
+            const BookmarkInfo copy = fallbackBookmarkOf(text.names(), existing->bookmark, existing->bookmark.name);
+            if (copy.start)
+                text.names().attr(copy.start, "name").set_value(name.toUtf8().constData());
             attribute.set_value(name.toUtf8().constData());
             for (BookmarkInfo& bookmark : cachedStoryBookmarks(document, story))
                 if (bookmark.start == start)
@@ -199,6 +206,11 @@ OleVariant BookmarksObject::add(const Arguments& args)
         start = added.start;
         if (!start)
             raiseDocumentError(path, QStringLiteral(": the bookmark cannot be placed at this range."));
+        // A rename in a text box renames in its other copy too: the new
+        // markers go beside the old bookmark's there as well.
+        if (twin != current.end())
+            if (const BookmarkInfo copy = fallbackBookmarkOf(text.names(), *twin, twin->name); copy.start && copy.end)
+                insertBookmarkMarkersBeside(text.names(), copy, name, id);
         // Split runs made the story be read again, bookmarks included.
         if (!runsSplit)
             cachedStoryBookmarks(document, story).push_back(added);

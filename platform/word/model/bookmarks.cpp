@@ -3,6 +3,7 @@
 #include "platform/word/story/revisions.h"
 #include "platform/word/story/story_walk.h"
 #include "platform/word/story/story_xml.h"
+#include "platform/word/story/text_box_fallback.h"
 
 #include <map>
 
@@ -185,6 +186,36 @@ BookmarkInfo insertBookmarkMarkersBeside(const XmlNames& w, const BookmarkInfo& 
     added.startOffset = other.startOffset;
     added.endOffset = other.endOffset;
     return added;
+}
+
+BookmarkInfo fallbackBookmarkOf(const XmlNames& w, const BookmarkInfo& bookmark, const QString& name)
+{
+    BookmarkInfo found;
+    pugi::xml_node box = bookmark.start.parent();
+    while (box && !w.is(box, "txbxContent"))
+        box = box.parent();
+    const pugi::xml_node copy = box ? fallbackCopyOf(w, box) : pugi::xml_node();
+    if (!copy)
+        return found;
+    const QByteArray wanted = name.toUtf8();
+    const std::string startName = w.q("bookmarkStart");
+    const std::string endName = w.q("bookmarkEnd");
+    const std::string idName = w.q("id");
+    const std::string nameName = w.q("name");
+    for (const pugi::xpath_node& start : copy.select_nodes((".//" + startName).c_str())) {
+        if (wanted != start.node().attribute(nameName.c_str()).value())
+            continue;
+        found.start = start.node();
+        found.name = name;
+        found.id = QString::fromUtf8(found.start.attribute(idName.c_str()).value());
+        for (const pugi::xpath_node& end : copy.select_nodes((".//" + endName).c_str()))
+            if (found.id == QString::fromUtf8(end.node().attribute(idName.c_str()).value())) {
+                found.end = end.node();
+                break;
+            }
+        break;
+    }
+    return found;
 }
 
 long long highestBookmarkId(Package& package)

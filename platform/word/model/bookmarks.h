@@ -45,6 +45,13 @@ BookmarkInfo insertBookmarkMarkers(StoryText& text, int start, int end, const QS
 // spans what `other` spans, table columns included. Nothing is split.
 BookmarkInfo insertBookmarkMarkersBeside(const XmlNames& w, const BookmarkInfo& other, const QString& name, const QString& id);
 
+// A text box has a second copy for readers without DrawingML (the VML
+// Fallback), which is no story. The markers of a bookmark in the read copy
+// have their counterparts there by name: `fallbackBookmarkOf` finds the
+// counterpart of `bookmark` named `name` (its start null when the bookmark
+// lies in no such box, or the copy holds no bookmark of that name).
+BookmarkInfo fallbackBookmarkOf(const XmlNames& w, const BookmarkInfo& bookmark, const QString& name);
+
 // The highest numeric w:id of the document's story parts (-1 without one).
 long long highestBookmarkId(Package& package);
 

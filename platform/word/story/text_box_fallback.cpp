@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,9 +52,102 @@ bool isRevision(const XmlNames& w, const pugi::xml_node& node)
     return false;
 }
 
+// The bookmarks a box's copy held before it took the read copy's content:
+// name -> w:id, and where each one starts (the index of the box's child
+// that holds its start), with copies of its markers.
+struct HeldBookmark {
+    std::string id;
+    size_t child = 0;
+    pugi::xml_document markers; // the start, then the end when there was one
+};
+using HeldBookmarks = std::map<std::string, HeldBookmark>;
+
+HeldBookmarks heldBookmarks(const XmlNames& w, const pugi::xml_node& box)
+{
+    HeldBookmarks held;
+    const std::string id = w.q("id");
+    const std::string name = w.q("name");
+    size_t index = 0;
+    for (pugi::xml_node child = box.first_child(); child; child = child.next_sibling(), ++index) {
+        std::vector<pugi::xml_node> starts;
+        if (w.is(child, "bookmarkStart"))
+            starts.push_back(child);
+        for (const pugi::xpath_node& found : child.select_nodes((".//" + w.q("bookmarkStart")).c_str()))
+            starts.push_back(found.node());
+        for (const pugi::xml_node& start : starts) {
+            const std::string key = start.attribute(name.c_str()).value();
+            if (held.count(key))
+                continue;
+            HeldBookmark& entry = held[key];
+            entry.id = start.attribute(id.c_str()).value();
+            entry.child = index;
+            entry.markers.append_copy(start);
+            const std::string endPath = ".//" + w.q("bookmarkEnd") + "[@" + id + "='" + entry.id + "']";
+            if (const pugi::xpath_node end = box.select_node(endPath.c_str()))
+                entry.markers.append_copy(end.node());
+        }
+    }
+    return held;
+}
+
+// Puts the bookmarks a box's copy held back into it after it took the read
+// copy's content: those the content holds too keep their markers there,
+// with the copy's own w:id as before; the others go to the start of the
+// child they started in (or of the last one), spanning nothing.
+void restoreHeldBookmarks(const XmlNames& w, const pugi::xml_node& box, const HeldBookmarks& held,
+                          const std::vector<pugi::xml_node>& keptStarts, const std::vector<pugi::xml_node>& keptEnds)
+{
+    const std::string id = w.q("id");
+    const std::string name = w.q("name");
+    std::set<std::string> present;
+    std::map<std::string, std::string> renumbered; // the content's id -> the copy's
+    for (pugi::xml_node start : keptStarts) {
+        const auto found = held.find(start.attribute(name.c_str()).value());
+        renumbered[start.attribute(id.c_str()).value()] = found->second.id;
+        start.attribute(id.c_str()).set_value(found->second.id.c_str());
+        present.insert(found->first);
+    }
+    for (pugi::xml_node end : keptEnds) {
+        const auto found = renumbered.find(end.attribute(id.c_str()).value());
+        if (found == renumbered.end())
+            end.parent().remove_child(end);
+        else
+            end.attribute(id.c_str()).set_value(found->second.c_str());
+    }
+    std::vector<pugi::xml_node> children;
+    for (pugi::xml_node child : box.children())
+        if (child.type() == pugi::node_element)
+            children.push_back(child);
+    if (children.empty())
+        return;
+    for (const auto& [key, entry] : held) {
+        if (present.count(key))
+            continue;
+        pugi::xml_node child = children[std::min(entry.child, children.size() - 1)];
+        pugi::xml_node at;
+        if (w.is(child, "p")) {
+            at = child.first_child();
+            while (at && w.is(at, "pPr"))
+                at = at.next_sibling();
+        } else {
+            at = child;
+            child = box;
+        }
+        for (pugi::xml_node marker : entry.markers.children()) {
+            if (at)
+                child.insert_copy_before(marker, at);
+            else
+                child.append_copy(marker);
+        }
+    }
+}
+
 // Makes a copied box's ids its own: markers go, revisions are renumbered,
-// paragraph and text ids are dropped (Word gives new ones).
-void makeIdsOwn(const XmlNames& w, const pugi::xml_node& copy, RevisionIds& ids)
+// paragraph and text ids are dropped (Word gives new ones). Bookmark markers
+// whose names are in `keep` stay; they are gathered in `keptStarts` and
+// `keptEnds` (an end may belong to a bookmark that does not stay).
+void makeIdsOwn(const XmlNames& w, const pugi::xml_node& copy, RevisionIds& ids, const HeldBookmarks* keep = nullptr,
+                std::vector<pugi::xml_node>* keptStarts = nullptr, std::vector<pugi::xml_node>* keptEnds = nullptr)
 {
     const std::string paraId = w.name(Ns::W14, "paraId");
     const std::string textId = w.name(Ns::W14, "textId");
@@ -65,6 +160,14 @@ void makeIdsOwn(const XmlNames& w, const pugi::xml_node& copy, RevisionIds& ids)
         for (pugi::xml_node child : node.children()) {
             if (child.type() != pugi::node_element)
                 continue;
+            if (keep && w.is(child, "bookmarkStart") && keep->count(w.attr(child, "name").value())) {
+                keptStarts->push_back(child);
+                continue;
+            }
+            if (keep && w.is(child, "bookmarkEnd")) {
+                keptEnds->push_back(child);
+                continue;
+            }
             if (isDroppedMarker(w, child)) {
                 dropped.push_back(child);
                 continue;
@@ -348,33 +451,46 @@ std::vector<pugi::xml_node> alternateContentPairs(const XmlNames& w, const pugi:
     return pairs;
 }
 
+pugi::xml_node fallbackCopyOf(const XmlNames& w, const pugi::xml_node& box)
+{
+    // The branch the box lies in, unless a box between them holds it.
+    pugi::xml_node branch = box.parent();
+    while (branch && !w.is(branch, Ns::Mc, "Choice") && !w.is(branch, Ns::Mc, "Fallback") && !w.is(branch, "txbxContent"))
+        branch = branch.parent();
+    if (!branch || !w.is(branch, Ns::Mc, "Choice"))
+        return {};
+    const pugi::xml_node pair = branch.parent();
+    if (w.chosenBranch(pair) != branch)
+        return {};
+    const pugi::xml_node fallback = pair.child(w.name(Ns::Mc, "Fallback").c_str());
+    std::vector<pugi::xml_node> read;
+    std::vector<pugi::xml_node> copies;
+    collectBoxes(w, branch, read);
+    collectBoxes(w, fallback, copies);
+    const auto found = std::find(read.begin(), read.end(), box);
+    if (read.size() != copies.size() || found == read.end())
+        return {}; // the copies do not correspond box for box
+    return copies[static_cast<size_t>(found - read.begin())];
+}
+
 bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, RevisionIds& ids)
 {
     bool changed = false;
     for (pugi::xml_node current = box; current; current = enclosing(w, current, Ns::W, "txbxContent")) {
-        // The branch the box lies in, unless a box between them holds it.
-        pugi::xml_node branch = current.parent();
-        while (branch && !w.is(branch, Ns::Mc, "Choice") && !w.is(branch, Ns::Mc, "Fallback") && !w.is(branch, "txbxContent"))
-            branch = branch.parent();
-        if (!branch || !w.is(branch, Ns::Mc, "Choice"))
+        pugi::xml_node target = fallbackCopyOf(w, current);
+        if (!target)
             continue;
-        const pugi::xml_node pair = branch.parent();
-        if (w.chosenBranch(pair) != branch)
-            continue;
-        const pugi::xml_node fallback = pair.child(w.name(Ns::Mc, "Fallback").c_str());
-        std::vector<pugi::xml_node> read;
-        std::vector<pugi::xml_node> copies;
-        collectBoxes(w, branch, read);
-        collectBoxes(w, fallback, copies);
-        const auto found = std::find(read.begin(), read.end(), current);
-        if (read.size() != copies.size() || found == read.end())
-            continue; // the copies do not correspond box for box
-        pugi::xml_node target = copies[static_cast<size_t>(found - read.begin())];
+        // The copy's bookmarks are no edit's to lose: they stay, with their
+        // own ids, so no id is taken from the read copy.
+        const HeldBookmarks held = heldBookmarks(w, target);
         while (pugi::xml_node child = target.first_child())
             target.remove_child(child);
         for (pugi::xml_node child : current.children())
             target.append_copy(child);
-        makeIdsOwn(w, target, ids);
+        std::vector<pugi::xml_node> keptStarts;
+        std::vector<pugi::xml_node> keptEnds;
+        makeIdsOwn(w, target, ids, &held, &keptStarts, &keptEnds);
+        restoreHeldBookmarks(w, target, held, keptStarts, keptEnds);
         changed = true;
     }
     return changed;

@@ -15,12 +15,20 @@ namespace scribane::word {
 
 class RevisionIds;
 
+// The w:txbxContent that is the Fallback's copy of `box`, when `box` lies in
+// the read Choice of a pair whose two branches hold their boxes box for box;
+// null otherwise.
+pugi::xml_node fallbackCopyOf(const XmlNames& w, const pugi::xml_node& box);
+
 // After the text of `box` (a w:txbxContent) changed: the box, and every box
 // holding it, that is the read Choice of a pair gives its content to the
 // w:txbxContent in the same place of the pair's Fallback. The copy leaves out
-// bookmark, comment, permission and move-range markers and
-// w14:paraId/w14:textId, and its revisions get new ids from `ids`, so no id
-// occurs twice in the document. Returns whether a fallback changed.
+// comment, permission and move-range markers and w14:paraId/w14:textId, and
+// its revisions get new ids from `ids`, so no id occurs twice in the
+// document. Bookmarks are the Fallback's own: it keeps each one it held, by
+// name and with its own w:id, where the content holds it too, else at the
+// start of the paragraph it started in; it takes none of the Choice's
+// others. Returns whether a fallback changed.
 bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, RevisionIds& ids);
 
 // After the text of a story segment changed: each pair of alternate content

@@ -86,8 +86,9 @@ std::vector<NothingLostCase> storyCases()
 {
     std::vector<NothingLostCase> rows;
     {
-        // The VML copy takes the edited text; the markers and paragraph ids
-        // of the DrawingML copy are not duplicated into it.
+        // The VML copy takes the edited text; the paragraph ids of the
+        // DrawingML copy are not duplicated into it, and it keeps its own
+        // bookmark, as the file had it.
         NothingLostCase row;
         row.name = "edited_text_box_fallback_follows_the_box";
         row.document = DocxBuilder(para({"body alpha"}) + "<w:p><w:r>" +
@@ -98,7 +99,6 @@ std::vector<NothingLostCase> storyCases()
         };
         row.expectedStories = {{1, QStringLiteral("body omega\r\r")}, {5, QStringLiteral("box omega\r")}};
         row.expectedExport = QStringLiteral("body omega");
-        row.removedOnPurpose = {{"bookmarkStart", 1}, {"bookmarkEnd", 1}};
         row.contains = {{"word/document.xml", "1A2B3C4D"}, {"word/document.xml", "77777777"}};
         row.absent = {{"word/document.xml", "alpha"}, {"word/document.xml", "5E6F7A8B"}, {"word/document.xml", "66666666"}};
         rows.push_back(std::move(row));

@@ -70,6 +70,29 @@ TEST_F(TextBoxFallback, TheCopyLeavesOutMarkersAndParagraphIdsAndRenumbersRevisi
                              "<w:t>x</w:t></w:r></w:ins></w:p>");
 }
 
+// The VML copy's bookmarks are its own and no edit of the text replaced
+// them: one the edited copy holds too stays around the same text with the
+// VML copy's id; one only the VML copy held (a second _GoBack) stays at the
+// start of its paragraph; the edited copy's other bookmarks are not copied.
+TEST_F(TextBoxFallback, TheCopyKeepsTheFallbacksOwnBookmarks)
+{
+    const std::string edited =
+        "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:bookmarkStart w:id=\"7\" w:name=\"Box_2\"/><w:r><w:t>Crate</w:t></w:r>"
+        "<w:bookmarkEnd w:id=\"7\"/><w:bookmarkStart w:id=\"8\" w:name=\"Other\"/><w:r><w:t> text</w:t></w:r>"
+        "<w:bookmarkEnd w:id=\"8\"/></w:p><w:p><w:r><w:t>second</w:t></w:r></w:p>";
+    const std::string stale =
+        "<w:p><w:bookmarkStart w:id=\"2\" w:name=\"Box_2\"/><w:r><w:t>Box</w:t></w:r><w:bookmarkEnd w:id=\"2\"/>"
+        "<w:r><w:t> text</w:t></w:r></w:p><w:p><w:r><w:t>sec</w:t></w:r><w:bookmarkStart w:id=\"3\" w:name=\"_GoBack\"/>"
+        "<w:bookmarkEnd w:id=\"3\"/><w:r><w:t>ond</w:t></w:r></w:p>";
+    load("w:document", "<w:body><w:p><w:r>" + pair(edited, stale) + "</w:r></w:p></w:body>");
+    ASSERT_TRUE(copy(box(0)));
+    EXPECT_EQ(xmlOf(box(0)), edited);
+    EXPECT_EQ(xmlOf(box(1)),
+              "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:bookmarkStart w:id=\"2\" w:name=\"Box_2\"/><w:r><w:t>Crate</w:t></w:r>"
+              "<w:bookmarkEnd w:id=\"2\"/><w:r><w:t> text</w:t></w:r></w:p>"
+              "<w:p><w:bookmarkStart w:id=\"3\" w:name=\"_GoBack\"/><w:bookmarkEnd w:id=\"3\"/><w:r><w:t>second</w:t></w:r></w:p>");
+}
+
 TEST_F(TextBoxFallback, ABoxInsideABoxBringsEveryEnclosingFallbackInStep)
 {
     const std::string inner = pair("<w:p><w:r><w:t>inner new</w:t></w:r></w:p>", "<w:p><w:r><w:t>inner stale</w:t></w:r></w:p>");
