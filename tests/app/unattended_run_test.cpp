@@ -558,4 +558,41 @@ TEST_F(UnattendedRun, AHostHungInASearchCostsOneDocumentAndTheRunEnds)
     expectBundledFilesUnchanged();
 }
 
+// A Word host that goes while the job first connects to it (crashed in
+// its first answer) is replaced by a new one, once, and the job runs; when
+// the new one goes too, the job ends with a row saying so and its report.
+TEST_F(UnattendedRun, AHostGoneWhileTheJobConnectsIsStartedOnceMore)
+{
+    const QString hooks = root.filePath(QStringLiteral("hooks"));
+    ASSERT_TRUE(QDir().mkpath(hooks));
+    const auto arm = [&](const QString& name) {
+        QFile hook(hooks + QLatin1Char('/') + name);
+        ASSERT_TRUE(hook.open(QIODevice::WriteOnly));
+    };
+    const QMap<QString, QString> withHooks{{QStringLiteral("SCRIBANE_WORD_HOST_HOOKS"), hooks}};
+    const QString report = root.filePath(QStringLiteral("report.xml"));
+
+    arm(QStringLiteral("crash.Application"));
+    EXPECT_EQ(run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G"}, withHooks), 0) << printed();
+    EXPECT_FALSE(QFileInfo::exists(hooks + QStringLiteral("/crash.Application"))) << "the first host went";
+    EXPECT_TRUE(output.startsWith("Scribane: 5 documents processed: 5 changed")) << printed();
+    EXPECT_TRUE(QFileInfo::exists(report));
+
+    // Two hooks of one name: each host that starts takes one.
+    QFile::remove(report);
+    arm(QStringLiteral("crash.Application"));
+    arm(QStringLiteral("CRASH.application"));
+    const QMap<QString, QByteArray> before = fingerprints(copies);
+    EXPECT_EQ(run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G"}, withHooks), 2) << printed();
+    EXPECT_TRUE(QDir(hooks).isEmpty()) << "both hosts went";
+    EXPECT_EQ(fingerprints(copies), before);
+    QFile reportFile(report);
+    ASSERT_TRUE(reportFile.open(QIODevice::ReadOnly)) << printed();
+    const QString rows = QString::fromUtf8(reportFile.readAll());
+    EXPECT_TRUE(rows.contains(QStringLiteral("Microsoft Word was started twice and stopped both times before it answered")))
+        << rows.toStdString();
+    EXPECT_FALSE(rows.contains(QStringLiteral("No files matched"))) << rows.toStdString();
+    expectBundledFilesUnchanged();
+}
+
 } // namespace
