@@ -5,6 +5,7 @@
 #include "platform/word/package/package.h"
 #include "shell/main_window/default_form.h"
 #include "tests/app/unattended_environment.h"
+#include "tests/support/failing_writes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -593,6 +594,29 @@ TEST_F(UnattendedRun, AHostGoneWhileTheJobConnectsIsStartedOnceMore)
         << rows.toStdString();
     EXPECT_FALSE(rows.contains(QStringLiteral("No files matched"))) << rows.toStdString();
     expectBundledFilesUnchanged();
+}
+
+// A report that cannot be written (its folder's disk is full) keeps the
+// report that was there; the run says so and ends with 2.
+TEST_F(UnattendedRun, AReportOnAFullDiskKeepsTheOldOneAndTheRunFails)
+{
+    const scribane::testing::FullFolder full;
+    if (!full.available())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QString report = full.filePath(QStringLiteral("colour report.xml"));
+    {
+        QFile old(report);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("<Results>the last run's</Results>\r\n");
+    }
+    full.fill();
+    EXPECT_EQ(run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G"}), 2) << printed();
+    QFile kept(report);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "<Results>the last run's</Results>\r\n");
+    EXPECT_EQ(QDir(full.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral(".filler"), QStringLiteral("colour report.xml")}));
+    EXPECT_FALSE(errors.isEmpty()) << printed();
 }
 
 } // namespace
