@@ -619,4 +619,26 @@ TEST_F(UnattendedRun, AReportOnAFullDiskKeepsTheOldOneAndTheRunFails)
     EXPECT_FALSE(errors.isEmpty()) << printed();
 }
 
+// Per-user data on a full disk: application.info and the other files keep
+// what they held (never emptied), and the run says why it fails, with 2.
+TEST_F(UnattendedRun, PerUserDataOnAFullDiskIsKeptAndTheRunFails)
+{
+    const scribane::testing::FullFolder full;
+    if (!full.available())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QMap<QString, QString> onFullDisk{{QStringLiteral("XDG_DATA_HOME"), full.path()}};
+    const QString report = root.filePath(QStringLiteral("report.xml"));
+    EXPECT_EQ(run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G"}, onFullDisk), 0) << printed();
+    const QString data = full.filePath(QStringLiteral("Quorvel/Scribane"));
+    ASSERT_TRUE(QFileInfo::exists(data + QStringLiteral("/application.info"))) << printed();
+    QFile::remove(data + QStringLiteral("/logs/quorvel.log"));
+    const QMap<QString, QByteArray> before = fingerprints(data);
+    full.fill();
+    EXPECT_EQ(run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G"}, onFullDisk), 2) << printed();
+    QMap<QString, QByteArray> after = fingerprints(data);
+    after.remove(QStringLiteral("logs/quorvel.log"));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(errors.contains("No space left on device")) << printed();
+}
+
 } // namespace
