@@ -125,10 +125,17 @@ int run()
     // "/UNINSTALL" ends the program before the window is of any use.
     if (!form->terminationRequested())
         form->show();
-    const int code = QApplication::exec();
+    const int exitCode = QApplication::exec();
     // A job thread still ending (closing Word) is let finish before the
     // window goes.
     scribane::LetJobThreadsFinish(*form);
+    // Per-user data that cannot be written keeps its old file; an unattended
+    // run fails for it.
+    int code = exitCode;
+    if (const QString unsaved = form->saveRegistryAtEnd(); !unsaved.isEmpty() && form->unattendedRun()) {
+        form->noteExitCode(2, unsaved);
+        code = std::max(code, 2);
+    }
     // An unattended run says what it did, and why it failed when it did.
     if (const QString summary = form->unattendedSummary(); !summary.isEmpty())
         printLine(stdout, summary);

@@ -1,7 +1,7 @@
 #include "jobmodel/settings_base.h"
 
 #include "foundation/context/registration.h"
-#include "foundation/files/owner_only_file.h"
+#include "platform/system/whole_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/logging/csv_log.h"
 #include "foundation/logging/logging.h"
@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace scribane {
 
@@ -268,11 +267,10 @@ void TSettingsBase::saveToFile(const QString& AFileName)
     if (!QDir().mkpath(folder))
         DefaultLogger()->logError(QStringLiteral("Cannot force directories for: ") + folder);
     try {
-        QSaveFile file(fileName);
-        if (!OpenOwnerOnly(file))
+        platform::WholeFile file(fileName, platform::NewFileMode::OwnerOnly);
+        if (!file.open())
             throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-        const QByteArray data = doc.toByteArray();
-        if (file.write(data) != data.size() || !file.commit())
+        if (!file.write(doc.toByteArray()) || !file.commit())
             throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
     } catch (const Exception& e) {
         DefaultLogger()->logError(QStringLiteral("Cannot save settings to: ") + fileName, &e);

@@ -11,6 +11,7 @@
 
 #include "foundation/files/file_stream_retry.h"
 #include "platform/rtl/float_text.h"
+#include "foundation/text/shown_value.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -192,16 +193,16 @@ public:
             invalidXml(QStringLiteral("the header comment is missing"));
         const THeaderPairs pairs = ParseHeaderComment(comment->value());
         if (pairs.size() < 3)
-            invalidXml(QStringLiteral("the header comment \"%1\" lacks version or flags").arg(comment->value()));
+            invalidXml(QStringLiteral("the header comment \"%1\" lacks version or flags").arg(ShownValue(comment->value())));
         bool ok = false;
         const int version = pairs[1].second.toInt(&ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(pairs[1].second));
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(ShownValue(pairs[1].second)));
         info.Version = version;
         if (version == 1) {
             bool obscured = false;
             if (!parseBoolean(pairs[2].second, obscured))
-                throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(pairs[2].second));
+                throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(ShownValue(pairs[2].second)));
             info.SetObscured(obscured);
         } else {
             info.SetFlagsAsString(pairs[2].second);
@@ -270,7 +271,7 @@ public:
         bool ok = false;
         const int n = AText.trimmed().toInt(&ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(AText));
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(ShownValue(AText)));
         return n;
     }
 
@@ -326,7 +327,7 @@ public:
         if (!ok && info.Version == 1 && info.Obscured())
             value = parse(UnobscureString(text), ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(what)));
+            throw EConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(ShownValue(text), QLatin1String(what)));
         return value;
     }
 
@@ -375,7 +376,7 @@ public:
         bool value = false;
         if (parseBoolean(text, value) || parseBoolean(UnobscureString(text), value))
             return value;
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(ShownValue(text)));
     }
 
     // ---- objects

@@ -16,7 +16,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/system/whole_file.h"
 
 #include <vector>
 
@@ -500,11 +500,11 @@ void SaveToFile(TSerializableObject& AObject, const QString& AFileName, TSeriali
     std::unique_ptr<QFile> held;
     if (QFileInfo(AFileName).isWritable())
         held = OpenFileStreamRetry(AFileName, QIODevice::ReadWrite, 3, 50);
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly))
+    platform::WholeFile file(AFileName);
+    if (!file.open())
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString())
                             + AllUsersFolderWriteHint(AFileName));
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.write(bytes) || !file.commit())
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, file.errorString())
                           + AllUsersFolderWriteHint(AFileName));
 }

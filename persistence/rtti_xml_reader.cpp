@@ -7,6 +7,7 @@
 #include "foundation/logging/logging.h"
 #include "foundation/text/secret_text.h"
 #include "platform/rtl/float_text.h"
+#include "foundation/text/shown_value.h"
 
 namespace scribane {
 
@@ -28,7 +29,7 @@ qint64 integerOf(const QString& AText, bool AUnsigned)
     const QString t = AText.trimmed();
     const qint64 n = AUnsigned ? static_cast<qint64>(t.toULongLong(&ok)) : t.toLongLong(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(AText));
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(ShownValue(AText)));
     return n;
 }
 
@@ -36,7 +37,7 @@ qint64 integerOf(const QString& AText, bool AUnsigned)
 // that there was one, not what.
 QString loggable(const TSerializableObjectProperty* ARecord, const QString& AText)
 {
-    return ARecord->Obscured() && !AText.isEmpty() ? SecretMask() : MaskedValue(ARecord->Name, AText);
+    return ARecord->Obscured() && !AText.isEmpty() ? SecretMask() : ShownValue(MaskedValue(ARecord->Name, AText));
 }
 
 void setPublished(TSerializableObject& AObject, const TPropInfo& p, const XmlNode* AElement, const QString& AText)
@@ -56,7 +57,7 @@ void setPublished(TSerializableObject& AObject, const TPropInfo& p, const XmlNod
     case tkFloat: {
         double d = 0;
         if (!tryStrToFloat(AText, d))
-            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(AText));
+            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(ShownValue(AText)));
         SetPropValue(&AObject, p, d);
         break;
     }

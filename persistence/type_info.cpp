@@ -1,6 +1,7 @@
 #include "persistence/type_info.h"
 
 #include "platform/rtl/float_text.h"
+#include "foundation/text/shown_value.h"
 
 #include <QDateTime>
 #include <QMetaType>
@@ -114,7 +115,7 @@ bool isTextVariant(const QVariant& v)
 
 [[noreturn]] void convertError(const QString& text, const QString& what)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, what));
+    throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(ShownValue(text), what));
 }
 
 // A whole number from a variant: numbers as they are, text in decimal.
@@ -170,7 +171,7 @@ qint64 enumFromVariant(const TPropInfo& prop, const QVariant& value)
     const qint64 number = text.toLongLong(&ok);
     if (ok)
         return prop.IsBoolean ? (number != 0 ? 1 : 0) : number;
-    throw EConvertError(QStringLiteral("Invalid property value %1 for %2").arg(value.toString(), prop.Name));
+    throw EConvertError(QStringLiteral("Invalid property value %1 for %2").arg(ShownValue(value.toString()), prop.Name));
 }
 
 // An enumeration value the property's type has: a C++ enum cannot hold any
@@ -181,7 +182,7 @@ qint64 checkedEnumValue(const TPropInfo& prop, const QVariant& value)
     if (!prop.Enum.isValid() ||
         (number >= INT_MIN && number <= INT_MAX && prop.Enum.valueToKey(static_cast<int>(number))))
         return number;
-    throw EConvertError(QStringLiteral("Invalid property value %1 for %2").arg(VariantToText(value), prop.Name));
+    throw EConvertError(QStringLiteral("Invalid property value %1 for %2").arg(ShownValue(VariantToText(value)), prop.Name));
 }
 
 } // namespace
@@ -254,7 +255,7 @@ quint64 StringToSet(const QMetaEnum& setType, const QString& text)
                 found = true;
             }
         if (!found)
-            throw EConvertError(QStringLiteral("Invalid property element: %1").arg(piece));
+            throw EConvertError(QStringLiteral("Invalid property element: %1").arg(ShownValue(piece)));
     }
     return result;
 }

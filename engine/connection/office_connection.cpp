@@ -7,6 +7,7 @@
 #include "foundation/threads/messages.h"
 #include "jobmodel/settings_with_list.h"
 #include "platform/ole/com_utils.h"
+#include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
 #include "platform/olehost/host_connection.h"
 #include "platform/rtl/exception.h"
@@ -124,6 +125,7 @@ bool TOfficeConnection::createOfficeApplication()
     FWeCreatedApplication = true;
     try {
         const ole::OleObject created = ole::createOleObject(className);
+        FStartedHostWent = false;
         FCreatedApplication = created.dispatch();
         FCreatedProcessId = FProcesses->processIdOf(created);
         setApplication(created);
@@ -131,6 +133,11 @@ bool TOfficeConnection::createOfficeApplication()
         return true;
     } catch (const Exception& e) {
         DefaultLogger()->logError(QStringLiteral("cannot create active application "), &e);
+        // A Word that was started but went (crashed, or ended at its
+        // ceiling) before it answered.
+        const auto* system = dynamic_cast<const ole::EOleSysError*>(&e);
+        FStartedHostWent = system && system->errorCode() == ole::RPC_E_SERVERFAULT;
+        FStartFailure = e.message();
         const QString message = e.message().toLower();
         if (message.contains(QLatin1String("operation failed"))) {
             FHost.askUser(QStringLiteral("Please switch to ") + FIdentity.msapp +
@@ -180,10 +187,24 @@ void TOfficeConnection::connectOfficeApplication()
     applyCallCeilings(FHost.jobIsInteractive());
     ole::OleObject running;
     bool connected = getActiveApplication(settings.AppVersion(), FIdentity, running);
-    if (connected)
+    if (connected) {
         adoptRunningApplication(running, false);
-    else
+    } else {
         connected = createOfficeApplication();
+        if (!connected && FStartedHostWent) {
+            // Started, then gone before it answered: once more with a new
+            // Word, as a restart during the job would.
+            DefaultLogger()->logInfo(FIdentity.msapp + QStringLiteral(" went while it was started; starting it once more"));
+            connected = createOfficeApplication();
+            if (!connected && FStartedHostWent) {
+                const QString text = FIdentity.msapp + QStringLiteral(" was started twice and stopped both times before it answered (") +
+                                     FStartFailure + QStringLiteral(")");
+                FHost.addErrorRow(text);
+                FNoOfficeApplication = true;
+                throw Exception(text);
+            }
+        }
+    }
 
     if (!connected) {
         FHost.addErrorRow(FIdentity.msapp +

@@ -53,7 +53,9 @@ public:
     // Attaches or starts Word and prepares it; raises when no Word can be had
     // (after the rows and questions), with noOfficeApplication() set when the
     // user cancelled or Word is missing. A Word busy in a dialog ends the job
-    // with a warning and a silent abort.
+    // with a warning and a silent abort. A Word started that goes before it
+    // answers is started once more; when that one goes too, a row says so,
+    // noOfficeApplication() and startedApplicationWent() are set, and it raises.
     void connectOfficeApplication();
     // Word's Application, reconnecting first (with the row "... restarted,
     // reinit commencing") when the connection was cleared or its host has
@@ -92,6 +94,9 @@ public:
     void restartStuckApplication();
 
     bool noOfficeApplication() const { return FNoOfficeApplication; }
+    // Whether the last Word started went before it answered (crashed, or
+    // ended at its ceiling), twice when connecting raised.
+    bool startedApplicationWent() const { return FStartedHostWent; }
     bool weCreatedApplication() const { return FWeCreatedApplication; }
     // Word's Version text; empty when reading it failed.
     QString officeApplicationVersion() const { return FOfficeApplicationVersion; }
@@ -138,6 +143,8 @@ private:
     ole::OleObject FApplication;
 
     std::atomic<bool> FNoOfficeApplication{false};
+    std::atomic<bool> FStartedHostWent{false};
+    QString FStartFailure;
     std::atomic<bool> FWeCreatedApplication{false};
     std::atomic<std::int64_t> FCreatedProcessId{0};
     std::weak_ptr<ole::Dispatch> FCreatedApplication;

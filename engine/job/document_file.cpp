@@ -2,7 +2,7 @@
 
 #include "engine/job/job_thread_host.h"
 #include "foundation/context/registration.h"
-#include "foundation/files/owner_only_file.h"
+#include "platform/system/whole_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/private_folder.h"
 #include "foundation/logging/logging.h"
@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -237,12 +236,12 @@ bool TDocumentFile::setRestartFilename(const QString& settingsFile, const QStrin
 {
     if (settingsFile.isEmpty())
         return true;
-    QSaveFile file(settingsFile + QStringLiteral(".restart"));
+    const QString restartFile = settingsFile + QStringLiteral(".restart");
     const QByteArray content = QByteArray("\xEF\xBB\xBF") + MaskedText(fileName).toUtf8() + QByteArray("\r\n");
-    if (OpenOwnerOnly(file) && file.write(content) == content.size() && file.commit())
+    const QString reason = platform::writeWholeFile(restartFile, content, platform::NewFileMode::OwnerOnly);
+    if (reason.isEmpty())
         return true;
-    DefaultLogger()->logError(QStringLiteral("Cannot write the restart file ") + file.fileName() + QStringLiteral(": ") +
-                              file.errorString());
+    DefaultLogger()->logError(QStringLiteral("Cannot write the restart file ") + restartFile + QStringLiteral(": ") + reason);
     return false;
 }
 

@@ -57,7 +57,17 @@ TOfficeIdentity TEmailThread::officeIdentity()
 int TEmailThread::runProcess()
 {
     setStatus(TranslateString(5000, QStringLiteral("Connecting to Word...")));
-    connection().connectOfficeApplication();
+    try {
+        connection().connectOfficeApplication();
+    } catch (const Exception& e) {
+        if (!connection().startedApplicationWent())
+            throw;
+        // No Word for this job: its row says why, no document is taken, and
+        // the job ends as any other, with its report.
+        DefaultLogger()->logError(QStringLiteral("Error connecting to Word: "), &e);
+        terminateFilesThread();
+        return 0;
+    }
 
     const TSettingsBaseWithList& job = settings();
     const QString password = !job.Password().isEmpty() ? job.Password()

@@ -523,7 +523,8 @@ void TOfficeThread::finishJob()
 {
     const int totalFiles = FQueue.totalFiles;
     DefaultLogger()->logDebug(QStringLiteral("processed %d files and %d folders"), {totalFiles, int(FQueue.totalFolders)});
-    if (totalFiles == 0) {
+    // A job that could not start Word said so and took no document.
+    if (totalFiles == 0 && !FConnection->noOfficeApplication()) {
         QString text;
         switch (FSettings->FileMode()) {
         case 0:

@@ -307,6 +307,17 @@ void TGetFilesThread::followTree(const QString& prependPath, const QString& file
         reportFoldersStatus();
 }
 
+void TGetFilesThread::passOverSpecial(const QString& folder, const TFolderEntry& entry)
+{
+    const QString shown = folder + (entry.undecodableName.isEmpty() ? entry.name : EscapedFileName(entry.undecodableName));
+    // Listed once, also when several masks match it.
+    if (FAllFoundFiles.contains(shown))
+        return;
+    FAllFoundFiles.insert(shown);
+    FParent.addError(Format(QStringLiteral("%s-The file is not a regular file (a pipe, a device or a socket), so it was not processed"),
+                            {shown}));
+}
+
 bool TGetFilesThread::passOverUndecodable(const QString& folder, const TFolderEntry& entry)
 {
     if (entry.undecodableName.isEmpty())
@@ -326,6 +337,10 @@ bool TGetFilesThread::passOverUndecodable(const QString& folder, const TFolderEn
 
 void TGetFilesThread::offerEntry(const QString& folder, const TFolderEntry& entry, bool fromList)
 {
+    if (entry.kind == TFolderEntry::Kind::Special && !isShortcut(entry.name) && !isOwnFile(entry.name)) {
+        passOverSpecial(folder, entry);
+        return;
+    }
     if (entry.kind != TFolderEntry::Kind::File || isShortcut(entry.name) || isOwnFile(entry.name))
         return;
     if (passOverUndecodable(folder, entry))

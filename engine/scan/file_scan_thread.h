@@ -86,6 +86,9 @@ private:
     // The program's own backup copies and temporary files are never
     // documents.
     void offerEntry(const QString& folder, const TFolderEntry& entry, bool fromList);
+    // A pipe, device or socket named like a document (or a link to one) is
+    // never read: it gets an error row naming it (once per scan).
+    void passOverSpecial(const QString& folder, const TFolderEntry& entry);
     // An entry whose name is not valid UTF-8 gets an error row naming it
     // (once per scan) and is passed over: true for such an entry.
     bool passOverUndecodable(const QString& folder, const TFolderEntry& entry);

@@ -53,6 +53,8 @@ TFolderEntry describe(int folderHandle, const QByteArray& encoded, const QString
         entry.kind = link ? TFolderEntry::Kind::LinkToFolder : TFolderEntry::Kind::Folder;
     else if (S_ISREG(target.st_mode))
         entry.kind = TFolderEntry::Kind::File;
+    else
+        entry.kind = TFolderEntry::Kind::Special;
     entry.readOnly = (target.st_mode & S_IWUSR) == 0;
     entry.lastModified = modificationTime(target);
     return entry;

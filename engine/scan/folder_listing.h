@@ -24,7 +24,8 @@ struct TFolderEntry {
         Folder,       // a folder (not a link to one)
         File,         // a regular file, or a link to one
         LinkToFolder, // a symbolic link to a folder: not walked into, not a document
-        Other,        // a broken link, a device, a pipe, a socket
+        Special,      // a pipe, a device or a socket, or a link to one: never read
+        Other,        // a broken link
     };
     QString name;
     Kind kind = Kind::Other;

@@ -16,12 +16,12 @@
 #include "foundation/text/format.h"
 #include "foundation/text/language_files.h"
 #include "foundation/threads/messages.h"
+#include "platform/system/whole_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <fcntl.h>
@@ -142,14 +142,14 @@ bool copyKeepingDate(const QString& source, const QString& target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    platform::WholeFile out(target);
+    if (!out.open())
         return false;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 16);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
             return false;
-        if (out.write(chunk) != chunk.size())
+        if (!out.write(chunk))
             return false;
     }
     if (!out.commit())

@@ -2,14 +2,13 @@
 
 #include "foundation/files/environment.h"
 #include "foundation/files/file_append.h"
-#include "foundation/files/owner_only_file.h"
+#include "platform/system/whole_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/private_folder.h"
 #include "foundation/text/format.h"
 #include "foundation/text/secret_text.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -121,14 +120,9 @@ int TLog::clear()
         + Format(QStringLiteral("%s,%s,%s"), {date, LevelToCsvText(lvInfo), program}) + CRLF;
     // A new file replaces the old one only when complete (and never writes
     // through a link planted at its place).
-    QSaveFile file(filename);
-    file.setDirectWriteFallback(false);
-    if (!OpenOwnerOnly(file))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(filename, file.errorString()));
-    file.write("\xEF\xBB\xBF");
-    file.write(header.toUtf8());
-    if (!file.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(filename, file.errorString()));
+    const QString reason = platform::writeWholeFile(filename, "\xEF\xBB\xBF" + header.toUtf8(), platform::NewFileMode::OwnerOnly);
+    if (!reason.isEmpty())
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(filename, reason));
     return 0;
 }
 

@@ -2,10 +2,10 @@
 
 #include "foundation/text/text_encoding.h"
 #include "platform/rtl/exception.h"
+#include "platform/system/whole_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace scribane {
@@ -60,14 +60,9 @@ QStringList ReadAnsiTextFileLines(const QString& fileName)
 
 void WriteAnsiTextFile(const QString& fileName, const QString& text)
 {
-    QSaveFile file(fileName);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(QFileInfo(fileName).absoluteFilePath(), reason));
-    }
+    const QString reason = platform::writeWholeFile(fileName, text.toUtf8());
+    if (!reason.isEmpty())
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(fileName).absoluteFilePath(), reason));
 }
 
 } // namespace scribane

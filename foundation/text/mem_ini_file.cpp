@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include "platform/system/whole_file.h"
 
 #include <limits>
 
@@ -362,11 +362,9 @@ void TQVMemIniFile::UpdateFile()
         body = encoding.encode(text);
     }
 
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encoding.preamble()) < 0 || file.write(body) < 0
-        || !file.commit()) {
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, file.errorString()));
-    }
+    const QString reason = platform::writeWholeFile(FFileName, encoding.preamble() + body);
+    if (!reason.isEmpty())
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, reason));
     FEncoding = encoding;
 }
 

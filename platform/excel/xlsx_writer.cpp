@@ -6,7 +6,7 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QSaveFile>
+#include "platform/system/whole_file.h"
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -220,9 +220,9 @@ void writeWorkbook(const WorkbookData& workbook, const QString& path)
     parts.emplace_back(QStringLiteral("xl/styles.xml"), stylesPart());
 
     // Written beside the target, which it replaces only when complete.
-    QSaveFile file(path);
+    platform::WholeFile file(path);
     auto cannotSave = [&](const QString& cause) { raiseExcelError(QStringLiteral("%1 cannot be saved: %2.").arg(path, cause)); };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open())
         cannotSave(file.errorString());
     std::deque<zip::Deflated> deflated;
     {

@@ -208,18 +208,23 @@ struct HostConnection::Impl {
             pendingReleases[release.handle] += release.count;
     }
 
-    // The deadline of a request: the sum of the ceilings of the calls it
-    // carries (none when none of them has one).
+    // The deadline of a request: the longest ceiling of the calls it carries
+    // (none when none of them has one). A request waits one ceiling, never
+    // the sum of its calls' ceilings: a call that hangs ends it then.
     std::optional<std::chrono::steady_clock::time_point> deadlineOf(const wire::Request& request, const QString& member)
     {
         std::lock_guard lock(stateLock);
-        std::optional<std::chrono::milliseconds> total;
+        std::optional<std::chrono::milliseconds> longest;
         const auto add = [&](const QString& name) {
             const auto found = ceilings.constFind(name.toLower());
+            std::chrono::milliseconds ceiling{0};
             if (found != ceilings.constEnd())
-                total = total.value_or(std::chrono::milliseconds(0)) + found.value();
+                ceiling = found.value();
             else if (callCeiling.count() > 0)
-                total = total.value_or(std::chrono::milliseconds(0)) + callCeiling;
+                ceiling = callCeiling;
+            else
+                return;
+            longest = std::max(longest.value_or(std::chrono::milliseconds(0)), ceiling);
         };
         const auto addChain = [&](const wire::Request& chain) {
             for (const wire::Request& call : chain.posted)
@@ -235,9 +240,9 @@ struct HostConnection::Impl {
             add(call.member);
         for (const wire::Request& link : request.links)
             addChain(link);
-        if (!total)
+        if (!longest)
             return std::nullopt;
-        return std::chrono::steady_clock::now() + *total;
+        return std::chrono::steady_clock::now() + *longest;
     }
 
     // A call past its ceiling: the connection ends, and our own host with it.

@@ -3,7 +3,8 @@
 // chosen call. The folder named by SCRIBANE_WORD_HOST_HOOKS holds one file
 // per hook, named "<action>.<Member>" (action busy, hang or crash; the member
 // name without letter case, e.g. "crash.Execute", "hang.Open",
-// "busy.Version"). The file may hold a text: the hook then fires only on a
+// "busy.Version"; "Application" for the first request of a connection,
+// which asks for the host's Application object). The file may hold a text: the hook then fires only on a
 // call whose string arguments, or the host's hook context (the active
 // document's path), contain it. A hook fires once: the host that removes its
 // file acts on it.

@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/system/whole_file.h"
 
 #include <csignal>
 #include <optional>
@@ -88,15 +88,11 @@ void removeEntry(const QString& entryFile, const HostEntry& entry)
 void registerThisHost(const QString& socketPath, const QString& progId)
 {
     const std::int64_t pid = ::getpid();
-    QSaveFile file(entryPath(hostFolder(), pid));
-    if (!file.open(QIODevice::WriteOnly))
-        throw EOSError(QStringLiteral("Cannot register the Word host: %1").arg(file.errorString()));
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray text = "pid=" + QByteArray::number(pid) + "\nstart=" + QByteArray::number(platform::processStartTime(pid)) +
                             "\nsocket=" + socketPath.toUtf8() + "\nprogid=" + progId.toUtf8() + '\n';
-    file.write(text);
-    if (!file.commit())
-        throw EOSError(QStringLiteral("Cannot register the Word host: %1").arg(file.errorString()));
+    const QString reason = platform::writeWholeFile(entryPath(hostFolder(), pid), text, platform::NewFileMode::OwnerOnly);
+    if (!reason.isEmpty())
+        throw EOSError(QStringLiteral("Cannot register the Word host: %1").arg(reason));
 }
 
 void removeThisHost()

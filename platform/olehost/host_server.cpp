@@ -167,15 +167,20 @@ struct HostServer::Impl {
     // bound failed with that error.
     void runPosted(HandleTable& table, const std::vector<wire::Request>& posted, std::size_t& position);
     HookAction hookFor(const wire::Request& request);
+    // Busy, hang or crash as the call's hook says.
+    void actOnHook(const wire::Request& request);
     static std::int64_t window(const wire::WindowCall& call);
 };
 
 HookAction HostServer::Impl::hookFor(const wire::Request& request)
 {
-    if (!hooks || request.kind == wire::RequestKind::Root || request.kind == wire::RequestKind::QueryInterface
-        || request.kind == wire::RequestKind::Window || request.defaultMember)
+    if (!hooks || request.kind == wire::RequestKind::QueryInterface || request.kind == wire::RequestKind::Window
+        || request.defaultMember)
         return HookAction::None;
     const QString context = hookContext ? hookContext() : QString();
+    // The first request of a connection asks for the host's Application.
+    if (request.kind == wire::RequestKind::Root)
+        return hooks->take(QStringLiteral("Application"), {}, context);
     return hooks->take(request.member, textsOf(request), context);
 }
 
@@ -368,6 +373,12 @@ OleAnswer HostServer::Impl::tryRunCall(HandleTable& table, const wire::Request& 
 std::shared_ptr<Dispatch> HostServer::Impl::hookedTarget(HandleTable& table, const wire::Request& request)
 {
     auto target = table.object(request.handle);
+    actOnHook(request);
+    return target;
+}
+
+void HostServer::Impl::actOnHook(const wire::Request& request)
+{
     switch (hookFor(request)) {
     case HookAction::None:
         break;
@@ -378,7 +389,6 @@ std::shared_ptr<Dispatch> HostServer::Impl::hookedTarget(HandleTable& table, con
     case HookAction::Crash:
         ::_exit(70);
     }
-    return target;
 }
 
 wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& request, bool& quit)
@@ -392,6 +402,7 @@ wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& re
         runPosted(table, request.posted, position);
         switch (request.kind) {
         case wire::RequestKind::Root:
+            actOnHook(request);
             reply.value = OleVariant(OleObject(root));
             break;
         case wire::RequestKind::Call: {

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/system/whole_file.h"
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
@@ -140,13 +140,10 @@ Json loadStore(const QString& storeFile)
 
 void saveStore(const QString& storeFile, const Json& store)
 {
-    QSaveFile file(storeFile);
     const std::string text = store.dump(2);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())
-        || !file.commit())
-        throw ERegistryException(
-            QStringLiteral("Cannot write the registry store %1: %2").arg(storeFile, file.errorString()));
+    const QString reason = platform::writeWholeFile(storeFile, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    if (!reason.isEmpty())
+        throw ERegistryException(QStringLiteral("Cannot write the registry store %1: %2").arg(storeFile, reason));
 }
 
 QString fromUtf8(const std::string& text)

@@ -180,7 +180,8 @@ TdefaultForm::~TdefaultForm()
     // The per-user window data (recent files, language, tips) are saved as
     // the window goes.
     try {
-        saveRegistry();
+        if (!FRegistrySavedAtEnd)
+            saveRegistry();
     } catch (...) {
         DefaultLogger()->logError(QStringLiteral("saving the per-user window data at the end"));
     }

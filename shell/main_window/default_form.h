@@ -122,6 +122,9 @@ public:
     // The per-user window data; the base reads and writes the language.
     virtual void loadRegistry();
     virtual void saveRegistry();
+    // Saves the per-user data as the program ends (the window saves nothing
+    // more as it goes); why a file could not be written, or "" when all were.
+    QString saveRegistryAtEnd();
     // Files dropped on the window, in drop order.
     virtual void handleDroppedFiles(const QStringList& files);
     virtual void copyInstallFiles(TCopyInstallFileMode ACopyMode);
@@ -380,6 +383,9 @@ private:
     QString FFailedReason;
     bool FTerminatePending = false;
     bool FTerminated = false;
+    // Why the last save of the per-user data failed; set by saveRegistry.
+    QString FRegistrySaveFailure;
+    bool FRegistrySavedAtEnd = false;
     bool FStartMinimized = false;
     const TClassInfo* FSettingsClass = nullptr;
     // The parameter as written on the command line while processCommandLine

@@ -114,6 +114,8 @@ void TdefaultForm::saveUserRegistry()
         SaveApplicationRegistry(qvaCurrent, frftUser);
     } catch (const Exception& e) {
         DefaultLogger()->logError(QStringLiteral("saving the per-user window data"), &e);
+        if (FRegistrySaveFailure.isEmpty())
+            FRegistrySaveFailure = e.message();
         return;
     }
     if (!FOldRegistryValuesRead || !FSettingsClass)
@@ -133,6 +135,14 @@ void TdefaultForm::saveUserRegistry()
     }
 }
 
+QString TdefaultForm::saveRegistryAtEnd()
+{
+    FRegistrySaveFailure.clear();
+    saveRegistry();
+    FRegistrySavedAtEnd = true;
+    return FRegistrySaveFailure;
+}
+
 void TdefaultForm::saveRegistry()
 {
     fRecentFiles();
@@ -147,6 +157,8 @@ void TdefaultForm::saveRegistry()
         context->StdSaveRegistry();
     } catch (const Exception& e) {
         DefaultLogger()->logError(QStringLiteral("saving the application data"), &e);
+        if (FRegistrySaveFailure.isEmpty())
+            FRegistrySaveFailure = e.message();
     }
 }
 

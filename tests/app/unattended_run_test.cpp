@@ -6,6 +6,7 @@
 #include "platform/word/package/package.h"
 #include "shell/main_window/default_form.h"
 #include "tests/app/unattended_environment.h"
+#include "tests/support/failing_writes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -630,6 +631,88 @@ TEST_F(UnattendedRun, AHostHungInASearchCostsOneDocumentAndTheRunEnds)
     const QString rows = QString::fromUtf8(reportFile.readAll());
     EXPECT_TRUE(rows.contains(stuck)) << rows.toStdString();
     expectBundledFilesUnchanged();
+}
+
+// A Word host that goes while the job first connects to it (crashed in
+// its first answer) is replaced by a new one, once, and the job runs; when
+// the new one goes too, the job ends with a row saying so and its report.
+TEST_F(UnattendedRun, AHostGoneWhileTheJobConnectsIsStartedOnceMore)
+{
+    const QString hooks = root.filePath(QStringLiteral("hooks"));
+    ASSERT_TRUE(QDir().mkpath(hooks));
+    const auto arm = [&](const QString& name) {
+        QFile hook(hooks + QLatin1Char('/') + name);
+        ASSERT_TRUE(hook.open(QIODevice::WriteOnly));
+    };
+    const QMap<QString, QString> withHooks{{QStringLiteral("SCRIBANE_WORD_HOST_HOOKS"), hooks}};
+    const QString report = root.filePath(QStringLiteral("report.xml"));
+
+    arm(QStringLiteral("crash.Application"));
+    EXPECT_EQ(run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G"}, withHooks), 0) << printed();
+    EXPECT_FALSE(QFileInfo::exists(hooks + QStringLiteral("/crash.Application"))) << "the first host went";
+    EXPECT_TRUE(output.startsWith("Scribane: 5 documents processed: 5 changed")) << printed();
+    EXPECT_TRUE(QFileInfo::exists(report));
+
+    // Two hooks of one name: each host that starts takes one.
+    QFile::remove(report);
+    arm(QStringLiteral("crash.Application"));
+    arm(QStringLiteral("CRASH.application"));
+    const QMap<QString, QByteArray> before = fingerprints(copies);
+    EXPECT_EQ(run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G"}, withHooks), 2) << printed();
+    EXPECT_TRUE(QDir(hooks).isEmpty()) << "both hosts went";
+    EXPECT_EQ(fingerprints(copies), before);
+    QFile reportFile(report);
+    ASSERT_TRUE(reportFile.open(QIODevice::ReadOnly)) << printed();
+    const QString rows = QString::fromUtf8(reportFile.readAll());
+    EXPECT_TRUE(rows.contains(QStringLiteral("Microsoft Word was started twice and stopped both times before it answered")))
+        << rows.toStdString();
+    EXPECT_FALSE(rows.contains(QStringLiteral("No files matched"))) << rows.toStdString();
+    expectBundledFilesUnchanged();
+}
+
+// A report that cannot be written (its folder's disk is full) keeps the
+// report that was there; the run says so and ends with 2.
+TEST_F(UnattendedRun, AReportOnAFullDiskKeepsTheOldOneAndTheRunFails)
+{
+    const scribane::testing::FullFolder full;
+    if (!full.available())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QString report = full.filePath(QStringLiteral("colour report.xml"));
+    {
+        QFile old(report);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("<Results>the last run's</Results>\r\n");
+    }
+    full.fill();
+    EXPECT_EQ(run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G"}), 2) << printed();
+    QFile kept(report);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "<Results>the last run's</Results>\r\n");
+    EXPECT_EQ(QDir(full.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral(".filler"), QStringLiteral("colour report.xml")}));
+    EXPECT_FALSE(errors.isEmpty()) << printed();
+}
+
+// Per-user data on a full disk: application.info and the other files keep
+// what they held (never emptied), and the run says why it fails, with 2.
+TEST_F(UnattendedRun, PerUserDataOnAFullDiskIsKeptAndTheRunFails)
+{
+    const scribane::testing::FullFolder full;
+    if (!full.available())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QMap<QString, QString> onFullDisk{{QStringLiteral("XDG_DATA_HOME"), full.path()}};
+    const QString report = root.filePath(QStringLiteral("report.xml"));
+    EXPECT_EQ(run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G"}, onFullDisk), 0) << printed();
+    const QString data = full.filePath(QStringLiteral("Quorvel/Scribane"));
+    ASSERT_TRUE(QFileInfo::exists(data + QStringLiteral("/application.info"))) << printed();
+    QFile::remove(data + QStringLiteral("/logs/quorvel.log"));
+    const QMap<QString, QByteArray> before = fingerprints(data);
+    full.fill();
+    EXPECT_EQ(run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G"}, onFullDisk), 2) << printed();
+    QMap<QString, QByteArray> after = fingerprints(data);
+    after.remove(QStringLiteral("logs/quorvel.log"));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(errors.contains("No space left on device")) << printed();
 }
 
 } // namespace

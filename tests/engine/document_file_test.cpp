@@ -2,6 +2,7 @@
 // kept file times, the revision property and SharePoint addresses.
 
 #include "engine/job/document_file.h"
+#include "tests/support/failing_writes.h"
 
 #include "docx_fixture.h"
 #include "recording_job_host.h"
@@ -102,6 +103,20 @@ TEST(RestartFile, AFolderThatCannotBeWrittenDoesNotStopTheJob)
 {
     QTemporaryDir dir;
     EXPECT_FALSE(TDocumentFile::setRestartFilename(dir.filePath(QStringLiteral("missing/Jobs.SBJ")), QStringLiteral("/docs/a.docx")));
+}
+
+// A restart file that cannot be written whole keeps the line it had.
+TEST(RestartFile, AWriteThatFailsKeepsTheLastLine)
+{
+    QTemporaryDir dir;
+    const QString settingsFile = dir.filePath(QStringLiteral("Jobs.SBJ"));
+    ASSERT_TRUE(TDocumentFile::setRestartFilename(settingsFile, QStringLiteral("/docs/a.docx")));
+    {
+        const testing::FileSizeCap cap(64);
+        EXPECT_FALSE(TDocumentFile::setRestartFilename(settingsFile, QStringLiteral("/docs/") + QString(200, QLatin1Char('b'))));
+    }
+    EXPECT_EQ(readAll(settingsFile + QStringLiteral(".restart")), QByteArray("\xEF\xBB\xBF/docs/a.docx\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("Jobs.SBJ.restart")}));
 }
 
 class DocumentFileTest : public ::testing::Test {

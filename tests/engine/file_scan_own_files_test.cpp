@@ -91,6 +91,32 @@ TEST_F(OwnFilesScan, ANameThatIsNotUtf8GetsARowNamingIt)
                                    root + "sub\\xFF\\xFE-The folder's name is not valid UTF-8, so it was not searched"}));
 }
 
+// A pipe, a device or a socket named like a document is never read (a pipe
+// would hold the job up): each gets a row naming it, found by a folder scan
+// or named in a list, and the documents beside it are taken.
+TEST_F(OwnFilesScan, APipeOrADeviceNamedLikeADocumentGetsARow)
+{
+    const QString good = makeFile(QStringLiteral("d/good.docx"));
+    const QString pipe = root + QStringLiteral("d/pipe é.docx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = root + QStringLiteral("d/device.docx");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    makeFile(QStringLiteral("d/other.txt"));
+    const QString row = QStringLiteral("-The file is not a regular file (a pipe, a device or a socket), so it was not processed");
+    settings->SetFileType(QStringLiteral("*.docx;*.doc*"));
+    settings->SetFileMode(0);
+    settings->SetStartFolder(root + "d");
+    EXPECT_EQ(runScan(), QStringList{good});
+    QStringList errors = reporter.errors();
+    errors.sort();
+    EXPECT_EQ(errors, QStringList({device + row, pipe + row}));
+
+    reporter.clear();
+    useList({pipe, good});
+    EXPECT_EQ(runScan(), QStringList{good});
+    EXPECT_EQ(reporter.errors(), QStringList{pipe + row});
+}
+
 TEST(EscapedFileName, KeepsValidUtf8AndShowsEveryOtherByteInHex)
 {
     const struct {

@@ -2,6 +2,7 @@
 // the default file, and files that cannot be read.
 
 #include "settings_fixture.h"
+#include "tests/support/failing_writes.h"
 
 #include "officedialogs/word_dialog_arguments.h"
 #include "persistence/type_info.h"
@@ -164,6 +165,27 @@ TEST_F(SettingsFile, AFileReadAndWrittenAgainIsTheSameByteForByte)
     const QString copied = root + QStringLiteral("jobs/copied.SBJ");
     static_cast<TSettings*>(copy.get())->saveToFile(copied);
     EXPECT_EQ(readFile(copied), readFile(first));
+}
+
+// A settings file that cannot be written whole raises and keeps the job the
+// file held.
+TEST_F(SettingsFile, ASaveThatCannotBeWrittenRaisesAndKeepsTheOldFile)
+{
+    installContext();
+    auto settings = settingsWithEverythingChanged();
+    const QString file = root + QStringLiteral("jobs/kept.SBJ");
+    settings->saveToFile(file);
+    const QByteArray before = readFile(file);
+    for (int i = 0; i < 3; ++i)
+        settings->SearchLines()->AddObject(QString(), TSearchLine::create1(QStringLiteral("term%1").arg(i),
+                                                                           QStringLiteral("TERM%1").arg(i), 0, 1, true,
+                                                                           false, false, 0, 0, false, false)
+                                                          .release());
+    {
+        const FileSizeCap cap(static_cast<rlim_t>(before.size()) + 10);
+        EXPECT_THROW(settings->saveToFile(file), EInOutError);
+    }
+    EXPECT_EQ(readFile(file), before);
 }
 
 TEST_F(SettingsFile, ChangingTheKeyChangesTheStoredPasswords)

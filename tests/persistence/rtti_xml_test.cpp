@@ -122,6 +122,23 @@ TEST(RttiXml, FailuresNameThePropertyAndItsPositionPerLevel)
     }
 }
 
+// A value of a damaged or hostile file is quoted by its start and length:
+// one bad value of a megabyte does not fill the message, the log or stderr.
+TEST(RttiXml, AHugeBadValueIsQuotedByItsStartAndLength)
+{
+    auto object = create<TTestObject>();
+    const QString huge = QString(500000, QLatin1Char('9')) + QString(500000, QLatin1Char('x'));
+    const XmlDocument document = XmlDocument::parse(("<settings><Count>" + huge + "</Count></settings>").toUtf8());
+    try {
+        LoadFromXML(*object, document.root());
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot set property value for: Count (0): '%1... (1000000 characters)' is not a "
+                                              "valid integer value")
+                                   .arg(QString(200, QLatin1Char('9'))));
+    }
+}
+
 TEST(RttiXml, ObjectListsAreReplacedAndStringListsAppended)
 {
     auto holder = create<TTestHolder>();

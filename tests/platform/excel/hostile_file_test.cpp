@@ -2,8 +2,10 @@
 // clear errors.
 #include "platform/excel/xlsx_archive.h"
 #include "platform/excel/xlsx_reader.h"
+#include "platform/excel/xlsx_writer.h"
 #include "platform/ole/ole_errors.h"
 #include "tests/platform/excel/xlsx_fixture.h"
+#include "tests/support/failing_writes.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -132,6 +134,32 @@ TEST_F(HostileFileTest, BoundsOnEntriesAndSizesHold)
         const QString message = readError(path);
         EXPECT_TRUE(message.contains(QString::fromLatin1(c.cause))) << message.toStdString();
     }
+}
+
+// A workbook that cannot be written whole raises and keeps the file it had.
+TEST(WorkbookWrite, AWriteThatFailsKeepsTheOldWorkbook)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.xlsx"));
+    WorkbookData small;
+    small.sheets.emplace_back(QStringLiteral("Sheet1"));
+    small.sheets[0].setValue(1, 1, ole::OleVariant(QStringLiteral("kept")));
+    writeWorkbook(small, path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    WorkbookData big = small;
+    for (int row = 1; row <= 3000; ++row)
+        big.sheets[0].setValue(row, 2, ole::OleVariant(QStringLiteral("value %1 of a longer list").arg(row * 7919)));
+    {
+        const scribane::testing::FileSizeCap cap(static_cast<rlim_t>(before.size()) + 100);
+        EXPECT_THROW(writeWorkbook(big, path), ole::EOleException);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("list.xlsx")}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "tests/support/failing_writes.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,29 @@ TEST_F(Registry, NewStoreIsEmpty)
     EXPECT_FALSE(reg.OpenKey("Software\\Quorvel\\Scribane", false));
     EXPECT_FALSE(reg.KeyExists("Software"));
     EXPECT_FALSE(QFile::exists(store)) << "reading writes nothing";
+}
+
+// A store that cannot be written whole raises and keeps what it held.
+TEST_F(Registry, AWriteThatFailsKeepsTheStore)
+{
+    {
+        TRegistry reg(store);
+        ASSERT_TRUE(reg.OpenKey("Software\\Quorvel", true));
+        reg.WriteString("Kept", "yes");
+    }
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        TRegistry reg(store);
+        ASSERT_TRUE(reg.OpenKey("Software\\Quorvel", true));
+        const scribane::testing::FileSizeCap cap(static_cast<rlim_t>(before.size()) + 10);
+        EXPECT_THROW(reg.WriteString("Big", QString(2000, 'b')), ERegistryException);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(QFileInfo(store).path()).entryList({"*.new"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(Registry, TypedValuesSurviveInTheFile)

@@ -1,0 +1,216 @@
+#include "platform/system/whole_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace scribane::platform {
+
+namespace {
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The file a name ends at once symbolic links are followed; the name itself
+// when it is no link (or links too deep).
+QString followLinks(const QString& fileName)
+{
+    QFileInfo info(fileName);
+    int depth = 128;
+    while (--depth > 0 && info.isSymLink())
+        info.setFile(info.symLinkTarget());
+    return depth > 0 ? info.absoluteFilePath() : QFileInfo(fileName).absoluteFilePath();
+}
+
+int openRetrying(const char* path, int flags, mode_t mode)
+{
+    int fd;
+    do
+        fd = ::open(path, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+WholeFile::WholeFile(QString fileName, NewFileMode mode) : FFileName(std::move(fileName)), FMode(mode) {}
+
+WholeFile::~WholeFile()
+{
+    cancel();
+}
+
+bool WholeFile::setFailure(const QString& reason)
+{
+    FFailed = true;
+    FError = reason;
+    return false;
+}
+
+bool WholeFile::setSystemFailure(int error)
+{
+    return setFailure(systemText(error));
+}
+
+bool WholeFile::open()
+{
+    cancel();
+    FFailed = false;
+    FError.clear();
+    if (FFileName.isEmpty())
+        return setSystemFailure(ENOENT);
+    FTarget = followLinks(FFileName);
+    const QByteArray target = QFile::encodeName(FTarget);
+    const QByteArray folder = QFile::encodeName(QFileInfo(FTarget).absolutePath());
+
+    struct stat status {};
+    FReplacing = ::stat(target.constData(), &status) == 0;
+    if (FReplacing) {
+        if (S_ISDIR(status.st_mode))
+            return setSystemFailure(EISDIR);
+        if (::access(target.constData(), W_OK) != 0)
+            return setSystemFailure(errno);
+    }
+    const mode_t mode = FReplacing || FMode == NewFileMode::OwnerOnly ? 0600 : 0666;
+
+    // Unnamed where the file system allows: nothing is left behind if the
+    // program ends before the rename.
+    FFd = openRetrying(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (FFd < 0) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            return setSystemFailure(errno);
+        if (errno == ENOENT && !QFileInfo(QFile::decodeName(folder)).isDir())
+            return setSystemFailure(ENOENT);
+        for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
+            FTempName = folder + '/' + '.' + QFileInfo(FTarget).fileName().toLocal8Bit() + '.'
+                        + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".new";
+            FFd = openRetrying(FTempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+            if (FFd < 0 && errno != EEXIST) {
+                FTempName.clear();
+                return setSystemFailure(errno);
+            }
+        }
+        if (FFd < 0) {
+            FTempName.clear();
+            return setSystemFailure(EEXIST);
+        }
+    }
+    if (FReplacing) {
+        // The owner first: a change of owner clears set-id bits.
+        if ((status.st_uid != ::geteuid() || status.st_gid != ::getegid()) && ::fchown(FFd, status.st_uid, status.st_gid) != 0) {
+            // Only a privileged process may give a file away: the new one
+            // is then this user's, as any file it writes.
+        }
+        if (::fchmod(FFd, status.st_mode & 07777) != 0) {
+            const int error = errno;
+            cancel();
+            return setSystemFailure(error);
+        }
+    }
+    return true;
+}
+
+bool WholeFile::write(const char* data, qsizetype size)
+{
+    if (FFd < 0)
+        return setFailure(FFailed ? FError : systemText(EBADF));
+    if (FFailed)
+        return false;
+    while (size > 0) {
+        const ssize_t written = ::write(FFd, data, static_cast<size_t>(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return setSystemFailure(errno);
+        }
+        if (written == 0)
+            return setSystemFailure(EIO);
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+void WholeFile::fail(const QString& reason)
+{
+    setFailure(reason);
+}
+
+bool WholeFile::commit()
+{
+    if (FFd < 0)
+        return setFailure(FFailed ? FError : systemText(EBADF));
+    if (FFailed) {
+        const QString reason = FError;
+        cancel();
+        return setFailure(reason);
+    }
+    const auto failWith = [this](int error) {
+        cancel();
+        return setSystemFailure(error);
+    };
+    if (::fsync(FFd) != 0)
+        return failWith(errno);
+    const QByteArray target = QFile::encodeName(FTarget);
+    if (FTempName.isEmpty()) {
+        // The unnamed file gets a name beside the target, then the target's.
+        const QByteArray folder = QFile::encodeName(QFileInfo(FTarget).absolutePath());
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(FFd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = folder + '/' + '.' + QFileInfo(FTarget).fileName().toLocal8Bit() + '.'
+                                    + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".new";
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                FTempName = name;
+                break;
+            }
+            if (errno != EEXIST)
+                return failWith(errno);
+        }
+        if (FTempName.isEmpty())
+            return failWith(EEXIST);
+    }
+    const int fd = FFd;
+    FFd = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        return failWith(errno);
+    if (::rename(FTempName.constData(), target.constData()) != 0)
+        return failWith(errno);
+    FTempName.clear();
+    const int folderFd = openRetrying(QFile::encodeName(QFileInfo(FTarget).absolutePath()).constData(),
+                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+void WholeFile::cancel()
+{
+    if (FFd >= 0) {
+        ::close(FFd);
+        FFd = -1;
+    }
+    if (!FTempName.isEmpty()) {
+        ::unlink(FTempName.constData());
+        FTempName.clear();
+    }
+}
+
+QString writeWholeFile(const QString& fileName, const QByteArray& bytes, NewFileMode mode)
+{
+    WholeFile file(fileName, mode);
+    if (file.open() && file.write(bytes) && file.commit())
+        return QString();
+    return file.errorString();
+}
+
+} // namespace scribane::platform

@@ -1,0 +1,146 @@
+// A file written whole: in place only once every byte reached the disk; a
+// write that fails keeps the old file and leaves nothing beside it.
+#include "platform/system/whole_file.h"
+
+#include "tests/support/failing_writes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
+
+using namespace scribane::platform;
+using scribane::testing::FileSizeCap;
+using scribane::testing::FullFolder;
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+class WholeFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+TEST_F(WholeFileTest, ReplacesTheFileAndLeavesNothingBeside)
+{
+    const QString target = path(QStringLiteral("Rapport é 報告.xml"));
+    EXPECT_TRUE(writeWholeFile(target, "first").isEmpty());
+    EXPECT_EQ(contentOf(target), "first");
+    EXPECT_TRUE(writeWholeFile(target, QByteArray(100000, 'x')).isEmpty());
+    EXPECT_EQ(contentOf(target), QByteArray(100000, 'x'));
+    EXPECT_TRUE(writeWholeFile(target, QByteArray()).isEmpty());
+    EXPECT_EQ(contentOf(target), QByteArray());
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QFileInfo(target).fileName()});
+}
+
+// Each way a write can fail keeps the old file, leaves nothing beside it and
+// says why.
+TEST_F(WholeFileTest, AFailedWriteKeepsTheOldFile)
+{
+    const QString target = path(QStringLiteral("settings.sbj"));
+    put(target, "the old settings");
+    {
+        const FileSizeCap cap(1000);
+        const QString reason = writeWholeFile(target, QByteArray(5000, 'n'));
+        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    }
+    EXPECT_EQ(contentOf(target), "the old settings");
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("settings.sbj")});
+
+    // A writer of the descriptor's own that fails, and one that stops.
+    {
+        WholeFile file(target);
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write("part"));
+        file.fail(QStringLiteral("the archive could not be finished"));
+        EXPECT_FALSE(file.write("more"));
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(file.errorString(), QStringLiteral("the archive could not be finished"));
+    }
+    {
+        WholeFile file(target);
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write("abandoned"));
+    }
+    EXPECT_EQ(contentOf(target), "the old settings");
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("settings.sbj")});
+
+    // No folder to write in.
+    EXPECT_FALSE(writeWholeFile(path(QStringLiteral("gone/report.xml")), "x").isEmpty());
+}
+
+TEST_F(WholeFileTest, AFullFileSystemKeepsTheOldFile)
+{
+    const FullFolder full;
+    if (!full.available())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QString target = full.filePath(QStringLiteral("report.xml"));
+    put(target, "the old report");
+    full.fill();
+    EXPECT_EQ(writeWholeFile(target, QByteArray(20000, 'r')), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_EQ(contentOf(target), "the old report");
+    EXPECT_FALSE(entriesOf(full.path()).join(u'|').contains(QLatin1String(".new")));
+}
+
+TEST_F(WholeFileTest, AReplacedFileKeepsItsModeAndANewOneGetsItsOwn)
+{
+    const QString shared = path(QStringLiteral("shared.txt"));
+    put(shared, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0640), 0);
+    EXPECT_TRUE(writeWholeFile(shared, "new", NewFileMode::OwnerOnly).isEmpty());
+    EXPECT_EQ(modeOf(shared), 0640u);
+
+    const QString own = path(QStringLiteral("own.txt"));
+    EXPECT_TRUE(writeWholeFile(own, "new", NewFileMode::OwnerOnly).isEmpty());
+    EXPECT_EQ(modeOf(own), 0600u);
+
+    const mode_t mask = ::umask(022);
+    const QString plain = path(QStringLiteral("plain.txt"));
+    EXPECT_TRUE(writeWholeFile(plain, "new").isEmpty());
+    ::umask(mask);
+    EXPECT_EQ(modeOf(plain), 0644u);
+}
+
+TEST_F(WholeFileTest, ALinkIsFollowedAndStaysALink)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("real"))));
+    const QString real = path(QStringLiteral("real/report.xml"));
+    put(real, "old");
+    const QString link = path(QStringLiteral("report.xml"));
+    ASSERT_TRUE(QFile::link(real, link));
+    EXPECT_TRUE(writeWholeFile(link, "new").isEmpty());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contentOf(real), "new");
+}
+
+} // namespace
