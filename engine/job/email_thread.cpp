@@ -206,7 +206,8 @@ void TEmailThread::processDocument()
             try {
                 if (ActiveDocument.getObject(QStringLiteral("Revisions")).get(QStringLiteral("Count")).toInt() >= 1)
                     ActiveDocument.call(QStringLiteral("AcceptAllRevisions"));
-            } catch (const Exception&) {
+            } catch (const Exception& e) {
+                rethrowIfDamaged(e);
             }
         }
         // Travels with the field-codes get; its error still ends this document.
@@ -396,11 +397,13 @@ void TEmailThread::searchPlaces()
     if (holdsPlace(FLookIn, liLinks)) {
         try {
             FPlaces.searchLinks(ActiveDocument.getObject(QStringLiteral("InlineShapes")));
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            rethrowIfDamaged(e);
         }
         try {
             FPlaces.searchLinks(ActiveDocument.getObject(QStringLiteral("Shapes")));
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            rethrowIfDamaged(e);
         }
     }
 }

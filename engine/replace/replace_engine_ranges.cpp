@@ -255,6 +255,7 @@ bool TReplaceEngine::continuationPass(const OleObject& range, const QString& mar
         find.call(QStringLiteral("Execute"), {}, arguments);
         return true;
     } catch (const Exception& e) {
+        rethrowIfDamaged(e);
         FJob.reportError(errorRow(e.message(), line.Search_Box(), line.Replace_Box()));
         return false;
     }
@@ -473,6 +474,7 @@ bool TReplaceEngine::readOneCall(const ole::ChainAnswers& answers, TSearchLine& 
         result = answers.value().toBool();
     } catch (const Exception& e) {
         rethrowIfPosted(e);
+        rethrowIfDamaged(e);
         FJob.reportError(errorRow(e.message(), line.Search_Box(), line.Replace_Box()));
         raised = true;
     }
@@ -591,6 +593,7 @@ void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& 
             collapse(wdCollapseStart);
             replaced = find.call(QStringLiteral("Execute"), {}, {{QStringLiteral("Replace"), std::int32_t(wdReplaceOne)}}).toBool();
         } catch (const Exception& e) {
+            rethrowIfDamaged(e);
             FJob.reportError(errorRow(e.message(), line.Search_Box(), offered));
             replacement.put(QStringLiteral("Text"), lineReplacement);
             // The range covers the occurrence again, for the search past it.
