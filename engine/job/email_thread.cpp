@@ -1,5 +1,6 @@
 #include "engine/job/email_thread.h"
 
+#include "engine/job/next_document.h"
 #include "engine/look_in/word_calls.h"
 #include "engine/sharepoint_files/job_sharepoint_files.h"
 #include "foundation/logging/logger.h"
@@ -94,21 +95,8 @@ bool TEmailThread::takeNextDocument()
 {
     for (;;) {
         QString name;
-        for (;;) {
-            if (checkTerminated())
-                return false;
-            if (queue().takeFirst(name))
-                break;
-            // The scan publishes its last name before its end.
-            if (queue().noMoreFiles) {
-                if (queue().takeFirst(name))
-                    break;
-                return false;
-            }
-            queue().needMoreFiles.set();
-            if (queue().filesAvailable.waitFor(1000))
-                queue().filesAvailable.reset();
-        }
+        if (!scribane::takeNextDocument(queue(), [this] { return checkTerminated(); }, name))
+            return false;
         DefaultLogger()->logDebug(QStringLiteral("processing file ") + name);
         if (!documentFile().prepareSharePointFile(name))
             continue;
