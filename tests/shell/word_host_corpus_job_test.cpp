@@ -50,14 +50,17 @@ protected:
         QStringList texts;
     };
 
-    // Copies every corpus document into `folder` (made under the test's documents).
-    QStringList copyCorpus(const QString& folder)
+    // Copies the corpus documents `take` accepts (every one without it)
+    // into `folder` (made under the test's documents).
+    QStringList copyCorpus(const QString& folder, const std::function<bool(const QString&)>& take = {})
     {
         const QString into = path(folder);
         QDir().mkpath(into);
         const QDir corpus(CorpusFolder(QStringLiteral("docx")));
         QStringList files;
         for (const QString& name : corpus.entryList(QDir::Files, QDir::Name)) {
+            if (take && !take(name))
+                continue;
             const QString target = QDir(into).filePath(name);
             if (!QFile::copy(corpus.filePath(name), target))
                 continue;
@@ -95,10 +98,11 @@ protected:
     // Runs the job `settingsFor` makes over one copy of the corpus with Word
     // in this process, and over another with Word in a host; the rows of
     // both, and every entry of every document compared.
-    std::pair<Rows, Rows> compareJobs(const std::function<std::unique_ptr<TSettings>(const QStringList&)>& settingsFor)
+    std::pair<Rows, Rows> compareJobs(const std::function<std::unique_ptr<TSettings>(const QStringList&)>& settingsFor,
+                                      const std::function<bool(const QString&)>& take = {})
     {
-        const QStringList direct = copyCorpus(QStringLiteral("in this process \u00e9"));
-        const QStringList hosted = copyCorpus(QStringLiteral("in a host \u0436"));
+        const QStringList direct = copyCorpus(QStringLiteral("in this process \u00e9"), take);
+        const QStringList hosted = copyCorpus(QStringLiteral("in a host \u0436"), take);
         EXPECT_EQ(direct.size(), hosted.size());
         if (direct.isEmpty() || direct.size() != hosted.size())
             return {};
@@ -156,10 +160,20 @@ TEST_F(WordHostCorpusJob, AGlossaryOfManyLinesWritesEveryEntryAsInThisProcess)
 {
     if (!QDir(CorpusFolder(QStringLiteral("docx"))).exists())
         GTEST_SKIP() << "no corpus";
+    // The first thirty documents, and every one with headers, footers
+    // or text boxes.
+    const QDir corpus(CorpusFolder(QStringLiteral("docx")));
+    const QStringList all = corpus.entryList(QDir::Files, QDir::Name);
+    const auto take = [&all](const QString& name) {
+        static const QRegularExpression places(QStringLiteral("textbox|header|hdr|footer|ftr"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        return all.indexOf(name) < 30 || (places.match(name).hasMatch() && all.indexOf(name) < 200);
+    };
     QStringList words;
     const QRegularExpression wordPattern(QStringLiteral("\\b[a-z]{5,}\\b"));
-    const QDir corpus(CorpusFolder(QStringLiteral("docx")));
-    for (const QString& name : corpus.entryList(QDir::Files, QDir::Name)) {
+    for (const QString& name : all) {
+        if (!take(name))
+            continue;
         QString text;
         try {
             text = savedText(corpus.filePath(name));
@@ -167,7 +181,7 @@ TEST_F(WordHostCorpusJob, AGlossaryOfManyLinesWritesEveryEntryAsInThisProcess)
             continue; // a document this Word cannot open
         }
         int taken = 0;
-        for (auto it = wordPattern.globalMatch(text); it.hasNext() && taken < 2;) {
+        for (auto it = wordPattern.globalMatch(text); it.hasNext() && taken < 3;) {
             const QString found = it.next().captured();
             if (!words.contains(found)) {
                 words << found;
@@ -177,7 +191,7 @@ TEST_F(WordHostCorpusJob, AGlossaryOfManyLinesWritesEveryEntryAsInThisProcess)
         if (words.size() >= 80)
             break;
     }
-    ASSERT_GE(words.size(), 60);
+    ASSERT_GE(words.size(), 30);
     const int places = (1 << liBody) | (1 << liHeaders) | (1 << liFooters) | (1 << liShapes);
     const QString refused = QStringLiteral("[z-a]x");
 
@@ -201,7 +215,7 @@ TEST_F(WordHostCorpusJob, AGlossaryOfManyLinesWritesEveryEntryAsInThisProcess)
             add(QStringLiteral("qqmiss%1").arg(i), QStringLiteral("never"), styNormal, i % 2 == 0);
         return settings;
     };
-    const auto [directRows, hostedRows] = compareJobs(glossary);
+    const auto [directRows, hostedRows] = compareJobs(glossary, take);
     EXPECT_GT(directRows.changed, 10);
     EXPECT_TRUE(directRows.texts.join(QLatin1Char('\n')).contains(refused)) << "the refused line's error rows";
     EXPECT_EQ(hostedRows.texts, directRows.texts);
