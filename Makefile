@@ -32,6 +32,7 @@ bench: build
 	$(BUILD)/bench/word_long_paragraph/bench_word_long_paragraph
 	$(BUILD)/bench/word_find_retry/bench_word_find_retry
 	$(BUILD)/bench/replacement_chunks/bench_replacement_chunks
+	$(BUILD)/bench/long_replacement/bench_long_replacement
 	$(BUILD)/bench/job_replace/bench_job_replace $(CORPUS) which --copies 10
 	$(BUILD)/bench/job_replace/bench_job_replace $(CORPUS) which --host --copies 10
 	$(BUILD)/bench/glossary_replace/bench_glossary_replace $(CORPUS) --host

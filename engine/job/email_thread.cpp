@@ -1,5 +1,6 @@
 #include "engine/job/email_thread.h"
 
+#include "engine/job/next_document.h"
 #include "engine/look_in/word_calls.h"
 #include "engine/sharepoint_files/job_sharepoint_files.h"
 #include "foundation/logging/logger.h"
@@ -104,21 +105,8 @@ bool TEmailThread::takeNextDocument()
 {
     for (;;) {
         QString name;
-        for (;;) {
-            if (checkTerminated())
-                return false;
-            if (queue().takeFirst(name))
-                break;
-            // The scan publishes its last name before its end.
-            if (queue().noMoreFiles) {
-                if (queue().takeFirst(name))
-                    break;
-                return false;
-            }
-            queue().needMoreFiles.set();
-            if (queue().filesAvailable.waitFor(1000))
-                queue().filesAvailable.reset();
-        }
+        if (!scribane::takeNextDocument(queue(), [this] { return checkTerminated(); }, name))
+            return false;
         DefaultLogger()->logDebug(QStringLiteral("processing file ") + name);
         if (!documentFile().prepareSharePointFile(name))
             continue;
@@ -216,7 +204,8 @@ void TEmailThread::processDocument()
             try {
                 if (ActiveDocument.getObject(QStringLiteral("Revisions")).get(QStringLiteral("Count")).toInt() >= 1)
                     ActiveDocument.call(QStringLiteral("AcceptAllRevisions"));
-            } catch (const Exception&) {
+            } catch (const Exception& e) {
+                rethrowIfDamaged(e);
             }
         }
         // Travels with the field-codes get; its error still ends this document.
@@ -406,11 +395,13 @@ void TEmailThread::searchPlaces()
     if (holdsPlace(FLookIn, liLinks)) {
         try {
             FPlaces.searchLinks(ActiveDocument.getObject(QStringLiteral("InlineShapes")));
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            rethrowIfDamaged(e);
         }
         try {
             FPlaces.searchLinks(ActiveDocument.getObject(QStringLiteral("Shapes")));
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            rethrowIfDamaged(e);
         }
     }
 }

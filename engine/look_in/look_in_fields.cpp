@@ -40,7 +40,8 @@ void unlockLockedFields(const OleObject& document, QList<OleObject>& unlocked)
                 unlocked.append(field);
             }
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
     }
 }
 
@@ -53,7 +54,8 @@ void relockFields(QList<OleObject>& unlocked)
     for (const OleObject& field : std::as_const(unlocked)) {
         try {
             field.put(QStringLiteral("Locked"), true);
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            rethrowIfDamaged(e);
             failed.append(field);
         }
     }

@@ -45,7 +45,8 @@ bool textSearchedByBodyPass(IReplaceJob& job, const OleObject& textRange)
         return false;
     try {
         return textRange.get(QStringLiteral("StoryType")).toInt() == TextFrameStory;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
         return false;
     }
 }
@@ -65,9 +66,11 @@ OleObject linkFormatOf(const OleObject& shape)
 OleObject textRangeOf(const OleObject& shape)
 {
     const OleAnswer frame = shape.tryGet(QStringLiteral("TextFrame"));
+    raiseIfDamaged(frame);
     if (frame.failed())
         return OleObject();
     const OleAnswer range = frame.value.toObject().tryGet(QStringLiteral("TextRange"));
+    raiseIfDamaged(range);
     return range.failed() ? OleObject() : range.value.toObject();
 }
 
@@ -107,7 +110,8 @@ struct ShapeSearch {
         if (holdsPlace(line.Ranges(), liHyperlinkAddresses)) {
             try {
                 places.searchRangeHyperlinks(range, line);
-            } catch (const Exception&) {
+            } catch (const Exception& e) {
+                rethrowIfDamaged(e);
             }
         }
         engine.doReplace(range, line);
@@ -133,17 +137,20 @@ struct ShapeSearch {
                     if (range && !textSearchedByBodyPass(job, range) &&
                         !eachLineOf(liShapes, [&](TSearchLine& line) { searchText(range, line); }))
                         return false;
-                } catch (const Exception&) {
+                } catch (const Exception& e) {
+                    rethrowIfDamaged(e);
                 }
                 // The shape range; an error goes on with the next shape.
                 try {
                     const OleObject range = shape.getObject(QStringLiteral("ShapeRange"));
                     if (!eachLineOf(liShapes, [&](TSearchLine& line) { engine.doReplace(range, line); }))
                         return false;
-                } catch (const Exception&) {
+                } catch (const Exception& e) {
+                    rethrowIfDamaged(e);
                 }
             }
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            rethrowIfDamaged(e);
             // The rest of this collection is not searched; an enclosing group
             // goes on with its next shape.
         }
@@ -161,7 +168,8 @@ struct ShapeSearch {
             QString source = link.get(QStringLiteral("SourceFullName")).toString();
             if (engine.madeChange(source, line) && !job.replaceSettings().justfind)
                 link.put(QStringLiteral("SourceFullName"), source);
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            rethrowIfDamaged(e);
         }
     }
 
@@ -184,7 +192,8 @@ struct ShapeSearch {
                         text = old;
                     textRangeOf(table.call(QStringLiteral("Cell"), cell).toObject().getObject(QStringLiteral("Shape")))
                         .put(QStringLiteral("Text"), text);
-                } catch (const Exception&) {
+                } catch (const Exception& e) {
+                    rethrowIfDamaged(e);
                 }
             }
     }
@@ -209,7 +218,8 @@ void TLookInPlaces::searchInlineShapes(const OleObject& document)
             OleObject range;
             try {
                 range = textRangeOf(shape);
-            } catch (const Exception&) {
+            } catch (const Exception& e) {
+                rethrowIfDamaged(e);
                 continue;
             }
             if (!range || textSearchedByBodyPass(FJob, range))
@@ -217,7 +227,8 @@ void TLookInPlaces::searchInlineShapes(const OleObject& document)
             if (!search.eachLineOf(liInlineShapes, [&](TSearchLine& line) { search.searchText(range, line); }))
                 return;
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
     }
 }
 
@@ -245,11 +256,13 @@ void TLookInPlaces::searchLinks(const OleObject& shapes)
                 } else {
                     FEngine.reportLinkUnchanged(oldSource);
                 }
-            } catch (const Exception&) {
+            } catch (const Exception& e) {
+                rethrowIfDamaged(e);
                 // This shape is passed over; the next one follows.
             }
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
     }
 }
 
@@ -282,7 +295,8 @@ void TLookInPlaces::searchRangeShapes(const OleObject& shapes, TSearchLine& line
             if (holdsPlace(line.Ranges(), liLinks))
                 search.searchShapeLink(shape, line);
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
     }
 }
 
@@ -297,7 +311,8 @@ void TLookInPlaces::searchRangeInlineShapes(const OleObject& headerOrFooter, TSe
             if (holdsPlace(line.Ranges(), liLinks))
                 search.searchShapeLink(shape, line);
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
     }
 }
 

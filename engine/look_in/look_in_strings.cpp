@@ -45,6 +45,7 @@ void replaceInProperty(TReplaceEngine& engine, bool writeBack, const OleObject& 
 {
     // Most documents lack values for some properties (a date never set).
     const OleAnswer answer = property.tryGet(QStringLiteral("Value"));
+    raiseIfDamaged(answer);
     if (answer.failed())
         return;
     QString value = answer.value.toString();
@@ -66,7 +67,8 @@ void TLookInPlaces::searchBookmarks(const OleObject& document, TSearchLine& line
         for (int i = countOf(bookmarks); i >= 1; --i) {
             try {
                 names.append(itemOf(bookmarks, std::int32_t(i)).get(QStringLiteral("Name")).toString());
-            } catch (const Exception&) {
+            } catch (const Exception& e) {
+                rethrowIfDamaged(e);
             }
         }
         for (const QString& oldName : std::as_const(names)) {
@@ -82,12 +84,14 @@ void TLookInPlaces::searchBookmarks(const OleObject& document, TSearchLine& line
                 bookmarks.call(QStringLiteral("Add"), {name, itemOf(bookmarks, oldName).get(QStringLiteral("Range"))});
                 if (name.compare(oldName, Qt::CaseInsensitive) != 0)
                     itemOf(bookmarks, oldName).call(QStringLiteral("Delete"));
-            } catch (const Exception&) {
+            } catch (const Exception& e) {
+                rethrowIfDamaged(e);
                 // A bookmark that cannot be renamed (a name Word refuses)
                 // stays as it was.
             }
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
     }
 }
 
@@ -108,10 +112,12 @@ void TLookInPlaces::searchDropDowns(const OleObject& document, TSearchLine& line
                     if (FEngine.tryReplace(name, line) && writeBack)
                         entry.put(QStringLiteral("Name"), name);
                 }
-            } catch (const Exception&) {
+            } catch (const Exception& e) {
+                rethrowIfDamaged(e);
             }
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
     }
 }
 
@@ -143,7 +149,8 @@ void TLookInPlaces::replaceInDocumentProperties(const OleObject& document, bool 
             // "[Title]text": only that property, when the document has it.
             try {
                 replaceInProperty(FEngine, writeBack, itemOf(properties, propertyName), line);
-            } catch (const Exception&) {
+            } catch (const Exception& e) {
+                rethrowIfDamaged(e);
             }
             return;
         }
@@ -151,11 +158,13 @@ void TLookInPlaces::replaceInDocumentProperties(const OleObject& document, bool 
         for (int i = 1; i <= count; ++i) {
             try {
                 replaceInProperty(FEngine, writeBack, itemOf(properties, std::int32_t(i)), line);
-            } catch (const Exception&) {
+            } catch (const Exception& e) {
+                rethrowIfDamaged(e);
                 // A property Word will not give or take (a statistic) stays.
             }
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
     }
 }
 
@@ -198,6 +207,7 @@ void TLookInPlaces::replaceInCodeModules(const OleObject& document, TSearchLine&
         // A project still locked raises here.
         components = project.getObject(QStringLiteral("VBComponents"));
     } catch (const Exception& e) {
+        rethrowIfDamaged(e);
         // The row names no cause; the log keeps it (a damaged project, VBA
         // access turned off, a locked project, no password window).
         DefaultLogger()->logError(QStringLiteral("replaceInCodeModules "), &e);
@@ -219,10 +229,12 @@ void TLookInPlaces::replaceInCodeModules(const OleObject& document, TSearchLine&
                     module.call(QStringLiteral("DeleteLines"), {std::int32_t(1), std::int32_t(now)});
                     module.call(QStringLiteral("InsertLines"), {std::int32_t(1), code});
                 }
-            } catch (const Exception&) {
+            } catch (const Exception& e) {
+                rethrowIfDamaged(e);
             }
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
     }
 }
 

@@ -66,7 +66,8 @@ void putLink(IReplaceJob& job, const OleObject& link, const LinkParts& parts)
     link.put(QStringLiteral("Address"), parts.address);
     try {
         link.put(QStringLiteral("SubAddress"), parts.subAddress);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
         // The address is what matters; a refused sub-address is left.
     }
     if (link.get(QStringLiteral("Address")).toString() != parts.address)
@@ -79,7 +80,8 @@ void followTextToDisplay(const OleObject& link, const QString& oldLink, const QS
     try {
         if (link.get(QStringLiteral("TextToDisplay")).toString() == oldLink)
             link.put(QStringLiteral("TextToDisplay"), shown);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
         // The text shown stays as it was.
     }
 }
@@ -91,7 +93,8 @@ void highlightLink(const OleObject& link, const TSearchLine& line)
         const OleObject range = link.getObject(QStringLiteral("Range"));
         try {
             range.put(QStringLiteral("HighlightColor"), std::int32_t(line.ReplaceHighlightColor()));
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            rethrowIfDamaged(e);
             // Only the palette's colours: the nearest one.
             range.put(QStringLiteral("HighlightColorIndex"),
                       std::int32_t(TReplaceEngine::nearestColorIndex(line.ReplaceHighlightColor())));
@@ -126,24 +129,28 @@ void searchHeadersOrFooters(TLookInPlaces& places, IReplaceJob& job, TReplaceEng
                 continue;
             try {
                 engine.doReplace(part.getObject(QStringLiteral("Range")), line);
-            } catch (const Exception&) {
+            } catch (const Exception& e) {
+                rethrowIfDamaged(e);
             }
             if (holdsPlace(ranges, liHyperlinkAddresses)) {
                 try {
                     places.searchRangeHyperlinks(part.getObject(QStringLiteral("Range")), line);
-                } catch (const Exception&) {
+                } catch (const Exception& e) {
+                    rethrowIfDamaged(e);
                 }
             }
             if (holdsPlace(ranges, liShapes)) {
                 try {
                     places.searchRangeShapes(part.getObject(QStringLiteral("Shapes")), line);
-                } catch (const Exception&) {
+                } catch (const Exception& e) {
+                    rethrowIfDamaged(e);
                 }
             }
             if (holdsPlace(ranges, liInlineShapes)) {
                 try {
                     places.searchRangeInlineShapes(part, line);
-                } catch (const Exception&) {
+                } catch (const Exception& e) {
+                    rethrowIfDamaged(e);
                 }
             }
         }
@@ -165,6 +172,7 @@ void TLookInPlaces::searchBody(const OleObject& document)
         try {
             // Most documents lack most story types: that failure is an answer.
             const OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(i)});
+            raiseIfDamaged(item);
             if (item.failed()) {
                 DefaultLogger()->logDebug(QStringLiteral("story type %d: %s"), {i, item.failure->message});
                 continue;
@@ -216,13 +224,16 @@ void TLookInPlaces::searchBody(const OleObject& document)
                             searchRangeHyperlinks(range, *line);
                         } catch (const Exception& e) {
                             rethrowIfPosted(e);
+                            rethrowIfDamaged(e);
                         }
                     }
                 }
                 range = range.getObject(QStringLiteral("NextStoryRange"));
             }
         } catch (const Exception& e) {
-            // An error in a story leaves the rest of its type. The next type follows.
+            // A story that cannot be read is the document's error; any other
+            // error in a story leaves the rest of its type. The next type follows.
+            rethrowIfDamaged(e);
             DefaultLogger()->logDebug(QStringLiteral("story type %d: %s"), {i, e.message()});
         }
     }
@@ -266,6 +277,7 @@ void TLookInPlaces::searchRangeHyperlinks(const OleObject& range, TSearchLine& l
             if (FEngine.tryReplace(tip, line) && !job.justfind)
                 link.put(QStringLiteral("ScreenTip"), tip);
         } catch (const Exception& e) {
+            rethrowIfDamaged(e);
             DefaultLogger()->logDebug(QStringLiteral("hyperlink %d: %s"), {i, e.message()});
         }
     }
@@ -314,6 +326,7 @@ void TLookInPlaces::searchHyperlinks(const OleObject& document)
             if (job.LinkReport())
                 FEngine.reportLinkChange(oldLink, reportedAddress(FJob, link, parts));
         } catch (const Exception& e) {
+            rethrowIfDamaged(e);
             DefaultLogger()->logDebug(QStringLiteral("hyperlink %d: %s"), {i, e.message()});
         }
     }

@@ -3,6 +3,7 @@
 // items, a step whose Word errors are ignored, posted calls' errors, and
 // Word's story types.
 
+#include "platform/ole/dispatch.h"
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/ole_object.h"
 #include "platform/rtl/exception.h"
@@ -35,13 +36,42 @@ inline void rethrowIfPosted(const Exception& e)
         throw;
 }
 
-// Runs `step`; a Word error ends it and is ignored.
+// Word's error 5792, "The file appears to be corrupted": a part of the
+// document (a story's text, its markup) cannot be read. It is the
+// document's error wherever it shows, never one a place may ignore.
+inline constexpr ole::HResult WordDocumentDamaged = static_cast<ole::HResult>(0x800A16A0);
+
+inline bool isDocumentDamaged(const Exception& e)
+{
+    const auto* ole = dynamic_cast<const ole::EOleSysError*>(&e);
+    return ole && ole->errorCode() == WordDocumentDamaged;
+}
+
+// Call inside a catch block of a place: rethrows the error of a document
+// that cannot be read, so it ends the document with its row.
+inline void rethrowIfDamaged(const Exception& e)
+{
+    if (isDocumentDamaged(e))
+        throw;
+}
+
+// A call whose failure the caller expects: raises the failure of a document
+// that cannot be read (any other failure stays the caller's answer).
+inline void raiseIfDamaged(const ole::OleAnswer& answer)
+{
+    if (answer.failed() && answer.failure->code == WordDocumentDamaged)
+        answer.failure->raise();
+}
+
+// Runs `step`; a Word error ends it and is ignored, but for a document that
+// cannot be read.
 template <class Step>
 void ignoringErrors(Step&& step)
 {
     try {
         step();
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
     }
 }
 

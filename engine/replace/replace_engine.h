@@ -148,12 +148,18 @@ private:
     // Hides the not-responding dialog when it shows and counts a search.
     void noteSearch();
 
-    // reduce with the marker chosen for the range.
-    static void reduce(QString& remainder, TSearchLine& line, const QString& marker);
+    // reduce with the marker chosen for the range, of the rest of
+    // `replacement` from `at` (moved past the chunk taken), so the rest is
+    // never copied.
+    static void reduce(const QString& replacement, qsizetype& at, TSearchLine& line, const QString& marker);
     // A continuation pass of a long replacement: every `marker` in the
     // story of `range` becomes the line's replacement, with plain settings.
+    // The passes before put no marker before `from`, and Word looks from
+    // there on only: first for where the first marker now is (`from` moves
+    // there), then from that marker on it replaces each one; each pass
+    // thus reads the chunk before it, never all the text the passes wrote.
     // False (the error row added) when Word refused it.
-    bool continuationPass(const ole::OleObject& range, const QString& marker, const TSearchLine& line);
+    bool continuationPass(const ole::OleObject& range, const QString& marker, const TSearchLine& line, int& from);
     // doReplacePart's two ways: every occurrence in one call to Word, or
     // occurrence by occurrence with the replace prompt.
     // replaceInOneCall tells whether Word's Find found, changed or raised

@@ -164,7 +164,10 @@ void TReplaceEngine::doReplace(const OleObject& range, TSearchLine& line)
     const QString marker = continuationMarkerFor(range.get(QStringLiteral("Text")).toString(), replace + expanded);
 
     QString remainder = replace;
-    reduce(remainder, line, marker);
+    qsizetype at = 0;
+    reduce(remainder, at, line, marker);
+    remainder.remove(0, at);
+    at = 0;
     // The passes after the first find the marker as plain text: what the
     // rest would take from the occurrence (the found text, a wildcard
     // group) is no longer there, so such a replacement is refused whole;
@@ -203,42 +206,64 @@ void TReplaceEngine::doReplace(const OleObject& range, TSearchLine& line)
     line.SetSearchType(styNormal);
     line.SetPrompt(false);
     bool lastPassDone = true;
-    while (!remainder.isEmpty()) {
-        reduce(remainder, line, marker);
-        lastPassDone = continuationPass(range, marker, line);
+    // The first pass's markers may lie anywhere in the range.
+    int from = -1;
+    while (at < remainder.size()) {
+        reduce(remainder, at, line, marker);
+        lastPassDone = continuationPass(range, marker, line, from);
     }
     // A refused middle pass leaves the markers for the next one; a refused
     // last pass would leave them in the document.
     if (!lastPassDone) {
         line.SetReplace_Box(QString());
-        continuationPass(range, marker, line);
+        continuationPass(range, marker, line, from);
     }
     rethrow();
 }
 
 void TReplaceEngine::reduce(QString& remainder, TSearchLine& line)
 {
-    reduce(remainder, line, ContinuationMarker);
+    qsizetype at = 0;
+    reduce(remainder, at, line, ContinuationMarker);
+    remainder.remove(0, at);
 }
 
-void TReplaceEngine::reduce(QString& remainder, TSearchLine& line, const QString& marker)
+void TReplaceEngine::reduce(const QString& replacement, qsizetype& at, TSearchLine& line, const QString& marker)
 {
-    const qsizetype length = nextChunkLength(remainder);
-    QString chunk = remainder.left(length);
-    remainder.remove(0, length);
-    if (!remainder.isEmpty())
+    const qsizetype length = nextChunkLength(QString::fromRawData(replacement.constData() + at, replacement.size() - at));
+    QString chunk = replacement.mid(at, length);
+    at += length;
+    if (at < replacement.size())
         chunk += marker;
     line.SetReplace_Box(chunk);
 }
 
-bool TReplaceEngine::continuationPass(const OleObject& range, const QString& marker, const TSearchLine& line)
+namespace {
+
+// A copy of `range` that starts at `from` (the range's own start when
+// negative), with a Find of its own with plain settings: the marker is found
+// as it is, and a chunk takes the marker's formatting (and highlight) as
+// Word inserts it in its place. Word stops at the range's end: the range is
+// the whole story, so no marker lies past it.
+struct PlainFind {
+    OleObject range;
+    OleObject find;
+};
+
+PlainFind plainFindFrom(const OleObject& range, int from)
 {
-    // Plain settings: the marker is found as it is, and the chunk takes the
-    // marker's formatting (and highlight) as Word inserts it in its place.
-    const OleObject find = range.getObject(QStringLiteral("Duplicate")).getObject(QStringLiteral("Find"));
-    find.call(QStringLiteral("ClearFormatting"));
-    find.getObject(QStringLiteral("Replacement")).call(QStringLiteral("ClearFormatting"));
-    const QList<ole::NamedArgument> arguments = {
+    PlainFind copy{range.postGetObject(QStringLiteral("Duplicate")), {}};
+    if (from >= 0)
+        copy.range.postPut(QStringLiteral("Start"), std::int32_t(from));
+    copy.find = copy.range.postGetObject(QStringLiteral("Find"));
+    copy.find.post(QStringLiteral("ClearFormatting"));
+    copy.find.postGetObject(QStringLiteral("Replacement")).post(QStringLiteral("ClearFormatting"));
+    return copy;
+}
+
+QList<ole::NamedArgument> markerArguments(const QString& marker, const QString& replaceWith, int replace)
+{
+    return {
         {QStringLiteral("FindText"), marker},
         {QStringLiteral("MatchCase"), false},
         {QStringLiteral("MatchWholeWord"), false},
@@ -246,15 +271,34 @@ bool TReplaceEngine::continuationPass(const OleObject& range, const QString& mar
         {QStringLiteral("MatchSoundsLike"), false},
         {QStringLiteral("MatchAllWordForms"), false},
         {QStringLiteral("Forward"), true},
-        {QStringLiteral("Wrap"), std::int32_t(1)},
+        {QStringLiteral("Wrap"), std::int32_t(0)},
         {QStringLiteral("Format"), false},
-        {QStringLiteral("ReplaceWith"), line.replace_box_Substituted(FJob.currentFilename())},
-        {QStringLiteral("Replace"), std::int32_t(wdReplaceAll)},
+        {QStringLiteral("ReplaceWith"), replaceWith},
+        {QStringLiteral("Replace"), std::int32_t(replace)},
     };
+}
+
+} // namespace
+
+bool TReplaceEngine::continuationPass(const OleObject& range, const QString& marker, const TSearchLine& line, int& from)
+{
     try {
-        find.call(QStringLiteral("Execute"), {}, arguments);
+        // Where the first marker is now: Word moves the copy onto it.
+        const PlainFind scan = plainFindFrom(range, from);
+        const ole::ChainAnswers first =
+            scan.find.callThenGet(QStringLiteral("Execute"), {}, markerArguments(marker, QString(), wdReplaceNone),
+                                  {{scan.range, QStringLiteral("Start"), ole::FollowUpGet::Always}},
+                                  ole::ChainAfterCallError::Stop);
+        // No marker left (a pass before was refused after the last one went).
+        if (!first.value().toBool())
+            return true;
+        from = first.followUp(0).toInt();
+        plainFindFrom(range, from)
+            .find.call(QStringLiteral("Execute"), {},
+                  markerArguments(marker, line.replace_box_Substituted(FJob.currentFilename()), wdReplaceAll));
         return true;
     } catch (const Exception& e) {
+        rethrowIfDamaged(e);
         FJob.reportError(errorRow(e.message(), line.Search_Box(), line.Replace_Box()));
         return false;
     }
@@ -473,6 +517,7 @@ bool TReplaceEngine::readOneCall(const ole::ChainAnswers& answers, TSearchLine& 
         result = answers.value().toBool();
     } catch (const Exception& e) {
         rethrowIfPosted(e);
+        rethrowIfDamaged(e);
         FJob.reportError(errorRow(e.message(), line.Search_Box(), line.Replace_Box()));
         raised = true;
     }
@@ -591,6 +636,7 @@ void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& 
             collapse(wdCollapseStart);
             replaced = find.call(QStringLiteral("Execute"), {}, {{QStringLiteral("Replace"), std::int32_t(wdReplaceOne)}}).toBool();
         } catch (const Exception& e) {
+            rethrowIfDamaged(e);
             FJob.reportError(errorRow(e.message(), line.Search_Box(), offered));
             replacement.put(QStringLiteral("Text"), lineReplacement);
             // The range covers the occurrence again, for the search past it.

@@ -26,6 +26,11 @@ void raiseDocumentError(const QString& path, const QString& tail)
     raiseWordError(documentMessage(path, tail));
 }
 
+void raiseDamagedDocument(const QString& path, const QString& tail)
+{
+    throw ole::EOleException(documentMessage(path, tail), kDocumentDamaged, QStringLiteral("Word"));
+}
+
 void raiseUnableToRead(const QString& path, const QString& reason)
 {
     ole::EOleException error(kUnableToReadFile, ole::DISP_E_EXCEPTION, QStringLiteral("Word"));

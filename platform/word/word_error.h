@@ -12,6 +12,14 @@ namespace scribane::word {
 
 // EOleException DISP_E_EXCEPTION, source "Word", with `description`.
 [[noreturn]] void raiseWordError(const QString& description);
+
+// Word's run-time error 5792 ("The file appears to be corrupted") as the
+// code of an EOleException: a part of the document cannot be read. Word
+// reads a whole file at Open; this Word reads a part when it is first
+// needed, so the error may also come from any later call on the document.
+inline constexpr ole::HResult kDocumentDamaged = static_cast<ole::HResult>(0x800A16A0);
+// `"<path>"` followed by `tail`, with the code kDocumentDamaged.
+[[noreturn]] void raiseDamagedDocument(const QString& path, const QString& tail);
 // `"<path>"` followed by `tail` (which starts with " " or ":").
 QString documentMessage(const QString& path, const QString& tail);
 // The error raiseDocumentError raises, as a failure a call may answer

@@ -8,6 +8,9 @@
 #include "tests/app/unattended_environment.h"
 #include "tests/support/failing_writes.h"
 
+#include "docx_fixture.h"
+#include "raw_zip_fixture.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -181,6 +184,50 @@ TEST_F(UnattendedRun, ADamagedDocumentGivesAnErrorRowAndExitCodeTwo)
 
     EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, copies, QStringLiteral("/G"), QStringLiteral("/Q")}), 2)
         << printed();
+    expectBundledFilesUnchanged();
+}
+
+// A document whose main part is damaged inside the zip (its CRC off by one,
+// its recorded size 10 bytes short) opens, and fails when its body is first
+// read: a body-only job and a headers-only job each count it failed, end
+// with 2 and leave its file byte for byte.
+TEST_F(UnattendedRun, ADocumentWhoseMainStoryCannotBeReadFailsInBodyAndHeaderJobs)
+{
+    using scribane::word::test::RawEntry;
+    const scribane::word::test::DocxBuilder document(
+        scribane::word::test::para({"The colour of the sea."}) +
+        "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>");
+    const auto withHeader = scribane::word::test::DocxBuilder(document).header(
+        "rIdH", "header1.xml", scribane::word::test::para({"colour in the header"}));
+    const std::pair<const char*, std::function<void(RawEntry&)>> damages[] = {
+        {"CRC off by one", [](RawEntry& e) { e.crc += 1; }},
+        {"size 10 bytes short", [](RawEntry& e) { e.size -= 10; }},
+    };
+    QFile demo(demoJob);
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    const QString demoText = QString::fromUtf8(demo.readAll());
+    demo.close();
+    for (const auto& [damage, edit] : damages) {
+        for (const int ranges : {1, 2}) {
+            SCOPED_TRACE(std::string(damage) + (ranges == 1 ? ", body only" : ", headers only"));
+            const QString folder = root.filePath(QStringLiteral("damaged %1 %2").arg(QString::fromUtf8(damage)).arg(ranges));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString file = folder + QStringLiteral("/Gesch\u00e4ftsbericht \u043e\u0442\u0447\u0451\u0442.docx");
+            scribane::word::test::writeFile(file, scribane::word::test::withEntry(withHeader, "word/document.xml", edit));
+            const QMap<QString, QByteArray> before = fingerprints(folder);
+            QString text = demoText;
+            text.replace(QStringLiteral("<Ranges>7</Ranges>"), QStringLiteral("<Ranges>%1</Ranges>").arg(ranges));
+            const QString job = root.filePath(QStringLiteral("places %1.SBJ").arg(ranges));
+            QFile jobFile(job);
+            ASSERT_TRUE(jobFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            jobFile.write(text.toUtf8());
+            jobFile.close();
+
+            EXPECT_EQ(run({"/F=" + job, folder, "/G"}), 2) << printed();
+            EXPECT_TRUE(output.startsWith("Scribane: 1 documents processed: 0 changed, 0 unchanged, 1 failed")) << printed();
+            EXPECT_EQ(fingerprints(folder), before);
+        }
+    }
     expectBundledFilesUnchanged();
 }
 

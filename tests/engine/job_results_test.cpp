@@ -11,6 +11,7 @@
 #include "platform/ole/progid.h"
 #include "platform/rtl/exception.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -265,6 +266,26 @@ TEST_F(JobResults, AVeryLongReplacementGoesInWhole)
     addLine(*settings, QStringLiteral("X"), replacement, 0, true);
     ASSERT_TRUE(runJob(std::move(settings)));
     EXPECT_EQ(bodyText(a), QStringLiteral("before ") + expected + QStringLiteral(" after\r"));
+}
+
+// A replacement of a mebibyte (words and Word codes: some 9,000 chained
+// passes) writes the same main part, byte for byte, as the passes wrote
+// when each one searched the whole story.
+TEST_F(JobResults, AMebibyteReplacementWritesTheMainPartItAlwaysWrote)
+{
+    QString replacement;
+    for (int i = 0; replacement.size() < (1 << 20); ++i)
+        replacement += QStringLiteral("word%1 ^p ^0151 ^^ ").arg(i);
+    replacement.truncate(1 << 20);
+    while (replacement.endsWith(u'^'))
+        replacement.chop(1);
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("before X after")});
+    auto settings = newSettings({a});
+    settings->SetBackup(false);
+    addLine(*settings, QStringLiteral("X"), replacement, 0, true, true);
+    ASSERT_TRUE(runJob(std::move(settings)));
+    const QByteArray main = word::test::entryBytes(a, "word/document.xml");
+    EXPECT_EQ(QCryptographicHash::hash(main, QCryptographicHash::Sha256).toHex().left(16), "eedd543448be685c");
 }
 
 // --- long wildcard lines and bracketed pattern starts -------------------

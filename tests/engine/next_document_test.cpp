@@ -1,4 +1,5 @@
-// Taking the next document from the queue: the job thread's waits.
+// Taking the next document from the queue: the waits of the job thread,
+// whose run loop takes every document through takeNextDocument.
 
 #include "engine/scan/document_queue.h"
 #include "engine/job/next_document.h"

@@ -5,6 +5,7 @@
 #include "tests/engine/fake_replace_job.h"
 #include "tests/engine/job_fixture.h"
 
+#include "docx_fixture.h"
 #include "word_fixtures.h"
 
 #include "engine/replace/replacement_chunks.h"
@@ -61,6 +62,32 @@ TEST_F(ReplaceEngineRanges, LongReplacementsLandWholeWithNoMarkerLeft)
     // The line is as it was for the next range.
     EXPECT_EQ(line.Search_Box(), QStringLiteral("cat"));
     EXPECT_EQ(line.Replace_Box(), longReplacement());
+}
+
+// Hits at the start, in a table cell and near the end of a story, and a
+// replacement of many paragraphs: every hit gets it whole, each pass
+// starting at the first marker left by the one before.
+TEST_F(ReplaceEngineRanges, ALongReplacementOfManyParagraphsLandsWholeAtEveryHit)
+{
+    const QString file = path(QStringLiteral("hits.docx"));
+    word::test::DocxBuilder(word::test::para({"cat at the start"}) +
+                            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a cat in a cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>" +
+                            word::test::para({"middle"}) + word::test::para({"the last cat."}))
+        .write(file);
+    job.open(file);
+    QString replacement;
+    QString expanded;
+    for (int i = 0; replacement.size() < 3000; ++i) {
+        replacement += QStringLiteral("line %1^p").arg(i);
+        expanded += QStringLiteral("line %1\r").arg(i);
+    }
+    const QString before = text();
+    TSearchLine& line = job.addLine(QStringLiteral("cat"), replacement);
+    line.SetMatch_Case(true);
+    job.engine.doReplace(content(), line);
+    EXPECT_EQ(text(), QString(before).replace(QStringLiteral("cat"), expanded));
+    EXPECT_TRUE(job.errors.isEmpty()) << job.errors.join(u'\n').toStdString();
+    EXPECT_EQ(line.ChangesCount(), 1);
 }
 
 TEST_F(ReplaceEngineRanges, ALongReplacementInAShapesText)

@@ -319,7 +319,7 @@ void Package::openZip(int fd, bool fromMemory)
 void Package::raiseDamaged(const QString& cause) const
 {
     const QString name = FPath.isEmpty() ? QStringLiteral("Document") : FPath;
-    raiseDocumentError(name, QStringLiteral(" cannot be opened: ") + cause + QLatin1Char('.'));
+    raiseDamagedDocument(name, QStringLiteral(" cannot be opened: ") + cause + QLatin1Char('.'));
 }
 
 void Package::readIndex()

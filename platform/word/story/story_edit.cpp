@@ -1075,22 +1075,45 @@ bool StoryText::endsStretch(int m) const
     return next.isRowEnd || next.segment != para.segment || next.node.parent() != para.node.parent();
 }
 
+void StoryText::restretch(int from, int oldCount, int newCount)
+{
+    if (!FStretchEndsKnown)
+        return;
+    // The paragraph before the window ends a stretch or not by the one after it.
+    const int low = std::max(from - 1, 0);
+    const auto begin = std::lower_bound(FStretchEnds.begin(), FStretchEnds.end(), low);
+    const auto end = std::lower_bound(begin, FStretchEnds.end(), from + oldCount);
+    const auto after = FStretchEnds.erase(begin, end);
+    const int delta = newCount - oldCount;
+    for (auto it = after; it != FStretchEnds.end(); ++it)
+        *it += delta;
+    std::vector<int> fresh;
+    const int stop = std::min(from + newCount, static_cast<int>(FParagraphs.size()));
+    for (int m = low; m < stop; ++m)
+        if (endsStretch(m))
+            fresh.push_back(m);
+    FStretchEnds.insert(after, fresh.begin(), fresh.end());
+}
+
 StoryText::Extent StoryText::replaceableExtent(int start, int limit) const
 {
     const int size = static_cast<int>(FParagraphs.size());
     if (size == 0 || start >= length())
         return {start, start + 1, true};
     // Which paragraphs end a stretch depends on the story's structure only,
-    // so it is worked out once (and again after a paragraph is read anew);
-    // an edit inside a text element leaves it as it is.
-    if (FStretchEnds.size() != static_cast<size_t>(size) + 1) {
-        FStretchEnds.assign(static_cast<size_t>(size) + 1, size);
-        for (int m = size - 1; m >= 0; --m)
-            FStretchEnds[m] = endsStretch(m) ? m : FStretchEnds[m + 1];
+    // so it is worked out once, and kept up to date where paragraphs are
+    // read anew (restretch).
+    if (!FStretchEndsKnown) {
+        FStretchEnds.clear();
+        for (int m = 0; m < size; ++m)
+            if (endsStretch(m))
+                FStretchEnds.push_back(m);
+        FStretchEndsKnown = true;
     }
     auto paraStartOf = [this](int m) { return FParagraphs[m].start + (m >= FPendingFrom ? FPendingDelta : 0); };
     const int first = paragraphIndexAt(start);
-    const int stop = FStretchEnds[first];
+    const auto firstEnd = std::lower_bound(FStretchEnds.begin(), FStretchEnds.end(), first);
+    const int stop = firstEnd == FStretchEnds.end() ? size : *firstEnd;
     // The paragraphs before the stop neither end the stretch nor, while
     // they end by `limit`, reach past it: the walk starts at the first that
     // does either. (Offsets are read with the pending shift.)

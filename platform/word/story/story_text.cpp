@@ -156,6 +156,7 @@ struct StoryText::Builder {
         story.FUtf16.reset();
         story.FParagraphs = std::move(paragraphs);
         story.FStretchEnds.clear();
+        story.FStretchEndsKnown = false;
         story.FPendingFrom = static_cast<int>(story.FParagraphs.size());
         story.FPendingDelta = 0;
         story.FPieceParagraph = -1;
@@ -533,7 +534,6 @@ void StoryText::refreshParagraphs(int from, int to, const std::vector<pugi::xml_
     FView.replace(start, oldEnd - start, builder.view);
     noteViewReplaced(start, static_cast<int>(builder.view.size()));
     int count = static_cast<int>(builder.paragraphs.size());
-    FStretchEnds.clear();
     if (count == to - from + 1) {
         std::move(builder.paragraphs.begin(), builder.paragraphs.end(), FParagraphs.begin() + from);
     } else {
@@ -542,6 +542,7 @@ void StoryText::refreshParagraphs(int from, int to, const std::vector<pugi::xml_
                            std::make_move_iterator(builder.paragraphs.end()));
     }
     addPendingShift(from + count, delta);
+    restretch(from, to - from + 1, count);
 }
 
 void StoryText::deferShiftAfter(int index)
@@ -652,7 +653,6 @@ std::optional<StoryText::EditWindow> StoryText::prepareLocalEdit(int start, int 
 void StoryText::refreshWindow(EditWindow& window)
 {
     settleAllPieces();
-    FStretchEnds.clear();
     const int index = window.paragraph;
     if (window.readWhole) {
         refreshParagraphs(index, index, {FParagraphs[index].node});
@@ -696,6 +696,7 @@ void StoryText::refreshWindow(EditWindow& window)
         para.length += delta;
     }
     addPendingShift(index + 1, delta);
+    restretch(index, 1, 1);
 }
 
 void StoryText::flushShift(int upTo) const

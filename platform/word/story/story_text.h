@@ -316,11 +316,17 @@ private:
     mutable int FPieceParagraph = -1;
     mutable int FPieceFrom = 0;
     mutable int FPieceDelta = 0;
-    // Per paragraph, the first paragraph from it on that ends a stretch of
-    // replaceable text (the paragraph count when none does), plus one entry;
-    // empty until asked, and again whenever paragraphs are read anew.
+    // The paragraphs that end a stretch of replaceable text, in order:
+    // worked out when first asked (FStretchEndsKnown), then kept up to date
+    // where paragraphs are read anew (restretch), so an edit that adds
+    // paragraphs costs no walk over the whole story.
     mutable std::vector<int> FStretchEnds;
+    mutable bool FStretchEndsKnown = false;
     bool endsStretch(int m) const;
+    // Paragraphs [from, from + oldCount) were read anew as `newCount`
+    // paragraphs: the stretch ends in and just before them are worked out
+    // again, and the ones after them move.
+    void restretch(int from, int oldCount, int newCount);
     std::vector<std::weak_ptr<LiveSpan>> FLiveSpans;
     RevisionSettings FRevisions;
     RemovedObjects FRemoved;

@@ -3,6 +3,7 @@
 
 #include "platform/ole/ole_errors.h"
 #include "platform/word/package/package.h"
+#include "platform/word/word_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -360,6 +361,9 @@ struct BadFile {
     const char* name;
     QByteArray bytes;
     const char* cause; // a fragment of the message after the quoted path
+    // A damaged package raises Word's "The file appears to be corrupted"
+    // code; a file of another kind, Word's general one.
+    ole::HResult code = ole::DISP_E_EXCEPTION;
 };
 
 QByteArray withCentralDirectoryOffset(QByteArray zip, int delta)
@@ -388,10 +392,10 @@ std::vector<BadFile> badFiles()
         {"letter.rtf", QByteArray("{\\rtf1\\ansi hello}"), "is an RTF document"},
         {"notes.docx", QByteArray("just some text"), "is not a Word document"},
         {"empty.docx", QByteArray(), "is not a Word document"},
-        {"truncated.docx", good.left(good.size() / 2), "cannot be opened: the zip package is damaged"},
-        {"central.docx", withCentralDirectoryOffset(good, 7), "cannot be opened: the zip package is damaged"},
-        {"duplicate.docx", duplicate, "twice"},
-        {"types.docx", malformedTypes, "[Content_Types].xml is not well-formed XML"},
+        {"truncated.docx", good.left(good.size() / 2), "cannot be opened: the zip package is damaged", word::kDocumentDamaged},
+        {"central.docx", withCentralDirectoryOffset(good, 7), "cannot be opened: the zip package is damaged", word::kDocumentDamaged},
+        {"duplicate.docx", duplicate, "twice", word::kDocumentDamaged},
+        {"types.docx", malformedTypes, "[Content_Types].xml is not well-formed XML", word::kDocumentDamaged},
         {"sheet.docx", DocxBuilder(para({"x"})).mainContentType("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml").bytes(),
          "its main part has the content type"},
         {"text.odt", buildZip({{"mimetype", "application/vnd.oasis.opendocument.text", true}, {"content.xml", "<x/>"}}),
@@ -413,7 +417,7 @@ TEST_F(PackageTest, UnreadableDocumentsFailNamingTheDocumentAndStayUnchanged)
             const QString message = error.message();
             EXPECT_TRUE(message.startsWith(QLatin1Char('"') + file + QLatin1Char('"'))) << message.toStdString();
             EXPECT_TRUE(message.contains(QString::fromUtf8(bad.cause))) << message.toStdString();
-            EXPECT_EQ(error.errorCode(), ole::DISP_E_EXCEPTION);
+            EXPECT_EQ(error.errorCode(), bad.code);
         }
         EXPECT_EQ(sha256(file), hash);
     }

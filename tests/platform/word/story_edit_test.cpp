@@ -579,4 +579,42 @@ TEST(StoryEditBlanks, HiddenEdgeBlanksStayHiddenOnBothSidesOfASplit)
     }
 }
 
+// The stretches a replacement may span (between table cells, rows and the
+// ends of the story) are worked out once and kept up to date by edits that
+// add or remove paragraphs: after each edit every position reads the same
+// stretch as in the same XML read afresh.
+TEST(StoryEdit, EditsThatAddParagraphsKeepTheStretchesOfAFreshRead)
+{
+    const std::string cell = "<w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc>";
+    WordXml xml("<w:p><w:r><w:t>before</w:t></w:r></w:p><w:tbl><w:tr>" + cell + cell + "</w:tr></w:tbl>"
+                "<w:p><w:r><w:t>after</w:t></w:r></w:p><w:p><w:r><w:t>end</w:t></w:r></w:p>");
+    StoryText& story = xml.story();
+    const auto expectFreshStretches = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const StoryText fresh(std::vector<pugi::xml_node>{xml.body()}, XmlNames::fromDocument(xml.document()));
+        ASSERT_EQ(visible(fresh.view()), visible(story.view()));
+        for (int pos = 0; pos < story.length(); ++pos) {
+            const StoryText::Extent edited = story.replaceableExtent(pos, story.length());
+            const StoryText::Extent read = fresh.replaceableExtent(pos, fresh.length());
+            EXPECT_EQ(edited.end, read.end) << pos;
+            EXPECT_EQ(edited.next, read.next) << pos;
+            EXPECT_EQ(edited.barrier, read.barrier) << pos;
+        }
+    };
+    expectFreshStretches("as read");
+    // Paragraphs added before the table, inside a cell and after it, then
+    // some joined again.
+    ASSERT_TRUE(story.replace(2, 3, QStringLiteral("x\ry\rz")));
+    expectFreshStretches("before the table");
+    const int inCell = static_cast<int>(story.view().indexOf(QStringLiteral("cell")));
+    ASSERT_TRUE(story.replace(inCell + 1, inCell + 2, QStringLiteral("1\r2")));
+    expectFreshStretches("in a cell");
+    const int after = static_cast<int>(story.view().indexOf(QStringLiteral("after")));
+    ASSERT_TRUE(story.replace(after, after + 1, QStringLiteral("A\rB\rC\r")));
+    expectFreshStretches("after the table");
+    const int joined = static_cast<int>(story.view().indexOf(QStringLiteral("B")));
+    ASSERT_TRUE(story.replace(joined, joined + 3, QStringLiteral("b")));
+    expectFreshStretches("paragraphs joined");
+}
+
 } // namespace
