@@ -86,8 +86,10 @@ QString CommandLineHelpText()
         "Exit codes:\n"
         "  0  the job ran and every document was processed without an error\n"
         "  1  no job ran: a bad switch, a settings file that cannot be read, or a job that does not\n"
-        "     validate (such as a line with \"Prompt on replace\" in an unattended run)\n"
-        "  2  the job ran, but a document failed, the report could not be written, or it was stopped\n"
+        "     validate (such as a line with \"Prompt on replace\" in an unattended run); a document\n"
+        "     or folder that does not exist, or a report file that cannot be written\n"
+        "  2  the job ran, but a document failed, the report could not be written at the end, or it\n"
+        "     was stopped\n"
         "The log is quorvel.log in $XDG_DATA_HOME/Quorvel/Scribane/logs/ (by default\n"
         "~/.local/share/Quorvel/Scribane/logs/).\n");
 }
