@@ -5,6 +5,7 @@
 
 #include "foundation/context/registration.h"
 #include "foundation/files/environment.h"
+#include "foundation/files/identity.h"
 #include "foundation/logging/crash_report.h"
 #include "foundation/logging/logging.h"
 #include "foundation/threads/messages.h"
@@ -52,6 +53,22 @@ int answerInformationSwitches(int argc, char** argv)
         }
     }
     return -1;
+}
+
+// The settings, the log and the program's data live below the user's data
+// folder; without one (HOME not an absolute path, and no XDG_DATA_HOME that
+// is) nothing can run. Empty when the folder is known, else what stderr
+// says.
+QString userFoldersProblem()
+{
+    try {
+        scribane::GetDataFileFolder();
+        return {};
+    } catch (const scribane::Exception&) {
+        return QStringLiteral("the user's folders cannot be found: HOME (\"%1\") and XDG_DATA_HOME (\"%2\") are not "
+                              "absolute paths; set HOME to the user's home folder")
+            .arg(qEnvironmentVariable("HOME"), qEnvironmentVariable("XDG_DATA_HOME"));
+    }
 }
 
 bool noDisplay()
@@ -169,6 +186,10 @@ int main(int argc, char** argv)
         printLine(stderr, QStringLiteral("scribane: ") + scribane::NoDisplayNeedsRunSwitchText());
         return 1;
     }
+    if (const QString problem = userFoldersProblem(); !problem.isEmpty()) {
+        printLine(stderr, QStringLiteral("scribane: ") + problem);
+        return 1;
+    }
     // Numbers as text use "." whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
@@ -186,12 +207,22 @@ int main(int argc, char** argv)
     } catch (const scribane::EAbort&) {
         code = 1;
     } catch (const scribane::Exception& e) {
-        scribane::LogErrorToFiles(scribane::lvError, QStringLiteral("The program could not start"), &e);
-        scribane::ShowError(e.message());
         printLine(stderr, QStringLiteral("scribane: ") + e.message());
+        // Logging and telling may fail for the same reason the start did:
+        // the program still ends with its exit code, never an abort.
+        try {
+            scribane::LogErrorToFiles(scribane::lvError, QStringLiteral("The program could not start"), &e);
+            scribane::ShowError(e.message());
+        } catch (...) {
+        }
         code = 1;
     }
-    scribane::FinishApplicationContextUnit();
-    scribane::FinishLogging();
+    try {
+        scribane::FinishApplicationContextUnit();
+        scribane::FinishLogging();
+    } catch (const scribane::Exception& e) {
+        printLine(stderr, QStringLiteral("scribane: ") + e.message());
+        code = std::max(code, 1);
+    }
     return code;
 }

@@ -175,6 +175,10 @@ void TSettingsBase::loadAnyForm(const QString& AFileName)
             throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
         return file.read(10);
     }();
+    // A file with nothing in it (made by a failed copy, or truncated) is
+    // named as such, not by the reader that finds no data.
+    if (head.trimmed().isEmpty() && readWholeFile(AFileName).trimmed().isEmpty())
+        throw ESettingsFileError(QStringLiteral("The job cannot be read: the settings file is empty in file %1").arg(AFileName));
     // Every form starts from an empty line list and passwords taken as plain.
     if (head.left(3).toUpper() == "TPF") {
         clearBeforeLoad();

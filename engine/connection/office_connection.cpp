@@ -300,7 +300,7 @@ ole::OleObject TOfficeConnection::officeApplication()
     if (ole::OleObject application = connectedApplication(); !application.isNull())
         return application;
     FHost.setTimeoutTimerEnabled(false);
-    FHost.addErrorRow(TranslateFormat(10440, QStringLiteral("%s restarted, reinit commencing"), {FIdentity.msapp}));
+    FHost.addJobErrorRow(TranslateFormat(10440, QStringLiteral("%s restarted, reinit commencing"), {FIdentity.msapp}));
     connectOfficeApplication();
     return currentApplication();
 }

@@ -74,6 +74,7 @@ bool TDocumentFile::prepareSharePointFile(const QString& queuedName)
 {
     FCurrentFilename = queuedName;
     FCurrentFileIsReadOnly = false;
+    FUploaded = false;
     FSharePointUrlNoCredentials.clear();
     FSharePointUrlWithCredentials.clear();
     FSharePointUser.clear();
@@ -245,10 +246,11 @@ bool TDocumentFile::setRestartFilename(const QString& settingsFile, const QStrin
     return false;
 }
 
-void TDocumentFile::uploadSharePointFile(int fileChanges)
+QString TDocumentFile::uploadSharePointFile(int fileChanges)
 {
-    if (!isSharePointDocument() || !FSharePoint)
-        return;
+    if (!isSharePointDocument() || !FSharePoint || FUploaded)
+        return {};
+    FUploaded = true;
     if (!FHost.jobSettings().justfind && fileChanges > 0 &&
         !FSharePoint->upload(FCurrentFilename, FSharePointUrlWithCredentials)) {
         // The working copy holds the only copy of the changes: it is moved
@@ -263,13 +265,13 @@ void TDocumentFile::uploadSharePointFile(int fileChanges)
         } catch (const Exception& e) {
             DefaultLogger()->logError(QStringLiteral("Cannot keep the working copy ") + FCurrentFilename, &e);
         }
-        FHost.addErrorRow(Format(QStringLiteral("SHAREPOINT file - \"%s\" processed but upload failed: %s"),
-                                 {FSharePointUrlNoCredentials, FSharePoint->errors()}) +
-                          QStringLiteral(" - the changed document is kept as ") + kept);
         FCurrentFilename = kept;
-        return;
+        return Format(QStringLiteral("SHAREPOINT file - \"%s\" processed but upload failed: %s"),
+                      {FSharePointUrlNoCredentials, FSharePoint->errors()}) +
+               QStringLiteral(" - the changed document is kept as ") + kept;
     }
     QFile::remove(FCurrentFilename);
+    return {};
 }
 
 bool TDocumentFile::setDocumentDates(std::optional<platform::FileTime> lastWrite,
@@ -282,7 +284,8 @@ bool TDocumentFile::setDocumentDates(std::optional<platform::FileTime> lastWrite
 
 void TDocumentFile::finishFile(const std::optional<platform::FileTimes>& times, int fileChanges)
 {
-    uploadSharePointFile(fileChanges);
+    if (const QString failure = uploadSharePointFile(fileChanges); !failure.isEmpty())
+        FHost.addErrorRow(failure);
     try {
         const TSettingsBaseWithList& settings = FHost.jobSettings();
         bool datesSet = true;

@@ -90,9 +90,14 @@ public:
     // After a document was saved or left: upload of a working copy (when the
     // job changed it), the kept times, the read-only bit.
     void finishFile(const std::optional<platform::FileTimes>& times, int fileChanges);
+    // Puts a SharePoint document the job saved with changes back on the
+    // server (once per document; finishFile then does not again) and
+    // deletes the working copy. The error row's text when the upload failed
+    // (the working copy is then kept, and named in it); empty otherwise, and
+    // for a local document.
+    QString uploadSharePointFile(int fileChanges);
 
 private:
-    void uploadSharePointFile(int fileChanges);
     bool setDocumentDates(std::optional<platform::FileTime> lastWrite, std::optional<platform::FileTime> lastAccess);
     bool isSharePointDocument() const { return !FSharePointUrlNoCredentials.isEmpty(); }
 
@@ -104,6 +109,8 @@ private:
     QString FSharePointUser;
     QString FSharePointPass;
     bool FCurrentFileIsReadOnly = false;
+    // The current document's upload has been made (or tried).
+    bool FUploaded = false;
     unsigned FLastFileMode = 0;
 };
 

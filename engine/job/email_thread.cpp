@@ -574,6 +574,12 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
         ActiveDocument = OleObject();
         closeFailure = e.message();
     }
+    // A SharePoint document is changed once the server has it: a failed
+    // upload makes it a failed document, whose row says so.
+    if (const QString uploadFailure = file.uploadSharePointFile(fileChanges); !uploadFailure.isEmpty()) {
+        addErrorFile(uploadFailure);
+        return;
+    }
     QString text = TranslateFormat(10050, QStringLiteral("%s - At least %d change(s) made"),
                              {file.currentFileDisplayName(), fileChanges});
     if (job.forceSaveChecked() && fileChanges == 0)

@@ -224,6 +224,30 @@ void TOfficeThread::addError(const QString& error)
     toWindow([name, text](IJobStatusWindow& window) { window.addErrorFile(0, name, text, QString()); });
 }
 
+namespace {
+
+// A scan row's text: led by its subject, unless it names it first already.
+QString scanRowText(const QString& text, const QString& subject)
+{
+    if (!subject.isEmpty() && text.startsWith(subject))
+        return text;
+    return (subject.isEmpty() ? QStringLiteral("App") : subject) + QStringLiteral(": ") + text;
+}
+
+} // namespace
+
+void TOfficeThread::addScanError(const QString& text, const QString& subject)
+{
+    const QString row = scanRowText(text, subject);
+    toWindow([subject, row](IJobStatusWindow& window) { window.addErrorFile(0, subject, row, QString()); });
+}
+
+void TOfficeThread::addScanInfo(const QString& text, const QString& subject)
+{
+    const QString row = scanRowText(text, subject);
+    toWindow([subject, row](IJobStatusWindow& window) { window.addInfoFile(0, subject, row, QString()); });
+}
+
 void TOfficeThread::addErrorRowFor(int fileNumber, const QString& fileName, const QString& text,
                                    const QString& displayName)
 {
@@ -385,7 +409,8 @@ void TOfficeThread::saveReport(const QString& fileName)
 {
     // Through the main thread: a window closed meanwhile is never reached.
     // An error cannot travel back through the hand-off, so it is carried
-    // back and becomes the job's error row.
+    // back and becomes the job's error row: one of the report, not of the
+    // document processed last.
     QString failure;
     toWindow([fileName, &failure](IJobStatusWindow& window) {
         try {
@@ -395,7 +420,7 @@ void TOfficeThread::saveReport(const QString& fileName)
         }
     });
     if (!failure.isEmpty())
-        addError(failure);
+        addScanError(failure, fileName);
 }
 
 QString TOfficeThread::backupFile(const QString& fileName, const QString& sharePointUrl)
@@ -523,8 +548,12 @@ void TOfficeThread::finishJob()
 {
     const int totalFiles = FQueue.totalFiles;
     DefaultLogger()->logDebug(QStringLiteral("processed %d files and %d folders"), {totalFiles, int(FQueue.totalFolders)});
-    // A job that could not start Word said so and took no document.
-    if (totalFiles == 0 && !FConnection->noOfficeApplication()) {
+    // A resumed job whose restart document was the last one matched files:
+    // it has nothing left to do, which is no error. A job that could not
+    // start Word said so and took no document.
+    const bool resumedAfterLast = FGetFilesThread && !FSettings->RestartFileName().isEmpty() &&
+                                  !FGetFilesThread->waitingForRightFile();
+    if (totalFiles == 0 && !FConnection->noOfficeApplication() && !resumedAfterLast) {
         QString text;
         switch (FSettings->FileMode()) {
         case 0:

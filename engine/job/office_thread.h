@@ -72,6 +72,7 @@ public:
     TSettingsBaseWithList& jobSettings() override { return *FSettings; }
     bool jobIsInteractive() const override { return FInteractive; }
     void addErrorRow(const QString& text) override { addError(text); }
+    void addJobErrorRow(const QString& text) override { addScanError(text, QString()); }
     void addErrorRowFor(int fileNumber, const QString& fileName, const QString& text,
                         const QString& displayName) override;
     void showOfficeVersion(const QString& text) override;
@@ -88,6 +89,9 @@ public:
     // IScanReporter: rows for the current document ("App: " before the first).
     void addError(const QString& error) override;
     void addInfo(const QString& info) override;
+    // The scan's rows, labelled with what they are about.
+    void addScanError(const QString& text, const QString& subject) override;
+    void addScanInfo(const QString& text, const QString& subject) override;
     void setStatus(const QString& text) override;
     void sharePointWork(const QString& work) override;
     int documentsProcessed() const override { return FDocumentsProcessed.load(); }

@@ -39,6 +39,11 @@ bool TDocumentQueue::NameOrder::operator()(const Entry& a, const Entry& b) const
     return a.name < b.name;
 }
 
+bool TDocumentQueue::comesBefore(const QString& a, const QString& b)
+{
+    return NameOrder()({a.toCaseFolded(), a}, {b.toCaseFolded(), b});
+}
+
 int TDocumentQueue::add(const QString& name)
 {
     QMutexLocker hold(&FLock);

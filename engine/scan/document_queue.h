@@ -36,6 +36,10 @@ private:
 
 class TDocumentQueue {
 public:
+    // The order in which the job takes names: true when `a` comes before
+    // `b`. The resumption of a stopped job skips by the same order.
+    static bool comesBefore(const QString& a, const QString& b);
+
     // Queues `name` unless an equal name is queued; returns the count after.
     int add(const QString& name);
     // Takes the smallest name in one locked step; false when empty.
@@ -73,6 +77,19 @@ public:
     virtual ~IScanReporter() = default;
     virtual void addError(const QString& text) = 0;
     virtual void addInfo(const QString& text) = 0;
+    // A row of the scan itself, about `subject` (a folder, an address or a
+    // file the scan met; empty when none): never a row of the document the
+    // job thread happens to process.
+    virtual void addScanError(const QString& text, const QString& subject)
+    {
+        (void)subject;
+        addError(text);
+    }
+    virtual void addScanInfo(const QString& text, const QString& subject)
+    {
+        (void)subject;
+        addInfo(text);
+    }
     virtual void setStatus(const QString& text) = 0;
     // The number of the document the job thread processes (for status texts).
     virtual int documentsProcessed() const = 0;

@@ -149,13 +149,21 @@ void TGetFilesThread::scan()
             scanList(SplitTextLines(FSettings.ListOfFiles()));
             break;
         }
-        if (FWaitingForRightFile && !Terminated())
-            FParent.addError(Format(QStringLiteral("Did not find restart filename [%s], %d files skipped"),
-                                    {restartFileName, FRestartFilesSkipped.load()}));
+        if (!restartFileName.isEmpty() && !Terminated()) {
+            if (FWaitingForRightFile)
+                FParent.addScanError(Format(QStringLiteral("Did not find restart filename [%s], %d files skipped"),
+                                            {restartFileName, FRestartFilesSkipped.load()}),
+                                     restartFileName);
+            else
+                FParent.addScanInfo(Format(QStringLiteral("Note: %d files skipped, as was the document being "
+                                                          "processed when the job stopped: check it"),
+                                           {FRestartFilesSkipped.load()}),
+                                    restartFileName);
+        }
     } catch (...) {
         const std::shared_ptr<const Exception> error = Exception::current();
         DefaultLogger()->logError(QStringLiteral("Error running file thread: "), error.get());
-        FParent.addError(error->message());
+        FParent.addScanError(error->message(), QString());
     }
 }
 
@@ -179,12 +187,13 @@ void TGetFilesThread::scanFolders()
     const QString notFound = folderScan.notFoundFileSpecs.join(QLatin1Char(';'));
     if (!notFound.isEmpty()) {
         if (!folderScan.anyMatched)
-            FParent.addError(Format(QStringLiteral("Could not find any files of type %s"), {notFound}));
+            FParent.addScanError(Format(QStringLiteral("Could not find any files of type %s"), {notFound}), startFolder);
         else
-            FParent.addInfo(Format(QStringLiteral("The following file types did not match any files %s"), {notFound}));
+            FParent.addScanInfo(Format(QStringLiteral("The following file types did not match any files %s"), {notFound}),
+                                startFolder);
     }
     for (const auto& [errorText, paths] : folderScan.folderErrors)
-        FParent.addError(Format(QStringLiteral("Error %s during processing of path(s) %s"), {errorText, paths}));
+        FParent.addScanError(Format(QStringLiteral("Error %s during processing of path(s) %s"), {errorText, paths}), paths);
 }
 
 void TGetFilesThread::scanList(const QStringList& entries)
@@ -290,8 +299,9 @@ void TGetFilesThread::followTree(const QString& prependPath, const QString& file
         // A backup copy named on its own is said to be passed over.
         if (!hasWildcard(mask) && isOwnFile(mask) && !IsSharePointPath(prependPath)) {
             if (QFileInfo::exists(prependPath + mask))
-                FParent.addError(Format(QStringLiteral("%s-A job's backup copy or temporary file is never processed"),
-                                        {prependPath + mask}));
+                FParent.addScanError(Format(QStringLiteral("%s-A job's backup copy or temporary file is never processed"),
+                                            {prependPath + mask}),
+                                     prependPath + mask);
             continue;
         }
         const TFolderListing listing = listFolder(prependPath, mask);
@@ -327,11 +337,12 @@ bool TGetFilesThread::passOverUndecodable(const QString& folder, const TFolderEn
     if (FAllFoundFiles.contains(shown))
         return true;
     FAllFoundFiles.insert(shown);
-    FParent.addError(entry.kind == TFolderEntry::Kind::Folder
-                         ? Format(QStringLiteral("%s-The folder's name is not valid UTF-8, so it was not searched"),
-                                  {shown})
-                         : Format(QStringLiteral("%s-The file's name is not valid UTF-8, so it was not processed"),
-                                  {shown}));
+    FParent.addScanError(entry.kind == TFolderEntry::Kind::Folder
+                             ? Format(QStringLiteral("%s-The folder's name is not valid UTF-8, so it was not searched"),
+                                      {shown})
+                             : Format(QStringLiteral("%s-The file's name is not valid UTF-8, so it was not processed"),
+                                      {shown}),
+                         shown);
     return true;
 }
 
@@ -352,7 +363,7 @@ void TGetFilesThread::offerEntry(const QString& folder, const TFolderEntry& entr
         return;
     const QString fileName = folder + entry.name;
     if (entry.readOnly && !FSettings.justfind && !FSettings.ReadOnly()) {
-        FParent.addError(TranslateFormat(5150, QStringLiteral("%s-Read Only file skipped"), {fileName}));
+        FParent.addScanError(TranslateFormat(5150, QStringLiteral("%s-Read Only file skipped"), {fileName}), fileName);
         return;
     }
     if (fromList)
@@ -365,17 +376,24 @@ void TGetFilesThread::addFile(const QString& fileName)
     if (FAllFoundFiles.contains(fileName))
         return;
     FAllFoundFiles.insert(fileName);
+    if (FNameObserver)
+        FNameObserver(fileName);
 
-    if (FWaitingForRightFile) {
-        if (fileName != FSettings.RestartFileName()) {
+    // A resumed job: the stopped job took its names in the queue's order
+    // and wrote the one it had started last to the restart file. Every name
+    // that comes before it in that order was done, whatever order the scan
+    // meets them in; the restart document itself, stopped while it was
+    // processed, is skipped too.
+    const QString restartFileName = FSettings.RestartFileName();
+    if (!restartFileName.isEmpty()) {
+        if (fileName == restartFileName) {
+            FWaitingForRightFile = false;
+            return;
+        }
+        if (TDocumentQueue::comesBefore(fileName, restartFileName)) {
             ++FRestartFilesSkipped;
             return;
         }
-        // The restart document was processed before: the job resumes after it.
-        FWaitingForRightFile = false;
-        FParent.addError(Format(QStringLiteral("Note: %d files skipped before restart filename found"),
-                                {FRestartFilesSkipped.load()}));
-        return;
     }
 
     const int count = FQueue.add(fileName);
@@ -466,8 +484,9 @@ bool TGetFilesThread::providePassword(const QString& address, QString* withoutPa
     FSharePoint->SetWorkingUrl(address, true, TErrorBehavior::ebShowMessage);
     if (FSharePoint->Password().isEmpty()) {
         if (!AskSharePointLogOn(FSharePoint->UrlNoCredentials(), &userName, &password)) {
-            FParent.addError(Format(QStringLiteral("%s - skipped because no user/pass provided for SharePoint"),
-                                    {*withoutPassword}));
+            FParent.addScanError(Format(QStringLiteral("%s - skipped because no user/pass provided for SharePoint"),
+                                        {*withoutPassword}),
+                                 *withoutPassword);
             FSharePoint->ClearWorkingUrl();
             return false;
         }
@@ -491,8 +510,9 @@ bool TGetFilesThread::logOn(const QString& address, const QString& shown)
     FSharePoint->SetWorkingUrl(address, true, TErrorBehavior::ebShowMessage);
     const bool ok = FSharePoint->Auth(TErrorBehavior::ebDefault, false);
     if (!ok)
-        FParent.addError(Format(QStringLiteral("Error %s during processing of path(s) %s"),
-                                {FSharePoint->GetErrors(), shown}));
+        FParent.addScanError(Format(QStringLiteral("Error %s during processing of path(s) %s"),
+                                    {FSharePoint->GetErrors(), shown}),
+                             shown);
     FSharePoint->ClearWorkingUrl();
     return ok;
 }

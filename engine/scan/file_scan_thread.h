@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -49,6 +50,10 @@ public:
     // Takes the next mask off `fileSpec`: the text before the first ";"
     // (removed with it), or the whole rest.
     static QString getFileSpec(QString& fileSpec);
+
+    // Called (in the scan thread) with every name the scan meets, once, in
+    // the order it meets them; set before the scan starts.
+    void setNameObserver(std::function<void(const QString&)> observer) { FNameObserver = std::move(observer); }
 
     bool waitingForRightFile() const { return FWaitingForRightFile; }
     int restartFilesSkipped() const { return FRestartFilesSkipped; }
@@ -126,6 +131,7 @@ private:
     QSet<QString> FAllFoundFiles;
     std::atomic<bool> FWaitingForRightFile{false};
     std::atomic<int> FRestartFilesSkipped{0};
+    std::function<void(const QString&)> FNameObserver;
     // Made by the scan thread at its first SharePoint address.
     std::unique_ptr<TEasySharePoint> FSharePoint;
     // A SharePoint start folder: its UNC name (ending with a backslash), its

@@ -1,6 +1,9 @@
 #include "foundation/files/paths.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <climits>
 
 namespace scribane {
 
@@ -63,6 +66,19 @@ QString expandFileName(const QString& fileName)
     if (fileName.isEmpty())
         return {};
     return QDir::cleanPath(QDir::current().absoluteFilePath(fileName));
+}
+
+QString pathLengthProblem(const QString& fileName)
+{
+    // PATH_MAX counts the terminating zero.
+    const qsizetype bytes = QFile::encodeName(fileName).size();
+    if (bytes >= PATH_MAX)
+        return QStringLiteral("the path is %1 bytes long, longer than the %2 the system allows").arg(bytes).arg(PATH_MAX - 1);
+    for (const QString& name : fileName.split(PathDelim)) {
+        if (QFile::encodeName(name).size() > NAME_MAX)
+            return QStringLiteral("the name \"%1\" in it is longer than the %2 bytes the system allows").arg(name).arg(NAME_MAX);
+    }
+    return {};
 }
 
 } // namespace scribane

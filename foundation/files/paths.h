@@ -25,5 +25,10 @@ QString changeFileExt(const QString& fileName, const QString& extension);
 QString extractFileBaseName(const QString& fileName);
 // An absolute, normalised path ("." and ".." resolved, no link lookup).
 QString expandFileName(const QString& fileName);
+// Why the system would refuse `fileName` for its length: the whole path
+// longer than the system's path limit, or one name in it longer than its
+// name limit (both counted in the bytes of the file-system encoding). Empty
+// when the length is within both.
+QString pathLengthProblem(const QString& fileName);
 
 } // namespace scribane

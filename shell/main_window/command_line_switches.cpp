@@ -127,8 +127,10 @@ QString CommandLineHelpText()
         "  0  the job ran and every document was processed without an error\n"
         "  1  no job ran: a bad switch, no /G or /GS without a display, a settings file that cannot\n"
         "     be read, or a job that does not validate (such as a line with \"Prompt on replace\" in\n"
-        "     an unattended run)\n"
-        "  2  the job ran, but a document failed, the report could not be written, or it was stopped\n"
+        "     an unattended run); a document or folder that does not exist, or a report file that\n"
+        "     cannot be written\n"
+        "  2  the job ran, but a document failed, the report could not be written at the end, or it\n"
+        "     was stopped\n"
         "The log is quorvel.log in $XDG_DATA_HOME/Quorvel/Scribane/logs/ (by default\n"
         "~/.local/share/Quorvel/Scribane/logs/).\n");
 }

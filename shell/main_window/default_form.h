@@ -337,6 +337,10 @@ protected:
     // not be read, a switch the program does not know): the first one, with
     // its reason, keeps a later "/G" from running.
     void noteFailedParameter(const QString& parameter, const QString& reason);
+    // A path given with `parameter` ("/F=", "/I=", "/REPORT=") that the
+    // system would refuse for its length: noted as the failed parameter and
+    // shown; true then.
+    bool refusedForLength(const QString& parameter, const QString& path);
     QString failedParameter() const { return FFailedParameter; }
     QString failedParameterReason() const { return FFailedReason; }
     void clearFailedParameter();

@@ -4,6 +4,7 @@
 
 #include "foundation/context/form_info.h"
 #include "foundation/files/environment.h"
+#include "foundation/files/paths.h"
 #include "foundation/files/instance_locks.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/ansi_text_file.h"
@@ -297,8 +298,10 @@ void TdefaultForm::eachCommandLineParam(const QString& parameter)
     if (upper.startsWith(QStringLiteral("/F="))) {
         // A settings file that is not there is told, and the command line
         // goes on (the settings stay as they are).
+        if (refusedForLength(parameter, parameter.mid(3)))
+            return;
         try {
-            openFile(parameter.mid(3, 255));
+            openFile(parameter.mid(3));
         } catch (const ESettingsFileMissing& e) {
             noteFailedParameter(parameter, e.message());
             ShowError(e.message());
@@ -363,6 +366,19 @@ void TdefaultForm::noteFailedParameter(const QString& parameter, const QString& 
         return;
     FFailedParameter = parameter;
     FFailedReason = reason;
+}
+
+bool TdefaultForm::refusedForLength(const QString& parameter, const QString& path)
+{
+    const QString problem = pathLengthProblem(path);
+    if (problem.isEmpty())
+        return false;
+    const QString switchName = parameter.left(parameter.indexOf(QLatin1Char('=')) + 1);
+    const QString reason = QStringLiteral("The path given to %1 cannot be used: %2").arg(switchName, problem);
+    noteFailedParameter(parameter, reason);
+    DefaultLogger()->logError(reason);
+    ShowError(reason);
+    return true;
 }
 
 void TdefaultForm::clearFailedParameter()

@@ -163,7 +163,9 @@ void TForm1::refuseRun(const QString& parameter, const QString& reason)
 
 void TForm1::importSwitch(const QString& parameter)
 {
-    const QString fileName = parameter.mid(3).left(255);
+    const QString fileName = parameter.mid(3);
+    if (refusedForLength(parameter, fileName))
+        return;
     try {
         addStringsToTree(fileName);
         checkFromGrid->setChecked(true);
@@ -179,7 +181,7 @@ void TForm1::settingsFileSwitch(const QString& parameter)
 {
     // The base opens the file and tells when it is not there; a "/G" after
     // a settings file that did not become the window's runs no job.
-    const QString fileName = NormalizedSwitch(parameter).mid(3).left(255);
+    const QString fileName = NormalizedSwitch(parameter).mid(3);
     try {
         TdefaultOfficeForm::eachCommandLineParam(parameter);
     } catch (const Exception& e) {

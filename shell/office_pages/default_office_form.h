@@ -438,6 +438,8 @@ private:
     void noteJobOutcome(TRunningJob& job);
     // The documents of the unattended jobs that have ended.
     TJobCounts FUnattendedCounts;
+    // The report the unattended job wrote (empty when it wrote none).
+    QString FUnattendedReport;
 
     // ---- grid (office_form_grid.cpp)
     // checkFromFile's "Tag" 60: set while checkFromFileChange runs, so that

@@ -4,6 +4,7 @@
 #include "shell/office_pages/default_office_form.h"
 
 #include "foundation/context/registration.h"
+#include "foundation/logging/logging.h"
 #include "foundation/text/string_loader.h"
 #include "foundation/threads/messages.h"
 #include "jobmodel/settings_with_list.h"
@@ -42,6 +43,18 @@ QString listEntry(const QString& name)
     return folder;
 }
 
+// Why a document or folder named on the command line cannot be processed:
+// it is not there. Wildcards and SharePoint addresses are the scan's to
+// resolve. Empty when there is nothing to say.
+QString missingName(const QString& name)
+{
+    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) || IsSharePointPath(name))
+        return {};
+    if (QFileInfo::exists(name))
+        return {};
+    return QStringLiteral("The folder or document \"%1\" does not exist").arg(name);
+}
+
 void appendLine(QPlainTextEdit* edit, const QString& line)
 {
     QString text = edit->toPlainText();
@@ -63,13 +76,20 @@ void TdefaultOfficeForm::eachCommandLineParam(const QString& parameter)
         const QString normalized = NormalizedSwitch(parameter);
         const QString prefix = QStringLiteral("/REPORT=");
         if (normalized.toUpper().startsWith(prefix)) {
-            officeSettings()->reportFilename = normalized.mid(prefix.size()).left(255);
+            const QString report = normalized.mid(prefix.size());
+            if (!refusedForLength(normalized, report))
+                officeSettings()->reportFilename = report;
             return;
         }
         TdefaultForm::eachCommandLineParam(normalized);
         return;
     }
-    // A document, a wildcard or a folder.
+    // A document, a wildcard or a folder. One that is not there runs no job:
+    // the job would otherwise end with "No files matched" and name nothing.
+    if (const QString missing = missingName(parameter); !missing.isEmpty()) {
+        noteFailedParameter(parameter, missing);
+        DefaultLogger()->logError(missing);
+    }
     addToListOfFiles(parameter);
     useListOfFiles->setChecked(true);
     scanForFilesClick();

@@ -17,7 +17,7 @@ void TdefaultOfficeForm::handleDroppedFiles(const QStringList& files)
     // were taken, so the documents dropped with it are not lost.
     std::exception_ptr failure;
     for (const QString& dropped : files) {
-        const QString name = QFileInfo(dropped.left(400)).absoluteFilePath();
+        const QString name = QFileInfo(dropped).absoluteFilePath();
         if (IsSettingsFileName(name)) {
             try {
                 openFile(name);

@@ -16,6 +16,7 @@
 #include "persistence/settings_class.h"
 #include "platform/rtl/exception.h"
 #include "shell/office_pages/file_edit.h"
+#include "shell/status/result_report.h"
 #include "shell/status/status_window.h"
 
 #include <QAction>
@@ -205,6 +206,11 @@ void TdefaultOfficeForm::startUnattendedJob(bool justFind)
     job->justfind = justFind;
     DefaultLogger()->logDebug(QStringLiteral("validating settings"));
     job->validate(false);
+    // A report that could not be written at the end would leave the run
+    // without its record: refused before any document is touched.
+    if (!job->reportFilename.isEmpty())
+        if (const QString problem = ReportFileProblem(job->reportFilename); !problem.isEmpty())
+            throw Exception(problem);
     // Nobody is there to give a SharePoint password: the run ends now.
     CheckUnattendedSharePointLogOns(*job);
     DefaultLogger()->logDebug(QStringLiteral("creating thread"));
@@ -277,19 +283,26 @@ void TdefaultOfficeForm::noteJobOutcome(TRunningJob& job)
     const bool interrupted = job.flags && job.flags->terminated.load();
     const bool completed = !interrupted && job.status && job.status->cancelFace() == TTstatusForm::TCancelFace::OK;
     const TJobCounts counts = job.status ? CountDocuments(*job.status) : TJobCounts();
-    if (!job.interactive)
+    const QString written = job.status ? job.status->reportWritten() : QString();
+    const QString reportFailure = job.status ? job.status->reportFailure() : QString();
+    if (!job.interactive) {
         FUnattendedCounts += counts;
+        FUnattendedReport = written;
+    }
+    // The report is named only when it was written.
+    const QString told = written.isEmpty() ? QStringLiteral("the log says") : QStringLiteral("the report and the log say");
     const bool errorRows = job.status && job.status->list(TResultList::errors)->topLevelItemCount() > 0;
     QString reason;
     if (!completed)
         reason = QStringLiteral("The job did not run to its end (it was stopped, or Word could not be started)");
     else if (counts.failed > 0)
-        reason = QStringLiteral("%1 of %2 documents failed; the report and the log say why")
-                     .arg(counts.failed)
-                     .arg(counts.processed());
+        reason = QStringLiteral("%1 of %2 documents failed; %3 why").arg(counts.failed).arg(counts.processed()).arg(told);
     else if (errorRows)
-        reason = QStringLiteral("The job reported errors; the report and the log say which");
-    noteExitCode(completed && !errorRows ? 0 : 2, reason);
+        reason = QStringLiteral("The job reported errors; %1 which").arg(told);
+    noteExitCode(completed && !errorRows && reportFailure.isEmpty() ? 0 : 2, reason);
+    if (!reportFailure.isEmpty())
+        noteExitCode(2, QStringLiteral("The report %1 was not written: %2")
+                            .arg(officeSettings() ? officeSettings()->reportFilename : QString(), reportFailure));
 }
 
 QString TdefaultOfficeForm::unattendedSummary() const
@@ -297,7 +310,8 @@ QString TdefaultOfficeForm::unattendedSummary() const
     if (!unattendedRun())
         return {};
     const TSettingsBaseWithList* own = officeSettings();
-    const QString report = own ? own->reportFilename : QString();
+    const QString asked = own ? own->reportFilename : QString();
+    const QString report = asked.isEmpty() ? QString() : FUnattendedReport.isEmpty() ? QStringLiteral("not written") : FUnattendedReport;
     return SummaryLine(FUnattendedCounts, report, DefaultLogger()->LogFileName());
 }
 

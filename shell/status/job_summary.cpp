@@ -3,6 +3,7 @@
 #include "shell/status/result_node.h"
 #include "shell/status/status_window.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTreeWidget>
 
@@ -10,25 +11,12 @@ namespace scribane {
 
 namespace {
 
-// The document numbers of a list's rows (0, no document, left out).
-QSet<int> documentNumbers(const QTreeWidget& list)
+template <class Visit>
+void eachDocumentRow(const QTreeWidget& list, Visit visit)
 {
-    QSet<int> numbers;
     for (int i = 0; i < list.topLevelItemCount(); ++i)
         if (const TResultNodeData* data = TResultNodeItem::dataOf(list.topLevelItem(i)); data && data->fileNumber > 0)
-            numbers.insert(data->fileNumber);
-    return numbers;
-}
-
-// The rows of a list that stand for a document: the link to the
-// troubleshooting guide a job without changes adds is none.
-int documentRows(const QTreeWidget& list)
-{
-    int rows = 0;
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        if (const TResultNodeData* data = TResultNodeItem::dataOf(list.topLevelItem(i)); data && data->fileNumber > 0)
-            ++rows;
-    return rows;
+            visit(*data);
 }
 
 } // namespace
@@ -39,25 +27,52 @@ TJobCounts& TJobCounts::operator+=(const TJobCounts& other)
     unchanged += other.unchanged;
     failed += other.failed;
     otherErrors += other.otherErrors;
+    searchOnly = searchOnly || other.searchOnly;
     return *this;
 }
 
 TJobCounts CountDocuments(const TTstatusForm& window)
 {
     TJobCounts counts;
+    counts.searchOnly = window.searchOnly();
     const QTreeWidget& changed = *window.list(TResultList::changed);
     const QTreeWidget& unchanged = *window.list(TResultList::notChanged);
     const QTreeWidget& errors = *window.list(TResultList::errors);
-    counts.changed = documentRows(changed);
-    counts.unchanged = documentRows(unchanged);
-    const QSet<int> done = documentNumbers(changed) + documentNumbers(unchanged);
-    const QSet<int> failed = documentNumbers(errors) - done;
-    counts.failed = int(failed.size());
+    // The documents, by the file name their rows carry. The link to the
+    // troubleshooting guide a job without changes adds is none.
+    QHash<QString, int> documents;
+    const auto note = [&documents](const TResultNodeData& row) {
+        if (!row.filename.isEmpty())
+            documents.insert(row.filename, row.fileNumber);
+    };
+    eachDocumentRow(changed, note);
+    eachDocumentRow(unchanged, note);
+    eachDocumentRow(errors, note);
+
+    QSet<int> failed;
     for (int i = 0; i < errors.topLevelItemCount(); ++i) {
         const TResultNodeData* data = TResultNodeItem::dataOf(errors.topLevelItem(i));
-        if (!data || data->fileNumber <= 0)
+        if (!data)
+            continue;
+        if (data->fileNumber > 0)
+            failed.insert(data->fileNumber);
+        else if (!data->filename.isEmpty() && documents.contains(data->filename))
+            failed.insert(documents.value(data->filename));
+        else
             ++counts.otherErrors;
     }
+    counts.failed = int(failed.size());
+    QSet<int> counted = failed;
+    const auto countIn = [&counted](const QTreeWidget& list, int& total) {
+        eachDocumentRow(list, [&](const TResultNodeData& row) {
+            if (!counted.contains(row.fileNumber)) {
+                counted.insert(row.fileNumber);
+                ++total;
+            }
+        });
+    };
+    countIn(changed, counts.changed);
+    countIn(unchanged, counts.unchanged);
     return counts;
 }
 
@@ -66,10 +81,10 @@ QString SummaryLine(const TJobCounts& counts, const QString& report, const QStri
     // Files the scan skipped (read-only, unreadable) are no processed
     // documents, but an unattended run must not hide them behind "0 failed".
     const QString others = counts.otherErrors > 0 ? QStringLiteral(", %1 other errors").arg(counts.otherErrors) : QString();
-    return QStringLiteral("Scribane: %1 documents processed: %2 changed, %3 unchanged, %4 failed%5; report: %6; log: %7")
+    const QString kinds = counts.searchOnly ? QStringLiteral("%1 with hits, %2 without") : QStringLiteral("%1 changed, %2 unchanged");
+    return QStringLiteral("Scribane: %1 documents processed: %2, %3 failed%4; report: %5; log: %6")
         .arg(counts.processed())
-        .arg(counts.changed)
-        .arg(counts.unchanged)
+        .arg(kinds.arg(counts.changed).arg(counts.unchanged))
         .arg(counts.failed)
         .arg(others, report.isEmpty() ? QStringLiteral("none") : report, log);
 }

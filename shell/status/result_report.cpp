@@ -4,9 +4,12 @@
 #include "platform/rtl/exception.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <unistd.h>
 
 namespace scribane {
 
@@ -69,16 +72,20 @@ QString attributeEscape(const QString& text)
     return result;
 }
 
-// The link of a document: its address when it is a web address, else the
-// file URL of its path, every character outside the URL set
-// percent-encoded.
+// The link of a document: its address when it is a web address (its
+// blanks and non-Latin letters percent-encoded, what is encoded already
+// kept as it is), else the file URL of its path, every character outside
+// the URL set percent-encoded.
 QString documentLink(const QString& fileName)
 {
-    const QUrl asUrl(fileName, QUrl::StrictMode);
-    const QString scheme = asUrl.scheme().toLower();
-    const bool web = asUrl.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-    const QUrl url = web ? asUrl : QUrl::fromLocalFile(fileName);
-    return QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded));
+    const bool web = fileName.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                     fileName.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    if (web) {
+        const QUrl address(fileName, QUrl::TolerantMode);
+        if (address.isValid())
+            return QString::fromLatin1(address.toEncoded(QUrl::FullyEncoded));
+    }
+    return QString::fromLatin1(QUrl::fromLocalFile(fileName).toEncoded(QUrl::FullyEncoded));
 }
 
 // A CSV field as RFC 4180 writes it: between double quotes, each double
@@ -140,9 +147,14 @@ QString xmlRow(const TReportRow& row)
     if (row.children.isEmpty())
         return line + QStringLiteral(" />") + CRLF;
     line += QLatin1Char('>') + CRLF;
-    for (const TResultNodeData& child : row.children)
-        line += QStringLiteral("      <term count=\"") + QString::number(child.count) + QStringLiteral("\">") +
-                xmlTextEscape(child.term) + QStringLiteral("</term>") + CRLF;
+    for (const TResultNodeData& child : row.children) {
+        line += QStringLiteral("      <term count=\"") + QString::number(child.count) + QLatin1Char('"');
+        // A row of its own kind under a document (the revision property's)
+        // has no search text: its text is what it says.
+        if (child.term.isEmpty() && !child.text.isEmpty())
+            line += QStringLiteral(" message=\"") + attributeEscape(child.text) + QLatin1Char('"');
+        line += QLatin1Char('>') + xmlTextEscape(child.term) + QStringLiteral("</term>") + CRLF;
+    }
     return line + QStringLiteral("    </file>") + CRLF;
 }
 
@@ -230,8 +242,17 @@ QStringList xmlLines(const TReportSnapshot& s)
         lines << QStringLiteral("  <") + name + QLatin1Char('>') + rowsText(section, xmlRow) + QStringLiteral("  </") +
                      name + QLatin1Char('>') + CRLF;
     };
-    element(QStringLiteral("Found"), s.changed);
-    element(QStringLiteral("NotFound"), s.notChanged);
+    // The job's "No files matched ..." stands in the document lists of the
+    // window too, as a row of no document; the report gives it once, as
+    // the error it is.
+    const auto documentsOnly = [](TReportSection section) {
+        section.rows.removeIf([](const TReportRow& row) {
+            return row.data.fileNumber == 0 && row.data.filename.isEmpty() && row.children.isEmpty();
+        });
+        return section;
+    };
+    element(QStringLiteral("Found"), documentsOnly(s.changed));
+    element(QStringLiteral("NotFound"), documentsOnly(s.notChanged));
     element(QStringLiteral("Errors"), s.errors);
     if (s.linksVisible)
         element(QStringLiteral("Links"), s.links);
@@ -319,6 +340,27 @@ QString FormattedReport(const TReportSnapshot& snapshot, int format)
 void WriteReportFile(const QString& fileName, const QString& text)
 {
     WriteAnsiTextFile(fileName, text);
+}
+
+QString ReportFileProblem(const QString& fileName)
+{
+    const QFileInfo report(fileName);
+    const QString folder = report.absolutePath();
+    const QFileInfo folderInfo(folder);
+    QString problem;
+    if (folderInfo.exists() && !folderInfo.isDir())
+        problem = QStringLiteral("its folder \"%1\" is no folder").arg(folder);
+    else if (!folderInfo.isDir())
+        problem = QStringLiteral("its folder \"%1\" does not exist").arg(folder);
+    else if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        problem = QStringLiteral("its folder \"%1\" cannot be written to").arg(folder);
+    else if (report.isDir())
+        problem = QStringLiteral("it is a folder");
+    else if (report.exists() && !report.isWritable())
+        problem = QStringLiteral("the file cannot be written to");
+    if (problem.isEmpty())
+        return {};
+    return QStringLiteral("The report file \"%1\" cannot be written: %2").arg(fileName, problem);
 }
 
 int ReportFormatForFileName(const QString& fileName)

@@ -58,6 +58,10 @@ QString FormattedReport(const TReportSnapshot& snapshot, int format);
 // Writes `text` to `fileName` as UTF-8 without a byte-order mark, replacing
 // the file only once all of it is written; raises EFCreateError otherwise.
 void WriteReportFile(const QString& fileName, const QString& text);
+// Why `fileName` cannot take a report, told before a job starts: its folder
+// is missing or cannot be written to, or the name is a folder. Empty when
+// nothing stands in the way.
+QString ReportFileProblem(const QString& fileName);
 // The report format a chosen file name asks for: .htm/.html 1, .tab 3,
 // .xml 4, anything else 2.
 int ReportFormatForFileName(const QString& fileName);

@@ -14,12 +14,14 @@
 #include "foundation/threads/main_thread.h"
 #include "foundation/threads/messages.h"
 #include "foundation/windows/modal_run.h"
+#include "platform/rtl/exception.h"
 #include "platform/webdav/net_connections.h"
 #include "platform/webdav/remote_path.h"
 #include "sharepoint/easy_sharepoint.h"
 #include "sharepoint/sharepoint_path.h"
 #include "sharepoint/url_credentials.h"
 #include "shell/status/check_office.h"
+#include "shell/status/job_summary.h"
 #include "shell/office_pages/elided_label.h"
 #include "shell/status/office_dialog_closer.h"
 #include "shell/status/result_report.h"
@@ -352,6 +354,7 @@ void TTstatusForm::setOfficeProgram(const QString& msapp, const QString& process
 
 void TTstatusForm::setJobType(bool justFind, bool backupMode)
 {
+    FSearchOnly = justFind;
     if (justFind) {
         PageControl1->setTabText(tabIndexOf(TResultList::changed),
                                  TranslateString(5200, QStringLiteral("&2 Files with search text")));
@@ -660,7 +663,15 @@ void TTstatusForm::complete()
     }
     PageControl1->setCurrentIndex(tabIndexOf(TResultList::changed));
     setCancelFace(TCancelFace::OK);
-    setWindowTitle(statusText->text());
+    // The job's own end text counts changes; the title tells the failures
+    // with it.
+    const TJobCounts counts = CountDocuments(*this);
+    QString ending = statusText->text();
+    if (counts.failed > 0)
+        ending += QStringLiteral(", %1 failed").arg(counts.failed);
+    if (counts.otherErrors > 0)
+        ending += QStringLiteral(", %1 other errors").arg(counts.otherErrors);
+    setWindowTitle(ending);
     if (checkOffice) {
         checkOffice->stopCountdown();
         checkOffice->OnHidden = nullptr;
@@ -699,7 +710,15 @@ QString TTstatusForm::backupFile(const QString& fileName, const QString& sharePo
 
 void TTstatusForm::saveReport(const QString& fileName)
 {
-    formattedResult(4, fileName);
+    FReportWritten.clear();
+    FReportFailure.clear();
+    try {
+        formattedResult(4, fileName);
+    } catch (const Exception& e) {
+        FReportFailure = e.message();
+        throw;
+    }
+    FReportWritten = fileName;
 }
 
 // ---- cancel and close

@@ -96,6 +96,13 @@ public:
     TCancelFace cancelFace() const { return FCancelFace; }
     int changedCount() const { return FChangedCount; }
     const TBackupList& backupList() const { return FBackupList; }
+    // The job only searches (its two document lists are "with" and
+    // "without search text").
+    bool searchOnly() const { return FSearchOnly; }
+    // The report file the job's end wrote, or why it could not: both empty
+    // when the job asked for none.
+    QString reportWritten() const { return FReportWritten; }
+    QString reportFailure() const { return FReportFailure; }
     // The file of the row under the last context-menu click.
     QString globalFilename;
     // The not-responding dialog; null once the job has completed.
@@ -181,6 +188,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool FSearchOnly = false;
+    QString FReportWritten;
+    QString FReportFailure;
     QTreeWidget* makeList(const QString& name);
     TResultNodeItem* addRow(QTreeWidget* list, int fileNumber, const QString& fileName, const QString& text,
                             int count, const QString& displayName);

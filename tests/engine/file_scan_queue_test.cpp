@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -28,27 +30,33 @@ bool eventually(Condition condition)
     return true;
 }
 
-TEST_F(ScanQueue, RestartSkipsUpToAndIncludingTheRestartDocument)
+TEST_F(ScanQueue, RestartSkipsUpToAndIncludingTheRestartDocumentInTheQueuesOrder)
 {
     QStringList names;
-    for (const char* name : {"a.docx", "b.docx", "c.docx", "d.docx", "e.docx"})
+    // Made in another order than the queue's, and met in the folder's.
+    for (const char* name : {"e.docx", "c.docx", "a.docx", "D.docx", "b.docx"})
         names << makeFile(QString::fromLatin1(name));
+    std::sort(names.begin(), names.end(), TDocumentQueue::comesBefore);
+    ASSERT_TRUE(names[3].endsWith(QLatin1String("/D.docx")));
     settings->SetRestartFileName(names[2]);
     EXPECT_EQ(runScan(), names.mid(3));
-    EXPECT_EQ(reporter.errors(), QStringList{"Note: 2 files skipped before restart filename found"});
+    EXPECT_TRUE(reporter.errors().isEmpty()) << reporter.errors().join('\n').toStdString();
+    EXPECT_EQ(reporter.infos(),
+              QStringList{"Note: 2 files skipped, as was the document being processed when the job stopped: check it"});
     EXPECT_EQ(reporter.statuses().value(0), "Searching for restart file [" + names[2] + "]");
     EXPECT_EQ(totalFiles, 2);
 }
 
-TEST_F(ScanQueue, RestartDocumentNeverMetSkipsEverything)
+TEST_F(ScanQueue, RestartDocumentNeverMetSkipsTheNamesBeforeIt)
 {
     for (const char* name : {"a.docx", "b.docx", "c.docx"})
         makeFile(QString::fromLatin1(name));
-    // Names are compared as the file system does: letter case counts.
+    // Names are compared as the file system does: letter case counts, and
+    // "b.docx" comes after "B.docx".
     const QString restart = root + "B.docx";
     settings->SetRestartFileName(restart);
-    EXPECT_TRUE(runScan().isEmpty());
-    EXPECT_EQ(reporter.errors(), QStringList{"Did not find restart filename [" + restart + "], 3 files skipped"});
+    EXPECT_EQ(runScan(), (QStringList{root + "b.docx", root + "c.docx"}));
+    EXPECT_EQ(reporter.errors(), QStringList{"Did not find restart filename [" + restart + "], 1 files skipped"});
 }
 
 TEST_F(ScanQueue, PausesAboveNineHundredNinetyNineNamesUntilDownToNinetyNine)

@@ -94,10 +94,19 @@ protected:
 
     // Runs the scan to its end and returns the names in the order the job
     // thread takes them.
-    QStringList runScan()
+    // Runs the scan to its end; the names taken from the queue, in the
+    // order the job takes them. `met`, when given, receives the names in
+    // the order the scan met them.
+    QStringList runScan(QStringList* met = nullptr)
     {
         TDocumentQueue queue;
         TGetFilesThread scan(reporter, *settings, queue);
+        std::mutex metLock;
+        if (met)
+            scan.setNameObserver([met, &metLock](const QString& name) {
+                std::lock_guard<std::mutex> hold(metLock);
+                *met << name;
+            });
         scan.start();
         QStringList taken;
         QString name;
@@ -110,20 +119,14 @@ protected:
         return taken;
     }
 
-    // The number of names the scan meets before `fileName` (found through the
-    // restart document), or -1 when it never meets it.
+    // The number of names the scan meets before `fileName`, or -1 when it
+    // never meets it.
     int positionInScan(const QString& fileName)
     {
         reporter.clear();
-        settings->SetRestartFileName(fileName);
-        runScan();
-        settings->SetRestartFileName(QString());
-        for (const QString& row : reporter.errors()) {
-            static const QString note = QStringLiteral("Note: ");
-            if (row.startsWith(note))
-                return row.mid(note.size()).section(QLatin1Char(' '), 0, 0).toInt();
-        }
-        return -1;
+        QStringList met;
+        runScan(&met);
+        return int(met.indexOf(fileName));
     }
 
     QTemporaryDir FFolder;

@@ -46,14 +46,17 @@ std::vector<RecordedRow> documentRows(const RecordingStatusWindow& window)
     return rows;
 }
 
-// The rows the scan gave through the job thread: the text follows "App: "
-// before the first document, else the current document's name and ": ".
-std::vector<RecordedRow> scanRows(const RecordingStatusWindow& window, const QString& text)
+// The rows the scan gave through the job thread: the text follows the name
+// of what the row is about and ": " ("App: " when it is about nothing in
+// particular), unless it names it first itself.
+std::vector<RecordedRow> scanRows(const RecordingStatusWindow& window, const QString& text,
+                                  TResultList list = TResultList::errors)
 {
     std::vector<RecordedRow> found;
-    for (const RecordedRow& row : window.rows(TResultList::errors))
+    for (const RecordedRow& row : window.rows(list))
         if (row.fileNumber == 0 && (row.text == QStringLiteral("App: ") + text ||
-                                    (!row.fileName.isEmpty() && row.text == row.fileName + QStringLiteral(": ") + text)))
+                                    (!row.fileName.isEmpty() && row.text == row.fileName + QStringLiteral(": ") + text) ||
+                                    (!row.fileName.isEmpty() && row.text == text && text.startsWith(row.fileName))))
             found.push_back(row);
     return found;
 }
@@ -180,41 +183,41 @@ TEST_F(JobAcceptance, EachDocumentStartedIsWrittenToTheRestartFile)
     EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (2 processed)"));
 }
 
-TEST_F(JobAcceptance, ARestartedScanResumesAfterTheRestartDocumentInListingOrder)
+TEST_F(JobAcceptance, ARestartedScanResumesAfterTheRestartDocumentInTheJobsOrder)
 {
     for (const char* name : {"p.docx", "a.docx", "m.docx", "z.docx", "c.docx", "k.docx"})
         makeDocument(QString::fromLatin1(name), {QStringLiteral("cat")});
-    const QString folder = dir.path() + QLatin1Char('/');
-    QStringList met;
-    for (const TFolderEntry& entry : ListFolder(folder, QStringLiteral("*.docx")).entries)
-        if (entry.kind == TFolderEntry::Kind::File)
-            met << folder + entry.name;
-    ASSERT_EQ(met.size(), 6);
+    QStringList names;
+    for (const char* name : {"a.docx", "c.docx", "k.docx", "m.docx", "p.docx", "z.docx"})
+        names << path(QString::fromLatin1(name));
     std::map<QString, FileState> before;
-    for (const QString& file : met)
+    for (const QString& file : names)
         before[file] = fileState(file);
 
     auto settings = folderJob(QStringLiteral("*.docx"));
-    settings->SetRestartFileName(met[2]);
+    settings->SetRestartFileName(names[3]);
     addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
     ASSERT_TRUE(runJob(std::move(settings)));
 
-    QStringList resumed = met.mid(3);
-    std::sort(resumed.begin(), resumed.end());
     QStringList processed;
     for (const RecordedRow& row : documentRows(window))
         processed << row.fileName;
-    EXPECT_EQ(processed, resumed);
-    for (const QString& file : met.mid(0, 3))
+    EXPECT_EQ(processed, names.mid(4));
+    for (const QString& file : names.mid(0, 4))
         EXPECT_EQ(fileState(file), before[file]) << file.toStdString();
-    EXPECT_EQ(scanRows(window, QStringLiteral("Note: 2 files skipped before restart filename found")).size(), 1u);
-    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 3 documents changed (3 processed)"));
+    const QString note = QStringLiteral("Note: 3 files skipped, as was the document being processed when the job stopped: check it");
+    const std::vector<RecordedRow> notes = scanRows(window, note, TResultList::infos);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].fileName, names[3]);
+    EXPECT_TRUE(scanRows(window, note).empty()) << "the note is no error";
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (2 processed)"));
 }
 
-TEST_F(JobAcceptance, ARestartDocumentNeverMetSkipsEveryDocument)
+TEST_F(JobAcceptance, ARestartDocumentNeverMetSkipsTheDocumentsBeforeIt)
 {
     const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
     const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("cat")});
+    const QString z = makeDocument(QStringLiteral("z.docx"), {QStringLiteral("cat")});
     const FileState beforeA = fileState(a);
     const FileState beforeB = fileState(b);
     const QString gone = path(QStringLiteral("gone.docx"));
@@ -225,9 +228,11 @@ TEST_F(JobAcceptance, ARestartDocumentNeverMetSkipsEveryDocument)
 
     EXPECT_EQ(fileState(a), beforeA);
     EXPECT_EQ(fileState(b), beforeB);
-    EXPECT_TRUE(documentRows(window).empty());
+    const std::vector<RecordedRow> done = documentRows(window);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].fileName, z);
     EXPECT_EQ(scanRows(window, QStringLiteral("Did not find restart filename [%1], 2 files skipped").arg(gone)).size(), 1u);
-    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 0 documents changed (0 processed)"));
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 1 documents changed (1 processed)"));
 }
 
 // --- File dates -------------------------------------------------------------

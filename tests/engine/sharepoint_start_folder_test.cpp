@@ -210,12 +210,13 @@ TEST_P(SharePointStartFolder, AFailedLogOnIsOnlyLoggedByTheOptionsAndTheJobSaysI
         EXPECT_FALSE(entry.contains(QStringLiteral("not-the-password"))) << qPrintable(entry);
 
     // The job: one row of the scan naming the folder without the password,
-    // none about masks that matched nothing, no document.
+    // and labelled with it, none about masks that matched nothing, no
+    // document.
     ASSERT_TRUE(runJob(folderJob(folderAddress(false, QStringLiteral("not-the-password")))));
     const QStringList rows = rowTexts(window.allRows());
     const QStringList scanRows = rows.filter(QStringLiteral(" during processing of path(s) "));
     ASSERT_EQ(scanRows.size(), 1) << qPrintable(rows.join(QLatin1Char('\n')));
-    EXPECT_TRUE(scanRows[0].startsWith(QStringLiteral("%1||").arg(int(TResultList::errors))))
+    EXPECT_TRUE(scanRows[0].startsWith(QStringLiteral("%1|%2|%2: ").arg(int(TResultList::errors)).arg(folderAddress(false))))
         << qPrintable(scanRows[0]);
     EXPECT_TRUE(scanRows[0].contains(QStringLiteral("The user name or password is incorrect")))
         << qPrintable(scanRows[0]);
@@ -225,7 +226,7 @@ TEST_P(SharePointStartFolder, AFailedLogOnIsOnlyLoggedByTheOptionsAndTheJobSaysI
     EXPECT_TRUE(rows.filter(QStringLiteral("Could not find any files")).isEmpty())
         << qPrintable(rows.join(QLatin1Char('\n')));
     for (const RecordedRow& row : window.allRows())
-        EXPECT_TRUE(row.fileName.isEmpty()) << qPrintable(rowText(row));
+        EXPECT_TRUE(row.fileName.isEmpty() || row.fileName == folderAddress(false)) << qPrintable(rowText(row));
     EXPECT_FALSE(scanRows[0].contains(QStringLiteral("not-the-password")));
     EXPECT_TRUE(messages->shown().empty());
     for (const QString& name : FolderFiles)

@@ -26,8 +26,18 @@ TEST_F(CommandLineFiles, TheReportSwitchInAnyCaseNamesTheReportFile)
 {
     form->eachCommandLineParam(QStringLiteral("/report=/srv/reports/run.xml"));
     EXPECT_EQ(form->officeSettings()->reportFilename, QStringLiteral("/srv/reports/run.xml"));
-    form->eachCommandLineParam(QStringLiteral("/REPORT=") + QString(300, QLatin1Char('r')));
-    EXPECT_EQ(form->officeSettings()->reportFilename, QString(255, QLatin1Char('r')));
+    // A path past 255 characters is taken whole; one past the system's
+    // limit is refused, and the report named before stays.
+    const QString deep = QStringLiteral("/srv/") + QString(200, QLatin1Char('r')) + QStringLiteral("/") +
+                         QString(200, QLatin1Char('s')) + QStringLiteral("/run.xml");
+    form->eachCommandLineParam(QStringLiteral("/REPORT=") + deep);
+    EXPECT_EQ(form->officeSettings()->reportFilename, deep);
+    EXPECT_TRUE(messages->shown().empty());
+    form->eachCommandLineParam(QStringLiteral("/REPORT=/srv/") + QString(300, QLatin1Char('r')));
+    EXPECT_EQ(form->officeSettings()->reportFilename, deep);
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_TRUE(messages->shown().back().text.startsWith(QStringLiteral("The path given to /REPORT= cannot be used: the name")))
+        << messages->shown().back().text.toStdString();
     EXPECT_TRUE(listedFiles(*form).isEmpty());
 }
 

@@ -47,10 +47,11 @@ protected:
         ASSERT_TRUE(folder.isValid());
         jobFile = folder.filePath(QStringLiteral("job.SBJ"));
         saveJob(jobFile);
-        // A settings file whose path is exactly 255 characters long.
-        const QString base = folder.path() + QStringLiteral("/");
-        longJob = base + QString(255 - base.size() - 4, QLatin1Char('n')) + QStringLiteral(".SBJ");
-        ASSERT_EQ(longJob.size(), 255);
+        // A settings file whose path is well past 255 characters long.
+        const QString deep = folder.path() + QStringLiteral("/") + QString(150, QLatin1Char('d'));
+        ASSERT_TRUE(QDir().mkpath(deep));
+        longJob = deep + QStringLiteral("/") + QString(150, QLatin1Char('n')) + QStringLiteral(".SBJ");
+        ASSERT_GT(longJob.size(), 300);
         saveJob(longJob);
         responseFile = folder.filePath(QStringLiteral("params.txt"));
         QFile response(responseFile);
@@ -69,7 +70,7 @@ protected:
             p.replace(QStringLiteral("<job>"), jobFile);
             p.replace(QStringLiteral("<missing>"), folder.filePath(QStringLiteral("missing.SBJ")));
             p.replace(QStringLiteral("<z>"), responseFile);
-            p.replace(QStringLiteral("<long>"), longJob + QString(45, QLatin1Char('x')));
+            p.replace(QStringLiteral("<long>"), longJob);
             expanded << p;
         }
         return expanded;

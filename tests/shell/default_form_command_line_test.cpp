@@ -103,11 +103,12 @@ TEST_F(DefaultFormCommandLine, DerivedWindowsSeeSlashForms)
     EXPECT_EQ(form.seen, QStringList({"/G", "/F=a.sbj", "/home/u/a.docx", "/svc"}));
 }
 
-TEST_F(DefaultFormCommandLine, FileSwitchTakesAtMost255Characters)
+TEST_F(DefaultFormCommandLine, FileSwitchTakesTheWholePathUpToTheSystemsLimit)
 {
-    const QString name = QString(300, QLatin1Char('n'));
-    TTestMainWindow& form = start({"/f=" + name, "/F=short.sbj"});
-    EXPECT_EQ(form.opened, QStringList({name.left(255), "short.sbj"}));
+    const QString name = QString(200, QLatin1Char('d')) + QStringLiteral("/") + QString(200, QLatin1Char('n'));
+    const QString tooLong = QString(5000, QLatin1Char('x'));
+    TTestMainWindow& form = start({"/f=" + name, "/F=" + tooLong, "/F=short.sbj"});
+    EXPECT_EQ(form.opened, QStringList({name, "short.sbj"}));
 }
 
 TEST_F(DefaultFormCommandLine, ResponseFileLinesInOrder)

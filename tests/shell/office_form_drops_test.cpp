@@ -95,12 +95,13 @@ TEST_F(OfficeWindowDrops, OnlySettingsFilesLeaveThePageAndTheList)
     EXPECT_EQ(form->PageControl->currentWidget(), form->sheetReplacements);
 }
 
-TEST_F(OfficeWindowDrops, LongNamesAreCutTo400Characters)
+TEST_F(OfficeWindowDrops, LongNamesAreKeptWhole)
 {
-    const QString name = root + QString(401 - root.size() - 5, QLatin1Char('d')) + QStringLiteral(".docx");
-    ASSERT_EQ(name.size(), 401);
+    const QString name = root + QString(200, QLatin1Char('f')) + QStringLiteral("/") + QString(200, QLatin1Char('d')) +
+                         QStringLiteral(".docx");
+    ASSERT_GT(name.size(), 400);
     form->handleDroppedFiles({name});
-    EXPECT_EQ(listed(), QStringList{name.left(400)});
+    EXPECT_EQ(listed(), QStringList{name});
 }
 
 TEST_F(OfficeWindowDrops, SettingsFileThatFailsKeepsTheDocumentsDroppedWithIt)

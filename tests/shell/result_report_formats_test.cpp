@@ -237,6 +237,66 @@ TEST(ResultReportFormats, UnwritableReportRaisesAndLeavesNoFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 
+// A document's row under a web address links the address itself, encoded
+// once: blanks and non-Latin letters percent-encoded, what is encoded
+// already left as it is. A local path is a file URL.
+TEST(ResultReportFormats, AWebAddressIsLinkedAsItselfEncodedOnce)
+{
+    const struct {
+        QString file;
+        QString link;
+    } cases[] = {
+        {QStringLiteral("https://sp.example.com/Shared Documents/Отчёт 1.docx"),
+         QStringLiteral("https://sp.example.com/Shared%20Documents/%D0%9E%D1%82%D1%87%D1%91%D1%82%201.docx")},
+        {QStringLiteral("https://sp.example.com/Shared%20Documents/a%26b.docx"),
+         QStringLiteral("https://sp.example.com/Shared%20Documents/a%26b.docx")},
+        {QStringLiteral("HTTP://host/a b.docx"), QStringLiteral("http://host/a%20b.docx")},
+        {QStringLiteral("/d/a b.docx"), QStringLiteral("file:///d/a%20b.docx")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        TReportSnapshot s;
+        s.changed.rows << TReportRow{row(1, c.file, QStringLiteral("changed"), 1), {}};
+        const QString html = FormattedReport(s, 1);
+        EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"") + c.link + QStringLiteral("\">"))) << html.toStdString();
+        EXPECT_FALSE(html.contains(QStringLiteral("file:http"), Qt::CaseInsensitive));
+    }
+}
+
+// The revision property's row under a document has no search text: the
+// XML report gives its text.
+TEST(ResultReportFormats, ARowWithoutSearchTextUnderADocumentKeepsItsTextInXml)
+{
+    TReportSnapshot s;
+    TResultNodeData revision;
+    revision.text = QStringLiteral("Revision in property Revision updated from 3 to 4");
+    revision.count = 0;
+    s.changed.rows << TReportRow{row(1, QStringLiteral("/d/a.docx"), QStringLiteral("a - 1 change"), 1),
+                                 {term(QStringLiteral("cat"), 1), revision}};
+    const QString xml = FormattedReport(s, 4);
+    EXPECT_TRUE(xml.contains(QStringLiteral("      <term count=\"1\">cat</term>\r\n"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral(
+        "      <term count=\"0\" message=\"Revision in property Revision updated from 3 to 4\"></term>\r\n")))
+        << xml.toStdString();
+}
+
+// "No files matched ..." stands in the window's document lists as a row of
+// no document; the XML report has it under <Errors> alone.
+TEST(ResultReportFormats, ARowOfNoDocumentInTheDocumentListsIsOnlyAnError)
+{
+    const QString text = QStringLiteral("No files matched your list of files");
+    TReportSnapshot s;
+    s.changed.rows << TReportRow{row(0, QString(), text, 0), {}};
+    s.notChanged.rows << TReportRow{row(0, QString(), QString(), -1), {}};
+    s.errors.rows << TReportRow{row(0, QString(), text, -1), {}};
+    const QString xml = FormattedReport(s, 4);
+    EXPECT_EQ(xml.count(text), 1) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("  <Found>  </Found>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("  <NotFound>  </NotFound>"))) << xml.toStdString();
+    const qsizetype errors = xml.indexOf(QStringLiteral("<Errors>"));
+    EXPECT_GT(xml.indexOf(text), errors);
+}
+
 // ---------------------------------------------------------------- independent readers
 
 // Names and texts that break a careless writer: quotes, markup, commas,

@@ -9,6 +9,8 @@
 
 #include "tests/shell/status_window_job_fixture.h"
 
+#include "shell/status/job_summary.h"
+
 #include "engine/sharepoint_files/job_sharepoint_files.h"
 #include "platform/webdav/net_connections.h"
 #include "platform/webdav/remote_path.h"
@@ -180,6 +182,13 @@ TEST_P(SharePointJob, AServerThatRefusesWritesLeavesEachChangedDocumentKeptWithI
     runLibraryJob();
     const QStringList errors = shownTexts(window->errors);
     EXPECT_EQ(errors.size(), int(std::size(LibraryFiles))) << qPrintable(errors.join(QLatin1Char('\n')));
+    // Nothing changed on the server: no document is changed, each failed.
+    for (const QString& text : shownTexts(window->changed))
+        EXPECT_FALSE(text.contains(QStringLiteral("change(s) made"))) << qPrintable(text);
+    const TJobCounts counts = CountDocuments(*window);
+    EXPECT_EQ(counts.changed, 0);
+    EXPECT_EQ(counts.failed, int(std::size(LibraryFiles)));
+    EXPECT_EQ(counts.otherErrors, 0);
     for (const QString& text : errors) {
         EXPECT_TRUE(text.contains(QStringLiteral("processed but upload failed"))) << qPrintable(text);
         const QString kept = text.mid(text.indexOf(QStringLiteral(" - the changed document is kept as ")) + 35);

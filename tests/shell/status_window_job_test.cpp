@@ -88,7 +88,8 @@ TEST_F(JobIntoWindow, RowsStatusAndTheEndOfTheJobReachTheWindow)
     EXPECT_EQ(window->taskProgress->value(), 100);
     EXPECT_EQ(window->cancelFace(), TTstatusForm::TCancelFace::OK);
     EXPECT_EQ(window->cancelButton->text(), "&OK");
-    EXPECT_EQ(window->windowTitle(), window->statusText->text());
+    // The title does not hide the document that failed.
+    EXPECT_EQ(window->windowTitle(), window->statusText->text() + ", 1 failed");
     EXPECT_EQ(window->PageControl1->currentIndex(), window->tabIndexOf(TResultList::changed));
     EXPECT_EQ(window->PageControl1->tabText(window->PageControl1->currentIndex()), "Files changed");
     EXPECT_EQ(window->thread(), nullptr);
@@ -285,7 +286,7 @@ TEST_F(JobIntoWindow, AStalledWordIsRestartedFromTheNotRespondingDialog)
     ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
     EXPECT_TRUE(errors[0].startsWith("Error saving file-The remote procedure call failed.")) << errors[0].toStdString();
     EXPECT_EQ(row(window->errors, 0).filename, b);
-    EXPECT_EQ(errors[1], c + ": Microsoft Word restarted, reinit commencing");
+    EXPECT_EQ(errors[1], "App: Microsoft Word restarted, reinit commencing") << "a row of Word's, not of " << c.toStdString();
     EXPECT_TRUE(bodyText(b).contains("the cat")) << "the stuck document was not saved";
     EXPECT_TRUE(bodyText(c).contains("the dog"));
     EXPECT_EQ(window->statusText->text(), "Complete. 2 documents changed (3 processed)");

@@ -1,5 +1,6 @@
 // The status window's result lists, the job's kind and the end of the job.
 
+#include "shell/status/job_summary.h"
 #include "tests/shell/status_window_fixture.h"
 
 #include "shell/office_pages/elided_label.h"
@@ -230,6 +231,46 @@ TEST_F(StatusRowsTest, CompleteAfterChangesAddsNoGuide)
     window->addChangedFile(1, "/d/a.docx", "changed", 1, "");
     window->complete();
     EXPECT_EQ(window->changed->topLevelItemCount(), 1);
+}
+
+// A document is failed once it has an error row of its own: numbered, or
+// (as the job's rows while it works on a document are) numbered 0 under its
+// name. Only a row of no document is one of the "other errors". The
+// window's title says both.
+TEST_F(StatusRowsTest, ADocumentWithAnErrorRowIsFailedInTheCountsAndTheTitle)
+{
+    linkRunningJob();
+    window->addChangedFile(1, "/d/forms.docx", "changed", 3, "");
+    window->addErrorFile(0, "/d/forms.docx", "/d/forms.docx: The document is protected", "");
+    window->addErrorFile(0, "/d/forms.docx", "/d/forms.docx: The document is protected", "");
+    window->addChangedFile(2, "/d/b.docx", "changed", 1, "");
+    window->addNotChangedFile(3, "/d/c.docx", "");
+    window->addErrorFile(4, "/d/d.docx", "cannot open", "");
+    window->addErrorFile(0, "/d/locked.docx", "/d/locked.docx-Read Only file skipped", "");
+    window->setStatus("Complete. 2 documents changed (4 processed)");
+
+    const TJobCounts counts = CountDocuments(*window);
+    EXPECT_EQ(counts.changed, 1);
+    EXPECT_EQ(counts.unchanged, 1);
+    EXPECT_EQ(counts.failed, 2);
+    EXPECT_EQ(counts.otherErrors, 1);
+    EXPECT_EQ(SummaryLine(counts, QString(), "/l.log"),
+              "Scribane: 4 documents processed: 1 changed, 1 unchanged, 2 failed, 1 other errors; report: none; log: /l.log");
+
+    window->complete();
+    EXPECT_EQ(window->windowTitle(), "Complete. 2 documents changed (4 processed), 2 failed, 1 other errors");
+}
+
+TEST_F(StatusRowsTest, ASearchOnlyJobCountsDocumentsWithAndWithoutHits)
+{
+    linkRunningJob(true);
+    window->setJobType(true, false);
+    window->addChangedFile(1, "/d/a.docx", "found", 2, "");
+    window->addNotChangedFile(2, "/d/b.docx", "");
+    const TJobCounts counts = CountDocuments(*window);
+    EXPECT_TRUE(counts.searchOnly);
+    EXPECT_EQ(SummaryLine(counts, "/r.xml", "/l.log"),
+              "Scribane: 2 documents processed: 1 with hits, 1 without, 0 failed; report: /r.xml; log: /l.log");
 }
 
 TEST(ElapsedTimeTextTest, HoursOfTheDayMinutesSecondsAndTenths)

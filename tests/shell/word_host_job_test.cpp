@@ -19,8 +19,9 @@ const QString unreadable = QStringLiteral("Unable to read file");
 class WordHostJob : public WordHostJobTest {
 protected:
     // The rows of a document whose host went away in a search: the line's
-    // and the document's, each with the gone host's text, then the next
-    // document's reconnection (row 10440).
+    // and the document's, each with the gone host's text, then the
+    // reconnection (row 10440), a row of the job's Word, not of the next
+    // document.
     void expectGoneHostRows(const QString& lost, const QString& next)
     {
         const QStringList errors = shownTexts(window->errors);
@@ -29,7 +30,8 @@ protected:
             EXPECT_EQ(row(window->errors, i).filename, lost) << errors[i].toStdString();
             EXPECT_TRUE(errors[i].contains(serverGone)) << errors[i].toStdString();
         }
-        EXPECT_EQ(errors.back(), next + restartedRow);
+        EXPECT_EQ(errors.back(), "App" + restartedRow);
+        EXPECT_TRUE(row(window->errors, int(errors.size()) - 1).filename.isEmpty()) << next.toStdString();
     }
 };
 
@@ -152,7 +154,7 @@ TEST_F(WordHostJob, AHostThatEndsInCloseAfterASaveLeavesTheDocumentChanged)
                     .contains(b + ": Word failed while closing the document after saving it (" + serverGone +
                               "); the saved changes are kept"))
         << shownTexts(window->infos).join('\n').toStdString();
-    EXPECT_EQ(shownTexts(window->errors), QStringList{c + restartedRow});
+    EXPECT_EQ(shownTexts(window->errors), QStringList{"App" + restartedRow});
     EXPECT_NE(recorder->hostOf("c.docx"), recorder->hostOf("b.docx"));
 }
 
