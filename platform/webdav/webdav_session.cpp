@@ -294,6 +294,12 @@ HttpReply WebDavSession::Private::run(const QByteArray& method, const QString& p
                                              "SharePointCertificateAuthority setting")
                                   .arg(server, certificateRefusal);
             setNetFailureReason(reply.error, reply.errorText);
+        } else if (method == "PUT" && result == NE_ERROR) {
+            // The server was reached, and the connection ended while the
+            // document was sent: the path is not what failed.
+            reply.errorText = QStringLiteral("the connection was closed during the upload to %1: %2")
+                                  .arg(server, reply.errorText);
+            setNetFailureReason(reply.error, reply.errorText);
         }
     }
     ne_request_destroy(request);
