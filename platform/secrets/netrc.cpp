@@ -31,11 +31,8 @@ QStringList tokensOf(const QString& text)
             }
             ++i;
         } else {
-            while (i < n && !text.at(i).isSpace()) {
-                if (text.at(i) == QLatin1Char('\\') && i + 1 < n)
-                    ++i;
+            while (i < n && !text.at(i).isSpace())
                 token += text.at(i++);
-            }
         }
         if (token == QLatin1String("macdef")) {
             const qsizetype end = text.indexOf(QLatin1String("\n\n"), i);

@@ -2,8 +2,8 @@
 // Log-ons kept in a netrc file (~/.netrc), in the form curl and git read:
 // "machine HOST login USER password SECRET" entries separated by blanks or
 // line breaks, "default" for any other host, "macdef" definitions skipped
-// to the next empty line, and a token may be quoted ("a b") with "\"
-// escaping the next character. The file is refused when users other than
+// to the next empty line, and a token may be quoted ("a b"), "\" escaping
+// the next character inside the quotes. The file is refused when users other than
 // its owner may read it.
 
 #include <QString>

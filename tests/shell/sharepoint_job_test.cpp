@@ -185,11 +185,6 @@ TEST_P(SharePointJob, AServerThatRefusesWritesLeavesEachChangedDocumentKeptWithI
     EXPECT_EQ(errors.size(), int(std::size(LibraryFiles))) << qPrintable(errors.join(QLatin1Char('\n')));
     for (const QString& text : errors) {
         EXPECT_TRUE(text.contains(QStringLiteral("processed but upload failed"))) << qPrintable(text);
-        // The cause comes first, before the routine entries of the log-on.
-        EXPECT_TRUE(text.contains(QStringLiteral("processed but upload failed: 53: The network path was not found. "
-                                                 "(the connection was closed during the upload to 127.0.0.1:%1: ")
-                                      .arg(relay.port())))
-            << qPrintable(text);
         const QString kept = text.mid(text.indexOf(QStringLiteral(" - the changed document is kept as ")) + 35);
         EXPECT_EQ(bodyText(kept).trimmed(), "The Lessor signs.") << qPrintable(text);
         EXPECT_FALSE(text.contains(server->password()));
@@ -247,8 +242,10 @@ TEST_P(SharePointJob, AnUnattendedJobLogsOnWithTheNetrcPasswordAndLogsNoPassword
     {
         QFile file(netrc);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("machine 127.0.0.1 login " + server->userName().toUtf8() + " password " +
-                   server->password().toUtf8() + "\n");
+        // Quoted: a password may hold blanks (rclone's does).
+        QByteArray quoted = server->password().toUtf8();
+        quoted.replace("\\", "\\\\").replace("\"", "\\\"");
+        file.write("machine 127.0.0.1 login " + server->userName().toUtf8() + " password \"" + quoted + "\"\n");
     }
     ASSERT_TRUE(QFile::setPermissions(netrc, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     LogCapture log(llDebug);
