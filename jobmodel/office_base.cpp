@@ -1,12 +1,15 @@
 #include "jobmodel/office_base.h"
 
 #include "foundation/context/registration.h"
+#include "foundation/logging/logging.h"
 #include "foundation/text/secret_text.h"
 #include "jobmodel/name_table.h"
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings_cipher.h"
 #include "jobmodel/sharepoint_start_folder.h"
 #include "persistence/type_info.h"
+
+#include <atomic>
 
 namespace scribane {
 
@@ -72,6 +75,21 @@ void TOfficeBase::SetDefaultFileType(const QString& AValue)
 void TOfficeBase::SetRestartFileName(const QString& AValue)
 {
     FRestartFileName = AValue.trimmed();
+}
+
+void TOfficeBase::loadFromFile(const QString& AFileName)
+{
+    TSettingsBase::loadFromFile(AFileName);
+    static std::atomic<bool> said{false};
+    if (FSharePointPassword.isEmpty() || said.exchange(true))
+        return;
+    DefaultLogger()->logWarning(
+        QStringLiteral("The settings file %s holds a SharePoint password (SharePointPassword). It is used for this "
+                       "run, but settings files no longer keep it and it is left out when the file is saved. Move it: "
+                       "log on once from the Files page's SharePoint button (the desktop's Secret Service keeps it), "
+                       "or, where no Secret Service answers, put a line \"machine HOST login USER password "
+                       "PASSWORD\" in ~/.netrc, readable by you alone (chmod 600 ~/.netrc)."),
+        {CurrentFileName()});
 }
 
 void TOfficeBase::clearBeforeLoad()

@@ -26,7 +26,9 @@ class TOfficeBase : public TSettingsBase {
     Q_PROPERTY(bool PasswordEncrypted READ PasswordEncrypted WRITE SetPasswordEncrypted)
     Q_PROPERTY(QString Password READ Password WRITE SetPassword)
     Q_PROPERTY(QString UnprotectPassword READ UnprotectPassword WRITE SetUnprotectPassword)
-    Q_PROPERTY(QString SharePointPassword READ SharePointPassword WRITE SetSharePointPassword)
+    // Read from settings files of earlier versions, never written: the
+    // log-on keeps passwords in the Secret Service or ~/.netrc.
+    Q_PROPERTY(QString SharePointPassword READ SharePointPassword WRITE SetSharePointPassword STORED false)
     Q_PROPERTY(bool CheckFromFile READ CheckFromFile WRITE SetCheckFromFile)
     Q_PROPERTY(QString EditFromFileName READ EditFromFileName WRITE SetEditFromFileName)
     Q_PROPERTY(QString ListFileName READ ListFileName WRITE SetListFileName)
@@ -207,6 +209,10 @@ public:
 
     QString EncodeXmlPropertyValue(const TSerializableObjectProperty* AProperty, const QString& AValue) const override;
     QString DecodeXmlPropertyValue(const TSerializableObjectProperty* AProperty, const QString& AValue) const override;
+
+    // Loads as the base does; a file that holds a SharePoint password (an
+    // earlier version wrote it) is said once per run in the log.
+    void loadFromFile(const QString& AFileName) override;
 
 protected:
     void clearBeforeLoad() override;

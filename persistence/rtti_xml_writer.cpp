@@ -52,6 +52,10 @@ void SaveToXML(TSerializableObject& AObject, XmlNode* ANode)
     for (int i = 0; i < AObject.AllPropertyCount(); ++i) {
         TSerializableObjectProperty* record = AObject.AllProperty(i);
         const TPropInfo* p = record->PropInfo;
+        // A property declared STORED false is read from older files and
+        // never written.
+        if (p && !p->Property.isStored())
+            continue;
         if (p && p->Kind == tkClass) {
             QObject* held = GetObjectProp(&AObject, *p);
             XmlNode* child = ANode->appendElement(p->Name);

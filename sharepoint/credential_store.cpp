@@ -43,7 +43,7 @@ void noteWhenNoSecretService()
         return;
     DefaultLogger()->logWarning(QStringLiteral(
         "No Secret Service answers (no desktop session or keyring): SharePoint log-ons are kept for this run only, "
-        "and a job's SharePoint password comes from its settings file (SharePointPassword)"));
+        "and a job run from the command line takes its SharePoint password from ~/.netrc"));
 }
 
 QString secretKeyOf(const QString& url, const QString& userName)

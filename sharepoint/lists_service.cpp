@@ -1,6 +1,9 @@
 #include "sharepoint/lists_service.h"
 
+#include "foundation/logging/logging.h"
 #include "sharepoint/sharepoint_caches.h"
+
+#include <QMutex>
 
 #include <QSet>
 #include <QUrl>
@@ -47,6 +50,22 @@ QString decodedLower(const QString& text)
 bool probeEndsAt(const QString& path)
 {
     return path.isEmpty() || path == QLatin1String("/");
+}
+
+// Says once per server and run that no site of it answers the Lists service.
+void NoteServerWithoutLists(const QString& server)
+{
+    static QMutex lock;
+    static QSet<QString> said;
+    {
+        const QMutexLocker locker(&lock);
+        if (said.contains(server))
+            return;
+        said.insert(server);
+    }
+    DefaultLogger()->logInfo(QStringLiteral("No site of %s answers the SharePoint Lists service: it is a plain WebDAV "
+                                            "server, whose documents are never checked out or in"),
+                             {server});
 }
 
 } // namespace
@@ -180,6 +199,11 @@ bool ListsRequiresCheckout(const QString& url, IListsTransport& transport,
         }
 
         const QString listUrl = FileUrlToListUrl(url, transport);
+        if (listUrl.isEmpty()) {
+            // A plain WebDAV server: no list demands a check-out there.
+            NoteServerWithoutLists(base);
+            return false;
+        }
         TListsSoap lists(transport, listUrl);
         // The site: the service URL without "_vti_bin/Lists.asmx".
         QString site = listUrl.left(listUrl.lastIndexOf(QLatin1Char('/')));

@@ -89,8 +89,10 @@ QString FileUrlToListUrl(const QString& url, IListsTransport& transport);
 // Whether the library holding the file demands check-out: the value
 // remembered for the file's site (or a site above its folder), else the
 // RequireCheckout of the first non-empty list of the site that holds the
-// file (then remembered). False when no list holds it; every error on the
-// way goes to `recordError` and gives False.
+// file (then remembered). False when no list holds it, and when no site of
+// the server answers the service (a plain WebDAV server, said once per
+// server in the log); every error on the way goes to `recordError` and
+// gives False.
 bool ListsRequiresCheckout(const QString& url, IListsTransport& transport,
                            const std::function<void(const Exception&)>& recordError);
 

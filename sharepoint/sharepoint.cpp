@@ -205,7 +205,11 @@ void TSharePoint::RecordOSError(std::uint32_t code)
                                      (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')),
                                  WorkingPath().remove(QLatin1Char('"'))});
     log().logError(QStringLiteral("ERROR: ") + text);
-    FErrors << text;
+    // The entry that says why goes before the routine ones of the log-on.
+    if (reason.isEmpty())
+        FErrors << text;
+    else
+        FErrors.prepend(text);
 }
 
 void TSharePoint::RecordException(const Exception& e)

@@ -68,7 +68,8 @@ QString decoded(const QString& text)
         ShowInfo(text);
     else
         ThreadGUISyncHelper()->Synchronize(TProcString([](const QString& shown) { ShowInfo(shown); }), text, true);
-    AbortOperation();
+    // The abort carries the text, so a run from the command line says it.
+    AbortWithMessage(text);
 }
 
 void checkLimits(const LimitParts& parts)

@@ -11,6 +11,8 @@
 #include "foundation/text/string_loader.h"
 #include "jobmodel/office_base.h"
 #include "platform/system/last_error.h"
+#include "platform/webdav/net_errors.h"
+#include "platform/webdav/remote_path.h"
 #include "platform/webdav/unc_names.h"
 #include "sharepoint/easy_sharepoint.h"
 #include "sharepoint/sharepoint_path.h"
@@ -208,10 +210,8 @@ void TGetFilesThread::scanList(const QStringList& entries)
         if (IsSharePointPath(entry)) {
             // An address keeps its "//": it is split, never cleaned as a path.
             QString address;
-            if (!logOnToLibrary(entry, &address))
-                continue;
-            const qsizetype lastDelimiter = address.lastIndexOf(Delimiter);
-            followTree(address.left(lastDelimiter + 1), address.mid(lastDelimiter + 1));
+            if (logOnToLibrary(entry, &address))
+                scanSharePointEntry(address);
             continue;
         }
         const QString full = QDir::isAbsolutePath(entry) ? entry : QDir::currentPath() + Delimiter + entry;
@@ -223,6 +223,26 @@ void TGetFilesThread::scanList(const QStringList& entries)
         const qsizetype lastDelimiter = full.lastIndexOf(Delimiter);
         followTree(withDelimiter(QDir::cleanPath(full.left(lastDelimiter + 1))), full.mid(lastDelimiter + 1));
     }
+}
+
+void TGetFilesThread::scanSharePointEntry(const QString& address)
+{
+    const qsizetype lastDelimiter = address.lastIndexOf(Delimiter);
+    const QString folder = address.left(lastDelimiter + 1);
+    // The name as written, escapes read once: the listing matches names.
+    const QString name = platform::decodePathAsWritten(address.mid(lastDelimiter + 1));
+    const int matchedBefore = FListMatches;
+    TFolderListing ownListing;
+    followTree(folder, name, &ownListing);
+    if (Terminated() || FListMatches != matchedBefore || name.isEmpty() || hasWildcard(name) ||
+        name.contains(QLatin1Char(';')))
+        return;
+    const bool failed =
+        ownListing.error != platform::ERROR_SUCCESS && ownListing.error != platform::ERROR_FILE_NOT_FOUND;
+    const QString why = failed && !ownListing.errorText.isEmpty()
+                            ? ownListing.errorText
+                            : platform::windowsErrorText(platform::ERROR_FILE_NOT_FOUND);
+    FParent.addError(Format(QStringLiteral("Error %s during processing of path(s) %s"), {why, address}));
 }
 
 bool TGetFilesThread::getDOCfiles(const QString& path, TFolderScan& folderScan)
@@ -276,14 +296,17 @@ void TGetFilesThread::ProcessPath(const QString& startPath, TFolderScan& folderS
     }
 }
 
-void TGetFilesThread::followTree(const QString& prependPath, const QString& filespec)
+void TGetFilesThread::followTree(const QString& prependPath, const QString& filespec, TFolderListing* ownListing)
 {
     DefaultLogger()->logDebug(QStringLiteral("followTree: %s (%s) - isSharePoint = %s"),
                               {prependPath, filespec, QStringLiteral("False")});
     if (FSettings.Search_Subdir()) {
         const TFolderListing folders = listFolder(prependPath, QStringLiteral("*.*"));
-        if (folders.error == platform::ERROR_PATH_NOT_FOUND)
+        if (folders.error == platform::ERROR_PATH_NOT_FOUND) {
+            if (ownListing)
+                *ownListing = folders;
             return;
+        }
         for (const TFolderEntry& entry : folders.entries) {
             if (Terminated())
                 return;
@@ -305,11 +328,15 @@ void TGetFilesThread::followTree(const QString& prependPath, const QString& file
             continue;
         }
         const TFolderListing listing = listFolder(prependPath, mask);
+        if (ownListing)
+            *ownListing = listing;
         if (listing.error == platform::ERROR_PATH_NOT_FOUND)
             return;
         for (const TFolderEntry& entry : listing.entries) {
             if (Terminated())
                 break;
+            if (entry.kind == TFolderEntry::Kind::File)
+                ++FListMatches;
             offerEntry(prependPath, entry, true);
         }
     }

@@ -85,7 +85,16 @@ private:
     // were listed but whose sub-folders cannot be (it vanished meanwhile) is
     // recorded as a folder error.
     void ProcessPath(const QString& startPath, TFolderScan& folderScan, bool ownFilesListed);
-    void followTree(const QString& prependPath, const QString& filespec);
+    // Queues the documents of a list entry: its masks in its folder (and,
+    // with sub-folders, in every folder below). Counts the files the
+    // listings matched in FListMatches; `ownListing`, when given, receives
+    // the folder's own listing of the last mask.
+    void followTree(const QString& prependPath, const QString& filespec, TFolderListing* ownListing = nullptr);
+    // A SharePoint entry of the list: its address is split into the folder
+    // as written and the document's name, decoded once (a browser copies
+    // "Shared%20Documents/Report%202024.docx"). An entry naming one
+    // document that is not there gets an error row.
+    void scanSharePointEntry(const QString& address);
     // Queues a listed entry unless it is no document of the job; a read-only
     // file in a replace job without the read-only option gets an error row.
     // The program's own backup copies and temporary files are never
@@ -129,6 +138,8 @@ private:
     TDocumentQueue& FQueue;
     std::optional<TScanDateWindow> FDateWindow;
     QSet<QString> FAllFoundFiles;
+    // The files the listings of list entries matched so far.
+    int FListMatches = 0;
     std::atomic<bool> FWaitingForRightFile{false};
     std::atomic<int> FRestartFilesSkipped{0};
     std::function<void(const QString&)> FNameObserver;

@@ -1,6 +1,10 @@
 #include "engine/sharepoint_files/job_sharepoint_files.h"
 
+#include "foundation/files/environment.h"
+#include "foundation/logging/logging.h"
 #include "foundation/threads/thread_sync.h"
+#include "platform/secrets/netrc.h"
+#include "platform/webdav/remote_path.h"
 #include "platform/webdav/net_connections.h"
 #include "engine/scan/document_queue.h"
 #include "foundation/text/format.h"
@@ -107,20 +111,37 @@ void UseJobSharePointPassword(const TSettingsBaseWithList& job)
 void CheckUnattendedSharePointLogOns(const TSettingsBaseWithList& job)
 {
     UseJobSharePointPassword(job);
+    const QString netrc = NetrcFileName();
     for (const QString& address : sharePointAddressesOf(job)) {
         QString bare;
         const QString userName = userWithoutPassword(address, &bare);
         if (userName.isEmpty())
             continue;
+        const QString host = platform::RemotePath::fromUrl(bare).host();
+        const platform::NetrcAnswer kept = platform::ReadNetrcPassword(netrc, host, userName);
+        if (kept.password && !kept.password->isEmpty()) {
+            DefaultLogger()->logInfo(QStringLiteral("The password of %s on %s is taken from %s"),
+                                     {userName, host, netrc});
+            RememberUrlPassword(bare, userName, *kept.password);
+            continue;
+        }
+        const QString shown = UrlWithCredentials(bare, userName, QString());
+        if (!kept.refusal.isEmpty())
+            throw Exception(Format(QStringLiteral("The SharePoint address %s needs the password of %s, and %s."),
+                                   {shown, userName, kept.refusal}));
         throw Exception(Format(
             QStringLiteral("The SharePoint address %s needs the password of %s, and a job run from the command line "
                            "cannot ask for it. Run the job once in the window and give the password in the log-in "
                            "dialog: it is then kept in the desktop's Secret Service for later runs. Where no Secret "
-                           "Service answers (cron, no desktop), the job's settings file gives it, enciphered, in its "
-                           "SharePointPassword element: log on from the Files page's SharePoint button and save the "
-                           "job."),
-            {UrlWithCredentials(bare, userName, QString()), userName}));
+                           "Service answers (cron, no desktop), put it in %s as a line \"machine %s login %s "
+                           "password PASSWORD\", the file readable by you alone (chmod 600)."),
+            {shown, userName, netrc, host, userName}));
     }
+}
+
+QString NetrcFileName()
+{
+    return environment()->variable(QStringLiteral("HOME")) + QStringLiteral("/.netrc");
 }
 
 bool TJobSharePointFiles::askLogin(const QString& urlNoCredentials, QString* userName, QString* password)

@@ -26,16 +26,22 @@ class IScanReporter;
 // line) through `reporter`.
 void ShowSharePointWorkIn(TEasySharePoint& sharePoint, IScanReporter& reporter);
 
-// For a job that runs with nobody to ask: raises, with the text the run ends
-// with, when one of its SharePoint addresses (the start folder it scans, the
-// entries of its list of files) names a user whose password is nowhere to be
-// had: not in the address, not kept for this run or in the desktop's Secret
-// Service, not held by a log-on of this run.
-// A job's SharePointPassword (its settings file's) serves them first.
+// For a job that runs with nobody to ask, each of its SharePoint addresses
+// (the start folder it scans, the entries of its list of files) that names a
+// user: the password is the address's, else the one kept for this run or in
+// the desktop's Secret Service, else the one a log-on of this run holds,
+// else a SharePointPassword read from an older settings file, else the
+// user's ~/.netrc entry for the host (kept for the run). Raises, with the
+// text the run ends with, when none gives it, saying where to put it; a
+// ~/.netrc that others may read is not used and the text says so.
 void CheckUnattendedSharePointLogOns(const TSettingsBaseWithList& job);
 
-// Keeps the job's SharePointPassword for this run for each of its SharePoint
-// addresses that names a user whose password is nowhere else to be had.
+// The user's netrc file: $HOME/.netrc.
+QString NetrcFileName();
+
+// Keeps a job's SharePointPassword (read from a settings file of an earlier
+// version) for this run for each of its SharePoint addresses that names a
+// user whose password is nowhere else to be had.
 void UseJobSharePointPassword(const TSettingsBaseWithList& job);
 
 class TJobSharePointFiles : public ISharePointFiles {

@@ -51,6 +51,7 @@ class TRegistration : public TSerializableObject {
     Q_PROPERTY(QString SharePointCertificateAuthority READ SharePointCertificateAuthority WRITE
                    SetSharePointCertificateAuthority)
     Q_PROPERTY(int WordCallCeilingSeconds READ WordCallCeilingSeconds WRITE SetWordCallCeilingSeconds)
+    Q_PROPERTY(int SharePointBackupDays READ SharePointBackupDays WRITE SetSharePointBackupDays)
 
 public:
     // For the class registry; the program uses the full constructor.
@@ -113,6 +114,12 @@ public:
     {
         FWordCallCeilingSeconds = value >= 1 ? value : DefaultWordCallCeilingSeconds;
     }
+
+    // Days a backup copy of a SharePoint document is kept (in the user's
+    // data folder) before a run removes it; 0 keeps the copies for good.
+    static constexpr int DefaultSharePointBackupDays = 30;
+    int SharePointBackupDays() const { return FSharePointBackupDays; }
+    void SetSharePointBackupDays(int value) { FSharePointBackupDays = value >= 0 ? value : DefaultSharePointBackupDays; }
 
     // Saves the data with IsFirstDay false. Save errors pass to the caller.
     void StdSaveRegistry();
@@ -199,6 +206,7 @@ private:
     int FWordOpenCeilingSeconds = DefaultWordOpenCeilingSeconds;
     QString FSharePointCertificateAuthority;
     int FWordCallCeilingSeconds = DefaultWordCallCeilingSeconds;
+    int FSharePointBackupDays = DefaultSharePointBackupDays;
 
     QString fproductHomePage;
     QString fQuorvelHomePage;

@@ -57,6 +57,7 @@ void TRegistration::ResetApplicationData()
     FWordOpenCeilingSeconds = DefaultWordOpenCeilingSeconds;
     FSharePointCertificateAuthority.clear();
     FWordCallCeilingSeconds = DefaultWordCallCeilingSeconds;
+    FSharePointBackupDays = DefaultSharePointBackupDays;
 }
 
 void TRegistration::LoadApplicationData()

@@ -60,6 +60,34 @@ QByteArray encodedPath(const QString& path)
 
 } // namespace
 
+QStringList LogOnMethodsAsked(const char* header)
+{
+    QStringList methods;
+    if (!header)
+        return methods;
+    // Challenges and their parameters are separated alike by commas: a
+    // method is a part whose first word is no "name=value" parameter.
+    for (const QString& part : QString::fromLatin1(header).split(QLatin1Char(','))) {
+        const QString word = part.trimmed().section(QLatin1Char(' '), 0, 0);
+        if (word.isEmpty() || word.contains(QLatin1Char('=')) || word.contains(QLatin1Char('"')))
+            continue;
+        if (!methods.contains(word, Qt::CaseInsensitive))
+            methods << word;
+    }
+    return methods;
+}
+
+bool AnswersLogOnMethod(unsigned answered, const QStringList& asked)
+{
+    for (const QString& method : asked) {
+        if (((answered & LogOnKerberos) && method.compare(QLatin1String("Negotiate"), Qt::CaseInsensitive) == 0) ||
+            ((answered & LogOnDigest) && method.compare(QLatin1String("Digest"), Qt::CaseInsensitive) == 0) ||
+            ((answered & LogOnBasic) && method.compare(QLatin1String("Basic"), Qt::CaseInsensitive) == 0))
+            return true;
+    }
+    return false;
+}
+
 bool addTrustedCertificateFile(const QString& pemFile)
 {
     std::call_once(socketsReady, [] { ne_sock_init(); });
@@ -104,6 +132,8 @@ struct WebDavSession::Private {
     bool valid = false;
     bool https = false;
     bool sendsCredentials = false;
+    // The log-on methods answered (LogOnMethod bits).
+    unsigned methods = 0;
     QString server;
     // Why the server's certificate was refused in the current request.
     QString certificateRefusal;
@@ -165,12 +195,23 @@ WebDavSession::WebDavSession(const QString& url, const QString& userName, const 
     }
     d->userName = userName.toUtf8();
     d->password = password.toUtf8();
-    // Basic log-on sends the password as it is: only over https or to this
-    // machine. Names that do not fit neon's buffers are not sent either.
-    if (!userName.isEmpty() && (https || isLoopbackHost(parsed.host())) && d->userName.size() < NE_ABUFSIZ &&
-        d->password.size() < NE_ABUFSIZ) {
-        d->sendsCredentials = true;
-        ne_add_server_auth(d->session, NE_AUTH_BASIC, &Private::provideCredentials, d.get());
+    // Kerberos (Negotiate) logs on as the user running the program, with
+    // the ticket of the user's credential cache: no name or password of ours.
+    ne_add_server_auth(d->session, NE_AUTH_GSSAPI, &Private::provideCredentials, d.get());
+    d->methods = LogOnKerberos;
+    // Digest sends no password, only proof of it. Basic sends the password
+    // as it is: only over https or to this machine. Names that do not fit
+    // neon's buffers are not sent at all. (NTLM is not offered: the GnuTLS
+    // build of neon has none.)
+    if (!userName.isEmpty() && d->userName.size() < NE_ABUFSIZ && d->password.size() < NE_ABUFSIZ) {
+        unsigned protocols = NE_AUTH_DIGEST;
+        d->methods |= LogOnDigest;
+        if (https || isLoopbackHost(parsed.host())) {
+            d->sendsCredentials = true;
+            protocols |= NE_AUTH_BASIC;
+            d->methods |= LogOnBasic;
+        }
+        ne_add_server_auth(d->session, protocols, &Private::provideCredentials, d.get());
     }
 }
 
@@ -268,11 +309,20 @@ HttpReply WebDavSession::Private::run(const QByteArray& method, const QString& p
             reply.error = NET_ERROR_LOGON_FAILURE;
         if (reply.error != NET_ERROR_SUCCESS)
             reply.errorText = QString::fromUtf8(ne_get_status(request)->reason_phrase);
-        if (reply.status == 401 && !sendsCredentials && !userName.isEmpty() && !https) {
+        const QStringList asked =
+            reply.status == 401 ? LogOnMethodsAsked(ne_get_response_header(request, "WWW-Authenticate")) : QStringList();
+        const bool basicAsked = asked.contains(QLatin1String("Basic"), Qt::CaseInsensitive);
+        if (reply.status == 401 && !sendsCredentials && !userName.isEmpty() && !https && basicAsked &&
+            !AnswersLogOnMethod(methods, asked)) {
             // Refused because the password was held back, not because it is wrong.
             reply.errorText = QStringLiteral("the password is only sent over https, and %1 was addressed with "
                                              "http: use an https:// address")
                                   .arg(server);
+            setNetFailureReason(reply.error, reply.errorText);
+        } else if (reply.status == 401 && !asked.isEmpty() && !AnswersLogOnMethod(methods, asked)) {
+            reply.errorText = QStringLiteral("%1 asks for a log-on method this program does not use (%2); it logs "
+                                             "on with Kerberos (Negotiate), Digest, and Basic over https")
+                                  .arg(server, asked.join(QStringLiteral(", ")));
             setNetFailureReason(reply.error, reply.errorText);
         }
         if (reply.error == NET_ERROR_SUCCESS && tooLong) {
@@ -293,6 +343,12 @@ HttpReply WebDavSession::Private::run(const QByteArray& method, const QString& p
                                              "the right one, trust its certificate authority with the "
                                              "SharePointCertificateAuthority setting")
                                   .arg(server, certificateRefusal);
+            setNetFailureReason(reply.error, reply.errorText);
+        } else if (method == "PUT" && result == NE_ERROR) {
+            // The server was reached, and the connection ended while the
+            // document was sent: the path is not what failed.
+            reply.errorText = QStringLiteral("the connection was closed during the upload to %1: %2")
+                                  .arg(server, reply.errorText);
             setNetFailureReason(reply.error, reply.errorText);
         }
     }

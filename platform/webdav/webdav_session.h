@@ -1,7 +1,7 @@
 #pragma once
 // One HTTP(S) session to a WebDAV server over neon, with the rules every
-// request follows: Basic authentication only over https or to a loopback
-// address, server certificates always verified (against the system's
+// request follows: log-on by Kerberos (Negotiate) or Digest, and by Basic
+// only over https or to a loopback address, server certificates always verified (against the system's
 // authorities and those added with addTrustedCertificateFile), redirects
 // never followed, 60 s to connect and 60 s per read.
 //
@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,15 @@ bool addTrustedCertificateFile(const QString& pemFile);
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// The log-on methods a session answers, as bits.
+enum LogOnMethod : unsigned { LogOnKerberos = 1, LogOnDigest = 4, LogOnBasic = 8 };
+// The methods a refusal's WWW-Authenticate header asks for, in its order
+// ("Negotiate", "NTLM", "Basic"); none for no header.
+QStringList LogOnMethodsAsked(const char* header);
+// Whether one of the `asked` methods (compared without regard to case) is
+// among the `answered` LogOnMethod bits.
+bool AnswersLogOnMethod(unsigned answered, const QStringList& asked);
+
 struct HttpReply {
     int status = 0;              // 0 when no answer came
     std::uint32_t error = 0;     // Windows code, 0 for 2xx
@@ -38,8 +48,10 @@ struct HttpReply {
 class WebDavSession {
 public:
     // `url`: an http(s) address; its scheme, host and port choose the server
-    // (path, user information and bookmark are ignored). The credentials are
-    // answered to the server's Basic challenge where that is allowed.
+    // (path, user information and bookmark are ignored). The credentials
+    // answer the server's challenge (see sendsCredentials). A refusal (401)
+    // whose methods are none of these says which methods the server asked
+    // for (netFailureReason).
     WebDavSession(const QString& url, const QString& userName, const QString& password);
     ~WebDavSession();
     WebDavSession(const WebDavSession&) = delete;
@@ -48,7 +60,10 @@ public:
     // False when the address is no http(s) address with a host; every
     // request then fails with 87.
     bool isValid() const;
-    // Whether the credentials are offered to the server.
+    // Whether the password is offered to a Basic challenge (over https or
+    // to this machine). Kerberos (Negotiate) is answered always, with the
+    // ticket of the user running the program; Digest whenever a user name
+    // is given.
     bool sendsCredentials() const;
 
     // A request with a body to `path` (the address's path, percent-encoded

@@ -111,14 +111,9 @@ void TdefaultOfficeForm::btnAddSharepointURLClick(QObject* Sender)
     login->SetGenericWorkingUrl(address, true, TErrorBehavior::ebShowMessage);
     if (!login->ShowUIAuth())
         return;
-    // The log-on remembered the password; the address is kept without it,
-    // and the job keeps the password (its settings file enciphers it) for
-    // runs where no Secret Service answers.
+    // The log-on remembered the password (the desktop's Secret Service keeps
+    // it for later runs); the address is kept without it.
     const QString kept = UrlWithoutPassword(login->UrlWithCredentials());
-    if (login->RememberLogin() && !login->Password().isEmpty()) {
-        officeSettings()->SetSharePointPassword(login->Password());
-        changeOccured(Sender);
-    }
     if (Sender == btnAddSharepointURL) {
         changeOccured(Sender);
         addToListOfFiles(kept);

@@ -16,6 +16,7 @@
 #include "persistence/settings_class.h"
 #include "platform/rtl/exception.h"
 #include "shell/office_pages/file_edit.h"
+#include "shell/status/backup_copies.h"
 #include "shell/status/result_report.h"
 #include "shell/status/status_window.h"
 
@@ -224,6 +225,7 @@ void TdefaultOfficeForm::startUnattendedJob(bool justFind)
 
 IJobControl* TdefaultOfficeForm::startJobThread(std::unique_ptr<TSettingsBaseWithList> job, bool interactive)
 {
+    StartSharePointBackups(job->Backup() && !job->justfind);
     QPointer<TTstatusForm> status = createForm<TTstatusForm>().release();
     auto record = std::make_shared<TRunningJob>();
     record->status = status;

@@ -1,6 +1,7 @@
 #include "shell/status/backup_copies.h"
 
 #include "foundation/context/registration.h"
+#include "foundation/files/environment.h"
 #include "foundation/files/private_folder.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
@@ -103,6 +104,46 @@ bool writeAll(int fd, const char* data, qint64 size)
 }
 
 } // namespace
+
+int RemoveOldBackupFolders(const QString& folder, int days, const QDateTime& now)
+{
+    if (days <= 0)
+        return 0;
+    const QDateTime limit = now.addDays(-days);
+    int removed = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() || entry.lastModified() >= limit)
+            continue;
+        if (QDir(entry.absoluteFilePath()).removeRecursively())
+            ++removed;
+        else
+            DefaultLogger()->logWarning(QStringLiteral("The old backup copies in %s cannot be removed"),
+                                        {entry.absoluteFilePath()});
+    }
+    return removed;
+}
+
+void StartSharePointBackups(bool backupsMade)
+{
+    const QString folder = SharePointBackupFolder();
+    const TRegistration* context = GetRegistrationOrNil();
+    const int days = context ? context->SharePointBackupDays() : TRegistration::DefaultSharePointBackupDays;
+    if (const int removed = RemoveOldBackupFolders(folder, days, environment()->now()); removed > 0)
+        DefaultLogger()->logInfo(QStringLiteral("Removed %d backup copies of SharePoint documents older than %d days "
+                                                "from %s"),
+                                 {removed, days, folder});
+    if (!backupsMade)
+        return;
+    if (days > 0)
+        DefaultLogger()->logInfo(QStringLiteral("Backup copies of SharePoint documents are kept in %s and removed "
+                                                "after %d days (SharePointBackupDays in application.data)"),
+                                 {folder, days});
+    else
+        DefaultLogger()->logInfo(QStringLiteral("Backup copies of SharePoint documents are kept in %s for good "
+                                                "(SharePointBackupDays in application.data is 0)"),
+                                 {folder});
+}
 
 bool CopyFileReplacing(const QString& source, const QString& destination)
 {

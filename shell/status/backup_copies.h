@@ -17,6 +17,7 @@
 // SharePointBackupFolder(), so it outlives the program until the user
 // removes or restores it, and two documents of one name never share it.
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -48,6 +49,14 @@ QString BackupFileName(const QString& fileName);
 // in the user's data folder (the user's private temporary folder without an
 // application context).
 QString SharePointBackupFolder();
+
+// At the start of a run: removes the folders of SharePoint backup copies
+// older than the SharePointBackupDays of application.data (none when it is
+// 0) and, for a run that makes backup copies, names the folder in the log.
+void StartSharePointBackups(bool backupsMade);
+// Removes the folders below `folder` last changed more than `days` days
+// before `now`; returns how many were removed.
+int RemoveOldBackupFolders(const QString& folder, int days, const QDateTime& now);
 
 class TBackupList {
 public:

@@ -1,13 +1,18 @@
 // The program run unattended at debug level with every kind of password a
 // job can carry: the two document passwords enciphered in the settings
-// file, and a SharePoint password inside the addresses of the list of
-// files, the start folder and the list file (a WebDAV library on loopback,
-// when apache2 is installed). Three runs: documents processed, a list file
-// named by an address, and a start folder where no file matches. Afterwards
+// file, a SharePoint password inside the addresses of the list of files,
+// the start folder and the list file (a WebDAV library on loopback, when
+// apache2 is installed), one in ~/.netrc and one enciphered in the
+// SharePointPassword element an earlier version wrote. Five runs: documents
+// processed, a list file named by an address, a start folder where no file
+// matches, a library document named on the command line by an address with
+// the user alone (the password from ~/.netrc), and a job file of an earlier
+// version. Afterwards
 // no file the program wrote (log, reports, default settings, restart file,
 // temporary files) and no command line or environment of a process it
 // started holds any of the passwords, enciphered or not; only settings
-// files may hold the enciphered document passwords.
+// files may hold the enciphered document passwords, and none the SharePoint
+// password.
 #include "jobmodel/settings_cipher.h"
 #include "platform/word/package/package.h"
 #include "tests/app/unattended_environment.h"
@@ -125,12 +130,19 @@ protected:
             library = QStringLiteral("http://") + withPassword + QStringLiteral("127.0.0.1:%1/dav/")
                                                                      .arg(scribane::test::FreeLoopbackPort());
         }
+        // The password of runs whose address names the user alone.
+        const QString netrc = home + QStringLiteral("/.netrc");
+        const QByteArray netrcText = "machine 127.0.0.1\n    login davuser\n    password " +
+                                     SharePointPassword.toUtf8() + "\n";
+        ASSERT_TRUE(writeAll(netrc, netrcText));
+        ASSERT_TRUE(QFile::setPermissions(netrc, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        inputs.insert(netrc, netrcText);
     }
 
     // A job file made from the installed demo job: debug level, both
     // document passwords enciphered, the given file mode and places.
     QString writeJob(const QString& name, int fileMode, const QString& startFolder, const QString& listFile,
-                     const QString& listOfFiles)
+                     const QString& listOfFiles, const QString& legacyPassword = QString())
     {
         QString job = QString::fromUtf8(readAll(kShare + QStringLiteral("/demo.SBJ")));
         const auto set = [&job](const QString& element, const QString& value) {
@@ -155,17 +167,19 @@ protected:
         set(QStringLiteral("ListOfFiles"), listOfFiles);
         set(QStringLiteral("FileMode"), QString::number(fileMode));
         set(QStringLiteral("RestartFileName"), QString());
+        if (!legacyPassword.isEmpty())
+            job.replace(QStringLiteral("</settings>"), QStringLiteral("<SharePointPassword>") + legacyPassword +
+                                                           QStringLiteral("</SharePointPassword></settings>"));
         const QString file = base + QLatin1Char('/') + name;
         inputs.insert(file, job.toUtf8());
         EXPECT_TRUE(writeAll(file, job.toUtf8()));
-        EXPECT_TRUE(job.contains(SharePointPassword)) << "the job carries the address password";
         return file;
     }
 
     // Runs the program unattended on `job` with a report; its exit code, or
     // -1 when it did not end by itself within two minutes. Meanwhile every
     // process it starts is looked at.
-    int run(const QString& job, const QString& report)
+    int run(const QString& job, const QString& report, const QStringList& documents = {})
     {
         QProcessEnvironment environment = scribane::testing::UnattendedEnvironment(home);
         environment.insert(QStringLiteral("TMPDIR"), base + QStringLiteral("/tmp"));
@@ -173,8 +187,8 @@ protected:
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(base);
         program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(kProgram, {QStringLiteral("/F=") + job, QStringLiteral("/REPORT=") + report, QStringLiteral("/G"),
-                                 QStringLiteral("/Q")});
+        program.start(kProgram, QStringList{QStringLiteral("/F=") + job, QStringLiteral("/REPORT=") + report} +
+                                    documents + QStringList{QStringLiteral("/G"), QStringLiteral("/Q")});
         if (!program.waitForStarted(10000))
             return -1;
         QDeadlineTimer deadline(120000);
@@ -238,6 +252,19 @@ TEST_F(SecretsRun, NoPasswordInAnyFileWrittenOrAnyChildProcess)
     const QString jobC = writeJob(QStringLiteral("Auftrag C.SBJ"), 0, library + QStringLiteral("empty/"), QString(),
                                   QString());
     EXPECT_GE(run(jobC, reportC), 0) << output.toStdString();
+    // A library document named on the command line by an address with the
+    // user alone, as a browser copies it: its password comes from ~/.netrc.
+    const QString userOnly = QString(library).remove(QLatin1Char(':') + SharePointPassword);
+    ASSERT_FALSE(userOnly.contains(SharePointPassword));
+    const QString reportD = base + QStringLiteral("/report D.xml");
+    const QString jobD = writeJob(QStringLiteral("Auftrag D.SBJ"), 2, QString(), QString(), QString());
+    const int codeD = run(jobD, reportD, {userOnly + QStringLiteral("lib/Remote%20notes.docx")});
+    // A job file of an earlier version, holding the password enciphered.
+    const QString reportE = base + QStringLiteral("/report E.xml");
+    const QString jobE = writeJob(QStringLiteral("Auftrag E.SBJ"), 2, QString(), QString(),
+                                  userOnly + QStringLiteral("lib/*.docx"),
+                                  scribane::EncipherSettingsPassword(SharePointPassword));
+    EXPECT_GE(run(jobE, reportE), 0) << output.toStdString();
 
     // The runs did what is searched afterwards.
     const QByteArray localBody =
@@ -259,6 +286,16 @@ TEST_F(SecretsRun, NoPasswordInAnyFileWrittenOrAnyChildProcess)
     ASSERT_FALSE(logs.isEmpty()) << output.toStdString();
     const QString log = QString::fromUtf8(readAll(data + QStringLiteral("logs/") + logs.front()));
     EXPECT_TRUE(log.contains(QStringLiteral("  Password = ***"))) << "the job's values were logged at debug level";
+    if (server) {
+        EXPECT_EQ(codeD, 0) << output.toStdString();
+        const QString textD = QString::fromUtf8(readAll(reportD));
+        EXPECT_TRUE(textD.contains(QStringLiteral("Remote%20notes.docx"))) << textD.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("The password of davuser on 127.0.0.1 is taken from ") + home +
+                                 QStringLiteral("/.netrc")))
+            << "the password came from ~/.netrc";
+        EXPECT_TRUE(log.contains(QStringLiteral("holds a SharePoint password (SharePointPassword)")))
+            << "the log says to move the earlier file's password";
+    }
     EXPECT_EQ(modeOf(data + QStringLiteral("logs/") + logs.front()), 0600);
 
     // Closing the window wrote the default settings file.
@@ -275,9 +312,10 @@ TEST_F(SecretsRun, NoPasswordInAnyFileWrittenOrAnyChildProcess)
     const QList<QByteArray> plain{OpenPassword.toUtf8(), UnprotectPassword.toUtf8(), SharePointPassword.toUtf8()};
     const QList<QByteArray> enciphered{scribane::EncipherSettingsPassword(OpenPassword).toUtf8(),
                                        scribane::EncipherSettingsPassword(UnprotectPassword).toUtf8()};
+    const QByteArray sharePointEnciphered = scribane::EncipherSettingsPassword(SharePointPassword).toUtf8();
     for (const QString& file : written) {
         const QByteArray bytes = readAll(file);
-        for (const QByteArray& secret : plain)
+        for (const QByteArray& secret : plain + QList<QByteArray>{sharePointEnciphered})
             EXPECT_FALSE(bytes.contains(secret)) << file.toStdString() << " holds " << secret.toStdString();
         if (file.endsWith(QStringLiteral(".SBJ"), Qt::CaseInsensitive))
             continue;
@@ -285,7 +323,7 @@ TEST_F(SecretsRun, NoPasswordInAnyFileWrittenOrAnyChildProcess)
             EXPECT_FALSE(bytes.contains(secret)) << file.toStdString() << " holds " << secret.toStdString();
     }
     for (auto it = children.cbegin(); it != children.cend(); ++it)
-        for (const QByteArray& secret : plain + enciphered)
+        for (const QByteArray& secret : plain + enciphered + QList<QByteArray>{sharePointEnciphered})
             EXPECT_FALSE(it.value().contains(secret)) << "process " << it.key() << " holds " << secret.toStdString();
     EXPECT_FALSE(output.contains(SharePointPassword.toUtf8())) << output.toStdString();
 }

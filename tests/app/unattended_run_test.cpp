@@ -411,7 +411,8 @@ TEST_F(UnattendedRun, FilesTheScanSkippedAreCountedInTheSummary)
 }
 
 // Exit code 1 says why on stderr: the missing settings file, the start
-// folder that does not exist, a settings file that is not XML, each named.
+// folder that does not exist, a settings file that is not XML, each named,
+// and a SharePoint address over SharePoint's length limits, with the limit.
 TEST_F(UnattendedRun, ARunThatCannotStartSaysWhyOnStderr)
 {
     const QString missing = root.filePath(QStringLiteral("no such job.SBJ"));
@@ -424,10 +425,22 @@ TEST_F(UnattendedRun, ARunThatCannotStartSaysWhyOnStderr)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("name=value\n");
     }
+    // A SharePoint address whose folder name is longer than SharePoint
+    // takes, as the start folder and on the command line.
+    const QString longName = QString(129, QLatin1Char('x'));
+    const QString longAddress = "https://127.0.0.1:1/sites/" + longName + "/a.docx";
+    const QString longStart = writeJob(QStringLiteral("long.SBJ"),
+                                       {{"<StartFolder/>", "<StartFolder>https://127.0.0.1:1/" + longName.toUtf8() +
+                                                               "/</StartFolder>"},
+                                        {"<FileMode>2</FileMode>", "<FileMode>0</FileMode>"}});
+    const QString tooLong = "CheckUrlLimits: " + longName + " is longer than maximum 128 UCS2 characters imposed by "
+                            "SharePoint.";
     const struct {
         QStringList arguments;
         QString told;
     } cases[] = {
+        {{"/F=" + longStart, "/G"}, tooLong},
+        {{"/F=" + demoJob, longAddress, "/G"}, tooLong},
         {{"/F=" + missing, copies, "/G"}, missing},
         {{"/F=" + scanning, "/G"}, "The starting folder \"" + noFolder + "\" does not exist"},
         {{"/F=" + notXml, copies, "/G"}, "This is not a settings file (it holds no XML) in file " + notXml},

@@ -12,6 +12,12 @@
 #include "platform/rtl/exception.h"
 #include "sharepoint/credential_store.h"
 #include "sharepoint/easy_sharepoint.h"
+#include "tests/support/test_environment.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -28,9 +34,29 @@ QString failureOf(const TSettings& job)
     return QString();
 }
 
+// Each test has a home of its own, without ~/.netrc unless it writes one.
 class UnattendedSharePoint : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        environment->setVariable(QStringLiteral("HOME"), home.path());
+    }
     void TearDown() override { ForgetUrlPasswords(); }
+
+    QString writeNetrc(const QByteArray& text, int mode)
+    {
+        const QString name = home.filePath(QStringLiteral(".netrc"));
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        EXPECT_EQ(::chmod(QFile::encodeName(name).constData(), mode), 0);
+        return name;
+    }
+
+    QTemporaryDir home;
+    testing::ScopedEnvironment environment;
 };
 
 TEST_F(UnattendedSharePoint, AnAddressWithAUserAndNoPasswordEndsTheRunNamingIt)
@@ -44,7 +70,9 @@ TEST_F(UnattendedSharePoint, AnAddressWithAUserAndNoPasswordEndsTheRunNamingIt)
                                                "ask for it.")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("log-in dialog"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("settings file gives it, enciphered, in its SharePointPassword element")))
+    EXPECT_TRUE(text.contains(QStringLiteral("Where no Secret Service answers (cron, no desktop), put it in ") +
+                              home.filePath(QStringLiteral(".netrc")) +
+                              QStringLiteral(" as a line \"machine sp.example.invalid login ann password PASSWORD\"")))
         << text.toStdString();
 
     // A password kept for the user (this run, or the Secret Service) does.
@@ -52,9 +80,9 @@ TEST_F(UnattendedSharePoint, AnAddressWithAUserAndNoPasswordEndsTheRunNamingIt)
     EXPECT_EQ(failureOf(*job), QString());
 }
 
-// Where nothing else has the user's password, the settings file's serves
-// every address of the job that names a user; a password kept for the user
-// comes first.
+// Where nothing else has the user's password, one read from a settings file
+// of an earlier version serves every address of the job that names a user; a
+// password kept for the user comes first.
 TEST_F(UnattendedSharePoint, TheSettingsFilesPasswordServesWhereNoneIsKept)
 {
     auto job = create<TSettings>();
@@ -96,6 +124,53 @@ TEST_F(UnattendedSharePoint, OnlyAddressesNamingAUserWithoutPasswordAreRefused)
         EXPECT_EQ(!text.isEmpty(), c.refused) << c.folder << " " << c.list << ": " << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral(":pw"))) << text.toStdString();
     }
+}
+
+// Where nothing else has the user's password, the user's ~/.netrc entry for
+// the host gives it, for the run; a netrc file that others may read is not
+// used, and the run ends saying so.
+TEST_F(UnattendedSharePoint, TheNetrcFileGivesThePasswordWhenOnlyTheOwnerMayReadIt)
+{
+    auto job = create<TSettings>();
+    job->SetFileMode(2);
+    job->SetListOfFiles(QStringLiteral("https://ann@sp.example.invalid/lib/a.docx\n"
+                                       "https://bob@OTHER.example.invalid:8443/lib/b.docx"));
+    const QByteArray netrc = "machine sp.example.invalid login carol password not-ann\n"
+                             "machine sp.example.invalid\n  login ann\n  password \"from netrc \\\"1\\\"\"\n"
+                             "macdef init\nmachine other.example.invalid login bob password in-a-macro\n\n"
+                             "machine other.example.invalid login bob password b0b\n";
+    const QString file = writeNetrc(netrc, 0600);
+    EXPECT_EQ(failureOf(*job), QString());
+    EXPECT_EQ(RememberedUrlPassword(QStringLiteral("https://sp.example.invalid/lib/"), QStringLiteral("ann")),
+              std::optional<QString>(QStringLiteral("from netrc \"1\"")));
+    EXPECT_EQ(RememberedUrlPassword(QStringLiteral("https://other.example.invalid:8443/"), QStringLiteral("bob")),
+              std::optional<QString>(QStringLiteral("b0b")));
+
+    for (const int mode : {0640, 0604}) {
+        ForgetUrlPasswords();
+        writeNetrc(netrc, mode);
+        const QString text = failureOf(*job);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The SharePoint address https://ann@sp.example.invalid/lib/a.docx "
+                                                   "needs the password of ann, and ") +
+                                    file + QStringLiteral(" is not used for passwords: users other than its owner may "
+                                                          "read it (make it readable by you alone: chmod 600 ") +
+                                    file + QStringLiteral(")")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("from netrc"))) << text.toStdString();
+    }
+
+    // An entry for another user, or a "default" entry, as curl reads them.
+    ForgetUrlPasswords();
+    writeNetrc("machine sp.example.invalid login carol password c\ndefault login ann password anyhost\n", 0600);
+    auto single = create<TSettings>();
+    single->SetFileMode(0);
+    single->SetStartFolder(QStringLiteral("https://ann@sp.example.invalid/lib/"));
+    EXPECT_EQ(failureOf(*single), QString());
+    EXPECT_EQ(RememberedUrlPassword(QStringLiteral("https://sp.example.invalid/"), QStringLiteral("ann")),
+              std::optional<QString>(QStringLiteral("anyhost")));
+    ForgetUrlPasswords();
+    writeNetrc("machine sp.example.invalid login carol password c\n", 0600);
+    EXPECT_TRUE(failureOf(*single).contains(QStringLiteral("needs the password of ann")));
 }
 
 // A library whose transfers report their work as the real objects do.

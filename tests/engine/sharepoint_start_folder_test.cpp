@@ -1,7 +1,7 @@
 // A job whose start folder is a SharePoint library on a WebDAV server on
 // loopback (apache's mod_dav and rclone's "serve webdav"), in a folder whose
-// name holds a space, Cyrillic and CJK letters (and a file name with
-// "&<>,#%): the options log on to the
+// name holds a space, Cyrillic and CJK letters (and file names with
+// "&<>,#% and with a literal "%20"): the options log on to the
 // library, remembering the log-on, and give its UNC name, which the scan
 // lists. The documents found and their rows are those of a scan that lists
 // the library by its address, the address written with raw letters or with
@@ -42,6 +42,8 @@ const QStringList FolderFiles = {
     QStringLiteral("\u0414\u043e\u0433\u043e\u0432\u043e\u0440 \u0430\u0440\u0435\u043d\u0434\u044b.docx"),
     QStringLiteral("sub folder/\u5951\u7d04\u66f8 1.docx"),
     QStringLiteral("sub folder/a\"&<>,#% b.docx"),
+    // "%20" as three characters of the name.
+    QStringLiteral("rate%20card.docx"),
 };
 
 // A row as the status window shows it.

@@ -7,6 +7,9 @@
 #include "officedialogs/word_dialog_arguments.h"
 #include "persistence/type_info.h"
 #include "persistence/xml_document.h"
+#include "tests/foundation/log_capture.h"
+
+#include <QFile>
 
 namespace scribane::testing {
 namespace {
@@ -99,7 +102,8 @@ TEST_F(SettingsFile, RoundTripOfEveryOptionAndTwoLines)
     const XmlNode* rootNode = doc.root();
     QStringList expectedNames;
     for (int i = 0; i < settings->AllPropertyCount(); ++i)
-        expectedNames << settings->GetPropertyPersistName(settings->AllProperty(i));
+        if (settings->AllProperty(i)->PropInfo->Name != QLatin1String("SharePointPassword"))
+            expectedNames << settings->GetPropertyPersistName(settings->AllProperty(i));
     EXPECT_EQ(elementNames(rootNode), expectedNames);
     EXPECT_TRUE(expectedNames.contains("IncludeSubdirs"));
     EXPECT_TRUE(expectedNames.contains("FromFilename"));
@@ -128,7 +132,8 @@ TEST_F(SettingsFile, RoundTripOfEveryOptionAndTwoLines)
     EXPECT_EQ(loaded->CurrentFileName(), fileName);
     for (int i = 0; i < settings->AllPropertyCount(); ++i) {
         const TPropInfo& info = *settings->AllProperty(i)->PropInfo;
-        if (info.Kind == tkClass || info.Name == QLatin1String("PasswordEncrypted"))
+        if (info.Kind == tkClass || info.Name == QLatin1String("PasswordEncrypted") ||
+            info.Name == QLatin1String("SharePointPassword"))
             continue;
         EXPECT_EQ(GetPropValue(loaded.get(), info, false), GetPropValue(settings.get(), info, false))
             << info.Name.toStdString();
@@ -229,31 +234,51 @@ TEST_F(SettingsFile, APlainPasswordWithoutTheFlagStaysPlain)
     EXPECT_FALSE(loaded->PasswordEncrypted());
 }
 
-// The SharePoint password is stored as the document passwords are, never in
-// the clear, and a file without one does not inherit the previous file's.
-TEST_F(SettingsFile, TheSharePointPasswordIsStoredEncipheredAndNotCarriedToTheNextFile)
+// A SharePoint password is never written to a settings file, not even
+// enciphered; one that an earlier version wrote there is still read (the log
+// says once to move it), and a file without one does not inherit the
+// previous file's.
+TEST_F(SettingsFile, TheSharePointPasswordIsNeverWrittenButAnEarlierFilesIsRead)
 {
     installContext();
     const QString password = QStringLiteral("Share-Heron \u00e9\u4e2d-629");
     auto settings = create<TSettings>();
     settings->SetStartFolder(QStringLiteral("https://ann@127.0.0.1:8443/dav/Shared%20Documents/"));
     settings->SetSharePointPassword(password);
-    const QString withPassword = root + QStringLiteral("with password.SBJ");
-    settings->saveToFile(withPassword);
-    const QByteArray bytes = readFile(withPassword);
+    const QString saved = root + QStringLiteral("saved.SBJ");
+    settings->saveToFile(saved);
+    QByteArray bytes = readFile(saved);
     EXPECT_FALSE(bytes.contains(password.toUtf8())) << bytes.constData();
-    EXPECT_FALSE(bytes.contains("Share-Heron")) << bytes.constData();
-    const XmlDocument doc = XmlDocument::parse(bytes);
-    const XmlNode* stored = doc.root()->findElement("SharePointPassword");
-    ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->text(), EncipherSettingsPassword(password));
+    EXPECT_FALSE(bytes.contains(EncipherSettingsPassword(password).toUtf8())) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("SharePointPassword")) << bytes.constData();
 
-    const QString without = root + QStringLiteral("without.SBJ");
-    create<TSettings>()->saveToFile(without);
+    // The file as an earlier version wrote it.
+    const QString earlier = root + QStringLiteral("earlier \u00e9.SBJ");
+    bytes.replace("</settings>", "<SharePointPassword>" + EncipherSettingsPassword(password).toUtf8() +
+                                     "</SharePointPassword></settings>");
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QStringList warnings;
     auto loaded = create<TSettings>();
-    loaded->loadFromFile(withPassword);
-    EXPECT_EQ(loaded->SharePointPassword(), password);
-    loaded->loadFromFile(without);
+    {
+        LogCapture log(llWarn);
+        loaded->loadFromFile(earlier);
+        EXPECT_EQ(loaded->SharePointPassword(), password);
+        loaded->loadFromFile(earlier);
+        warnings = log.entries().filter(QStringLiteral("SharePointPassword"));
+    }
+    ASSERT_EQ(warnings.size(), 1) << qPrintable(warnings.join(QLatin1Char('\n')));
+    EXPECT_TRUE(warnings[0].contains(earlier)) << qPrintable(warnings[0]);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("~/.netrc"))) << qPrintable(warnings[0]);
+    EXPECT_FALSE(warnings[0].contains(QStringLiteral("Share-Heron"))) << qPrintable(warnings[0]);
+    // Saved again, the file loses it.
+    loaded->saveToFile(earlier);
+    EXPECT_FALSE(readFile(earlier).contains("SharePointPassword"));
+
+    loaded->loadFromFile(saved);
     EXPECT_EQ(loaded->SharePointPassword(), QString());
 }
 
@@ -374,7 +399,9 @@ TEST_F(SettingsFile, AFileThatCannotBeReadRaisesAndChangesNothing)
         auto reference = settingsWithEverythingChanged();
         for (int i = 0; i < reference->AllPropertyCount(); ++i) {
             const TPropInfo& info = *reference->AllProperty(i)->PropInfo;
-            if (info.Kind != tkClass && info.Name != QLatin1String("PasswordEncrypted")) {
+            // No settings file holds a SharePoint password.
+            if (info.Kind != tkClass && info.Name != QLatin1String("PasswordEncrypted") &&
+                info.Name != QLatin1String("SharePointPassword")) {
                 EXPECT_EQ(GetPropValue(settings.get(), info, false), GetPropValue(reference.get(), info, false))
                     << info.Name.toStdString();
             }

@@ -6,6 +6,8 @@
 
 #include "tests/support/qt_printers.h"
 
+#include "tests/foundation/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -150,6 +152,32 @@ TEST(ListsService, NoSiteAnsweringGivesNoAddressAfterTheRoot)
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), QStringLiteral("PROGRAMMING ERROR: No URL provided."));
     }
+}
+
+// A plain WebDAV server, where no site answers: no check-out is demanded,
+// nothing is recorded as an error, and the log says it once per server.
+TEST(ListsService, AServerWithoutTheServiceDemandsNoCheckoutAndSaysSoOnce)
+{
+    ListsDouble service;
+    QStringList recorded;
+    QStringList entries;
+    {
+        scribane::testing::LogCapture log(llDebug);
+        for (const char* file : {"https://plain.invalid:8443/dav/a b.docx", "https://plain.invalid:8443/dav/sub/c.docx",
+                                 "https://other-plain.invalid/d.docx"})
+            EXPECT_FALSE(ListsRequiresCheckout(QString::fromUtf8(file), service,
+                                               [&](const Exception& e) { recorded.append(ExceptionEntryText(e)); }));
+        entries = log.entries();
+    }
+    EXPECT_TRUE(recorded.isEmpty()) << recorded.join(QLatin1Char('\n')).toStdString();
+    const QStringList said = entries.filter(QStringLiteral("answers the SharePoint Lists service"));
+    EXPECT_EQ(said, (QStringList{QStringLiteral("Info No site of https://plain.invalid:8443 answers the SharePoint Lists "
+                                                "service: it is a plain WebDAV server, whose documents are never "
+                                                "checked out or in"),
+                                 QStringLiteral("Info No site of https://other-plain.invalid answers the SharePoint "
+                                                "Lists service: it is a plain WebDAV server, whose documents are never "
+                                                "checked out or in")}));
+    EXPECT_TRUE(entries.filter(QStringLiteral("PROGRAMMING ERROR")).isEmpty()) << entries.join('\n').toStdString();
 }
 
 TEST(ListsService, ARefusedLogOnEndsTheProbe)

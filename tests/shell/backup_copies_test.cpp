@@ -6,6 +6,7 @@
 #include "sharepoint/easy_sharepoint.h"
 #include "platform/system/own_temporary_files.h"
 #include "shell/status/backup_copies.h"
+#include "tests/foundation/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,63 @@ TEST(BackupFileNameTest, ReplacesTheExtensionOrAddsOne)
     };
     for (const auto& c : cases)
         EXPECT_EQ(BackupFileName(c.document), c.backup) << c.document;
+}
+
+// Folders of SharePoint backup copies older than the days kept go at the
+// start of a run, with everything in them; newer ones, files beside them
+// and links stay; 0 days keeps them all.
+TEST(OldBackupFoldersTest, FoldersOlderThanTheDaysKeptAreRemoved)
+{
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/SharePoint backups \u00e9/");
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char* name;
+        int ageDays;
+    } folders[] = {{"20250101-101010-1", 45}, {"20250201-101010-1", 31}, {"recent", 29}, {"today", 0}};
+    for (const auto& f : folders) {
+        const QString sub = folder + QString::fromUtf8(f.name);
+        ASSERT_TRUE(QDir().mkpath(sub));
+        writeText(sub + "/report.bak", "copy");
+        const QDateTime when = now.addDays(-f.ageDays).addSecs(60);
+        const struct timespec times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(sub).constData(), times, 0), 0);
+    }
+    writeText(folder + "loose.bak", "a file of the folder");
+    ASSERT_TRUE(QFile::link(folder + "20250101-101010-1", folder + "link"));
+
+    EXPECT_EQ(RemoveOldBackupFolders(folder, 0, now), 0);
+    EXPECT_EQ(RemoveOldBackupFolders(folder, 30, now), 2);
+    QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"link", "loose.bak", "recent", "today"}));
+    EXPECT_EQ(RemoveOldBackupFolders(folder + "missing/", 30, now), 0);
+}
+
+// Every run that makes backup copies names their folder and how long they
+// are kept; application.data sets the days.
+TEST_F(StatusWindowTest, ARunSaysWhereSharePointCopiesAreKept)
+{
+    const QString folder = SharePointBackupFolder();
+    ASSERT_TRUE(QDir().mkpath(folder + "20200101-000000-1"));
+    const QDateTime old = QDateTime::currentDateTime().addDays(-400);
+    const struct timespec times[2] = {{old.toSecsSinceEpoch(), 0}, {old.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder + "20200101-000000-1").constData(), times, 0), 0);
+    QStringList entries;
+    {
+        LogCapture log(llInfo);
+        StartSharePointBackups(true);
+        StartSharePointBackups(false);
+        entries = log.entries();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + "20200101-000000-1"));
+    EXPECT_EQ(entries.filter("SharePoint documents").size(), 2) << qPrintable(entries.join('\n'));
+    EXPECT_TRUE(entries.contains("Info Removed 1 backup copies of SharePoint documents older than 30 days from " +
+                                 folder))
+        << qPrintable(entries.join('\n'));
+    EXPECT_TRUE(entries.contains("Info Backup copies of SharePoint documents are kept in " + folder +
+                                 " and removed after 30 days (SharePointBackupDays in application.data)"))
+        << qPrintable(entries.join('\n'));
 }
 
 class BackupListTest : public ::testing::Test {

@@ -243,8 +243,8 @@ TEST_F(SharePointButtonsTest, SelectTakesTheStartFolderAndACancelChangesNothing)
     form->btnSelectSharePointURL->click();
     EXPECT_EQ(log.loginShown, QStringList{QStringLiteral("https://sp.example.invalid/sites/b/Docs/")});
     EXPECT_EQ(form->startFolder->text(), QStringLiteral("https://bob@sp.example.invalid/sites/b/Docs/"));
-    // The job keeps the remembered log-on's password: saving it enciphers it.
-    EXPECT_EQ(form->officeSettings()->SharePointPassword(), QStringLiteral("pw"));
+    // The remembered log-on keeps the password; the settings hold none.
+    EXPECT_EQ(form->officeSettings()->SharePointPassword(), QString());
     EXPECT_TRUE(form->hasChanged());
 
     log.dialogAnswer.clear();

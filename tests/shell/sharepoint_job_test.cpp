@@ -12,6 +12,7 @@
 #include "shell/status/job_summary.h"
 
 #include "engine/sharepoint_files/job_sharepoint_files.h"
+#include "platform/secrets/secret_store.h"
 #include "platform/webdav/net_connections.h"
 #include "platform/webdav/remote_path.h"
 #include "platform/webdav/webdav_session.h"
@@ -21,9 +22,11 @@
 #include "tests/foundation/log_capture.h"
 #include "tests/support/dav_test_server.h"
 #include "tests/support/dropping_proxy.h"
+#include "tests/support/test_environment.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <map>
 
@@ -222,6 +225,11 @@ TEST_P(SharePointJob, AConnectionDroppedMidUploadLeavesEachChangedDocumentKeptWi
     EXPECT_EQ(errors.size(), int(std::size(LibraryFiles))) << qPrintable(errors.join(QLatin1Char('\n')));
     for (const QString& text : errors) {
         EXPECT_TRUE(text.contains(QStringLiteral("processed but upload failed"))) << qPrintable(text);
+        // The cause comes first, before the routine entries of the log-on.
+        EXPECT_TRUE(text.contains(QStringLiteral("processed but upload failed: 53: The network path was not found. "
+                                                 "(the connection was closed during the upload to 127.0.0.1:%1: ")
+                                      .arg(relay.port())))
+            << qPrintable(text);
         const QString kept = text.mid(text.indexOf(QStringLiteral(" - the changed document is kept as ")) + 35);
         EXPECT_TRUE(bodyText(kept).startsWith("The Lessor signs.")) << qPrintable(text);
         EXPECT_FALSE(text.contains(server->password()));
@@ -230,16 +238,30 @@ TEST_P(SharePointJob, AConnectionDroppedMidUploadLeavesEachChangedDocumentKeptWi
 
 // A job run with nobody to ask, its address naming the user alone and no
 // log-on kept for the user (as under cron, with no Secret Service): the
-// password its settings file holds, enciphered, logs it on.
-TEST_P(SharePointJob, AnUnattendedJobLogsOnWithItsSettingsFilesPasswordAndLogsNoPassword)
+// user's ~/.netrc entry for the server logs it on; the settings file holds
+// no password.
+TEST_P(SharePointJob, AnUnattendedJobLogsOnWithTheNetrcPasswordAndLogsNoPassword)
 {
     startServer(false);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ScopedEnvironment environment;
+    environment->setVariable(QStringLiteral("HOME"), home.path());
+    const QString netrc = home.filePath(QStringLiteral(".netrc"));
+    {
+        QFile file(netrc);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Quoted: a password may hold blanks (rclone's does).
+        QByteArray quoted = server->password().toUtf8();
+        quoted.replace("\\", "\\\\").replace("\"", "\\\"");
+        file.write("machine 127.0.0.1 login " + server->userName().toUtf8() + " password \"" + quoted + "\"\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(netrc, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     LogCapture log(llDebug);
     auto settings = newSettings({}, {{"Landlord", "Lessor"}});
     settings->SetFileMode(0);
     settings->SetStartFolder(UrlWithCredentials(server->httpsUrl(QStringLiteral("/dav/Shared%20Documents/")),
-                                                server->userName(), QString()));
-    settings->SetSharePointPassword(server->password());
+                                                server->userName(), server->password()));
     settings->SetFileType(QStringLiteral("*.docx"));
     settings->SetSearch_Subdir(true);
     settings->SetBackup(false);
@@ -249,7 +271,10 @@ TEST_P(SharePointJob, AnUnattendedJobLogsOnWithItsSettingsFilesPasswordAndLogsNo
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray stored = saved.readAll();
     EXPECT_FALSE(stored.contains(server->password().toUtf8()));
-    EXPECT_TRUE(stored.contains("<SharePointPassword>"));
+    EXPECT_FALSE(stored.contains("SharePointPassword"));
+    // The address's password went with the run; no Secret Service keeps one.
+    ForgetUrlPasswords();
+    const auto previousSecrets = platform::SetSecretStore(nullptr);
 
     auto loaded = create<TSettings>();
     loaded->loadFromFile(jobFile);
@@ -262,9 +287,10 @@ TEST_P(SharePointJob, AnUnattendedJobLogsOnWithItsSettingsFilesPasswordAndLogsNo
     for (const char* name : LibraryFiles)
         EXPECT_EQ(bodyText(onServer(name)).trimmed(), "The Lessor signs.") << name;
     const QStringList entries = log.entries();
-    EXPECT_FALSE(entries.isEmpty());
+    EXPECT_FALSE(entries.filter(QStringLiteral("is taken from ") + netrc).isEmpty());
     for (const QString& entry : entries)
         EXPECT_FALSE(entry.contains(server->password())) << qPrintable(entry);
+    platform::SetSecretStore(previousSecrets);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SharePointJob, ::testing::ValuesIn(test::DavTestServerNames()),

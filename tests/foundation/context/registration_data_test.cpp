@@ -210,6 +210,18 @@ TEST_F(DataTest, WordsOpenCeilingIsKeptAndNeverOff)
 
 // How long Word may take to answer any call of an unattended run: kept from
 // run to run; a value below one second gives 300.
+TEST_F(DataTest, SharePointBackupDaysAreKeptAndZeroKeepsCopiesForGood)
+{
+    auto context = makeContext();
+    EXPECT_EQ(context->SharePointBackupDays(), 30);
+    EXPECT_EQ(storedValue(readFile(dataFile()), "SharePointBackupDays"), "30");
+    context->SetSharePointBackupDays(0);
+    context->StdSaveRegistry();
+    EXPECT_EQ(makeContext()->SharePointBackupDays(), 0);
+    context->SetSharePointBackupDays(-2);
+    EXPECT_EQ(context->SharePointBackupDays(), 30);
+}
+
 TEST_F(DataTest, WordsCallCeilingIsKeptAndNeverOff)
 {
     auto context = makeContext();

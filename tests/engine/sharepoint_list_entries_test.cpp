@@ -1,0 +1,222 @@
+// Documents of a SharePoint library named one by one in a job's list of
+// files or in its list file, on a WebDAV server on loopback (apache's
+// mod_dav and rclone's "serve webdav"). An address is taken as a user
+// writes it or as a browser copies it (every name percent-escaped): its
+// escapes are read once, so both spellings name the same document, and a
+// name holding a literal "%20" is reached by the browser's "%2520". A
+// document that is not there is an error row of its own.
+
+#include "tests/engine/job_fixture.h"
+
+#include "platform/secrets/secret_store.h"
+#include "platform/webdav/net_connections.h"
+#include "platform/webdav/remote_path.h"
+#include "platform/webdav/webdav_session.h"
+#include "sharepoint/credential_store.h"
+#include "sharepoint/easy_sharepoint.h"
+#include "sharepoint/url_credentials.h"
+#include "tests/support/dav_test_server.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <map>
+
+namespace scribane::testing {
+namespace {
+
+using platform::encodePathName;
+
+const QString Library = QStringLiteral("Shared Documents");
+const QString WithSpace = QStringLiteral("with space.docx");
+const QString Cyrillic = QStringLiteral("\u0414\u043e\u0433\u043e\u0432\u043e\u0440 \u0430\u0440\u0435\u043d\u0434\u044b.docx");
+// A name whose "%20" is three characters of the name.
+const QString LiteralEscape = QStringLiteral("rate%20card.docx");
+
+class SharePointListEntries : public JobTest, public ::testing::WithParamInterface<QString> {
+public:
+    static void TearDownTestSuite() { servers.clear(); }
+
+protected:
+    void SetUp() override
+    {
+        JobTest::SetUp();
+        if (!test::DavTestServerAvailable(GetParam()))
+            GTEST_SKIP() << GetParam().toStdString() << " is not installed";
+        previousFactory = SetSharePointFactory(SharePointObjectsFactory());
+        previousSecrets = platform::SetSecretStore(nullptr);
+        factorySet = true;
+        auto& slot = servers[GetParam()];
+        if (!slot) {
+            slot = test::MakeDavTestServer(GetParam());
+            if (slot->start())
+                platform::addTrustedCertificateFile(slot->caCertificateFile());
+        }
+        server = slot.get();
+        ASSERT_TRUE(server->isRunning()) << server->failure().toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (factorySet) {
+            SetSharePointFactory(previousFactory);
+            platform::SetSecretStore(previousSecrets);
+        }
+        QStringList names;
+        platform::NetConnections().enumConnections(&names);
+        for (const QString& name : names)
+            platform::NetConnections().cancelConnection(name, platform::CONNECT_UPDATE_PROFILE, true);
+        ForgetUrlPasswords();
+        if (server)
+            QDir(server->davFolder() + QLatin1Char('/') + Library).removeRecursively();
+        JobTest::TearDown();
+    }
+
+    // Every document says "The Landlord signs.".
+    void writeDocuments(const QStringList& names)
+    {
+        QFile file(makeDocument(QStringLiteral("source.docx"), {QStringLiteral("The Landlord signs.")}));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray document = file.readAll();
+        for (const QString& name : names)
+            ASSERT_TRUE(server->writeFile(QStringLiteral("dav/") + Library + QLatin1Char('/') + name, document));
+    }
+
+    QString onServer(const QString& name) const
+    {
+        return server->davFolder() + QLatin1Char('/') + Library + QLatin1Char('/') + name;
+    }
+
+    // The address of a document of the library, naming the user: every name
+    // percent-escaped (as a browser copies it) or written as it is.
+    QString address(const QString& name, bool escaped) const
+    {
+        const QString path = escaped ? QStringLiteral("/dav/") + encodePathName(Library) + QLatin1Char('/') +
+                                           encodePathName(name)
+                                     : QStringLiteral("/dav/") + Library + QLatin1Char('/') + name;
+        return UrlWithCredentials(server->httpsUrl(path), server->userName(), QString());
+    }
+
+    // A replace job over the given entries, from its list of files or from
+    // a list file.
+    std::unique_ptr<TSettings> job(const QStringList& entries, bool fromListFile)
+    {
+        auto settings = newSettings(fromListFile ? QStringList() : entries);
+        addLine(*settings, QStringLiteral("Landlord"), QStringLiteral("Lessor"));
+        settings->SetSearch_Subdir(false);
+        if (fromListFile) {
+            QFile list(path(QStringLiteral("list \u0444.txt")));
+            EXPECT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            list.write(entries.join(QStringLiteral("\r\n")).toUtf8());
+            settings->SetFileMode(1);
+            settings->SetListFileName(list.fileName());
+        }
+        // The log-in dialog, or the job's log-on, gave the password.
+        RememberUrlPassword(server->httpsUrl(QStringLiteral("/dav/")), server->userName(), server->password());
+        return settings;
+    }
+
+    std::vector<RecordedRow> rowsSince(std::size_t before) const
+    {
+        const std::vector<RecordedRow> all = window.allRows();
+        return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
+    }
+
+    static std::map<QString, std::unique_ptr<test::DavTestServer>> servers;
+    test::DavTestServer* server = nullptr;
+    std::shared_ptr<ISharePointFactory> previousFactory;
+    std::shared_ptr<platform::ISecretStore> previousSecrets;
+    bool factorySet = false;
+};
+
+std::map<QString, std::unique_ptr<test::DavTestServer>> SharePointListEntries::servers;
+
+TEST_P(SharePointListEntries, EitherSpellingOfAnAddressNamesTheSameDocument)
+{
+    for (const bool fromListFile : {false, true}) {
+        for (const bool escaped : {true, false}) {
+            SCOPED_TRACE(std::string(fromListFile ? "list file, " : "list of files, ") +
+                         (escaped ? "as a browser copies it" : "as written"));
+            writeDocuments({WithSpace, Cyrillic, LiteralEscape});
+            QStringList names{WithSpace, Cyrillic};
+            // Written as it is, "%20" is an escape: only the browser's
+            // spelling names the file whose name holds it.
+            if (escaped)
+                names << LiteralEscape;
+            QStringList entries;
+            for (const QString& name : names)
+                entries << address(name, escaped);
+            const std::size_t before = window.allRows().size();
+            ASSERT_TRUE(runJob(job(entries, fromListFile), false));
+            QStringList changed;
+            QStringList errors;
+            for (const RecordedRow& row : rowsSince(before)) {
+                if (row.list == TResultList::changed && !row.child)
+                    changed << row.fileName;
+                if (row.list == TResultList::errors)
+                    errors << row.fileName + QLatin1Char('|') + row.text;
+            }
+            EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+            EXPECT_EQ(changed.size(), names.size()) << qPrintable(changed.join(QLatin1Char('\n')));
+            for (const QString& name : names) {
+                EXPECT_EQ(bodyText(onServer(name)).trimmed(), QStringLiteral("The Lessor signs.")) << qPrintable(name);
+                // The row names the document with its name escaped once.
+                EXPECT_TRUE(changed.contains(UrlNoCredentials(address(name, escaped)).section(QLatin1Char('/'), 0, -2) +
+                                             QLatin1Char('/') + encodePathName(name)))
+                    << qPrintable(name) << "\n" << qPrintable(changed.join(QLatin1Char('\n')));
+            }
+            if (!escaped) {
+                EXPECT_EQ(bodyText(onServer(LiteralEscape)).trimmed(), QStringLiteral("The Landlord signs."));
+            }
+        }
+    }
+}
+
+TEST_P(SharePointListEntries, ADocumentThatIsNotThereIsAnErrorRowAndTheOthersAreProcessed)
+{
+    const QString plainFile = makeDocument(QStringLiteral("local.docx"), {QStringLiteral("The Landlord signs.")});
+    for (const bool escaped : {true, false}) {
+        SCOPED_TRACE(escaped ? "as a browser copies it" : "as written");
+        writeDocuments({WithSpace});
+        // Written as it is, "rate%20card.docx" is "rate card.docx", which
+        // the library does not hold.
+        const QStringList missing{address(QStringLiteral("gone \u0444.docx"), escaped),
+                                  address(LiteralEscape, false),
+                                  UrlWithCredentials(server->httpsUrl(QStringLiteral("/dav/no%20such/a.docx")),
+                                                     server->userName(), QString())};
+        QStringList entries = missing;
+        entries << address(WithSpace, escaped) << plainFile;
+        const std::size_t before = window.allRows().size();
+        ASSERT_TRUE(runJob(job(entries, false), false));
+        QStringList errors;
+        int changed = 0;
+        for (const RecordedRow& row : rowsSince(before)) {
+            if (row.list == TResultList::errors)
+                errors << row.text;
+            if (row.list == TResultList::changed && !row.child)
+                ++changed;
+        }
+        EXPECT_EQ(changed, 2);
+        ASSERT_EQ(errors.size(), missing.size()) << qPrintable(errors.join(QLatin1Char('\n')));
+        for (qsizetype i = 0; i < missing.size(); ++i) {
+            EXPECT_TRUE(errors[i].startsWith(QStringLiteral("App: Error "))) << qPrintable(errors[i]);
+            EXPECT_TRUE(errors[i].endsWith(QStringLiteral(" during processing of path(s) ") + missing[i]))
+                << qPrintable(errors[i]);
+        }
+        EXPECT_TRUE(errors[0].contains(QStringLiteral("The system cannot find the file specified.")))
+            << qPrintable(errors[0]);
+        // A wildcard entry that matches nothing has no row of its own.
+        const std::size_t again = window.allRows().size();
+        ASSERT_TRUE(runJob(job({address(QStringLiteral("*.doc"), escaped)}, false), false));
+        for (const RecordedRow& row : rowsSince(again))
+            EXPECT_FALSE(row.text.contains(QStringLiteral("during processing of path(s)"))) << qPrintable(row.text);
+        QFile::remove(plainFile);
+        QFile::copy(path(QStringLiteral("source.docx")), plainFile);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SharePointListEntries, ::testing::ValuesIn(test::DavTestServerNames()),
+                         [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
+
+} // namespace
+} // namespace scribane::testing

@@ -1,0 +1,95 @@
+// Kerberos (Negotiate) log-on to a WebDAV folder: an MIT Kerberos realm on
+// loopback (krb5kdc) and apache with mod_auth_gssapi asking for Negotiate
+// alone. Without a ticket the folder refuses the session; once the user has
+// logged on with kinit, the session and the listing of the folder by its UNC
+// name pass with no user name or password of the program's.
+
+#include "platform/webdav/net_errors.h"
+#include "platform/webdav/webdav_files.h"
+#include "platform/webdav/webdav_session.h"
+#include "tests/support/apache_server.h"
+#include "tests/support/kerberos_realm.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace scribane::platform {
+namespace {
+
+const QString GssapiModule = QStringLiteral("/usr/lib/apache2/modules/mod_auth_gssapi.so");
+
+// Sets a variable of the process for the object's life.
+class ProcessVariable {
+public:
+    ProcessVariable(const char* name, const QString& value) : FName(name), FWasSet(qEnvironmentVariableIsSet(name))
+    {
+        FPrevious = qgetenv(name);
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ProcessVariable()
+    {
+        if (FWasSet)
+            qputenv(FName.constData(), FPrevious);
+        else
+            qunsetenv(FName.constData());
+    }
+
+private:
+    QByteArray FName;
+    bool FWasSet;
+    QByteArray FPrevious;
+};
+
+TEST(KerberosLogOn, ATicketOfTheUserLogsOnWhereTheServerAsksForNegotiateAlone)
+{
+    if (!test::ApacheAvailable() || !test::KerberosAvailable() || !QFileInfo::exists(GssapiModule))
+        GTEST_SKIP() << "apache2, mod_auth_gssapi or the MIT Kerberos programs are not installed";
+    test::KerberosRealm realm;
+    ASSERT_TRUE(realm.start()) << realm.failure().toStdString();
+    // The client library and the server read the realm's configuration.
+    const ProcessVariable config("KRB5_CONFIG", realm.configFile());
+    const ProcessVariable cache("KRB5CCNAME", realm.ticketCache());
+    // The server (nobody, as root) keeps no replay cache in the test's
+    // private temporary folder.
+    const ProcessVariable replays("KRB5RCACHETYPE", QStringLiteral("none"));
+    test::ApacheOptions options;
+    options.extraConfig << QStringLiteral("LoadModule auth_gssapi_module ") + GssapiModule
+                        << QStringLiteral("<Location \"/krb/\">") << QStringLiteral("  Dav On")
+                        << QStringLiteral("  AuthType GSSAPI") << QStringLiteral("  AuthName \"Kerberos\"")
+                        << QStringLiteral("  GssapiCredStore keytab:") + realm.keytab()
+                        << QStringLiteral("  GssapiAllowedMech krb5") << QStringLiteral("  Require valid-user")
+                        << QStringLiteral("</Location>");
+    test::ApacheServer server(options);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    ASSERT_TRUE(server.writeFile(QStringLiteral("krb/Vertrag \u00e4.docx"), "not a real document"));
+    const QString folder = QStringLiteral("http://localhost:%1/krb/").arg(server.httpPort());
+
+    {
+        WebDavSession session(folder, QString(), QString());
+        const HttpReply reply = session.request("PROPFIND", folder, {}, {}, {{"Depth", "1"}});
+        EXPECT_EQ(reply.status, 401);
+        EXPECT_EQ(reply.error, NET_ERROR_LOGON_FAILURE);
+        // Negotiate is spoken: the refusal is no unknown method's.
+        EXPECT_FALSE(reply.errorText.contains(QStringLiteral("log-on method"))) << reply.errorText.toStdString();
+    }
+
+    ASSERT_TRUE(realm.logOn()) << realm.failure().toStdString();
+    {
+        WebDavSession session(folder, QString(), QString());
+        const HttpReply reply = session.request("PROPFIND", folder, {}, {}, {{"Depth", "1"}});
+        EXPECT_EQ(reply.status, 207) << reply.errorText.toStdString() << server.errorLog().toStdString();
+        EXPECT_TRUE(reply.body.toLower().contains("vertrag%20%c3%a4.docx")) << reply.body.toStdString();
+    }
+    RemoteSearchRec found;
+    const QString mask = QStringLiteral("\\\\localhost@%1\\krb\\*.docx").arg(server.httpPort());
+    ASSERT_EQ(remoteFindFirst(mask, 0, [](const QString&, const QString&) { return true; }, found), 0)
+        << server.errorLog().toStdString();
+    EXPECT_EQ(found.Name, QStringLiteral("Vertrag \u00e4.docx"));
+    remoteFindClose(found);
+}
+
+} // namespace
+} // namespace scribane::platform
