@@ -1,7 +1,7 @@
 // The program entry: the application object, the product's main window and
 // its message loop. Without a display the program runs on Qt's offscreen
-// platform in service mode, so a "/G" job runs unattended on a server and no
-// box waits for a click nobody can give.
+// platform in service mode, so a "/G" job runs unattended on a server, no
+// box waits for a click nobody can give and no window is painted.
 
 #include "foundation/context/registration.h"
 #include "foundation/files/environment.h"
@@ -9,6 +9,7 @@
 #include "foundation/logging/crash_report.h"
 #include "foundation/logging/logging.h"
 #include "foundation/threads/messages.h"
+#include "foundation/windows/unpainted_windows.h"
 #include "platform/rtl/exception.h"
 #include "platform/secrets/secret_store.h"
 #include "platform/word/dialogs/word_dialogs.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -192,8 +194,13 @@ int main(int argc, char** argv)
     }
     // Numbers as text use "." whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    // Unattended: no box waits for an answer, and no window is painted
+    // (nobody sees one; its rows and counts are kept all the same).
+    std::unique_ptr<scribane::TUnpaintedWindows> unpainted;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         scribane::SetServiceModeForced(true);
+        unpainted = std::make_unique<scribane::TUnpaintedWindows>(app);
+    }
     // SharePoint libraries are reached for real (tests keep the default
     // objects, which reach no server, unless they install these).
     scribane::SetSharePointFactory(scribane::SharePointObjectsFactory());

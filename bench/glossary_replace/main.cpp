@@ -87,6 +87,53 @@ int alternationPass(const QStringList& texts, const QStringList& words)
     return hits;
 }
 
+// One glossary through the program and through the stand-in alone: the
+// medians of five interleaved rounds on fresh copies.
+void programAgainstStandIn(const QString& corpus, const QStringList& names, const QList<QPair<QString, QString>>& lines,
+                           bool bodyOnly)
+{
+    constexpr int Rounds = 5;
+    QTemporaryDir work;
+    const QString job = work.filePath(QStringLiteral("glossary.sbj"));
+    writeJobFile(job, lines, bodyOnly);
+    QList<double> programSeconds;
+    QList<double> programCpu;
+    QList<double> standInSeconds;
+    ProgramRun last;
+    for (int round = 0; round < Rounds; ++round) {
+        QTemporaryDir programFolder;
+        QTemporaryDir standInFolder;
+        copyCorpus(corpus, programFolder.path(), 1, names);
+        const QStringList standInFiles = copyCorpus(corpus, standInFolder.path(), 1, names);
+        const auto runTheProgram = [&] {
+            last = runProgram(job, programFolder.path(), work.filePath(QStringLiteral("report.xml")),
+                              work.filePath(QStringLiteral("home")));
+            programSeconds << last.seconds;
+            programCpu << last.cpuSeconds;
+        };
+        const auto runTheStandIn = [&] {
+            QElapsedTimer clock;
+            clock.start();
+            replaceWithStandIn(ole::createInProcessOleObject(QStringLiteral("Word.Application")), standInFiles, lines,
+                               !bodyOnly);
+            standInSeconds << clock.nsecsElapsed() / 1e9;
+        };
+        if (round % 2 == 0) {
+            runTheProgram();
+            runTheStandIn();
+        } else {
+            runTheStandIn();
+            runTheProgram();
+        }
+    }
+    const double program = median(programSeconds);
+    const double standIn = median(standInSeconds);
+    std::printf("%7lld %-22s %10.3f %10.3f %11.3f %9.2f  %s\n", static_cast<long long>(lines.size()),
+                bodyOnly ? "body" : "body, headers, footers", program, median(programCpu), standIn, program / standIn,
+                qPrintable(last.summary.section(QStringLiteral(";"), 0, 0)));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,8 +195,25 @@ int main(int argc, char** argv)
         passSeconds = std::min(passSeconds, clock.nsecsElapsed() / 1e9);
     }
 
-    if (throughHost)
+    if (throughHost) {
+        std::printf("the program as a process against the stand-in alone making the same calls; %lld documents, "
+                    "medians of 5\n",
+                    static_cast<long long>(names.size()));
+        std::printf("%7s %-22s %10s %10s %11s %9s  %s\n", "lines", "places", "program s", "processor", "stand-in s",
+                    "prog/s-in", "the program's summary");
+        for (const int size : {1, 10, 100, 1000}) {
+            if (size > glossary.size() || size > most)
+                break;
+            QList<QPair<QString, QString>> lines;
+            for (int i = 0; i < size; ++i)
+                lines.append({glossary[i], glossary[i].toUpper()});
+            programAgainstStandIn(corpus, names, lines, false);
+            if (size == LargestGlossary || size == most)
+                programAgainstStandIn(corpus, names, lines, true);
+        }
+        std::printf("\n");
         olehost::registerWordHostProgram(QStringLiteral(SCRIBANE_WORD_HOST));
+    }
     std::printf("Word: %s; %lld documents, %lld story texts, %lld words\n",
                 throughHost ? "a host process" : "in this process", static_cast<long long>(names.size()),
                 static_cast<long long>(texts.size()), static_cast<long long>(glossary.size()));

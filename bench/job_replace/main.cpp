@@ -16,6 +16,14 @@
 // Last, the start of an empty job (no documents): with --host, the host's
 // start is in it. With --host the job also runs once more with Word
 // restarted before every document, which gives the cost of one restart.
+//
+// With --host, first the program itself as users run it: `scribane /F=job
+// /REPORT=r.xml <folder> /G /Q` as a process with no display, the job's
+// defaults (its lines look in the body, headers and footers; Word restarted
+// every 100 documents; report and log written), beside the stand-in alone in
+// this process making the same calls (every body story, header and footer),
+// each on fresh copies of the same documents; five rounds, the sides
+// interleaved (which goes first alternates), the medians compared.
 
 #include "bench/job_support/job_support.h"
 #include "foundation/files/environment.h"
@@ -39,6 +47,67 @@
 using namespace scribane;
 using namespace scribane::bench;
 
+namespace {
+
+// The program against the stand-in alone over `copies` copies of the corpus.
+void programAgainstStandIn(const QString& corpus, const QString& word, int copies)
+{
+    constexpr int Rounds = 5;
+    const QList<QPair<QString, QString>> lines{{word, QStringLiteral("zqx")}};
+    QTemporaryDir work;
+    const QString job = work.filePath(QStringLiteral("job.sbj"));
+    writeJobFile(job, lines);
+    QList<double> programSeconds;
+    QList<double> programCpu;
+    QList<double> standInSeconds;
+    QList<double> standInCpu;
+    ProgramRun last;
+    int documents = 0;
+    StandInCounts counts;
+    for (int round = 0; round < Rounds; ++round) {
+        QTemporaryDir programFolder;
+        QTemporaryDir standInFolder;
+        documents = int(copyCorpus(corpus, programFolder.path(), copies).size());
+        const QStringList standInFiles = copyCorpus(corpus, standInFolder.path(), copies);
+        const auto runTheProgram = [&] {
+            last = runProgram(job, programFolder.path(), work.filePath(QStringLiteral("report.xml")),
+                              work.filePath(QStringLiteral("home")));
+            programSeconds << last.seconds;
+            programCpu << last.cpuSeconds;
+        };
+        const auto runTheStandIn = [&] {
+            QElapsedTimer clock;
+            clock.start();
+            const double cpuBefore = processorSeconds();
+            counts = replaceWithStandIn(ole::createInProcessOleObject(QStringLiteral("Word.Application")), standInFiles,
+                                        lines, true);
+            standInSeconds << clock.nsecsElapsed() / 1e9;
+            standInCpu << processorSeconds() - cpuBefore;
+        };
+        if (round % 2 == 0) {
+            runTheProgram();
+            runTheStandIn();
+        } else {
+            runTheStandIn();
+            runTheProgram();
+        }
+    }
+    const double program = median(programSeconds);
+    const double standIn = median(standInSeconds);
+    std::printf("the program as a process (default places, report and log, Word restarted every 100 documents) against "
+                "the stand-in alone making the same calls; the corpus %d time(s), %d documents, medians of %d\n",
+                copies, documents, Rounds);
+    std::printf("program:  %.3f s, %.1f documents/s, processor %.3f s (with its Word host); exit code %d\n", program,
+                documents / program, median(programCpu), last.exitCode);
+    std::printf("          %s\n", qPrintable(last.summary));
+    std::printf("stand-in: %.3f s, %.1f documents/s, processor %.3f s; %d done, %d failed\n", standIn,
+                documents / standIn, median(standInCpu), counts.done, counts.failed);
+    std::printf("program / stand-in: %.2f (processor %.2f)\n\n", program / standIn,
+                median(programCpu) / std::max(median(standInCpu), 1e-9));
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -60,8 +129,11 @@ int main(int argc, char** argv)
     // The stand-in alone always runs in this process; the job finds Word
     // through the host program when it is registered (as the program does).
     const auto inProcessWord = [] { return ole::createInProcessOleObject(QStringLiteral("Word.Application")); };
-    if (throughHost)
+    if (throughHost) {
+        programAgainstStandIn(corpus, word, copies);
+        std::fflush(stdout);
         olehost::registerWordHostProgram(QStringLiteral(SCRIBANE_WORD_HOST));
+    }
 
     // Two rounds on fresh copies, the stand-in first in the first round and
     // the job first in the second; the better time of each counts.

@@ -7,6 +7,7 @@
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
+#include "persistence/object_saver.h"
 #include "platform/rtl/exception.h"
 
 #include <QDir>
@@ -14,6 +15,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <sys/resource.h>
+
+#include <algorithm>
 
 namespace scribane::bench {
 
@@ -67,6 +74,71 @@ double runJob(const QStringList& files, const QList<QPair<QString, QString>>& li
     return clock.nsecsElapsed() / 1e9;
 }
 
+void writeJobFile(const QString& file, const QList<QPair<QString, QString>>& lines, bool bodyOnly)
+{
+    auto settings = create<TSettings>();
+    settings->SearchLines()->SetOwnsObjects(true);
+    settings->SetBackup(false);
+    settings->SetSearch_Subdir(true);
+    const int ranges = bodyOnly ? 1 : settings->Ranges();
+    for (const auto& [search, replace] : lines)
+        settings->SearchLines()->AddObject(
+            search, TSearchLine::create1(search, replace, 0, ranges, true, true, false, 0, 0, false, false).release());
+    SaveToFile(*settings, file, smXML, {});
+}
+
+ProgramRun runProgram(const QString& job, const QString& folder, const QString& report, const QString& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    QDir().mkpath(home + QStringLiteral("/.local/share"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(home);
+    rusage before{};
+    ::getrusage(RUSAGE_CHILDREN, &before);
+    QElapsedTimer clock;
+    clock.start();
+    program.start(QStringLiteral(SCRIBANE_PROGRAM),
+                  {QStringLiteral("/F=") + job, QStringLiteral("/REPORT=") + report, folder, QStringLiteral("/G"),
+                   QStringLiteral("/Q")});
+    ProgramRun run;
+    const bool ended = program.waitForStarted(30000) && program.waitForFinished(3600 * 1000);
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+        return run;
+    }
+    rusage after{};
+    ::getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    run.cpuSeconds = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.summary = QString::fromLocal8Bit(program.readAllStandardOutput()).trimmed();
+    return run;
+}
+
+double processorSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[(values.size() - 1) / 2];
+}
+
 namespace {
 
 // One line through a story's Find; whether it found.
@@ -94,10 +166,36 @@ int replaceInStory(const ole::OleObject& story, const QList<QPair<QString, QStri
     return found;
 }
 
+// Every line over every header, then every footer, of the document's own;
+// the lines that found.
+int replaceInHeadersAndFooters(const ole::OleObject& document, const QList<QPair<QString, QString>>& lines)
+{
+    int found = 0;
+    const ole::OleObject sections = document.getObject(QStringLiteral("Sections"));
+    const int count = sections.get(QStringLiteral("Count")).toInt();
+    for (const QString& collection : {QStringLiteral("Headers"), QStringLiteral("Footers")}) {
+        for (int s = 1; s <= count; ++s) {
+            const ole::OleObject items =
+                sections.call(QStringLiteral("Item"), {std::int32_t(s)}).toObject().getObject(collection);
+            const int parts = items.get(QStringLiteral("Count")).toInt();
+            for (int k = 1; k <= parts; ++k) {
+                const ole::OleObject part = items.call(QStringLiteral("Item"), {std::int32_t(k)}).toObject();
+                if (part.get(QStringLiteral("LinkToPrevious")).toBool())
+                    continue;
+                try {
+                    found += replaceInStory(part.getObject(QStringLiteral("Range")), lines);
+                } catch (const Exception&) {
+                }
+            }
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 StandInCounts replaceWithStandIn(ole::OleObject application, const QStringList& files,
-                                 const QList<QPair<QString, QString>>& lines)
+                                 const QList<QPair<QString, QString>>& lines, bool headersAndFooters)
 {
     StandInCounts counts;
     for (const QString& file : files) {
@@ -111,13 +209,15 @@ StandInCounts replaceWithStandIn(ole::OleObject application, const QStringList& 
                     doc.call(QStringLiteral("Unprotect"), {PlaceholderPassword});
             }
             // A story whose search raises counts as nothing found.
-            const int changes = searchBodyStories(doc, [&lines](const ole::OleObject& story) {
+            int changes = searchBodyStories(doc, [&lines](const ole::OleObject& story) {
                 try {
                     return replaceInStory(story, lines);
                 } catch (const Exception&) {
                     return 0;
                 }
             });
+            if (headersAndFooters)
+                changes += replaceInHeadersAndFooters(doc, lines);
             if (changes > 0) {
                 if (protection != -1)
                     doc.call(QStringLiteral("Protect"), {}, {{QStringLiteral("Type"), std::int32_t(protection)}});

@@ -73,6 +73,33 @@ QStringList copyCorpus(const QString& corpus, const QString& folder, int copies 
 double runJob(const QStringList& files, const QList<QPair<QString, QString>>& lines, CountingWindow& window,
               int restartEvery = 0);
 
+// A job settings file as the program saves one: a new job's defaults (the
+// places a new line looks in: the body, headers and footers; Word restarted
+// every 100 documents) with one line per pair of search text and
+// replacement (match case, whole word), looking in the body alone when
+// `bodyOnly`; no backup copies, sub-folders searched.
+void writeJobFile(const QString& file, const QList<QPair<QString, QString>>& lines, bool bodyOnly = false);
+
+// One run of the program itself.
+struct ProgramRun {
+    double seconds = 0;    // wall time, start to end of the process
+    double cpuSeconds = 0; // user and system time of it and of the processes it waited for (its Word hosts)
+    int exitCode = -1;
+    QString summary;       // the line it printed at the end
+};
+
+// The program as a user runs it unattended: `scribane /F=<job>
+// /REPORT=<report> <folder> /G /Q` with no display and `home` as its home
+// (its log is written there); -1 as the exit code when it did not end within
+// an hour.
+ProgramRun runProgram(const QString& job, const QString& folder, const QString& report, const QString& home);
+
+// The user and system time this process has taken so far, in seconds.
+double processorSeconds();
+
+// The median of `values` (the lower of the middle two).
+double median(QList<double> values);
+
 // What the stand-in alone did over a list of documents.
 struct StandInCounts {
     int done = 0;
@@ -84,9 +111,10 @@ struct StandInCounts {
 // first, then with the job's); for each line on
 // every body story, one Find.Execute with Replace:=wdReplaceAll (match case,
 // whole word) on a copy of the story's range, fetched again after a line
-// that found; Save when something changed (protected again first); Close.
-// Word quits at the end.
+// that found; with `headersAndFooters` the same on every header, then every
+// footer, of its own (not linked to the previous section's); Save when
+// something changed (protected again first); Close. Word quits at the end.
 StandInCounts replaceWithStandIn(ole::OleObject application, const QStringList& files,
-                                 const QList<QPair<QString, QString>>& lines);
+                                 const QList<QPair<QString, QString>>& lines, bool headersAndFooters = false);
 
 } // namespace scribane::bench

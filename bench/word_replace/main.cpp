@@ -13,8 +13,9 @@
 //             every other entry compressed, writes a temporary file, renames
 //             it over the copy and syncs file and folder, the same durable
 //             work as the stand-in's safe save (floor_side.h).
-// Which documents the stand-in writes is learnt from an untimed first run of
-// the stand-in on a third copy.
+// Which documents the stand-in writes is learnt from an untimed run of the
+// stand-in on a third copy, in a process of its own: the timed stand-in
+// meets each document for the first time, its memory not yet faulted in.
 // Each side runs in a child process of its own, so each peak resident memory
 // (VmHWM) is its own; which side goes first alternates by document.
 // Prints per-document figures, documents per second for both, the ratio of
@@ -95,15 +96,17 @@ int main(int argc, char** argv)
     const QString text = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("the");
     const QString with = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("THE");
 
-    // Both children are forked before Qt starts a thread.
+    // The children are forked before Qt starts a thread.
     static int childArgc = 1;
     static char* childArgv[] = {argv[0], nullptr};
-    SideProcess standInSide([&]() -> SideProcess::Job {
+    const auto standInSetUp = [&]() -> SideProcess::Job {
         static QCoreApplication app(childArgc, childArgv);
         word::registerWordStandIn();
         auto word = std::make_shared<ole::OleObject>(ole::createOleObject(QStringLiteral("Word.Application")));
         return [word, text, with, perHit](const QString& file) { return replaceInDocument(*word, file, text, with, perHit); };
-    });
+    };
+    SideProcess standInSide(standInSetUp);
+    SideProcess learningSide(standInSetUp);
     // The floor's job is "w:<file>" for a document the stand-in writes,
     // "r:<file>" for one it only reads.
     SideProcess floorSide([]() -> SideProcess::Job {
@@ -146,7 +149,7 @@ int main(int argc, char** argv)
         }
         Row row;
         row.name = name;
-        const SideResult first = standInSide.run(firstCopy);
+        const SideResult first = learningSide.run(firstCopy);
         row.written = first.ok && first.changes > 0;
         QFile::remove(firstCopy);
         const QString floorJob = (row.written ? QStringLiteral("w:") : QStringLiteral("r:")) + floorCopy;
@@ -169,14 +172,16 @@ int main(int argc, char** argv)
     }
     const SideTotals standInTotals = standInSide.finish();
     const SideTotals floorTotals = floorSide.finish();
+    learningSide.finish();
     if (rows.empty()) {
         std::fprintf(stderr, "no document could be processed\n");
         return 1;
     }
 
-    std::printf("%-50s %9s %9s %6s %6s %9s %9s %7s\n", "document", "stand-in", "floor", "ratio", "hits", "read", "growth",
-                "growth/");
-    std::printf("%-50s %9s %9s %6s %6s %9s %9s %7s\n", "", "ms", "ms", "", "", "KiB", "KiB", "read");
+    std::printf("%-50s %9s %9s %6s %6s %9s %9s %7s %8s %8s\n", "document", "stand-in", "floor", "ratio", "hits", "read",
+                "growth", "growth/", "faults", "faults");
+    std::printf("%-50s %9s %9s %6s %6s %9s %9s %7s %8s %8s\n", "", "ms", "ms", "", "", "KiB", "KiB", "read", "stand-in",
+                "floor");
     qint64 standInNs = 0;
     qint64 floorNs = 0;
     qint64 standInCpuNs = 0;
@@ -209,9 +214,9 @@ int main(int argc, char** argv)
             if (!largest || row.largestRead > largest->largestRead)
                 largest = &row;
         }
-        std::printf("%-50s %9.2f %9.2f %6.2f %6d %9.0f %9ld %7s\n", qPrintable(row.name.left(50)), row.standIn.ns / 1e6,
-                    row.floor.ns / 1e6, row.ratio(), row.standIn.changes, double(row.largestRead) / 1024.0, row.growthKiB(),
-                    qPrintable(memoryRatio));
+        std::printf("%-50s %9.2f %9.2f %6.2f %6d %9.0f %9ld %7s %8ld %8ld\n", qPrintable(row.name.left(50)),
+                    row.standIn.ns / 1e6, row.floor.ns / 1e6, row.ratio(), row.standIn.changes, double(row.largestRead) / 1024.0,
+                    row.growthKiB(), qPrintable(memoryRatio), row.standIn.pageFaults, row.floor.pageFaults);
     }
     for (const QString& line : skipped)
         std::printf("skipped %s\n", qPrintable(line));
@@ -225,7 +230,8 @@ int main(int argc, char** argv)
     std::printf("ratio of total times stand-in/floor (the same durable saves): %.2f\n", double(standInNs) / double(floorNs));
     std::printf("processor time: stand-in %.1f ms, floor %.1f ms, ratio %.2f\n", double(standInCpuNs) / 1e6,
                 double(floorCpuNs) / 1e6, double(standInCpuNs) / double(std::max<qint64>(floorCpuNs, 1)));
-    std::printf("minor page faults: stand-in %ld, floor %ld\n", standInFaults, floorFaults);
+    std::printf("minor page faults: stand-in %ld, floor %ld (ratio %.2f)\n", standInFaults, floorFaults,
+                double(standInFaults) / double(std::max(floorFaults, 1L)));
     std::printf("per-document ratio over the %zu documents both sides write: median %.2f, p90 %.2f\n", ratios.size(),
                 quantile(ratios, 0.5), quantile(ratios, 0.9));
     std::printf("peak resident memory (VmHWM): stand-in %s (%s after start-up), floor %s (%s after start-up)\n",

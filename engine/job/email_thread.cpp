@@ -13,6 +13,7 @@
 #include "jobmodel/settings_with_list.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace scribane {
 
@@ -352,37 +353,148 @@ void TEmailThread::clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& 
                                        "Recommend\" setting, so its changes were not saved"));
 }
 
+int TEmailThread::linesTogetherEnd(int first)
+{
+    TSettingsBaseWithList& job = settings();
+    const int count = job.SearchLines()->Count();
+    const TSearchLine* firstLine = job.SearchLine(first);
+    if (!firstLine || firstLine->Prompt())
+        return first + 1;
+    int end = first + 1;
+    for (; end < count; ++end) {
+        const TSearchLine* line = job.SearchLine(end);
+        if (line && (line->Prompt() || line->InsideFieldCodes() != firstLine->InsideFieldCodes()))
+            break;
+    }
+    return end;
+}
+
+void TEmailThread::searchLinePlaces(TSearchLine& line, const QString& fileName)
+{
+    const int ranges = line.Ranges();
+    if (holdsPlace(ranges, liSubdocumentFilenames))
+        FPlaces.searchSubdocuments(ActiveDocument, line, fileName);
+    if (holdsPlace(ranges, liBuiltInProperties))
+        FPlaces.replaceInDocumentProperties(ActiveDocument, true, line);
+    if (holdsPlace(ranges, liCustomProperties))
+        FPlaces.replaceInDocumentProperties(ActiveDocument, false, line);
+    if (holdsPlace(ranges, liBookmarkNames))
+        FPlaces.searchBookmarks(ActiveDocument, line);
+    if (holdsPlace(ranges, liFormDropDownChoices))
+        FPlaces.searchDropDowns(ActiveDocument, line);
+    if (holdsPlace(ranges, liDocumentTemplate))
+        FPlaces.handleTemplate(ActiveDocument, line);
+    if (holdsPlace(FLookIn, liCodeModules))
+        FPlaces.replaceInCodeModules(ActiveDocument, line);
+}
+
+void TEmailThread::reportError(const QString& text)
+{
+    if (FHoldingRows)
+        FHeldRows[FRowsLine].append({THeldRow::Error, text});
+    else
+        addError(text);
+}
+
+void TEmailThread::reportErrorFile(const QString& text)
+{
+    if (FHoldingRows)
+        FHeldRows[FRowsLine].append({THeldRow::ErrorFile, text});
+    else
+        addErrorFile(text);
+}
+
+void TEmailThread::reportLink(const QString& text)
+{
+    if (FHoldingRows)
+        FHeldRows[FRowsLine].append({THeldRow::Link, text});
+    else
+        addLinkReport(text);
+}
+
+void TEmailThread::releaseRows(const TSearchLine* line)
+{
+    const QList<THeldRow> rows = FHeldRows.take(line);
+    for (const THeldRow& row : rows) {
+        switch (row.kind) {
+        case THeldRow::Error: addError(row.text); break;
+        case THeldRow::ErrorFile: addErrorFile(row.text); break;
+        case THeldRow::Link: addLinkReport(row.text); break;
+        }
+    }
+}
+
+bool TEmailThread::headersAndFootersTogether()
+{
+    if (!FTogether) {
+        try {
+            FTogether = !ActiveDocument.get(QStringLiteral("TrackRevisions")).toBool();
+        } catch (const Exception& e) {
+            rethrowIfPosted(e);
+            FTogether = false;
+        }
+    }
+    return *FTogether;
+}
+
 void TEmailThread::searchPlaces()
 {
     TSettingsBaseWithList& job = settings();
     const QString fileName = documentFile().currentFilename();
+    FTogether.reset();
     if (FLookIn != HyperlinksOnly) {
         if (holdsPlace(FLookIn, liBody))
             FPlaces.searchBody(ActiveDocument);
-        for (int i = 0; i < job.SearchLines()->Count() && !stopRequested(); ++i) {
-            TSearchLine* line = job.SearchLine(i);
+        // Walked once for every line that searches them.
+        THeaderFooterStories headersAndFooters(ActiveDocument);
+        for (int i = 0; i < job.SearchLines()->Count() && !stopRequested();) {
+            // Lines that need no answer go through the headers and footers
+            // story by story, then each through its other places.
+            const int end = linesTogetherEnd(i);
+            QList<TSearchLine*> lines;
+            for (int k = i; k < end; ++k)
+                if (TSearchLine* line = job.SearchLine(k); line && (holdsPlace(line->Ranges(), liHeaders) || holdsPlace(line->Ranges(), liFooters)))
+                    lines.append(line);
+            if (lines.size() > 1 && headersAndFootersTogether()) {
+                FPlaces.SetInsideFieldCodes(lines.first()->InsideFieldCodes());
+                bool searched = false;
+                FHoldingRows = true;
+                const auto release = qScopeGuard([&] {
+                    FHoldingRows = false;
+                    FRowsLine = nullptr;
+                    // After an error, the rows so far; after another line's
+                    // error in its other places, none of the lines after it.
+                    if (!searched)
+                        for (const TSearchLine* line : std::as_const(lines))
+                            releaseRows(line);
+                    FHeldRows.clear();
+                });
+                searched = FPlaces.searchHeadersAndFooters(headersAndFooters, lines);
+                if (searched) {
+                    FHoldingRows = false;
+                    releaseRows(nullptr);
+                    for (int k = i; k < end; ++k) {
+                        TSearchLine* line = job.SearchLine(k);
+                        if (!line)
+                            continue;
+                        releaseRows(line);
+                        if (!stopRequested())
+                            searchLinePlaces(*line, fileName);
+                    }
+                    i = end;
+                    continue;
+                }
+            }
+            TSearchLine* line = job.SearchLine(i++);
             if (!line)
                 continue;
             FPlaces.SetInsideFieldCodes(line->InsideFieldCodes());
             const int ranges = line->Ranges();
             if (holdsPlace(ranges, liHeaders))
-                FPlaces.searchHeaders(ActiveDocument, *line);
+                FPlaces.searchHeaders(headersAndFooters, *line);
             if (holdsPlace(ranges, liFooters))
-                FPlaces.searchFooters(ActiveDocument, *line);
-            if (holdsPlace(ranges, liSubdocumentFilenames))
-                FPlaces.searchSubdocuments(ActiveDocument, *line, fileName);
-            if (holdsPlace(ranges, liBuiltInProperties))
-                FPlaces.replaceInDocumentProperties(ActiveDocument, true, *line);
-            if (holdsPlace(ranges, liCustomProperties))
-                FPlaces.replaceInDocumentProperties(ActiveDocument, false, *line);
-            if (holdsPlace(ranges, liBookmarkNames))
-                FPlaces.searchBookmarks(ActiveDocument, *line);
-            if (holdsPlace(ranges, liFormDropDownChoices))
-                FPlaces.searchDropDowns(ActiveDocument, *line);
-            if (holdsPlace(ranges, liDocumentTemplate))
-                FPlaces.handleTemplate(ActiveDocument, *line);
-            if (holdsPlace(FLookIn, liCodeModules))
-                FPlaces.replaceInCodeModules(ActiveDocument, *line);
+                FPlaces.searchFooters(headersAndFooters, *line);
+            searchLinePlaces(*line, fileName);
         }
     }
     FPlaces.endLines(originalFieldCodes);

@@ -13,6 +13,8 @@
 #include "engine/job/word_checks.h"
 #include "platform/system/file_times.h"
 
+#include <QHash>
+
 #include <optional>
 
 namespace scribane {
@@ -39,9 +41,10 @@ public:
     // on to their end.
     bool stopRequested() override { return !FFinishingMarkers && checkTerminated(); }
     void hideNotResponding() override { hideNotRespondingDialog(); }
-    void reportError(const QString& text) override { addError(text); }
-    void reportErrorFile(const QString& text) override { addErrorFile(text); }
-    void reportLink(const QString& text) override { addLinkReport(text); }
+    void reportError(const QString& text) override;
+    void reportErrorFile(const QString& text) override;
+    void reportLink(const QString& text) override;
+    void rowsFromLine(const TSearchLine* line) override { FRowsLine = line; }
     void showChangesMade(const QString& text) override { setChangesMadeText(text); }
     int countChange() override;
     int askReplace(const TReplaceQuestion& question, QString& replacement) override;
@@ -69,6 +72,17 @@ private:
     void startNewFile();
     // The look-in places of the current document, in the run loop's order.
     void searchPlaces();
+    // The places other than the body, headers and footers for one line.
+    void searchLinePlaces(TSearchLine& line, const QString& fileName);
+    // The end of the lines from `first` on that search headers and footers
+    // together: none prompts, all show field codes as the first does.
+    int linesTogetherEnd(int first);
+    // Whether lines may search the document's headers and footers story by
+    // story: not when Word tracks its changes (the revisions are numbered in
+    // the order they are made). Asked once per document.
+    bool headersAndFootersTogether();
+    // The rows held back for `line`, given now in the order reported.
+    void releaseRows(const TSearchLine* line);
     // After a stop in the middle of the lines: the lines that turn overlap
     // markers into their replacements run over every place still, so no
     // marker is saved.
@@ -96,6 +110,16 @@ private:
     // none): the protection goes back on with it.
     QString FProtectionPassword;
     bool FFinishingMarkers = false;
+    // While lines search the headers and footers story by story, their rows
+    // wait, each line's for its turn: they come out as line by line.
+    struct THeldRow {
+        enum { Error, ErrorFile, Link } kind;
+        QString text;
+    };
+    bool FHoldingRows = false;
+    const TSearchLine* FRowsLine = nullptr;
+    QHash<const TSearchLine*, QList<THeldRow>> FHeldRows;
+    std::optional<bool> FTogether;
 };
 
 } // namespace scribane

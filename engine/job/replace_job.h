@@ -10,6 +10,7 @@
 
 namespace scribane {
 
+class TSearchLine;
 class TSettingsBaseWithList;
 struct TJobStatusFlags;
 
@@ -43,6 +44,10 @@ public:
     virtual void reportErrorFile(const QString& text) = 0;
     virtual void reportLink(const QString& text) = 0;
     virtual void showChangesMade(const QString& text) = 0;
+    // The line whose search the rows reported from now on come from, for a
+    // job that gives them line by line when several lines are searched
+    // story by story.
+    virtual void rowsFromLine(const TSearchLine* /*line*/) {}
     // One change (in a search-only job: one find) in the current document:
     // its count and the job's grow by 1; returns the job's new count.
     virtual int countChange() = 0;

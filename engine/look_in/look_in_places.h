@@ -13,11 +13,41 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
+#include <optional>
+
 namespace scribane {
 
 class IReplaceJob;
+class TRangeSearch;
 class TReplaceEngine;
 class TSearchLine;
+
+// The headers and footers of a document's sections that are their own (not
+// linked to the previous section's), each with its range: walked once for
+// all the lines that search them, since replacing text changes neither
+// which there are nor their links. A walk that raised keeps the parts
+// before the error, and a line's search raises it where it reaches it.
+class THeaderFooterStories {
+public:
+    struct TPart {
+        ole::OleObject part;
+        // Nothing when Word did not give it.
+        ole::OleObject range;
+    };
+    struct TWalk {
+        QList<TPart> parts;
+        std::exception_ptr failure;
+    };
+    explicit THeaderFooterStories(ole::OleObject document) : FDocument(std::move(document)) {}
+    // The walk of "Headers" or "Footers", made when first asked.
+    const TWalk& walk(const QString& collection);
+
+private:
+    ole::OleObject FDocument;
+    std::optional<TWalk> FHeaders;
+    std::optional<TWalk> FFooters;
+};
 
 class TLookInPlaces {
 public:
@@ -29,6 +59,16 @@ public:
     void searchBody(const ole::OleObject& document);
     void searchHeaders(const ole::OleObject& document, TSearchLine& line);
     void searchFooters(const ole::OleObject& document, TSearchLine& line);
+    void searchHeaders(THeaderFooterStories& stories, TSearchLine& line);
+    void searchFooters(THeaderFooterStories& stories, TSearchLine& line);
+    // Every header, then every footer, with each of `lines` (in their order)
+    // that selects it, story by story: Word gets each line's calls in each
+    // story as searchHeaders and searchFooters line by line give them, the
+    // lines that need no answer in between going as series as in the body.
+    // For lines that all show field codes alike and never prompt. False, and
+    // nothing searched, when the walk of a place they select raised: the
+    // lines then go one by one.
+    bool searchHeadersAndFooters(THeaderFooterStories& stories, const QList<TSearchLine*>& lines);
     void searchRangeHyperlinks(const ole::OleObject& range, TSearchLine& line);
     // Every hyperlink of the document with every line that selects them.
     void searchHyperlinks(const ole::OleObject& document);
@@ -60,6 +100,15 @@ public:
     void replaceInCodeModules(const ole::OleObject& document, TSearchLine& line);
 
 private:
+    // One header's or footer's search for `line`: its text (through
+    // `search` when more lines search it), then its hyperlinks and shapes as
+    // the line asks; each one's errors ignored.
+    void searchHeaderOrFooter(const THeaderFooterStories::TPart& part, TSearchLine& line, TRangeSearch* search);
+    // Every part of `collection` with `line`, then the walk's error.
+    void searchHeadersOrFooters(THeaderFooterStories& stories, const QString& collection, TSearchLine& line);
+    // `lines` in one header or footer, series where they can go together.
+    void searchHeaderOrFooterLines(const THeaderFooterStories::TPart& part, const QList<TSearchLine*>& lines);
+
     // A shape's own text: its hyperlinks (when the line looks at them) and
     // the line's search; a shape without text has none.
     void searchShapeText(const ole::OleObject& shape, TSearchLine& line);

@@ -111,53 +111,143 @@ QString reportedAddress(IReplaceJob& job, const OleObject& link, const LinkParts
     return job.replaceSettings().justfind ? link.get(QStringLiteral("Address")).toString() : parts.address;
 }
 
-// The headers or footers (`collection`) of every section: each one of its
-// own (not linked to the previous section's) with its hyperlinks and shapes
-// as the line asks.
-void searchHeadersOrFooters(TLookInPlaces& places, IReplaceJob& job, TReplaceEngine& engine, const OleObject& document,
-                            TSearchLine& line, const QString& collection)
+// A line that searches a header's or footer's hyperlinks or shapes after
+// its text goes on its own.
+bool searchesHeaderOrFooterExtras(const TSearchLine& line)
 {
-    const OleObject sections = document.getObject(QStringLiteral("Sections"));
-    const int sectionCount = sections.get(QStringLiteral("Count")).toInt();
     const int ranges = line.Ranges();
-    for (int s = 1; s <= sectionCount && !job.stopRequested(); ++s) {
-        const OleObject items = sections.call(QStringLiteral("Item"), {std::int32_t(s)}).toObject().getObject(collection);
-        const int count = items.get(QStringLiteral("Count")).toInt();
-        for (int k = 1; k <= count; ++k) {
-            const OleObject part = items.call(QStringLiteral("Item"), {std::int32_t(k)}).toObject();
-            if (part.get(QStringLiteral("LinkToPrevious")).toBool())
-                continue;
-            try {
-                engine.doReplace(part.getObject(QStringLiteral("Range")), line);
-            } catch (const Exception& e) {
-                rethrowIfDamaged(e);
-            }
-            if (holdsPlace(ranges, liHyperlinkAddresses)) {
+    return holdsPlace(ranges, liHyperlinkAddresses) || holdsPlace(ranges, liShapes) || holdsPlace(ranges, liInlineShapes);
+}
+
+THeaderFooterStories::TWalk walkHeadersOrFooters(const OleObject& document, const QString& collection)
+{
+    THeaderFooterStories::TWalk walk;
+    try {
+        const OleObject sections = document.getObject(QStringLiteral("Sections"));
+        const int sectionCount = sections.get(QStringLiteral("Count")).toInt();
+        for (int s = 1; s <= sectionCount; ++s) {
+            const OleObject items = sections.call(QStringLiteral("Item"), {std::int32_t(s)}).toObject().getObject(collection);
+            const int count = items.get(QStringLiteral("Count")).toInt();
+            for (int k = 1; k <= count; ++k) {
+                const OleObject part = items.call(QStringLiteral("Item"), {std::int32_t(k)}).toObject();
+                if (part.get(QStringLiteral("LinkToPrevious")).toBool())
+                    continue;
+                OleObject range;
                 try {
-                    places.searchRangeHyperlinks(part.getObject(QStringLiteral("Range")), line);
+                    range = part.getObject(QStringLiteral("Range"));
                 } catch (const Exception& e) {
+                    // Its text is not searched; its shapes may be. A story
+                    // that cannot be read is the document's error.
                     rethrowIfDamaged(e);
                 }
+                walk.parts.append({part, range});
             }
-            if (holdsPlace(ranges, liShapes)) {
-                try {
-                    places.searchRangeShapes(part.getObject(QStringLiteral("Shapes")), line);
-                } catch (const Exception& e) {
-                    rethrowIfDamaged(e);
-                }
-            }
-            if (holdsPlace(ranges, liInlineShapes)) {
-                try {
-                    places.searchRangeInlineShapes(part, line);
-                } catch (const Exception& e) {
-                    rethrowIfDamaged(e);
-                }
-            }
+        }
+    } catch (const Exception&) {
+        walk.failure = std::current_exception();
+    }
+    return walk;
+}
+
+} // namespace
+
+const THeaderFooterStories::TWalk& THeaderFooterStories::walk(const QString& collection)
+{
+    std::optional<TWalk>& walked = collection == QLatin1String("Headers") ? FHeaders : FFooters;
+    if (!walked)
+        walked = walkHeadersOrFooters(FDocument, collection);
+    return *walked;
+}
+
+void TLookInPlaces::searchHeaderOrFooter(const THeaderFooterStories::TPart& part, TSearchLine& line, TRangeSearch* search)
+{
+    const int ranges = line.Ranges();
+    if (part.range) {
+        try {
+            if (search)
+                FEngine.doReplace(*search, line);
+            else
+                FEngine.doReplace(part.range, line);
+        } catch (const Exception& e) {
+            if (search)
+                search->forget();
+            rethrowIfDamaged(e);
+        }
+    }
+    if (!searchesHeaderOrFooterExtras(line))
+        return;
+    // What the line changes there may change the story's text.
+    if (search)
+        search->forget();
+    if (holdsPlace(ranges, liHyperlinkAddresses) && part.range) {
+        try {
+            searchRangeHyperlinks(part.range, line);
+        } catch (const Exception& e) {
+            rethrowIfDamaged(e);
+        }
+    }
+    if (holdsPlace(ranges, liShapes)) {
+        try {
+            searchRangeShapes(part.part.getObject(QStringLiteral("Shapes")), line);
+        } catch (const Exception& e) {
+            rethrowIfDamaged(e);
+        }
+    }
+    if (holdsPlace(ranges, liInlineShapes)) {
+        try {
+            searchRangeInlineShapes(part.part, line);
+        } catch (const Exception& e) {
+            rethrowIfDamaged(e);
         }
     }
 }
 
-} // namespace
+void TLookInPlaces::searchHeadersOrFooters(THeaderFooterStories& stories, const QString& collection, TSearchLine& line)
+{
+    const THeaderFooterStories::TWalk& walk = stories.walk(collection);
+    for (const THeaderFooterStories::TPart& part : walk.parts) {
+        if (FJob.stopRequested())
+            return;
+        searchHeaderOrFooter(part, line, nullptr);
+    }
+    if (walk.failure)
+        std::rethrow_exception(walk.failure);
+}
+
+void TLookInPlaces::searchHeaderOrFooterLines(const THeaderFooterStories::TPart& part, const QList<TSearchLine*>& lines)
+{
+    TRangeSearch search(part.range);
+    const auto inSeries = [&](const TSearchLine* line) {
+        return part.range && !searchesHeaderOrFooterExtras(*line) && FEngine.searchesInOneCall(*line);
+    };
+    const qsizetype count = lines.size();
+    for (qsizetype k = 0; k < count;) {
+        if (FJob.stopRequested())
+            return;
+        TSearchLine* line = lines[k];
+        if (!inSeries(line)) {
+            ++k;
+            FJob.rowsFromLine(line);
+            searchHeaderOrFooter(part, *line, &search);
+            continue;
+        }
+        QList<TSearchLine*> series{line};
+        for (qsizetype j = k + 1; j < count && series.size() < search.seriesLength() && inSeries(lines[j]); ++j)
+            series.append(lines[j]);
+        try {
+            k += FEngine.doReplaceSeries(search, series);
+        } catch (const Exception& e) {
+            // As a line's error in the story alone: ignored, the next line
+            // goes on. A Word that went meanwhile ends the document here, as
+            // the next line's walk of the sections would; so does a story
+            // that cannot be read.
+            search.forget();
+            rethrowIfDamaged(e);
+            ++k;
+            countOf(FJob.activeDocument().getObject(QStringLiteral("Sections")));
+        }
+    }
+}
 
 void TLookInPlaces::searchBody(const OleObject& document)
 {
@@ -241,12 +331,48 @@ void TLookInPlaces::searchBody(const OleObject& document)
 
 void TLookInPlaces::searchHeaders(const OleObject& document, TSearchLine& line)
 {
-    searchHeadersOrFooters(*this, FJob, FEngine, document, line, QStringLiteral("Headers"));
+    THeaderFooterStories stories(document);
+    searchHeaders(stories, line);
 }
 
 void TLookInPlaces::searchFooters(const OleObject& document, TSearchLine& line)
 {
-    searchHeadersOrFooters(*this, FJob, FEngine, document, line, QStringLiteral("Footers"));
+    THeaderFooterStories stories(document);
+    searchFooters(stories, line);
+}
+
+void TLookInPlaces::searchHeaders(THeaderFooterStories& stories, TSearchLine& line)
+{
+    searchHeadersOrFooters(stories, QStringLiteral("Headers"), line);
+}
+
+void TLookInPlaces::searchFooters(THeaderFooterStories& stories, TSearchLine& line)
+{
+    searchHeadersOrFooters(stories, QStringLiteral("Footers"), line);
+}
+
+bool TLookInPlaces::searchHeadersAndFooters(THeaderFooterStories& stories, const QList<TSearchLine*>& lines)
+{
+    const std::pair<QString, TLookInLocation> places[] = {{QStringLiteral("Headers"), liHeaders}, {QStringLiteral("Footers"), liFooters}};
+    QList<TSearchLine*> selecting[2];
+    for (int p = 0; p < 2; ++p) {
+        for (TSearchLine* line : lines)
+            if (holdsPlace(line->Ranges(), places[p].second))
+                selecting[p].append(line);
+        if (!selecting[p].isEmpty() && stories.walk(places[p].first).failure)
+            return false;
+    }
+    const TReplaceEngine::TCaptionBatch caption(FEngine);
+    for (int p = 0; p < 2; ++p) {
+        if (selecting[p].isEmpty())
+            continue;
+        for (const THeaderFooterStories::TPart& part : stories.walk(places[p].first).parts) {
+            if (FJob.stopRequested())
+                return true;
+            searchHeaderOrFooterLines(part, selecting[p]);
+        }
+    }
+    return true;
 }
 
 void TLookInPlaces::searchRangeHyperlinks(const OleObject& range, TSearchLine& line)

@@ -410,6 +410,7 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
         // Where lines never go together, the caller need not gather them.
         if (lines.size() >= 2)
             search.FSeriesLength = 1;
+        FJob.rowsFromLine(lines.first());
         doReplace(search, *lines.first());
         return 1;
     }
@@ -443,6 +444,7 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
     forget.dismiss();
     for (qsizetype i = 0; i < answers.size(); ++i) {
         noteSearch();
+        FJob.rowsFromLine(lines[i]);
         // A line that found, changed or raised has the next one fetch anew.
         auto forgetLine = qScopeGuard([&search] { search.forget(); });
         std::optional<bool> savedAfter;

@@ -205,6 +205,30 @@ private:
 
     static QString errorText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
+    // This process's environment, with malloc asked to keep its memory on
+    // huge pages: a host's documents take many fresh pages, each of which
+    // costs a fault when it is first touched. A tunable the user set for
+    // malloc's huge pages is kept.
+    static std::vector<std::string> hostEnvironment()
+    {
+        static const std::string name = "GLIBC_TUNABLES=";
+        static const std::string hugePages = "glibc.malloc.hugetlb=1";
+        std::vector<std::string> variables;
+        bool tunables = false;
+        for (char** variable = environ; *variable; ++variable) {
+            std::string text = *variable;
+            if (text.rfind(name, 0) == 0) {
+                tunables = true;
+                if (text.find("glibc.malloc.hugetlb") == std::string::npos)
+                    text += (text.size() > name.size() ? ":" : "") + hugePages;
+            }
+            variables.push_back(std::move(text));
+        }
+        if (!tunables)
+            variables.push_back(name + hugePages);
+        return variables;
+    }
+
     StartedHost spawn(const QString& program, const QStringList& arguments)
     {
         int pair[2];
@@ -250,8 +274,14 @@ private:
         posix_spawnattr_setsigdefault(&attributes, &defaults);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+        std::vector<std::string> variables = hostEnvironment();
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+
         pid_t pid = 0;
-        const int failed = ::posix_spawn(&pid, texts.front().c_str(), &actions, &attributes, argv.data(), environ);
+        const int failed = ::posix_spawn(&pid, texts.front().c_str(), &actions, &attributes, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         ::close(pair[1]);

@@ -8,7 +8,12 @@
 #include "tests/shell/pass_through_dispatch.h"
 #include "tests/support/qt_printers.h"
 
+#include "word_fixtures.h"
+
+#include "engine/look_in/look_in_places.h"
+#include "engine/look_in/word_calls.h"
 #include "jobmodel/search_line.h"
+#include "jobmodel/search_type.h"
 #include "platform/ole/progid.h"
 #include "platform/olehost/host_connection.h"
 #include "platform/olehost/host_server.h"
@@ -361,6 +366,143 @@ TEST_F(GlossaryHost, AHostGoneDuringASeriesEndsTheStoryAsDuringOneSearch)
         QStringLiteral("Error:The server threw an exception  For Search:cow  Replace with:COW")))
         << outcome.errors[0].toStdString();
     EXPECT_EQ(outcome.changes, (QList<int>{0, 0, 0, 0}));
+}
+
+
+// Headers and footers with a glossary: the document's headers and footers
+// are walked once, each story's lines go to the host as series, and every
+// line finds, counts, reports and changes what it does line by line in this
+// process, whatever the lines find or raise.
+class HeaderFooterHost : public JobTest {
+public:
+    struct Outcome {
+        QStringList calls;
+        QStringList errors;
+        QList<int> changes;
+        QStringList texts;
+        std::uint64_t roundTrips = 0;
+        // The headers and footers of their own.
+        qsizetype stories = 0;
+    };
+
+protected:
+    // The texts of every header and footer, in the order of the walk.
+    static QStringList headerAndFooterTexts(const OleObject& document)
+    {
+        QStringList texts;
+        const OleObject sections = document.getObject(QStringLiteral("Sections"));
+        for (const QString& collection : {QStringLiteral("Headers"), QStringLiteral("Footers")})
+            for (int s = 1; s <= countOf(sections); ++s) {
+                const OleObject items = itemOf(sections, s).getObject(collection);
+                for (int k = 1; k <= countOf(items); ++k)
+                    texts << itemOf(items, k).getObject(QStringLiteral("Range")).get(QStringLiteral("Text")).toString();
+            }
+        return texts;
+    }
+
+    // The words as lines looking in headers and footers over a fresh copy
+    // of a document of two sections (three headers and one footer of their
+    // own, one footer linked); `together` through searchHeadersAndFooters,
+    // else line by line; `raiseAt` a member that raises at its nth call.
+    Outcome run(const QStringList& words, bool inHost, bool together, const QString& raiseAt = {}, int raiseAtCall = 0)
+    {
+        const QString file = path(QStringLiteral("Kopf und Fuß.docx"));
+        word::test::allStoriesDocument().write(file);
+        auto script = std::make_shared<LayerScript>();
+        std::optional<RecordedHost> host;
+        Outcome outcome;
+        FakeReplaceJob job;
+        recordWord(job, script, host, inHost);
+        job.open(file);
+        QList<TSearchLine*> lines;
+        for (const QString& word : words) {
+            TSearchLine& line = job.addLine(word, word.toUpper());
+            line.SetRanges((1 << liHeaders) | (1 << liFooters));
+            lines.append(&line);
+        }
+        script->calls.clear();
+        script->raiseAt = raiseAt;
+        script->raiseAtCall = raiseAtCall;
+        const std::uint64_t trips = inHost ? host->connection->roundTrips() : 0;
+        if (together) {
+            THeaderFooterStories stories(job.document);
+            EXPECT_TRUE(job.places.searchHeadersAndFooters(stories, lines));
+        } else {
+            for (TSearchLine* line : lines) {
+                job.places.searchHeaders(job.document, *line);
+                job.places.searchFooters(job.document, *line);
+            }
+        }
+        outcome.roundTrips = inHost ? host->connection->roundTrips() - trips : 0;
+        outcome.calls = script->calls;
+        script->raiseAt.clear();
+        outcome.errors = job.errors;
+        for (const TSearchLine* line : lines)
+            outcome.changes.append(line->ChangesCount());
+        outcome.texts = headerAndFooterTexts(job.document);
+        THeaderFooterStories stories(job.document);
+        outcome.stories = stories.walk(QStringLiteral("Headers")).parts.size() + stories.walk(QStringLiteral("Footers")).parts.size();
+        job.closeWithoutSaving();
+        return outcome;
+    }
+};
+
+TEST_F(HeaderFooterHost, EveryLineDoesWhatItDoesLineByLine)
+{
+    const QString execute = QStringLiteral("Execute");
+    struct Case {
+        const char* name;
+        QStringList words;
+        QString raiseAt = {};
+        int raiseAtCall = 0;
+    };
+    const QStringList none = {QStringLiteral("cow"), QStringLiteral("pig"), QStringLiteral("hen"), QStringLiteral("owl"),
+                              QStringLiteral("elk"), QStringLiteral("yak")};
+    const Case cases[] = {
+        {"nothing found", none},
+        {"finds in every story and in some", {QStringLiteral("cow"), QStringLiteral("alpha"), QStringLiteral("pig"),
+                                              QStringLiteral("head"), QStringLiteral("hen"), QStringLiteral("one")}},
+        {"the second Execute raises", none, execute, 2},
+        {"the seventh Execute raises", none, execute, 7},
+    };
+    for (const Case& c : cases) {
+        const Outcome lineByLine = run(c.words, false, false, c.raiseAt, c.raiseAtCall);
+        const Outcome inHost = run(c.words, true, true, c.raiseAt, c.raiseAtCall);
+        const Outcome inProcess = run(c.words, false, true, c.raiseAt, c.raiseAtCall);
+        for (const Outcome* together : {&inHost, &inProcess}) {
+            EXPECT_EQ(together->changes, lineByLine.changes) << c.name;
+            EXPECT_EQ(together->texts, lineByLine.texts) << c.name;
+            EXPECT_EQ(together->errors.size(), lineByLine.errors.size()) << c.name;
+            EXPECT_EQ(together->calls.count(execute), lineByLine.calls.count(execute)) << c.name;
+        }
+        // Word in this process or in a host sees the same calls.
+        EXPECT_EQ(inHost.calls, inProcess.calls) << c.name;
+        EXPECT_EQ(inHost.errors, inProcess.errors) << c.name;
+    }
+    // Each line searched once in each story of its own.
+    const Outcome nothing = run(none, false, true);
+    EXPECT_EQ(nothing.calls.count(execute), nothing.stories * none.size());
+}
+
+TEST_F(HeaderFooterHost, AnAddedLineCostsItsOwnCallsOnly)
+{
+    QStringList many;
+    for (int i = 0; i < 41; ++i)
+        many.append(QStringLiteral("absent%1").arg(i));
+    const Outcome one = run({many.first()}, true, true);
+    const Outcome all = run(many, true, true);
+    // The sections, headers and footers are walked once whatever the lines.
+    for (const char* member : {"Sections", "Headers", "Footers", "LinkToPrevious", "Range"})
+        EXPECT_EQ(all.calls.count(QString::fromLatin1(member)), one.calls.count(QString::fromLatin1(member))) << member;
+    // Per added line and story: its formatting cleared, its Execute and what
+    // tells whether it found.
+    ASSERT_GT(all.stories, 0);
+    const double callsPerLineAndStory = double(all.calls.size() - one.calls.size()) / 40.0 / double(all.stories);
+    EXPECT_LE(callsPerLineAndStory, 7.0);
+    // The lines of a story share round trips: a few series per story, where
+    // a walk for every line took dozens per line.
+    EXPECT_LE(double(all.roundTrips - one.roundTrips) / 40.0, 1.0) << all.roundTrips << " " << one.roundTrips;
+    EXPECT_EQ(all.changes, QList<int>(41, 0));
 }
 
 } // namespace

@@ -68,6 +68,7 @@ DocumentObject::DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
     addMethod(QStringLiteral("Close"), {QStringLiteral("SaveChanges"), QStringLiteral("OriginalFormat"), QStringLiteral("RouteDocument")},
               [this](const Arguments& args) { return close(args); });
     addProperty(QStringLiteral("ProtectionType"), [model](const Arguments&) { return OleVariant(std::int32_t(model().protectionType())); });
+    addProperty(QStringLiteral("TrackRevisions"), [model](const Arguments&) { return OleVariant(model().trackRevisions()); });
     addMethod(QStringLiteral("Unprotect"), {QStringLiteral("Password")}, [doc](const Arguments& args) {
         doc->model().unprotect(stringArgument(args.value(0)));
         return OleVariant();

@@ -65,6 +65,32 @@ TEST(ChildHosts, TheChildHoldsTheSocketAsDescriptor3AndGetsTheFdArguments)
     EXPECT_FALSE(endChildHost(host.pid, true));
 }
 
+// malloc keeps a host's memory on huge pages; the rest of the environment
+// is this process's, and a tunable the user gave is kept beside it.
+TEST(ChildHosts, TheChildAsksMallocForHugePagesAndKeepsTheEnvironment)
+{
+    qputenv("SCRIBANE_CHILD_TEST", "kept");
+    const QByteArray before = qgetenv("GLIBC_TUNABLES");
+    const bool hadTunables = qEnvironmentVariableIsSet("GLIBC_TUNABLES");
+    const auto environmentOfChild = [] {
+        const StartedHost host = startScript(QStringLiteral("echo \"$GLIBC_TUNABLES|$SCRIBANE_CHILD_TEST\" >&3"));
+        const QByteArray said = readAll(host.fd).trimmed();
+        ::close(host.fd);
+        return said;
+    };
+    qunsetenv("GLIBC_TUNABLES");
+    EXPECT_EQ(environmentOfChild(), QByteArray("glibc.malloc.hugetlb=1|kept"));
+    qputenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=2");
+    EXPECT_EQ(environmentOfChild(), QByteArray("glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1|kept"));
+    qputenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0");
+    EXPECT_EQ(environmentOfChild(), QByteArray("glibc.malloc.hugetlb=0|kept"));
+    if (hadTunables)
+        qputenv("GLIBC_TUNABLES", before);
+    else
+        qunsetenv("GLIBC_TUNABLES");
+    qunsetenv("SCRIBANE_CHILD_TEST");
+}
+
 TEST(ChildHosts, NothingElseThisProcessHoldsOpenReachesTheChild)
 {
     const int leaked = ::open("/dev/null", O_RDONLY); // without close-on-exec

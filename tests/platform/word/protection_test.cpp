@@ -72,6 +72,20 @@ TEST_F(ProtectionTest, ProtectionTypeReadsTheEditAndItsEnforcement)
     }
 }
 
+TEST_F(ProtectionTest, TrackRevisionsReadsTheSetting)
+{
+    const std::pair<const char*, bool> rows[] = {
+        {"", false},
+        {"<w:trackRevisions/>", true},
+        {"<w:trackRevisions w:val=\"false\"/>", false},
+    };
+    for (const auto& [settings, tracked] : rows) {
+        OleObject doc = openSettings(settings);
+        EXPECT_EQ(doc.get(QStringLiteral("TrackRevisions")).toBool(), tracked) << settings;
+        doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+    }
+}
+
 // Protect writes the ISO hash of a password, keeps a hash that matches the
 // password it is given again, and refuses a protected document.
 TEST_F(ProtectionTest, ProtectWritesAndKeepsThePasswordItIsGiven)
