@@ -63,7 +63,11 @@ void TForm1::processCommandLine()
     FRunSwitchSeen = false;
     try {
         TdefaultOfficeForm::processCommandLine();
-    } catch (const EAbort&) {
+    } catch (const EAbort& e) {
+        // An abort that carries its reason (an address over SharePoint's
+        // limits) was shown already; the unattended run says it too.
+        if (const QString reason = withoutAbortPrefix(e.message()); reason != e.message())
+            noteFailedParameter(QString(), reason);
     } catch (const Exception& e) {
         // A response file or settings file that cannot be read: told here,
         // so the unattended run still ends with its exit code.
