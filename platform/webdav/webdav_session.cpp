@@ -3,9 +3,11 @@
 #include "platform/webdav/net_errors.h"
 #include "platform/webdav/remote_path.h"
 
+#include "platform/system/whole_file.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
-#include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
 
@@ -164,7 +166,7 @@ struct WebDavSession::Private {
     }
 
     HttpReply run(const QByteArray& method, const QString& path, const QByteArray& contentType,
-                  const QByteArray* body, QFile* bodyFile, const HttpHeaders& headers, QSaveFile* sink);
+                  const QByteArray* body, QFile* bodyFile, const HttpHeaders& headers, platform::WholeFile* sink);
 };
 
 WebDavSession::WebDavSession(const QString& url, const QString& userName, const QString& password)
@@ -252,7 +254,7 @@ QString WebDavSession::pathOf(const QString& url)
 
 HttpReply WebDavSession::Private::run(const QByteArray& method, const QString& path, const QByteArray& contentType,
                                       const QByteArray* body, QFile* bodyFile, const HttpHeaders& headers,
-                                      QSaveFile* sink)
+                                      platform::WholeFile* sink)
 {
     HttpReply reply;
     if (!valid) {
@@ -289,7 +291,7 @@ HttpReply WebDavSession::Private::run(const QByteArray& method, const QString& p
         ssize_t read = 0;
         while ((read = ne_read_response_block(request, buffer, sizeof buffer)) > 0) {
             if (toSink) {
-                if (sink->write(buffer, read) != read)
+                if (!sinkFailed && !sink->write(buffer, read))
                     sinkFailed = true;
             } else if (reply.body.size() + read <= MaxBody) {
                 reply.body.append(buffer, read);
@@ -331,7 +333,7 @@ HttpReply WebDavSession::Private::run(const QByteArray& method, const QString& p
         }
         if (reply.error == NET_ERROR_SUCCESS && sinkFailed) {
             reply.error = NET_ERROR_ACCESS_DENIED;
-            reply.errorText = QStringLiteral("the local file cannot be written");
+            reply.errorText = QStringLiteral("the local file cannot be written: ") + sink->errorString();
         }
     } else {
         // No answer: not reachable, TLS refused, timed out.
@@ -370,11 +372,13 @@ HttpReply WebDavSession::request(const QByteArray& method, const QString& path, 
 
 HttpReply WebDavSession::download(const QString& path, const QString& localFile)
 {
-    QSaveFile file(localFile);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The working copy is written whole: a full disk or a cut write leaves
+    // the old copy (or none) and is the download's error, never a short file.
+    platform::WholeFile file(localFile);
+    if (!file.open()) {
         HttpReply reply;
-        reply.error = file.error() == QFileDevice::PermissionsError ? NET_ERROR_ACCESS_DENIED
-                                                                    : NET_ERROR_PATH_NOT_FOUND;
+        reply.error = QFileInfo(QFileInfo(localFile).absolutePath()).isDir() ? NET_ERROR_ACCESS_DENIED
+                                                                              : NET_ERROR_PATH_NOT_FOUND;
         reply.errorText = file.errorString();
         return reply;
     }
@@ -385,7 +389,7 @@ HttpReply WebDavSession::download(const QString& path, const QString& localFile)
             reply.errorText = file.errorString();
         }
     } else {
-        file.cancelWriting();
+        file.cancel();
     }
     return reply;
 }

@@ -6,6 +6,7 @@
 #include "platform/webdav/webdav_files.h"
 #include "platform/webdav/webdav_session.h"
 #include "tests/support/apache_server.h"
+#include "tests/support/failing_writes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -124,6 +125,23 @@ TEST_P(WebDavServer, UploadsAndDownloadsKeepingTheLastWriteTime)
     EXPECT_FALSE(remoteCopyFile(unc(QStringLiteral("a.docx")), copy, true));
     EXPECT_EQ(lastError(), NET_ERROR_FILE_EXISTS);
     EXPECT_EQ(contentOf(copy), "first content");
+}
+
+// A download cut by a write that fails (as on a full disk) is the copy's
+// error and leaves the local file as it was, never a short file.
+TEST_P(WebDavServer, ADownloadThatCannotBeWrittenWholeFailsAndKeepsTheOldCopy)
+{
+    const QByteArray content(64 * 1024, 'x');
+    const QString source = localFile(QStringLiteral("big.docx"), content);
+    ASSERT_TRUE(remoteCopyFile(source, unc(QStringLiteral("big.docx")), false)) << lastError();
+    const QString copy = localFile(QStringLiteral("old copy.docx"), "old content");
+    {
+        const scribane::testing::FileSizeCap cap(16 * 1024);
+        EXPECT_FALSE(remoteCopyFile(unc(QStringLiteral("big.docx")), copy, false));
+    }
+    EXPECT_NE(lastError(), NET_ERROR_SUCCESS);
+    EXPECT_EQ(contentOf(copy), "old content");
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing left beside the copy";
 }
 
 TEST_P(WebDavServer, TimesRoundTripThroughTheWin32Properties)
