@@ -118,13 +118,7 @@ void programAgainstStandIn(const QString& corpus, const QStringList& names, cons
                                !bodyOnly);
             standInSeconds << clock.nsecsElapsed() / 1e9;
         };
-        if (round % 2 == 0) {
-            runTheProgram();
-            runTheStandIn();
-        } else {
-            runTheStandIn();
-            runTheProgram();
-        }
+        runInterleaved(round, runTheProgram, runTheStandIn);
     }
     const double program = median(programSeconds);
     const double standIn = median(standInSeconds);

@@ -84,13 +84,7 @@ void programAgainstStandIn(const QString& corpus, const QString& word, int copie
             standInSeconds << clock.nsecsElapsed() / 1e9;
             standInCpu << processorSeconds() - cpuBefore;
         };
-        if (round % 2 == 0) {
-            runTheProgram();
-            runTheStandIn();
-        } else {
-            runTheStandIn();
-            runTheProgram();
-        }
+        runInterleaved(round, runTheProgram, runTheStandIn);
     }
     const double program = median(programSeconds);
     const double standIn = median(standInSeconds);

@@ -100,6 +100,20 @@ double processorSeconds();
 // The median of `values` (the lower of the middle two).
 double median(QList<double> values);
 
+// Runs both sides of one round, the first one first in even rounds, so
+// neither side always finds the machine as the other left it.
+template <typename First, typename Second>
+void runInterleaved(int round, First&& first, Second&& second)
+{
+    if (round % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
 // What the stand-in alone did over a list of documents.
 struct StandInCounts {
     int done = 0;
