@@ -40,6 +40,15 @@
 
 namespace {
 
+// The first `size` words of the glossary, each replaced by itself in capitals.
+QList<QPair<QString, QString>> glossaryLines(const QStringList& glossary, int size)
+{
+    QList<QPair<QString, QString>> lines;
+    for (int i = 0; i < size; ++i)
+        lines.append({glossary[i], glossary[i].toUpper()});
+    return lines;
+}
+
 using namespace scribane;
 using namespace scribane::bench;
 using ole::OleObject;
@@ -198,9 +207,7 @@ int main(int argc, char** argv)
         for (const int size : {1, 10, 100, 1000}) {
             if (size > glossary.size() || size > most)
                 break;
-            QList<QPair<QString, QString>> lines;
-            for (int i = 0; i < size; ++i)
-                lines.append({glossary[i], glossary[i].toUpper()});
+            const QList<QPair<QString, QString>> lines = glossaryLines(glossary, size);
             programAgainstStandIn(corpus, names, lines, false);
             if (size == LargestGlossary || size == most)
                 programAgainstStandIn(corpus, names, lines, true);
@@ -221,9 +228,7 @@ int main(int argc, char** argv)
     for (const int size : {1, 10, 100, 1000}) {
         if (size > glossary.size() || size > most)
             break;
-        QList<QPair<QString, QString>> lines;
-        for (int i = 0; i < size; ++i)
-            lines.append({glossary[i], glossary[i].toUpper()});
+        const QList<QPair<QString, QString>> lines = glossaryLines(glossary, size);
         // The one-line pass is the floor the glossary is set against: its
         // best of three (the first job of a process also pays its start).
         double seconds = 1e9;
