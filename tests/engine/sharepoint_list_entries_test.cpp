@@ -32,6 +32,8 @@ const QString WithSpace = QStringLiteral("with space.docx");
 const QString Cyrillic = QStringLiteral("\u0414\u043e\u0433\u043e\u0432\u043e\u0440 \u0430\u0440\u0435\u043d\u0434\u044b.docx");
 // A name whose "%20" is three characters of the name.
 const QString LiteralEscape = QStringLiteral("rate%20card.docx");
+// Marks an address can hold only escaped ("#" would start a fragment, "%" an escape).
+const QString Marks = QStringLiteral("terms \"&<>,#%' b.docx");
 
 class SharePointListEntries : public JobTest, public ::testing::WithParamInterface<QString> {
 public:
@@ -137,12 +139,12 @@ TEST_P(SharePointListEntries, EitherSpellingOfAnAddressNamesTheSameDocument)
         for (const bool escaped : {true, false}) {
             SCOPED_TRACE(std::string(fromListFile ? "list file, " : "list of files, ") +
                          (escaped ? "as a browser copies it" : "as written"));
-            writeDocuments({WithSpace, Cyrillic, LiteralEscape});
+            writeDocuments({WithSpace, Cyrillic, LiteralEscape, Marks});
             QStringList names{WithSpace, Cyrillic};
             // Written as it is, "%20" is an escape: only the browser's
             // spelling names the file whose name holds it.
             if (escaped)
-                names << LiteralEscape;
+                names << LiteralEscape << Marks;
             QStringList entries;
             for (const QString& name : names)
                 entries << address(name, escaped);
