@@ -447,14 +447,19 @@ void TEmailThread::searchPlaces()
             FPlaces.searchBody(ActiveDocument);
         // Walked once for every line that searches them.
         THeaderFooterStories headersAndFooters(ActiveDocument);
+        // Lines before this one go one by one: the run of lines they belong
+        // to could not go together, and neither can what is left of it.
+        int oneByOneUntil = 0;
         for (int i = 0; i < job.SearchLines()->Count() && !stopRequested();) {
             // Lines that need no answer go through the headers and footers
             // story by story, then each through its other places.
-            const int end = linesTogetherEnd(i);
+            const int end = i < oneByOneUntil ? oneByOneUntil : linesTogetherEnd(i);
             QList<TSearchLine*> lines;
-            for (int k = i; k < end; ++k)
-                if (TSearchLine* line = job.SearchLine(k); line && (holdsPlace(line->Ranges(), liHeaders) || holdsPlace(line->Ranges(), liFooters)))
-                    lines.append(line);
+            if (i >= oneByOneUntil)
+                for (int k = i; k < end; ++k)
+                    if (TSearchLine* line = job.SearchLine(k); line && (holdsPlace(line->Ranges(), liHeaders) || holdsPlace(line->Ranges(), liFooters)))
+                        lines.append(line);
+            oneByOneUntil = end;
             if (lines.size() > 1 && headersAndFootersTogether()) {
                 FPlaces.SetInsideFieldCodes(lines.first()->InsideFieldCodes());
                 bool searched = false;
