@@ -159,11 +159,11 @@ int main(int argc, char** argv)
     RegisterJobModelClasses();
     word::registerWordStandIn();
 
-    // The first 50 documents that open, their story texts, and the words.
+    // The first 50 documents a job takes that open, their story texts, and the words.
     const OleObject word = ole::createInProcessOleObject(QStringLiteral("Word.Application"));
     QStringList names;
     QStringList texts;
-    for (const QString& name : QDir(corpus).entryList(QDir::Files, QDir::Name)) {
+    for (const QString& name : jobDocumentNames(corpus)) {
         if (names.size() == Documents)
             break;
         try {

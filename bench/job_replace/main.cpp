@@ -22,7 +22,8 @@
 // defaults (its lines look in the body, headers and footers; Word restarted
 // every 100 documents; report and log written), beside the stand-in alone in
 // this process making the same calls (every body story, header and footer),
-// each on fresh copies of the same documents; five rounds, the sides
+// each on fresh copies of the same documents (those the job's file type
+// takes); five rounds, the sides
 // interleaved (which goes first alternates), the medians compared.
 
 #include "bench/job_support/job_support.h"
@@ -57,6 +58,7 @@ void programAgainstStandIn(const QString& corpus, const QString& word, int copie
     QTemporaryDir work;
     const QString job = work.filePath(QStringLiteral("job.sbj"));
     writeJobFile(job, lines);
+    const QStringList names = jobDocumentNames(corpus);
     QList<double> programSeconds;
     QList<double> programCpu;
     QList<double> standInSeconds;
@@ -67,8 +69,8 @@ void programAgainstStandIn(const QString& corpus, const QString& word, int copie
     for (int round = 0; round < Rounds; ++round) {
         QTemporaryDir programFolder;
         QTemporaryDir standInFolder;
-        documents = int(copyCorpus(corpus, programFolder.path(), copies).size());
-        const QStringList standInFiles = copyCorpus(corpus, standInFolder.path(), copies);
+        documents = int(copyCorpus(corpus, programFolder.path(), copies, names).size());
+        const QStringList standInFiles = copyCorpus(corpus, standInFolder.path(), copies, names);
         const auto runTheProgram = [&] {
             last = runProgram(job, programFolder.path(), work.filePath(QStringLiteral("report.xml")),
                               work.filePath(QStringLiteral("home")));

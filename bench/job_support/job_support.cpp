@@ -3,6 +3,7 @@
 #include "bench/stand_in_calls.h"
 #include "engine/job/email_thread.h"
 #include "engine/job/job_host.h"
+#include "engine/scan/folder_listing.h"
 #include "engine/replace/replace_answer.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
@@ -32,6 +33,21 @@ QString BenchEnvironment::programFilePath() const
 int CountingWindow::askReplace(const TReplaceQuestion&, QString&)
 {
     return raCancel;
+}
+
+QStringList jobDocumentNames(const QString& corpus)
+{
+    const auto settings = create<TSettings>();
+    QStringList names;
+    QString folder = QDir(corpus).absolutePath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    for (const QString& mask : settings->FileType().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        for (const TFolderEntry& entry : ListFolder(folder, mask.trimmed()).entries)
+            if (entry.kind == TFolderEntry::Kind::File && !names.contains(entry.name))
+                names << entry.name;
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 QStringList copyCorpus(const QString& corpus, const QString& folder, int copies, const QStringList& names)

@@ -62,6 +62,11 @@ private:
     std::shared_ptr<TJobStatusFlags> FFlags = std::make_shared<TJobStatusFlags>();
 };
 
+// The names of the documents in `corpus` that a new job takes (its file
+// type, matched as the job's scan matches it), sorted by name: what both
+// sides of a bench process.
+QStringList jobDocumentNames(const QString& corpus);
+
 // Copies the documents of `corpus` into `folder`, `copies` times (each copy
 // in a sub-folder of its own when more than one), writable; the copies' paths.
 QStringList copyCorpus(const QString& corpus, const QString& folder, int copies = 1, const QStringList& names = {});
