@@ -10,13 +10,15 @@
 namespace scribane::word {
 
 // Sets the process's allocator so: blocks up to 64 MiB come from the heap,
-// which keeps up to 256 MiB freed. Safe to call more than once.
+// which keeps up to 256 MiB freed. The first call also gives the heap room
+// for most documents' parts (48 MiB, marked for large pages, untouched until
+// used). Safe to call more than once.
 void keepMemoryForNextDocuments();
 
 // Readies the heap for a part that inflates to `partBytes`: the heap's free
 // memory where its bytes, its parsed tree and its text will lie (a few times
 // its size) is given large pages (2 MiB) where the system offers them for
-// the asking. A part below a few MiB is left as it is. Memory is only marked,
+// the asking. A part below 128 KiB is left as it is. Memory is only marked,
 // never touched: what is not used costs nothing.
 void prepareMemoryForPart(std::size_t partBytes);
 
