@@ -4,6 +4,7 @@
 #include "platform/word/package/compound_file.h"
 #include "platform/word/package/encrypted_package.h"
 #include "platform/word/package/file_exchange.h"
+#include "platform/word/package/memory_reuse.h"
 #include "platform/word/package/zip_records.h"
 #include "platform/word/word_error.h"
 
@@ -427,6 +428,7 @@ QByteArray Package::readEntry(qsizetype entryIndex)
         raiseDamaged(QStringLiteral("the part \"%1\" is encrypted with a zip password, which Word documents do not use")
                          .arg(entry.name));
     checkInflation(entry, status);
+    prepareMemoryForPart(static_cast<std::size_t>(status.size));
     QByteArray bytes = zip::readWholeEntry(stored, static_cast<zip_uint64_t>(entry.index), status, entry.name,
                                            [this](const QString& cause) { raiseDamaged(cause); });
     if (!entry.counted) {
