@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <system_error>
 
 namespace scribane {
 
@@ -35,6 +36,10 @@ constexpr int programStartPollMs = 100;
 constexpr int killPollMs = 5;
 constexpr int killForceAfterMs = 200;
 constexpr int killWaitMs = 1000;
+
+// How many documents before a restart its Word is started in the background:
+// enough for a host to be up however quickly the documents go.
+constexpr int spareLeadDocuments = 10;
 
 bool sameObject(const std::weak_ptr<ole::Dispatch>& remembered, const ole::OleObject& application)
 {
@@ -71,7 +76,13 @@ TOfficeConnection::TOfficeConnection(IJobThreadHost& host, TOfficeIdentity ident
 {
 }
 
-TOfficeConnection::~TOfficeConnection() = default;
+TOfficeConnection::~TOfficeConnection()
+{
+    try {
+        discardSpareApplication();
+    } catch (...) {
+    }
+}
 
 QString TOfficeConnection::applicationClassString() const
 {
@@ -124,7 +135,9 @@ bool TOfficeConnection::createOfficeApplication()
                               {FHost.jobSettings().AppVersion(), className});
     FWeCreatedApplication = true;
     try {
-        const ole::OleObject created = ole::createOleObject(className);
+        ole::OleObject created = takeSpareApplication(className);
+        if (created.isNull())
+            created = ole::createOleObject(className);
         FStartedHostWent = false;
         FCreatedApplication = created.dispatch();
         FCreatedProcessId = FProcesses->processIdOf(created);
@@ -445,6 +458,8 @@ void TOfficeConnection::closeOfficeApplication([[maybe_unused]] bool forceQuit)
     setApplication(ole::OleObject());
     FOptionsSavedFrom.reset();
     FKeepSavedOptions = false;
+    if (!forceQuit)
+        discardSpareApplication();
 }
 
 void TOfficeConnection::disableAddIns()
@@ -486,11 +501,80 @@ std::vector<QString> TOfficeConnection::disabledAddInNames() const
 void TOfficeConnection::checkRestartCount(int documentsProcessed)
 {
     const int every = FHost.jobSettings().RestartDocCount();
-    if (every <= 0 || (documentsProcessed + 1) % every != 0)
+    if (every <= 0)
         return;
-    closeOfficeApplication(true);
-    killApplication();
-    connectOfficeApplication();
+    const int sinceRestart = (documentsProcessed + 1) % every;
+    if (sinceRestart == 0) {
+        closeOfficeApplication(true);
+        killApplication();
+        connectOfficeApplication();
+    }
+    // Only a Word of the job's own in a host process is restarted by
+    // starting another; one the user runs is attached to again.
+    const int untilRestart = every - sinceRestart;
+    if (untilRestart <= spareLeadDocuments && FWeCreatedApplication && FCreatedProcessId != 0 && !FSpare.valid())
+        startSpareApplication();
+}
+
+void TOfficeConnection::startSpareApplication()
+{
+    FSpareClass = applicationClassString();
+    DefaultLogger()->logDebug(QStringLiteral("starting the next %s ahead"), {FSpareClass});
+    try {
+        FSpare = std::async(std::launch::async, [className = FSpareClass] { return ole::createOleObject(className); });
+    } catch (const std::system_error&) {
+        // No thread to start it on: the restart starts Word itself.
+        FSpare = {};
+    }
+}
+
+ole::OleObject TOfficeConnection::takeSpareApplication(const QString& className)
+{
+    if (!FSpare.valid())
+        return {};
+    ole::OleObject spare;
+    try {
+        spare = FSpare.get();
+    } catch (const Exception& e) {
+        // The restart starts Word itself, and reports what fails then.
+        DefaultLogger()->logError(QStringLiteral("cannot start the next application ahead "), &e);
+        return {};
+    } catch (...) {
+        return {};
+    }
+    if (className.compare(FSpareClass, Qt::CaseInsensitive) != 0 || serverGone(spare)) {
+        endUnusedApplication(std::move(spare));
+        return {};
+    }
+    return spare;
+}
+
+void TOfficeConnection::discardSpareApplication()
+{
+    if (!FSpare.valid())
+        return;
+    ole::OleObject spare;
+    try {
+        spare = FSpare.get();
+    } catch (...) {
+        return;
+    }
+    endUnusedApplication(std::move(spare));
+}
+
+void TOfficeConnection::endUnusedApplication(ole::OleObject application)
+{
+    const std::int64_t pid = FProcesses->processIdOf(application);
+    // The last reference: its connection closes, and the host with it.
+    application = ole::OleObject();
+    if (pid == 0)
+        return;
+    // It holds no document: it is killed and waited for, so none is left
+    // once the job has ended.
+    if (FProcesses->isRunning(pid))
+        FProcesses->end(pid, true);
+    for (int waited = 0; FProcesses->isRunning(pid) && waited < killWaitMs; waited += killPollMs)
+        FProcesses->sleep(killPollMs);
 }
 
 void TOfficeConnection::killApplication()

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -66,7 +67,8 @@ public:
     // just connected and never reconnect.
     void initOfficeApplication();
     // Puts Word's options back, switches the add-ins on again and quits Word
-    // when the job started it; the connection is empty afterwards.
+    // when the job started it; the connection is empty afterwards. At the
+    // job's end (not `forceQuit`) a spare Word that was never used is ended.
     // `forceQuit` asks for the quit of a restart; a Word the user started is
     // never quit. A Word whose host has gone is neither put back nor
     // replaced: its options went with it.
@@ -76,6 +78,10 @@ public:
     void restoreAddIns();
     // Before document `documentsProcessed` (already counting it) is opened:
     // every RestartDocCount documents Word is closed, ended and connected anew.
+    // A few documents before a restart of a Word the job started in a host
+    // process of its own, the next one is started in the background (a spare
+    // of this connection's alone), so the restart only swaps connections; it
+    // is still a new process that has served nothing.
     void checkRestartCount(int documentsProcessed);
     // Ends the Word host this job started (through its process handle):
     // asks it to end, kills it when it has not after 200 ms, and waits until
@@ -134,6 +140,13 @@ private:
     // Runs `step` on Word in its own guard, through officeApplication when
     // `reconnect`; false when Word could not be had.
     bool guardedStep(const std::function<void(const ole::OleObject&)>& step, bool reconnect);
+    // The spare Word: started in the background; taken by the next start of
+    // a Word of the same class (Nothing when there is none, it failed to
+    // start or its host has gone); ended, and waited for, when unused.
+    void startSpareApplication();
+    ole::OleObject takeSpareApplication(const QString& className);
+    void discardSpareApplication();
+    void endUnusedApplication(ole::OleObject application);
 
     IJobThreadHost& FHost;
     TOfficeIdentity FIdentity;
@@ -161,6 +174,10 @@ private:
     bool FKeepSavedOptions = false;
 
     std::vector<std::pair<QString, std::unique_ptr<TAddIn>>> FDisabledAddIns;
+
+    // The next restart's Word while it starts, and its class. Job thread only.
+    std::future<ole::OleObject> FSpare;
+    QString FSpareClass;
 };
 
 } // namespace scribane
