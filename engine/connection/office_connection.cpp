@@ -1,5 +1,6 @@
 #include "engine/connection/office_connection.h"
 
+#include "engine/connection/spare_application.h"
 #include "engine/job/job_thread_host.h"
 #include "foundation/context/registration.h"
 #include "foundation/logging/logging.h"
@@ -16,7 +17,7 @@
 #include <QFileInfo>
 
 #include <chrono>
-#include <system_error>
+#include <utility>
 
 namespace scribane {
 
@@ -512,69 +513,38 @@ void TOfficeConnection::checkRestartCount(int documentsProcessed)
     // Only a Word of the job's own in a host process is restarted by
     // starting another; one the user runs is attached to again.
     const int untilRestart = every - sinceRestart;
-    if (untilRestart <= spareLeadDocuments && FWeCreatedApplication && FCreatedProcessId != 0 && !FSpare.valid())
+    if (untilRestart <= spareLeadDocuments && FWeCreatedApplication && FCreatedProcessId != 0 && !FSpare)
         startSpareApplication();
 }
 
 void TOfficeConnection::startSpareApplication()
 {
-    FSpareClass = applicationClassString();
-    DefaultLogger()->logDebug(QStringLiteral("starting the next %s ahead"), {FSpareClass});
-    try {
-        FSpare = std::async(std::launch::async, [className = FSpareClass] { return ole::createOleObject(className); });
-    } catch (const std::system_error&) {
-        // No thread to start it on: the restart starts Word itself.
-        FSpare = {};
-    }
+    const QString className = applicationClassString();
+    DefaultLogger()->logDebug(QStringLiteral("starting the next %s ahead"), {className});
+    FSpare = TSpareApplication::start(className, FProcesses);
 }
 
 ole::OleObject TOfficeConnection::takeSpareApplication(const QString& className)
 {
-    if (!FSpare.valid())
+    const std::shared_ptr<TSpareApplication> spare = std::exchange(FSpare, nullptr);
+    if (!spare)
         return {};
-    ole::OleObject spare;
-    try {
-        spare = FSpare.get();
-    } catch (const Exception& e) {
-        // The restart starts Word itself, and reports what fails then.
-        DefaultLogger()->logError(QStringLiteral("cannot start the next application ahead "), &e);
+    ole::OleObject application = spare->take();
+    // One that failed to start, or went meanwhile, is not used: the restart
+    // starts Word itself, and reports what fails then.
+    if (application.isNull())
         return {};
-    } catch (...) {
-        return {};
-    }
-    if (className.compare(FSpareClass, Qt::CaseInsensitive) != 0 || serverGone(spare)) {
-        endUnusedApplication(std::move(spare));
+    if (className.compare(spare->className(), Qt::CaseInsensitive) != 0 || serverGone(application)) {
+        TSpareApplication::endUnused(std::move(application), *FProcesses);
         return {};
     }
-    return spare;
+    return application;
 }
 
 void TOfficeConnection::discardSpareApplication()
 {
-    if (!FSpare.valid())
-        return;
-    ole::OleObject spare;
-    try {
-        spare = FSpare.get();
-    } catch (...) {
-        return;
-    }
-    endUnusedApplication(std::move(spare));
-}
-
-void TOfficeConnection::endUnusedApplication(ole::OleObject application)
-{
-    const std::int64_t pid = FProcesses->processIdOf(application);
-    // The last reference: its connection closes, and the host with it.
-    application = ole::OleObject();
-    if (pid == 0)
-        return;
-    // It holds no document: it is killed and waited for, so none is left
-    // once the job has ended.
-    if (FProcesses->isRunning(pid))
-        FProcesses->end(pid, true);
-    for (int waited = 0; FProcesses->isRunning(pid) && waited < killWaitMs; waited += killPollMs)
-        FProcesses->sleep(killPollMs);
+    if (const std::shared_ptr<TSpareApplication> spare = std::exchange(FSpare, nullptr))
+        spare->discard(killWaitMs);
 }
 
 void TOfficeConnection::killApplication()

@@ -26,7 +26,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -35,6 +34,7 @@
 namespace scribane {
 
 class IJobThreadHost;
+class TSpareApplication;
 
 class TOfficeConnection {
 public:
@@ -146,7 +146,6 @@ private:
     void startSpareApplication();
     ole::OleObject takeSpareApplication(const QString& className);
     void discardSpareApplication();
-    void endUnusedApplication(ole::OleObject application);
 
     IJobThreadHost& FHost;
     TOfficeIdentity FIdentity;
@@ -175,9 +174,8 @@ private:
 
     std::vector<std::pair<QString, std::unique_ptr<TAddIn>>> FDisabledAddIns;
 
-    // The next restart's Word while it starts, and its class. Job thread only.
-    std::future<ole::OleObject> FSpare;
-    QString FSpareClass;
+    // The next restart's Word, started ahead. Job thread only.
+    std::shared_ptr<TSpareApplication> FSpare;
 };
 
 } // namespace scribane

@@ -607,6 +607,36 @@ TEST(OfficeConnection, ASpareThatWentIsNotUsedAndOnlyAWordOfTheJobsOwnProcessGet
     }
 }
 
+// A job that ends while its spare Word is still starting does not wait for
+// it longer than for a Word to end: the spare is ended as soon as it has
+// come, never used.
+TEST(OfficeConnection, ASpareStillStartingWhenTheJobEndsIsEndedOnceItComes)
+{
+    Connection c;
+    testing::Latch starting;
+    std::atomic<int> made{0};
+    FakeWordRegistration registration([&] {
+        if (made++ == 1)
+            starting.wait();
+        c.processes->start(5000 + made);
+        return std::make_shared<FakeWord>(QStringLiteral("16.0"), 5000 + made);
+    });
+    c.host.settings().SetRestartDocCount(3);
+    c.connection.connectOfficeApplication();
+    c.connection.checkRestartCount(1);
+    starting.waitUntilEntered();
+    c.connection.closeOfficeApplication(false);
+    EXPECT_EQ(registration.created().size(), 1u);
+    EXPECT_TRUE(c.processes->ended().empty());
+
+    starting.open();
+    ASSERT_TRUE(createdReaches(registration, 2));
+    for (int waited = 0; waited < 5000 && c.processes->isRunning(5002); waited += 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(c.processes->ended(), (std::vector<std::pair<std::int64_t, bool>>{{5002, true}}));
+    EXPECT_TRUE(registration.created().back()->log().isEmpty());
+}
+
 // --- ending Word -----------------------------------------------------------------
 
 TEST(OfficeConnection, KillEndsOnlyTheProcessTheJobStarted)
