@@ -507,8 +507,16 @@ void TOfficeConnection::checkRestartCount(int documentsProcessed)
     const int sinceRestart = (documentsProcessed + 1) % every;
     if (sinceRestart == 0) {
         closeOfficeApplication(true);
-        killApplication();
-        connectOfficeApplication();
+        // The Word before goes while the next one is connected: the wait
+        // for its process to end overlaps the new connection's first calls.
+        const std::int64_t before = FWeCreatedApplication ? FCreatedProcessId.load() : 0;
+        try {
+            connectOfficeApplication();
+        } catch (...) {
+            endCreatedProcess(before);
+            throw;
+        }
+        endCreatedProcess(before);
     }
     // Only a Word of the job's own in a host process is restarted by
     // starting another; one the user runs is attached to again.
@@ -551,7 +559,11 @@ void TOfficeConnection::killApplication()
 {
     // Only the process of a Word the job started; never by name, never a
     // Word the user runs, never this process.
-    const std::int64_t pid = FWeCreatedApplication ? FCreatedProcessId.load() : 0;
+    endCreatedProcess(FWeCreatedApplication ? FCreatedProcessId.load() : 0);
+}
+
+void TOfficeConnection::endCreatedProcess(std::int64_t pid)
+{
     // Nothing of the job's to end (an attached Word, or one that runs inside
     // this process): waiting for it to go would only slow every restart.
     if (pid == 0)

@@ -77,7 +77,8 @@ public:
     void disableAddIns();
     void restoreAddIns();
     // Before document `documentsProcessed` (already counting it) is opened:
-    // every RestartDocCount documents Word is closed, ended and connected anew.
+    // every RestartDocCount documents Word is closed, a new one connected and
+    // the process of the one before ended (as killApplication does).
     // A few documents before a restart of a Word the job started in a host
     // process of its own, the next one is started in the background (a spare
     // of this connection's alone), so the restart only swaps connections; it
@@ -143,6 +144,9 @@ private:
     // The spare Word: started in the background; taken by the next start of
     // a Word of the same class (Nothing when there is none, it failed to
     // start or its host has gone); ended, and waited for, when unused.
+    // Ends the process `pid` of a Word the job started, as killApplication
+    // does; nothing for 0.
+    void endCreatedProcess(std::int64_t pid);
     void startSpareApplication();
     ole::OleObject takeSpareApplication(const QString& className);
     void discardSpareApplication();

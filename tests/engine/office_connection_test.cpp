@@ -567,7 +567,7 @@ TEST(OfficeConnection, ASpareThatWentIsNotUsedAndOnlyAWordOfTheJobsOwnProcessGet
         c.connection.checkRestartCount(2);
         ASSERT_GE(registration.created().size(), 3u);
         EXPECT_EQ(c.connection.officeApplication().dispatch(), registration.created()[2]);
-        EXPECT_EQ(c.processes->ended(), (std::vector<std::pair<std::int64_t, bool>>{{5000, false}, {5001, true}}));
+        EXPECT_EQ(c.processes->ended(), (std::vector<std::pair<std::int64_t, bool>>{{5001, true}, {5000, false}}));
         c.connection.closeOfficeApplication(false);
     }
     {
