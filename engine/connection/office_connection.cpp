@@ -509,7 +509,9 @@ void TOfficeConnection::checkRestartCount(int documentsProcessed)
         closeOfficeApplication(true);
         // The Word before goes while the next one is connected: the wait
         // for its process to end overlaps the new connection's first calls.
-        const std::int64_t before = FWeCreatedApplication ? FCreatedProcessId.load() : 0;
+        // Its id is no longer the job's Word's meanwhile, so a process that
+        // takes it over once it has gone is never taken for the job's.
+        const std::int64_t before = FWeCreatedApplication ? FCreatedProcessId.exchange(0) : 0;
         try {
             connectOfficeApplication();
         } catch (...) {
