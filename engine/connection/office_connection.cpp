@@ -1,5 +1,6 @@
 #include "engine/connection/office_connection.h"
 
+#include "engine/connection/spare_application.h"
 #include "engine/job/job_thread_host.h"
 #include "foundation/context/registration.h"
 #include "foundation/logging/logging.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <utility>
 
 namespace scribane {
 
@@ -35,6 +37,10 @@ constexpr int programStartPollMs = 100;
 constexpr int killPollMs = 5;
 constexpr int killForceAfterMs = 200;
 constexpr int killWaitMs = 1000;
+
+// How many documents before a restart its Word is started in the background:
+// enough for a host to be up however quickly the documents go.
+constexpr int spareLeadDocuments = 10;
 
 bool sameObject(const std::weak_ptr<ole::Dispatch>& remembered, const ole::OleObject& application)
 {
@@ -71,7 +77,13 @@ TOfficeConnection::TOfficeConnection(IJobThreadHost& host, TOfficeIdentity ident
 {
 }
 
-TOfficeConnection::~TOfficeConnection() = default;
+TOfficeConnection::~TOfficeConnection()
+{
+    try {
+        discardSpareApplication();
+    } catch (...) {
+    }
+}
 
 QString TOfficeConnection::applicationClassString() const
 {
@@ -124,7 +136,9 @@ bool TOfficeConnection::createOfficeApplication()
                               {FHost.jobSettings().AppVersion(), className});
     FWeCreatedApplication = true;
     try {
-        const ole::OleObject created = ole::createOleObject(className);
+        ole::OleObject created = takeSpareApplication(className);
+        if (created.isNull())
+            created = ole::createOleObject(className);
         FStartedHostWent = false;
         FCreatedApplication = created.dispatch();
         FCreatedProcessId = FProcesses->processIdOf(created);
@@ -445,6 +459,8 @@ void TOfficeConnection::closeOfficeApplication([[maybe_unused]] bool forceQuit)
     setApplication(ole::OleObject());
     FOptionsSavedFrom.reset();
     FKeepSavedOptions = false;
+    if (!forceQuit)
+        discardSpareApplication();
 }
 
 void TOfficeConnection::disableAddIns()
@@ -486,18 +502,70 @@ std::vector<QString> TOfficeConnection::disabledAddInNames() const
 void TOfficeConnection::checkRestartCount(int documentsProcessed)
 {
     const int every = FHost.jobSettings().RestartDocCount();
-    if (every <= 0 || (documentsProcessed + 1) % every != 0)
+    if (every <= 0)
         return;
-    closeOfficeApplication(true);
-    killApplication();
-    connectOfficeApplication();
+    const int sinceRestart = (documentsProcessed + 1) % every;
+    if (sinceRestart == 0) {
+        closeOfficeApplication(true);
+        // The Word before goes while the next one is connected: the wait
+        // for its process to end overlaps the new connection's first calls.
+        // Its id is no longer the job's Word's meanwhile, so a process that
+        // takes it over once it has gone is never taken for the job's.
+        const std::int64_t before = FWeCreatedApplication ? FCreatedProcessId.exchange(0) : 0;
+        try {
+            connectOfficeApplication();
+        } catch (...) {
+            endCreatedProcess(before);
+            throw;
+        }
+        endCreatedProcess(before);
+    }
+    // Only a Word of the job's own in a host process is restarted by
+    // starting another; one the user runs is attached to again.
+    const int untilRestart = every - sinceRestart;
+    if (untilRestart <= spareLeadDocuments && FWeCreatedApplication && FCreatedProcessId != 0 && !FSpare)
+        startSpareApplication();
+}
+
+void TOfficeConnection::startSpareApplication()
+{
+    const QString className = applicationClassString();
+    DefaultLogger()->logDebug(QStringLiteral("starting the next %s ahead"), {className});
+    FSpare = TSpareApplication::start(className, FProcesses);
+}
+
+ole::OleObject TOfficeConnection::takeSpareApplication(const QString& className)
+{
+    const std::shared_ptr<TSpareApplication> spare = std::exchange(FSpare, nullptr);
+    if (!spare)
+        return {};
+    ole::OleObject application = spare->take();
+    // One that failed to start, or went meanwhile, is not used: the restart
+    // starts Word itself, and reports what fails then.
+    if (application.isNull())
+        return {};
+    if (className.compare(spare->className(), Qt::CaseInsensitive) != 0 || serverGone(application)) {
+        TSpareApplication::endUnused(std::move(application), *FProcesses);
+        return {};
+    }
+    return application;
+}
+
+void TOfficeConnection::discardSpareApplication()
+{
+    if (const std::shared_ptr<TSpareApplication> spare = std::exchange(FSpare, nullptr))
+        spare->discard(killWaitMs);
 }
 
 void TOfficeConnection::killApplication()
 {
     // Only the process of a Word the job started; never by name, never a
     // Word the user runs, never this process.
-    const std::int64_t pid = FWeCreatedApplication ? FCreatedProcessId.load() : 0;
+    endCreatedProcess(FWeCreatedApplication ? FCreatedProcessId.load() : 0);
+}
+
+void TOfficeConnection::endCreatedProcess(std::int64_t pid)
+{
     // Nothing of the job's to end (an attached Word, or one that runs inside
     // this process): waiting for it to go would only slow every restart.
     if (pid == 0)

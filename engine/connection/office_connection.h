@@ -34,6 +34,7 @@
 namespace scribane {
 
 class IJobThreadHost;
+class TSpareApplication;
 
 class TOfficeConnection {
 public:
@@ -66,7 +67,8 @@ public:
     // just connected and never reconnect.
     void initOfficeApplication();
     // Puts Word's options back, switches the add-ins on again and quits Word
-    // when the job started it; the connection is empty afterwards.
+    // when the job started it; the connection is empty afterwards. At the
+    // job's end (not `forceQuit`) a spare Word that was never used is ended.
     // `forceQuit` asks for the quit of a restart; a Word the user started is
     // never quit. A Word whose host has gone is neither put back nor
     // replaced: its options went with it.
@@ -75,7 +77,12 @@ public:
     void disableAddIns();
     void restoreAddIns();
     // Before document `documentsProcessed` (already counting it) is opened:
-    // every RestartDocCount documents Word is closed, ended and connected anew.
+    // every RestartDocCount documents Word is closed, a new one connected and
+    // the process of the one before ended (as killApplication does).
+    // A few documents before a restart of a Word the job started in a host
+    // process of its own, the next one is started in the background (a spare
+    // of this connection's alone), so the restart only swaps connections; it
+    // is still a new process that has served nothing.
     void checkRestartCount(int documentsProcessed);
     // Ends the Word host this job started (through its process handle):
     // asks it to end, kills it when it has not after 200 ms, and waits until
@@ -134,6 +141,15 @@ private:
     // Runs `step` on Word in its own guard, through officeApplication when
     // `reconnect`; false when Word could not be had.
     bool guardedStep(const std::function<void(const ole::OleObject&)>& step, bool reconnect);
+    // The spare Word: started in the background; taken by the next start of
+    // a Word of the same class (Nothing when there is none, it failed to
+    // start or its host has gone); ended, and waited for, when unused.
+    // Ends the process `pid` of a Word the job started, as killApplication
+    // does; nothing for 0.
+    void endCreatedProcess(std::int64_t pid);
+    void startSpareApplication();
+    ole::OleObject takeSpareApplication(const QString& className);
+    void discardSpareApplication();
 
     IJobThreadHost& FHost;
     TOfficeIdentity FIdentity;
@@ -161,6 +177,9 @@ private:
     bool FKeepSavedOptions = false;
 
     std::vector<std::pair<QString, std::unique_ptr<TAddIn>>> FDisabledAddIns;
+
+    // The next restart's Word, started ahead. Job thread only.
+    std::shared_ptr<TSpareApplication> FSpare;
 };
 
 } // namespace scribane

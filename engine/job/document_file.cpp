@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace scribane {
 
@@ -239,11 +240,26 @@ bool TDocumentFile::setRestartFilename(const QString& settingsFile, const QStrin
         return true;
     const QString restartFile = settingsFile + QStringLiteral(".restart");
     const QByteArray content = QByteArray("\xEF\xBB\xBF") + MaskedText(fileName).toUtf8() + QByteArray("\r\n");
-    const QString reason = platform::writeWholeFile(restartFile, content, platform::NewFileMode::OwnerOnly);
-    if (reason.isEmpty())
+    // The folder is synced only before the job writes a document: a job
+    // that changes few of its documents pays one sync for most of them.
+    const QString reason =
+        platform::writeWholeFile(restartFile, content, platform::NewFileMode::OwnerOnly, platform::FolderSync::ByCaller);
+    if (reason.isEmpty()) {
+        FUnsyncedRestartFile = restartFile;
         return true;
+    }
     DefaultLogger()->logError(QStringLiteral("Cannot write the restart file ") + restartFile + QStringLiteral(": ") + reason);
     return false;
+}
+
+void TDocumentFile::makeRestartNameDurable()
+{
+    if (FUnsyncedRestartFile.isEmpty())
+        return;
+    const QString restartFile = std::exchange(FUnsyncedRestartFile, QString());
+    const QString reason = platform::syncFolderOf(restartFile);
+    if (!reason.isEmpty())
+        DefaultLogger()->logError(QStringLiteral("Cannot write the restart file ") + restartFile + QStringLiteral(": ") + reason);
 }
 
 QString TDocumentFile::uploadSharePointFile(int fileChanges)

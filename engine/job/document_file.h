@@ -84,8 +84,16 @@ public:
     // byte-order mark, one line ending in CR LF, replaced in one step; an
     // address's password shows as "***"; a new file is mode 0600).
     // Nothing for an empty settings file name; false (logged) when the file
-    // cannot be written, which never stops a job.
-    static bool setRestartFilename(const QString& settingsFile, const QString& fileName);
+    // cannot be written, which never stops a job. The new line reaches the
+    // disk before it takes the file's name, so the file always holds a whole
+    // line; the rename itself is made durable by makeRestartNameDurable.
+    bool setRestartFilename(const QString& settingsFile, const QString& fileName);
+    // Before the job writes a file for the current document (the document,
+    // its backup, its template): the restart file's last rename reaches the
+    // disk, so after a power cut the file names this document (or a later
+    // one), never one before a document already saved. Once per rename;
+    // nothing when no rename waits.
+    void makeRestartNameDurable();
 
     // After a document was saved or left: upload of a working copy (when the
     // job changed it), the kept times, the read-only bit.
@@ -112,6 +120,8 @@ private:
     // The current document's upload has been made (or tried).
     bool FUploaded = false;
     unsigned FLastFileMode = 0;
+    // The restart file whose last rename has not been synced yet.
+    QString FUnsyncedRestartFile;
 };
 
 } // namespace scribane

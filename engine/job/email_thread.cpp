@@ -123,7 +123,7 @@ void TEmailThread::startNewFile()
     TSettingsBaseWithList& job = settings();
     // After an interrupted job the restart file names the document to resume at.
     if (!job.CurrentFileName().isEmpty())
-        TDocumentFile::setRestartFilename(job.CurrentFileName(), documentFile().currentFilename());
+        documentFile().setRestartFilename(job.CurrentFileName(), documentFile().currentFilename());
     for (int i = 0; i < job.SearchLines()->Count(); ++i) {
         TSearchLine* line = job.SearchLine(i);
         if (!line)
@@ -326,6 +326,8 @@ void TEmailThread::clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& 
     }
     if (!readOnlyRecommended)
         return;
+    // Saved again without the recommendation (after its backup) below.
+    beforeWritingFiles();
     bool changesLost = false;
     try {
         // The document is saved here: the backup must hold the original.
@@ -592,8 +594,14 @@ int TEmailThread::askReplace(const TReplaceQuestion& question, QString& replacem
     return askReplaceInWindow(question, replacement);
 }
 
+void TEmailThread::beforeWritingFiles()
+{
+    documentFile().makeRestartNameDurable();
+}
+
 void TEmailThread::takeBackup()
 {
+    beforeWritingFiles();
     // The copy carries the document's times from before the job.
     const QString backup = backupFile(documentFile().currentFilename(), documentFile().sharePointUrlWithUserName());
     // A document whose backup copy could not be made is not changed: the
@@ -638,6 +646,8 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
         ++documentsChanged;
         return;
     }
+    // From here on the document (and its backup) may be written.
+    beforeWritingFiles();
     if (!job.ISOName().trimmed().isEmpty())
         setRevisionChange(file.updateRevisionProperty(ActiveDocument));
     if (job.Backup() && !backupTaken)

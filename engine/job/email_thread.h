@@ -47,6 +47,7 @@ public:
     void rowsFromLine(const TSearchLine* line) override { FRowsLine = line; }
     void showChangesMade(const QString& text) override { setChangesMadeText(text); }
     int countChange() override;
+    void beforeWritingFiles() override;
     int askReplace(const TReplaceQuestion& question, QString& replacement) override;
 
 protected:

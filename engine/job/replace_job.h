@@ -51,6 +51,9 @@ public:
     // One change (in a search-only job: one find) in the current document:
     // its count and the job's grow by 1; returns the job's new count.
     virtual int countChange() = 0;
+    // Before the job writes a file for the current document (the document,
+    // its backup, its template): what must reach the disk before it does.
+    virtual void beforeWritingFiles() {}
 
     // Asks the user about one occurrence, in the main thread while the job
     // thread waits; the stall watch and the progress timer are off meanwhile.

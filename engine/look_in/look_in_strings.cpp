@@ -128,6 +128,7 @@ void TLookInPlaces::handleTemplate(const OleObject& document, TSearchLine& line)
         QString name = dialog.get(QStringLiteral("Template")).toString();
         if (FEngine.tryReplace(name, line) && !FJob.replaceSettings().justfind) {
             document.put(QStringLiteral("AttachedTemplate"), name);
+            FJob.beforeWritingFiles();
             document.getObject(QStringLiteral("AttachedTemplate")).call(QStringLiteral("Save"));
         }
     } catch (const Exception& e) {

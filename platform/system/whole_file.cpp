@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,9 +40,40 @@ int openRetrying(const char* path, int flags, mode_t mode)
     return fd;
 }
 
+std::mutex listenerLock;
+DiskStepListener diskStepListener;
+
+void tell(DiskStep step, const QString& path)
+{
+    DiskStepListener listener;
+    {
+        const std::lock_guard guard(listenerLock);
+        if (!diskStepListener)
+            return;
+        listener = diskStepListener;
+    }
+    listener(step, path);
+}
+
+// Syncs the folder `folder`; 0 or the error.
+int syncFolder(const QString& folder)
+{
+    const int folderFd = openRetrying(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (folderFd < 0)
+        return errno;
+    const int error = ::fsync(folderFd) == 0 ? 0 : errno;
+    ::close(folderFd);
+    if (error == 0)
+        tell(DiskStep::FolderSynced, folder);
+    return error;
+}
+
 } // namespace
 
-WholeFile::WholeFile(QString fileName, NewFileMode mode) : FFileName(std::move(fileName)), FMode(mode) {}
+WholeFile::WholeFile(QString fileName, NewFileMode mode, FolderSync folderSync)
+    : FFileName(std::move(fileName)), FMode(mode), FFolderSync(folderSync)
+{
+}
 
 WholeFile::~WholeFile()
 {
@@ -159,6 +191,7 @@ bool WholeFile::commit()
     };
     if (::fsync(FFd) != 0)
         return failWith(errno);
+    tell(DiskStep::FileSynced, FTarget);
     const QByteArray target = QFile::encodeName(FTarget);
     if (FTempName.isEmpty()) {
         // The unnamed file gets a name beside the target, then the target's.
@@ -184,12 +217,9 @@ bool WholeFile::commit()
     if (::rename(FTempName.constData(), target.constData()) != 0)
         return failWith(errno);
     FTempName.clear();
-    const int folderFd = openRetrying(QFile::encodeName(QFileInfo(FTarget).absolutePath()).constData(),
-                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    tell(DiskStep::Renamed, FTarget);
+    if (FFolderSync == FolderSync::AtCommit)
+        syncFolder(QFileInfo(FTarget).absolutePath());
     return true;
 }
 
@@ -205,12 +235,27 @@ void WholeFile::cancel()
     }
 }
 
-QString writeWholeFile(const QString& fileName, const QByteArray& bytes, NewFileMode mode)
+QString writeWholeFile(const QString& fileName, const QByteArray& bytes, NewFileMode mode, FolderSync folderSync)
 {
-    WholeFile file(fileName, mode);
+    WholeFile file(fileName, mode, folderSync);
     if (file.open() && file.write(bytes) && file.commit())
         return QString();
     return file.errorString();
+}
+
+QString syncFolderOf(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return systemText(ENOENT);
+    const int error = syncFolder(QFileInfo(followLinks(fileName)).absolutePath());
+    return error == 0 ? QString() : systemText(error);
+}
+
+DiskStepListener setDiskStepListener(DiskStepListener listener)
+{
+    const std::lock_guard guard(listenerLock);
+    std::swap(listener, diskStepListener);
+    return listener;
 }
 
 } // namespace scribane::platform

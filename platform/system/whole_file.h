@@ -13,13 +13,19 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace scribane::platform {
 
 enum class NewFileMode { Default, OwnerOnly };
+// Whether commit() syncs the target's folder after the rename, or the
+// caller does it later through syncFolderOf().
+enum class FolderSync { AtCommit, ByCaller };
 
 class WholeFile {
 public:
-    explicit WholeFile(QString fileName, NewFileMode mode = NewFileMode::Default);
+    explicit WholeFile(QString fileName, NewFileMode mode = NewFileMode::Default,
+                       FolderSync folderSync = FolderSync::AtCommit);
     ~WholeFile(); // drops what was written unless committed
     WholeFile(const WholeFile&) = delete;
     WholeFile& operator=(const WholeFile&) = delete;
@@ -53,6 +59,7 @@ private:
     QString FFileName;
     QString FTarget;
     NewFileMode FMode;
+    FolderSync FFolderSync;
     int FFd = -1;
     QByteArray FTempName; // the named temporary file, when there is one
     bool FReplacing = false;
@@ -62,6 +69,19 @@ private:
 
 // Writes `bytes` whole to `fileName` (see WholeFile). An empty text when it
 // was written; otherwise why not, the old file kept.
-QString writeWholeFile(const QString& fileName, const QByteArray& bytes, NewFileMode mode = NewFileMode::Default);
+QString writeWholeFile(const QString& fileName, const QByteArray& bytes, NewFileMode mode = NewFileMode::Default,
+                       FolderSync folderSync = FolderSync::AtCommit);
+
+// Syncs the folder holding `fileName` (its target once symbolic links are
+// followed), so a rename into it is on the disk. An empty text when it was
+// synced; otherwise why not.
+QString syncFolderOf(const QString& fileName);
+
+// What reaches the disk, step by step, for a test that checks the order: the
+// new file's data synced, the rename into the target's name, a folder synced.
+enum class DiskStep { FileSynced, Renamed, FolderSynced };
+using DiskStepListener = std::function<void(DiskStep step, const QString& path)>;
+// Installs `listener` (empty: none) for every thread; returns the one before.
+DiskStepListener setDiskStepListener(DiskStepListener listener);
 
 } // namespace scribane::platform

@@ -9,11 +9,13 @@
 
 #include "platform/ole/progid.h"
 #include "platform/rtl/exception.h"
+#include "platform/system/whole_file.h"
 #include "platform/word/word_registration.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "tests/support/qt_printers.h"
@@ -60,60 +62,98 @@ const platform::FileTime kOldAccess = platform::fileTimeFromUnix(1623715200, 0);
 const platform::FileTime kWordWrite = platform::fileTimeFromUnix(1700000000, 0);
 const platform::FileTime kWordAccess = platform::fileTimeFromUnix(1700000100, 0);
 
-TEST(RestartFile, NamesTheDocumentInUtf8WithBomAndCrLf)
+class RestartFile : public ::testing::Test {
+protected:
+    RecordingJobHost host;
+    TDocumentFile file{host};
+};
+
+TEST_F(RestartFile, NamesTheDocumentInUtf8WithBomAndCrLf)
 {
     QTemporaryDir dir;
     const QString settingsFile = dir.filePath(QStringLiteral("Jobs.SBJ"));
-    EXPECT_TRUE(TDocumentFile::setRestartFilename(settingsFile, QStringLiteral("/docs/Ärger.docx")));
+    EXPECT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/Ärger.docx")));
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("Jobs.SBJ.restart"))), QByteArray("\xEF\xBB\xBF/docs/\xC3\x84rger.docx\r\n"));
     // The next document replaces the line.
-    EXPECT_TRUE(TDocumentFile::setRestartFilename(settingsFile, QStringLiteral("/docs/b.docx")));
+    EXPECT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/b.docx")));
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("Jobs.SBJ.restart"))), QByteArray("\xEF\xBB\xBF/docs/b.docx\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("Jobs.SBJ.restart")}));
 }
 
 // The restart file names documents: a new one is the user's alone, one the
 // user opened up keeps its mode, and an address's password shows as "***".
-TEST(RestartFile, IsTheUsersAloneAndShowsNoAddressPassword)
+TEST_F(RestartFile, IsTheUsersAloneAndShowsNoAddressPassword)
 {
     QTemporaryDir dir;
     const QString settingsFile = dir.filePath(QStringLiteral("Jobs.SBJ"));
     const QString restartFile = settingsFile + QStringLiteral(".restart");
-    EXPECT_TRUE(TDocumentFile::setRestartFilename(settingsFile,
+    EXPECT_TRUE(file.setRestartFilename(settingsFile,
                                                   QStringLiteral("https://dan:Restart-Pw-5@sp.example/Docs/a.docx")));
     EXPECT_EQ(readAll(restartFile), QByteArray("\xEF\xBB\xBFhttps://dan:***@sp.example/Docs/a.docx\r\n"));
     EXPECT_EQ(modeOf(restartFile), 0600u);
 
     setMode(restartFile, 0644);
-    EXPECT_TRUE(TDocumentFile::setRestartFilename(settingsFile, QStringLiteral("/docs/b.docx")));
+    EXPECT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/b.docx")));
     EXPECT_EQ(modeOf(restartFile), 0644u);
 }
 
-TEST(RestartFile, AJobWithoutSettingsFileWritesNone)
+// Each line reaches the disk before it takes the file's name; the rename
+// reaches it only when the job is about to write a document, once.
+TEST_F(RestartFile, EachLineIsWholeOnTheDiskAndItsNameOnlyBeforeADocumentIsWritten)
+{
+    QTemporaryDir dir;
+    const QString settingsFile = dir.filePath(QStringLiteral("Jobs.SBJ"));
+    const QString restartFile = dir.filePath(QStringLiteral("Jobs.SBJ.restart"));
+    QStringList steps;
+    const platform::DiskStepListener previous =
+        platform::setDiskStepListener([&](platform::DiskStep step, const QString& path) {
+            const char* names[] = {"data synced", "renamed", "folder synced"};
+            steps << QString::fromLatin1(names[int(step)]) + QLatin1Char(' ') + QFileInfo(path).fileName() + QLatin1Char(' ') +
+                         QString::fromUtf8(readAll(restartFile).mid(3).trimmed());
+        });
+    file.makeRestartNameDurable();
+    EXPECT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/a.docx")));
+    EXPECT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/b.docx")));
+    file.makeRestartNameDurable();
+    file.makeRestartNameDurable();
+    EXPECT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/c.docx")));
+    platform::setDiskStepListener(previous);
+    const QString folder = QFileInfo(dir.path()).fileName();
+    EXPECT_EQ(steps, QStringList({QStringLiteral("data synced Jobs.SBJ.restart "),
+                                  QStringLiteral("renamed Jobs.SBJ.restart /docs/a.docx"),
+                                  QStringLiteral("data synced Jobs.SBJ.restart /docs/a.docx"),
+                                  QStringLiteral("renamed Jobs.SBJ.restart /docs/b.docx"),
+                                  QStringLiteral("folder synced ") + folder + QStringLiteral(" /docs/b.docx"),
+                                  QStringLiteral("data synced Jobs.SBJ.restart /docs/b.docx"),
+                                  QStringLiteral("renamed Jobs.SBJ.restart /docs/c.docx")}));
+    EXPECT_EQ(readAll(restartFile), QByteArray("\xEF\xBB\xBF/docs/c.docx\r\n"));
+}
+
+TEST_F(RestartFile, AJobWithoutSettingsFileWritesNone)
 {
     QTemporaryDir dir;
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    EXPECT_TRUE(TDocumentFile::setRestartFilename(QString(), QStringLiteral("/docs/a.docx")));
+    EXPECT_TRUE(file.setRestartFilename(QString(), QStringLiteral("/docs/a.docx")));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QDir::setCurrent(before);
 }
 
-TEST(RestartFile, AFolderThatCannotBeWrittenDoesNotStopTheJob)
+TEST_F(RestartFile, AFolderThatCannotBeWrittenDoesNotStopTheJob)
 {
     QTemporaryDir dir;
-    EXPECT_FALSE(TDocumentFile::setRestartFilename(dir.filePath(QStringLiteral("missing/Jobs.SBJ")), QStringLiteral("/docs/a.docx")));
+    EXPECT_FALSE(file.setRestartFilename(dir.filePath(QStringLiteral("missing/Jobs.SBJ")), QStringLiteral("/docs/a.docx")));
 }
 
 // A restart file that cannot be written whole keeps the line it had.
-TEST(RestartFile, AWriteThatFailsKeepsTheLastLine)
+TEST_F(RestartFile, AWriteThatFailsKeepsTheLastLine)
 {
     QTemporaryDir dir;
     const QString settingsFile = dir.filePath(QStringLiteral("Jobs.SBJ"));
-    ASSERT_TRUE(TDocumentFile::setRestartFilename(settingsFile, QStringLiteral("/docs/a.docx")));
+    ASSERT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/a.docx")));
     {
         const testing::FileSizeCap cap(64);
-        EXPECT_FALSE(TDocumentFile::setRestartFilename(settingsFile, QStringLiteral("/docs/") + QString(200, QLatin1Char('b'))));
+        EXPECT_FALSE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/") + QString(200, QLatin1Char('b'))));
     }
     EXPECT_EQ(readAll(settingsFile + QStringLiteral(".restart")), QByteArray("\xEF\xBB\xBF/docs/a.docx\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("Jobs.SBJ.restart")}));

@@ -12,6 +12,7 @@
 #include "platform/ole/dispatch.h"
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
+#include "platform/system/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,6 +182,54 @@ TEST_F(JobAcceptance, EachDocumentStartedIsWrittenToTheRestartFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF") + b.toUtf8() + "\r\n");
     EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (2 processed)"));
+}
+
+// After a power cut the restart file names the document the job was in or a
+// later one, never one before a document already saved: its name reaches
+// the disk before a document is written, and only then (a document the job
+// leaves unchanged costs no folder sync).
+TEST_F(JobAcceptance, TheRestartNameReachesTheDiskBeforeItsDocumentIsSaved)
+{
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
+    const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("bird")});
+    const QString c = makeDocument(QStringLiteral("c.docx"), {QStringLiteral("cat")});
+    std::map<QString, FileState> before;
+    for (const QString& file : {a, b, c})
+        before[file] = fileState(file);
+    auto settings = newSettings({a, b, c});
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    const QString settingsFile = path(QStringLiteral("Jobs.SBJ"));
+    settings->saveToFile(settingsFile);
+    const QString restartFile = QFileInfo(settingsFile + QStringLiteral(".restart")).absoluteFilePath();
+    const QString folder = QFileInfo(settingsFile).absolutePath();
+    QStringList steps;
+    const platform::DiskStepListener previous =
+        platform::setDiskStepListener([&](platform::DiskStep step, const QString& stepPath) {
+            if (stepPath != restartFile && stepPath != folder)
+                return;
+            QFile file(restartFile);
+            const QString named = file.open(QIODevice::ReadOnly) ? QFileInfo(QString::fromUtf8(file.readAll().mid(3).trimmed())).fileName()
+                                                                 : QString();
+            if (step == platform::DiskStep::FolderSynced)
+                steps << QStringLiteral("folder synced naming ") + named +
+                             (fileState(path(named)) == before[path(named)] ? QStringLiteral(", not yet saved") : QStringLiteral(", saved"));
+            else if (step == platform::DiskStep::Renamed)
+                steps << QStringLiteral("renamed to ") + named;
+            else
+                steps << QStringLiteral("data synced");
+        });
+    const bool ran = runJob(std::move(settings));
+    platform::setDiskStepListener(previous);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(steps, QStringList({QStringLiteral("data synced"), QStringLiteral("renamed to a.docx"),
+                                  QStringLiteral("folder synced naming a.docx, not yet saved"), QStringLiteral("data synced"),
+                                  QStringLiteral("renamed to b.docx"), QStringLiteral("data synced"),
+                                  QStringLiteral("renamed to c.docx"),
+                                  QStringLiteral("folder synced naming c.docx, not yet saved")}));
+    EXPECT_NE(fileState(a), before[a]);
+    EXPECT_EQ(fileState(b), before[b]);
+    EXPECT_NE(fileState(c), before[c]);
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (3 processed)"));
 }
 
 TEST_F(JobAcceptance, ARestartedScanResumesAfterTheRestartDocumentInTheJobsOrder)

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace scribane {
@@ -457,36 +459,182 @@ TEST(OfficeConnection, AddInsStayAloneWhenTheJobKeepsThem)
 
 // --- restarts ------------------------------------------------------------------
 
+// Waits (a few seconds at most) until `registration` has created `count`
+// Words: a spare is created on a thread of its own.
+bool createdReaches(const FakeWordRegistration& registration, size_t count)
+{
+    for (int waited = 0; waited < 5000; waited += 2) {
+        if (registration.created().size() >= count)
+            return registration.created().size() == count;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// Every RestartDocCount documents the Word before is quit, then its process
+// ended, and a new Word takes its place: the one started ahead, a few
+// documents before (at once for a short count), as a process of its own
+// that served nothing before. A spare left over at the job's end is killed
+// and waited for, untouched.
 TEST(OfficeConnection, RestartsWordEverySoManyDocuments)
 {
     struct Case {
         int restartDocCount;
+        int documents;
         std::vector<int> restartedBefore;
+        std::vector<int> spareStartedBefore;
     };
-    for (const Case& test : {Case{1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
-                             Case{10, {9, 19}}, Case{7, {6, 13, 20}}, Case{0, {}}, Case{-1, {}}}) {
-        FakeWordRegistration registration(
-            [] { return std::make_shared<FakeWord>(QStringLiteral("16.0"), 4242); });
+    std::vector<int> everyDocument(20);
+    std::iota(everyDocument.begin(), everyDocument.end(), 1);
+    for (const Case& test : {Case{1, 20, everyDocument, everyDocument}, Case{10, 20, {9, 19}, {1, 9, 19}},
+                             Case{7, 20, {6, 13, 20}, {1, 6, 13, 20}}, Case{100, 120, {99}, {89}},
+                             Case{0, 20, {}, {}}, Case{-1, 20, {}, {}}}) {
+        SCOPED_TRACE(test.restartDocCount);
         Connection c;
-        c.processes->start(4242);
+        std::atomic<std::int64_t> nextPid{5000};
+        FakeWordRegistration registration([&] {
+            const std::int64_t pid = nextPid++;
+            c.processes->start(pid);
+            return std::make_shared<FakeWord>(QStringLiteral("16.0"), pid);
+        });
         c.host.settings().SetRestartDocCount(test.restartDocCount);
         c.connection.connectOfficeApplication();
         std::vector<int> restarted;
-        for (int document = 1; document <= 20; ++document) {
-            const size_t before = registration.created().size();
+        size_t expectedCreated = 1;
+        std::shared_ptr<ole::Dispatch> spare;
+        for (int document = 1; document <= test.documents; ++document) {
+            const ole::OleObject before = c.connection.officeApplication();
+            c.processes->clear();
             c.connection.checkRestartCount(document);
-            if (registration.created().size() != before) {
+            const ole::OleObject after = c.connection.officeApplication();
+            if (after.dispatch() != before.dispatch()) {
                 restarted.push_back(document);
-                // The Word before was quit, then its process ended.
-                EXPECT_EQ(registration.created()[before - 1]->quitCount(), 1);
-                EXPECT_EQ(c.processes->ended().front(), std::make_pair(std::int64_t(4242), false));
-                c.processes->clear();
-                c.processes->start(4242);
+                const auto old = std::dynamic_pointer_cast<FakeWord>(before.dispatch());
+                EXPECT_EQ(old->quitCount(), 1);
+                EXPECT_EQ(c.processes->ended().front(), std::make_pair(old->serverProcessId(), false));
+                // The spare when there is one, else a Word started now.
+                if (!spare)
+                    ++expectedCreated;
+                EXPECT_EQ(after.dispatch(), spare ? spare : std::shared_ptr<ole::Dispatch>(registration.created()[expectedCreated - 1]))
+                    << document;
+                spare.reset();
             }
+            if (std::find(test.spareStartedBefore.begin(), test.spareStartedBefore.end(), document) != test.spareStartedBefore.end()) {
+                EXPECT_TRUE(createdReaches(registration, ++expectedCreated)) << document;
+                spare = registration.created()[expectedCreated - 1];
+            }
+            EXPECT_EQ(registration.created().size(), expectedCreated) << document;
         }
-        EXPECT_EQ(restarted, test.restartedBefore) << test.restartDocCount;
+        EXPECT_EQ(restarted, test.restartedBefore);
         EXPECT_FALSE(c.connection.officeApplication().isNull());
+
+        c.processes->clear();
+        c.connection.closeOfficeApplication(false);
+        EXPECT_EQ(registration.created().size(), expectedCreated);
+        using Ended = std::vector<std::pair<std::int64_t, bool>>;
+        if (spare) {
+            // Never touched, killed at the job's end and waited for.
+            EXPECT_TRUE(std::dynamic_pointer_cast<FakeWord>(spare)->log().isEmpty());
+            EXPECT_EQ(c.processes->ended(), Ended({{spare->serverProcessId(), true}}));
+            EXPECT_FALSE(c.processes->isRunning(spare->serverProcessId()));
+        } else {
+            EXPECT_TRUE(c.processes->ended().empty());
+        }
+        EXPECT_EQ(registration.created().back()->quitCount(), spare ? 0 : 1);
     }
+}
+
+// A spare whose host went before the restart, or whose start failed, is not
+// used: the restart starts Word itself. Neither a Word the user runs nor one
+// living in this process gets a spare.
+TEST(OfficeConnection, ASpareThatWentIsNotUsedAndOnlyAWordOfTheJobsOwnProcessGetsOne)
+{
+    {
+        Connection c;
+        std::atomic<std::int64_t> nextPid{5000};
+        FakeWordRegistration registration([&] {
+            const std::int64_t pid = nextPid++;
+            c.processes->start(pid);
+            return std::make_shared<FakeWord>(QStringLiteral("16.0"), pid);
+        });
+        c.host.settings().SetRestartDocCount(3);
+        c.connection.connectOfficeApplication();
+        c.connection.checkRestartCount(1);
+        ASSERT_TRUE(createdReaches(registration, 2));
+        const auto spare = registration.created()[1];
+        spare->serverGone = true;
+        c.processes->clear();
+        c.connection.checkRestartCount(2);
+        ASSERT_GE(registration.created().size(), 3u);
+        EXPECT_EQ(c.connection.officeApplication().dispatch(), registration.created()[2]);
+        EXPECT_EQ(c.processes->ended(), (std::vector<std::pair<std::int64_t, bool>>{{5001, true}, {5000, false}}));
+        c.connection.closeOfficeApplication(false);
+    }
+    {
+        Connection c;
+        std::atomic<int> made{0};
+        FakeWordRegistration registration([&]() -> std::shared_ptr<FakeWord> {
+            if (made++ == 1)
+                throw ole::EOleSysError(QStringLiteral("Server execution failed"), ole::E_FAIL_);
+            c.processes->start(5000 + made);
+            return std::make_shared<FakeWord>(QStringLiteral("16.0"), 5000 + made);
+        });
+        c.host.settings().SetRestartDocCount(3);
+        c.connection.connectOfficeApplication();
+        c.connection.checkRestartCount(1);
+        c.connection.checkRestartCount(2);
+        EXPECT_EQ(c.connection.createdProcessId(), 5003);
+        EXPECT_TRUE(c.host.rows().isEmpty());
+        c.connection.closeOfficeApplication(false);
+    }
+    for (const bool attached : {true, false}) {
+        SCOPED_TRACE(attached);
+        auto word = std::make_shared<FakeWord>(QStringLiteral("16.0"), attached ? 777 : 0);
+        FakeWordRegistration registration([word] { return word; });
+        if (attached)
+            FakeWordRegistration::run(word);
+        Connection c;
+        c.processes->start(777);
+        c.host.settings().SetRestartDocCount(2);
+        c.connection.connectOfficeApplication();
+        for (int document = 1; document <= 6; ++document)
+            c.connection.checkRestartCount(document);
+        c.connection.closeOfficeApplication(false);
+        // Attached again at each restart, or the one in-process Word made
+        // anew: nothing started ahead.
+        EXPECT_EQ(registration.created().size(), attached ? 0u : 4u);
+        EXPECT_TRUE(c.processes->ended().empty());
+    }
+}
+
+// A job that ends while its spare Word is still starting does not wait for
+// it longer than for a Word to end: the spare is ended as soon as it has
+// come, never used.
+TEST(OfficeConnection, ASpareStillStartingWhenTheJobEndsIsEndedOnceItComes)
+{
+    Connection c;
+    testing::Latch starting;
+    std::atomic<int> made{0};
+    FakeWordRegistration registration([&] {
+        if (made++ == 1)
+            starting.wait();
+        c.processes->start(5000 + made);
+        return std::make_shared<FakeWord>(QStringLiteral("16.0"), 5000 + made);
+    });
+    c.host.settings().SetRestartDocCount(3);
+    c.connection.connectOfficeApplication();
+    c.connection.checkRestartCount(1);
+    starting.waitUntilEntered();
+    c.connection.closeOfficeApplication(false);
+    EXPECT_EQ(registration.created().size(), 1u);
+    EXPECT_TRUE(c.processes->ended().empty());
+
+    starting.open();
+    ASSERT_TRUE(createdReaches(registration, 2));
+    for (int waited = 0; waited < 5000 && c.processes->isRunning(5002); waited += 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(c.processes->ended(), (std::vector<std::pair<std::int64_t, bool>>{{5002, true}}));
+    EXPECT_TRUE(registration.created().back()->log().isEmpty());
 }
 
 // --- ending Word -----------------------------------------------------------------

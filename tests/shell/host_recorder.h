@@ -56,10 +56,23 @@ public:
             QMutexLocker guard(&lock);
             FOpened.append({name, pid});
         }
+        // Every host started through the layer, whether it opened a
+        // document or not, in the order they were started.
+        QList<std::int64_t> started() const
+        {
+            QMutexLocker guard(&lock);
+            return FStarted;
+        }
+        void recordStart(std::int64_t pid)
+        {
+            QMutexLocker guard(&lock);
+            FStarted.append(pid);
+        }
 
     private:
         mutable QMutex lock;
         QList<QPair<QString, std::int64_t>> FOpened;
+        QList<std::int64_t> FStarted;
     };
 
     HostRecorder(std::shared_ptr<ole::Dispatch> inner, std::shared_ptr<Shared> shared)
@@ -75,8 +88,9 @@ public:
         ole::registerProgId(
             progId,
             [shared](const QString&) -> std::shared_ptr<ole::Dispatch> {
-                return std::make_shared<HostRecorder>(
-                    ole::createOleObject(QStringLiteral("Word.Application")).dispatch(), shared);
+                std::shared_ptr<ole::Dispatch> word = ole::createOleObject(QStringLiteral("Word.Application")).dispatch();
+                shared->recordStart(word->serverProcessId());
+                return std::make_shared<HostRecorder>(std::move(word), shared);
             },
             ole::ServerContext::LocalServer);
     }

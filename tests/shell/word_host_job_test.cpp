@@ -257,7 +257,9 @@ TEST_F(WordHostJob, ABusyHostWhileADocumentIsMarkedSavedCostsThatDocument)
 }
 
 // RestartDocCount 3 over seven documents: new hosts before documents 2 and
-// 5; at the end no host of the job's runs, and each one has been reaped.
+// 5, each one started ahead as a spare; the spare started for the restart
+// the job did not reach opens nothing. At the end no host of the job's runs,
+// and each one has been reaped.
 TEST_F(WordHostJob, RestartDocCountStartsNewHostsAndLeavesNoneBehind)
 {
     const QStringList docs = makeDocuments(7, "the cat");
@@ -275,7 +277,10 @@ TEST_F(WordHostJob, RestartDocCountStartsNewHostsAndLeavesNoneBehind)
     EXPECT_EQ(newHostBefore, QList<int>({2, 5}));
     const QList<std::int64_t> hosts = recorder->hosts();
     EXPECT_EQ(hosts.size(), 3);
-    for (const std::int64_t pid : hosts)
+    const QList<std::int64_t> started = recorder->started();
+    ASSERT_EQ(started.size(), 4);
+    EXPECT_EQ(started.mid(0, 3), hosts);
+    for (const std::int64_t pid : started)
         EXPECT_TRUE(ended(pid)) << pid;
     for (const QString& doc : docs)
         EXPECT_EQ(savedText(doc), "the dog\r");

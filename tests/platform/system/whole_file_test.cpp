@@ -13,6 +13,8 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 using namespace scribane::platform;
 using scribane::testing::FileSizeCap;
@@ -97,6 +99,52 @@ TEST_F(WholeFileTest, AFailedWriteKeepsTheOldFile)
 
     // No folder to write in.
     EXPECT_FALSE(writeWholeFile(path(QStringLiteral("gone/report.xml")), "x").isEmpty());
+}
+
+// The steps that reach the disk, as a test watches them.
+struct RecordedSteps {
+    RecordedSteps()
+    {
+        previous = setDiskStepListener([this](DiskStep step, const QString& path) { steps.emplace_back(step, path); });
+    }
+    ~RecordedSteps() { setDiskStepListener(previous); }
+    std::vector<std::pair<DiskStep, QString>> take() { return std::exchange(steps, {}); }
+
+    std::vector<std::pair<DiskStep, QString>> steps;
+    DiskStepListener previous;
+};
+
+// The data reaches the disk before the new file takes the name; the folder
+// is synced at once, or left to the caller, who syncs it (a link's target's
+// folder) when the name must be on the disk.
+TEST_F(WholeFileTest, TheDataIsSyncedBeforeTheRenameAndTheFolderWhenAsked)
+{
+    using Steps = std::vector<std::pair<DiskStep, QString>>;
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("real"))));
+    const QString folder = QFileInfo(path(QStringLiteral("real"))).absoluteFilePath();
+    const QString target = path(QStringLiteral("real/job é.sbj.restart"));
+    const QString link = path(QStringLiteral("job.sbj.restart"));
+    ASSERT_TRUE(QFile::link(target, link));
+    RecordedSteps recorded;
+
+    EXPECT_TRUE(writeWholeFile(link, "first").isEmpty());
+    EXPECT_EQ(recorded.take(), (Steps{{DiskStep::FileSynced, target}, {DiskStep::Renamed, target},
+                                      {DiskStep::FolderSynced, folder}}));
+    EXPECT_TRUE(writeWholeFile(link, "second", NewFileMode::Default, FolderSync::ByCaller).isEmpty());
+    EXPECT_EQ(recorded.take(), (Steps{{DiskStep::FileSynced, target}, {DiskStep::Renamed, target}}));
+    EXPECT_EQ(contentOf(link), "second");
+    EXPECT_TRUE(syncFolderOf(link).isEmpty());
+    EXPECT_EQ(recorded.take(), (Steps{{DiskStep::FolderSynced, folder}}));
+    EXPECT_EQ(entriesOf(folder), QStringList{QFileInfo(target).fileName()});
+
+    // A write that fails syncs and renames nothing.
+    {
+        const FileSizeCap cap(16);
+        EXPECT_FALSE(writeWholeFile(link, QByteArray(64, 't'), NewFileMode::Default, FolderSync::ByCaller).isEmpty());
+    }
+    EXPECT_TRUE(recorded.take().empty());
+    EXPECT_EQ(contentOf(link), "second");
+    EXPECT_EQ(syncFolderOf(path(QStringLiteral("gone/job.sbj.restart"))), QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 TEST_F(WholeFileTest, AFullFileSystemKeepsTheOldFile)
