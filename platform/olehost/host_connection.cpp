@@ -64,6 +64,8 @@ struct HostConnection::Impl {
     std::map<std::uint32_t, std::uint64_t> pendingReleases;
     QHash<QString, DispId> nameIds;
     QStringList names;
+    // The names the host has (sent with a request), under callLock.
+    qsizetype namesSent = 0;
     QHash<QString, std::chrono::milliseconds> ceilings; // by lower-case member
     std::chrono::milliseconds callCeiling{0};           // every other call; 0: none
     std::uint32_t rootId = 0;
@@ -120,26 +122,23 @@ struct HostConnection::Impl {
         return gone;
     }
 
-    DispId nameId(const QString& name)
+    // The id of a name, added to the table when new (stateLock held).
+    DispId nameIdLocked(const QString& name)
     {
-        std::lock_guard lock(stateLock);
         const auto found = nameIds.constFind(name);
         if (found != nameIds.constEnd())
             return found.value();
+        // The host's table is bounded; this many names is no real client's.
+        if (static_cast<std::uint64_t>(names.size()) >= wire::MaxNames)
+            throw EOleSysError(QStringLiteral("Too many names were used on one host connection"), E_INVALIDARG_);
         const DispId id = FirstNameId + static_cast<DispId>(names.size());
         names.append(name);
         nameIds.insert(name, id);
         return id;
     }
 
-    bool nameOf(DispId id, QString& name)
-    {
-        std::lock_guard lock(stateLock);
-        if (id < FirstNameId || id - FirstNameId >= names.size())
-            return false;
-        name = names[id - FirstNameId];
-        return true;
-    }
+    // Whether `id` is one of the table's (stateLock held).
+    bool knowsName(DispId id) const { return id >= FirstNameId && id - FirstNameId < names.size(); }
 
     // The RemoteDispatch of a handle in a reply, counted as received once more.
     std::shared_ptr<Dispatch> objectOf(std::uint32_t id)
@@ -216,10 +215,9 @@ struct HostConnection::Impl {
         std::lock_guard lock(stateLock);
         std::optional<std::chrono::milliseconds> longest;
         const auto add = [&](const QString& name) {
-            const auto found = ceilings.constFind(name.toLower());
             std::chrono::milliseconds ceiling{0};
-            if (found != ceilings.constEnd())
-                ceiling = found.value();
+            if (const std::chrono::milliseconds* own = ceilingOf(name))
+                ceiling = *own;
             else if (callCeiling.count() > 0)
                 ceiling = callCeiling;
             else
@@ -243,6 +241,33 @@ struct HostConnection::Impl {
         if (!longest)
             return std::nullopt;
         return std::chrono::steady_clock::now() + *longest;
+    }
+
+    // The ceiling of a member of its own (stateLock held), or null. Members
+    // are looked up in lower case; a name of ASCII letters is compared so
+    // without making its lower-case copy.
+    const std::chrono::milliseconds* ceilingOf(const QString& name) const
+    {
+        if (ceilings.isEmpty())
+            return nullptr;
+        bool ascii = true;
+        for (const QChar c : name)
+            ascii = ascii && c.unicode() < 0x80;
+        if (!ascii) {
+            const auto found = ceilings.constFind(name.toLower());
+            return found != ceilings.constEnd() ? &found.value() : nullptr;
+        }
+        for (auto it = ceilings.constBegin(); it != ceilings.constEnd(); ++it) {
+            const QString& key = it.key();
+            if (key.size() != name.size())
+                continue;
+            qsizetype i = 0;
+            while (i < name.size() && QChar::toLower(name[i].unicode()) == key[i].unicode())
+                ++i;
+            if (i == name.size())
+                return &it.value();
+        }
+        return nullptr;
     }
 
     // A call past its ceiling: the connection ends, and our own host with it.
@@ -275,7 +300,7 @@ struct HostConnection::Impl {
             holds = std::move(postedHolds);
             postedHolds.clear();
         }
-        return exchange(std::move(request), member, holds, postedMember);
+        return exchange(request, member, holds, postedMember);
     }
 
     // Whether the replies of a series' chains stop where the host must stop:
@@ -301,7 +326,7 @@ struct HostConnection::Impl {
     }
 
     // Sends a request whose posted calls are set, and reads its reply (see roundTrip).
-    wire::Reply exchange(wire::Request request, const QString& member, const std::vector<std::shared_ptr<RemoteDispatch>>& holds,
+    wire::Reply exchange(wire::Request& request, const QString& member, const std::vector<std::shared_ptr<RemoteDispatch>>& holds,
                          QString* postedMember)
     {
         if (gone)
@@ -309,6 +334,13 @@ struct HostConnection::Impl {
         ++roundTrips;
         ++allRoundTrips;
         request.releases = takeReleases();
+        // The names the host has yet to learn go with the first request that may use them.
+        qsizetype namesKnown = 0;
+        {
+            std::lock_guard lock(stateLock);
+            namesKnown = names.size();
+            request.names = namesKnown > namesSent ? names.mid(namesSent) : QStringList();
+        }
         QByteArray message;
         try {
             message = wire::encodeRequest(request, [this](const std::shared_ptr<Dispatch>& object) { return handleOf(object); });
@@ -322,6 +354,7 @@ struct HostConnection::Impl {
         const auto deadline = deadlineOf(request, member);
         try {
             wire::writeMessage(fd, message);
+            namesSent = namesKnown;
             const std::optional<QByteArray> answer = reader->read(deadline);
             if (!answer)
                 throw EHostWireClosed(QStringLiteral("The host closed the connection"));
@@ -678,9 +711,20 @@ QList<DispId> RemoteDispatch::getIDsOfNames(const QStringList& names)
         throw EOleSysError(E_INVALIDARG_);
     QList<DispId> ids;
     ids.reserve(names.size());
+    HostConnection::Impl& impl = *FConnection->FImpl;
+    std::lock_guard lock(impl.stateLock);
     for (const QString& name : names)
-        ids.append(FConnection->FImpl->nameId(name));
+        ids.append(impl.nameIdLocked(name));
     return ids;
+}
+
+DispId RemoteDispatch::idOfName(const QString& name)
+{
+    HostConnection::Impl& impl = *FConnection->FImpl;
+    if (impl.gone)
+        serverFault();
+    std::lock_guard lock(impl.stateLock);
+    return impl.nameIdLocked(name);
 }
 
 wire::Request RemoteDispatch::callRequest(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
@@ -704,11 +748,18 @@ wire::Request RemoteDispatch::callRequest(DispId member, InvokeKind kind, const 
     request.kind = wire::RequestKind::Call;
     request.handle = FHandle;
     request.invokeKind = kind;
-    if (member == DISPID_VALUE)
-        request.defaultMember = true;
-    else if (!impl.nameOf(member, request.member))
-        throw EOleSysError(DISP_E_MEMBERNOTFOUND);
     request.positional = positional;
+    request.named.reserve(named.size());
+    // The host learns names by their index in the table (ids past FirstNameId).
+    std::lock_guard lock(impl.stateLock);
+    if (member == DISPID_VALUE) {
+        request.defaultMember = true;
+    } else if (impl.knowsName(member)) {
+        request.memberId = static_cast<std::uint32_t>(member - FirstNameId);
+        request.member = impl.names[member - FirstNameId];
+    } else {
+        throw EOleSysError(DISP_E_MEMBERNOTFOUND);
+    }
     for (const DispatchArgument& argument : named) {
         wire::NamedValue value;
         value.value = argument.value;
@@ -717,9 +768,10 @@ wire::Request RemoteDispatch::callRequest(DispId member, InvokeKind kind, const 
         else if (argument.id >= 0 && argument.id < FirstNameId) {
             value.kind = wire::NamedValue::Position;
             value.position = argument.id;
-        } else if (impl.nameOf(argument.id, value.name))
+        } else if (impl.knowsName(argument.id)) {
             value.kind = wire::NamedValue::Name;
-        else
+            value.nameId = static_cast<std::uint32_t>(argument.id - FirstNameId);
+        } else
             throw EOleSysError(DISP_E_PARAMNOTFOUND);
         request.named.append(std::move(value));
     }

@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -29,7 +31,7 @@ enum ReplyKind : std::uint8_t { ReplyValue = 1, ReplyError = 2, ReplyChain = 3 }
 
 class Writer {
 public:
-    void u8(std::uint8_t value) { FBytes.append(static_cast<char>(value)); }
+    void u8(std::uint8_t value) { put(value); }
     void u16(std::uint16_t value) { put(value); }
     void u32(std::uint32_t value) { put(value); }
     void i32(std::int32_t value) { put(static_cast<std::uint32_t>(value)); }
@@ -45,10 +47,10 @@ public:
     {
         count(value.size());
         if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-            // The UTF-16 code units are the bytes on the wire.
-            FBytes.append(reinterpret_cast<const char*>(value.utf16()), value.size() * 2);
-            if (static_cast<std::uint64_t>(FBytes.size()) > MaxMessageSize)
-                throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
+            // The UTF-16 code units are the bytes on the wire (constData:
+            // utf16() would copy a literal's text to end it with a null).
+            const auto bytes = static_cast<std::size_t>(value.size()) * 2;
+            std::memcpy(room(bytes), value.constData(), bytes);
         } else {
             for (const QChar c : value)
                 u16(c.unicode());
@@ -57,28 +59,50 @@ public:
     void count(qsizetype n)
     {
         if (n < 0 || static_cast<std::uint64_t>(n) > MaxMessageSize)
-            throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
+            tooLarge();
         u32(static_cast<std::uint32_t>(n));
     }
     void value(const OleVariant& v, const HandleOf& handleOf);
-    const QByteArray& bytes() const { return FBytes; }
+    QByteArray bytes()
+    {
+        FBytes.truncate(static_cast<qsizetype>(FSize));
+        return std::move(FBytes);
+    }
 
 private:
+    [[noreturn]] static void tooLarge()
+    {
+        throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
+    }
+    // The next `n` bytes of the message, written by the caller. The buffer
+    // grows by doubling, never past the bound.
+    char* room(std::size_t n)
+    {
+        const std::size_t end = FSize + n;
+        if (end > MaxMessageSize)
+            tooLarge();
+        if (end > static_cast<std::size_t>(FBytes.size()))
+            FBytes.resize(static_cast<qsizetype>(std::max<std::size_t>({end, 2 * static_cast<std::size_t>(FBytes.size()), 256})));
+        char* p = FBytes.data() + FSize;
+        FSize = end;
+        return p;
+    }
     template <typename T>
     void put(T value)
     {
-        char buffer[sizeof(T)];
-        qToLittleEndian(value, buffer);
-        FBytes.append(buffer, sizeof(T));
-        if (static_cast<std::uint64_t>(FBytes.size()) > MaxMessageSize)
-            throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
+        qToLittleEndian(value, room(sizeof(T)));
     }
     QByteArray FBytes;
+    std::size_t FSize = 0;
 };
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& bytes) : FData(bytes.constData()), FSize(static_cast<std::size_t>(bytes.size())) {}
+    // `names`: the connection's name table (a request's names go there).
+    explicit Reader(const QByteArray& bytes, QStringList* names = nullptr)
+        : FData(bytes.constData()), FSize(static_cast<std::size_t>(bytes.size())), FNames(names)
+    {
+    }
 
     std::uint8_t u8() { return static_cast<std::uint8_t>(*take(1)); }
     std::uint16_t u16() { return qFromLittleEndian<std::uint16_t>(take(2)); }
@@ -122,6 +146,25 @@ public:
         return result;
     }
     OleVariant value(const ObjectOf& objectOf);
+    // The names a request brings, added to the connection's table.
+    void newNames()
+    {
+        const std::uint32_t n = count(4);
+        if (n > MaxNames - static_cast<std::uint32_t>(FNames->size()))
+            malformed("too many names");
+        FNames->reserve(FNames->size() + n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            FNames->append(text());
+    }
+    // A name by its index in the table: its index, and its text into `name`.
+    std::uint32_t name(QString& name)
+    {
+        const std::uint32_t id = u32();
+        if (id >= static_cast<std::uint32_t>(FNames->size()))
+            malformed("unknown name");
+        name = FNames->at(id);
+        return id;
+    }
     void end() const
     {
         if (FPos != FSize)
@@ -141,6 +184,7 @@ private:
     const char* FData;
     std::size_t FSize;
     std::size_t FPos = 0;
+    QStringList* FNames;
 };
 
 // The integer a currency value holds (scaled by 10,000), exactly: the double
@@ -350,7 +394,8 @@ void writeCall(Writer& out, const Request& request, const HandleOf& handleOf)
     out.u32(request.handle);
     out.u8(static_cast<std::uint8_t>(request.invokeKind));
     out.u8(request.defaultMember ? 1 : 0);
-    out.text(request.member);
+    if (!request.defaultMember)
+        out.u32(request.memberId);
     out.count(request.positional.size());
     for (const OleVariant& value : request.positional)
         out.value(value, handleOf);
@@ -358,7 +403,7 @@ void writeCall(Writer& out, const Request& request, const HandleOf& handleOf)
     for (const NamedValue& named : request.named) {
         out.u8(named.kind);
         if (named.kind == NamedValue::Name)
-            out.text(named.name);
+            out.u32(named.nameId);
         else if (named.kind == NamedValue::Position)
             out.i32(named.position);
         out.value(named.value, handleOf);
@@ -375,7 +420,8 @@ void readCall(Reader& in, Request& request, const ObjectOf& objectOf)
         malformed("unknown call kind");
     request.invokeKind = static_cast<InvokeKind>(invokeKind);
     request.defaultMember = in.flag();
-    request.member = in.text();
+    if (!request.defaultMember)
+        request.memberId = in.name(request.member);
     const std::uint32_t positional = in.count(2);
     request.positional.reserve(positional);
     for (std::uint32_t i = 0; i < positional; ++i)
@@ -386,7 +432,7 @@ void readCall(Reader& in, Request& request, const ObjectOf& objectOf)
         NamedValue value;
         const std::uint8_t namedKind = in.u8();
         if (namedKind == NamedValue::Name)
-            value.name = in.text();
+            value.nameId = in.name(value.name);
         else if (namedKind == NamedValue::Position)
             value.position = in.i32();
         else if (namedKind != NamedValue::PutValue)
@@ -397,8 +443,11 @@ void readCall(Reader& in, Request& request, const ObjectOf& objectOf)
     }
 }
 
-// The smallest posted call: handle, kind, flag, empty name, no arguments, promise.
-constexpr std::size_t MinPostedCallSize = 4 + 1 + 1 + 4 + 4 + 4 + 4;
+// The smallest call: handle, kind, flag (the default member: no name), no
+// arguments.
+constexpr std::size_t MinCallSize = 4 + 1 + 1 + 4 + 4;
+// The smallest posted call: a call and its promise.
+constexpr std::size_t MinPostedCallSize = MinCallSize + 4;
 
 void writeOutcome(Writer& out, const Outcome& outcome, const HandleOf& handleOf)
 {
@@ -459,10 +508,10 @@ void writeChain(Writer& out, const Request& request, const HandleOf& handleOf)
 
 // The smallest follow-up: a call without a promise, its condition and its
 // expected answer.
-constexpr std::size_t MinFollowUpSize = 4 + 1 + 1 + 4 + 4 + 4 + 1 + 1;
+constexpr std::size_t MinFollowUpSize = MinCallSize + 1 + 1;
 // The smallest link: no posted calls, a call without arguments, its flag, no
 // follow-ups.
-constexpr std::size_t MinLinkSize = 4 + MinPostedCallSize - 4 + 1 + 4;
+constexpr std::size_t MinLinkSize = 4 + MinCallSize + 1 + 4;
 
 void readChain(Reader& in, Request& request, const ObjectOf& objectOf)
 {
@@ -536,6 +585,9 @@ QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
 {
     Writer out;
     out.u8(static_cast<std::uint8_t>(request.kind));
+    out.count(request.names.size());
+    for (const QString& name : request.names)
+        out.text(name);
     out.count(static_cast<qsizetype>(request.releases.size()));
     for (const Release& release : request.releases) {
         out.u32(release.handle);
@@ -569,14 +621,15 @@ QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
     return out.bytes();
 }
 
-Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf)
+Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf, QStringList& names)
 {
-    Reader in(message);
+    Reader in(message, &names);
     Request request;
     const std::uint8_t kind = in.u8();
     if (kind < static_cast<std::uint8_t>(RequestKind::Root) || kind > static_cast<std::uint8_t>(RequestKind::TryCall))
         malformed("unknown request");
     request.kind = static_cast<RequestKind>(kind);
+    in.newNames();
     const std::uint32_t releases = in.count(8);
     request.releases.reserve(releases);
     for (std::uint32_t i = 0; i < releases; ++i) {

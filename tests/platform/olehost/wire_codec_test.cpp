@@ -30,6 +30,51 @@ std::shared_ptr<Dispatch> objectOfSome(std::uint32_t id)
     return someObject;
 }
 
+// The request as a client sends it first on its connection: it brings every
+// name it uses, and its calls name their members and arguments by index.
+wire::Request withNames(wire::Request request)
+{
+    QStringList table;
+    const auto idOf = [&table](const QString& name) {
+        qsizetype id = table.indexOf(name);
+        if (id < 0) {
+            id = table.size();
+            table.append(name);
+        }
+        return static_cast<std::uint32_t>(id);
+    };
+    // `isCall`: a request that names a member (every call inside one does).
+    std::function<void(wire::Request&, bool)> name = [&](wire::Request& call, bool isCall) {
+        for (wire::Request& posted : call.posted)
+            name(posted, true);
+        if (isCall && !call.defaultMember)
+            call.memberId = idOf(call.member);
+        for (wire::NamedValue& named : call.named)
+            if (named.kind == wire::NamedValue::Name)
+                named.nameId = idOf(named.name);
+        for (wire::Request& followUp : call.followUps)
+            name(followUp, true);
+        for (wire::Request& link : call.links)
+            name(link, true);
+    };
+    name(request, request.kind == wire::RequestKind::Call || request.kind == wire::RequestKind::TryCall
+                      || request.kind == wire::RequestKind::Chain);
+    request.names = table;
+    return request;
+}
+
+QByteArray encode(const wire::Request& request)
+{
+    return wire::encodeRequest(withNames(request), handleOfSome);
+}
+
+// A request decoded as the first of a connection.
+wire::Request decode(const QByteArray& message)
+{
+    QStringList names;
+    return wire::decodeRequest(message, objectOfSome, names);
+}
+
 wire::Request fullCall()
 {
     wire::Request request;
@@ -49,7 +94,7 @@ wire::Request fullCall()
 TEST(HostWire, RequestsAndRepliesDecodeToWhatWasEncoded)
 {
     const wire::Request call = fullCall();
-    const wire::Request back = wire::decodeRequest(wire::encodeRequest(call, handleOfSome), objectOfSome);
+    const wire::Request back = decode(encode(call));
     EXPECT_EQ(back.kind, call.kind);
     ASSERT_EQ(back.releases.size(), 2u);
     EXPECT_EQ(back.releases[1].handle, 9u);
@@ -69,7 +114,7 @@ TEST(HostWire, RequestsAndRepliesDecodeToWhatWasEncoded)
     // A call whose failure the client expects travels as a call.
     wire::Request tried = fullCall();
     tried.kind = wire::RequestKind::TryCall;
-    const wire::Request triedBack = wire::decodeRequest(wire::encodeRequest(tried, handleOfSome), objectOfSome);
+    const wire::Request triedBack = decode(encode(tried));
     EXPECT_EQ(triedBack.kind, wire::RequestKind::TryCall);
     EXPECT_EQ(triedBack.member, tried.member);
     EXPECT_EQ(triedBack.positional, tried.positional);
@@ -79,7 +124,7 @@ TEST(HostWire, RequestsAndRepliesDecodeToWhatWasEncoded)
     window.kind = wire::RequestKind::Window;
     window.window = {wire::WindowOp::SendMessage, QStringLiteral("cls"), QStringLiteral("t"), 5, 6, 7, true, 0xC2, -9,
                      QStringLiteral("text")};
-    const wire::Request windowBack = wire::decodeRequest(wire::encodeRequest(window, handleOfSome), objectOfSome);
+    const wire::Request windowBack = decode(encode(window));
     EXPECT_EQ(windowBack.window.op, wire::WindowOp::SendMessage);
     EXPECT_EQ(windowBack.window.className, QStringLiteral("cls"));
     EXPECT_EQ(windowBack.window.title, QStringLiteral("t"));
@@ -100,7 +145,7 @@ TEST(HostWire, RequestsAndRepliesDecodeToWhatWasEncoded)
     carrier.posted[1].member = QStringLiteral("Duplicate");
     carrier.posted[1].invokeKind = InvokeKind::PropertyGet;
     carrier.posted[1].promise = wire::PromisedHandleBit | 5;
-    const wire::Request carrierBack = wire::decodeRequest(wire::encodeRequest(carrier, handleOfSome), objectOfSome);
+    const wire::Request carrierBack = decode(encode(carrier));
     EXPECT_EQ(carrierBack.iid, carrier.iid);
     ASSERT_EQ(carrierBack.posted.size(), 2u);
     EXPECT_EQ(carrierBack.posted[0].member, QStringLiteral("Text"));
@@ -146,7 +191,7 @@ wire::Request chainedCall()
 TEST(HostWire, AChainedCallAndItsAnswersDecodeToWhatWasEncoded)
 {
     const wire::Request chain = chainedCall();
-    const wire::Request back = wire::decodeRequest(wire::encodeRequest(chain, handleOfSome), objectOfSome);
+    const wire::Request back = decode(encode(chain));
     EXPECT_EQ(back.kind, wire::RequestKind::Chain);
     EXPECT_EQ(back.member, chain.member);
     EXPECT_EQ(back.positional, chain.positional);
@@ -178,20 +223,20 @@ TEST(HostWire, AChainedCallAndItsAnswersDecodeToWhatWasEncoded)
     EXPECT_EQ(replyBack.followUps[1].error.message, QStringLiteral("m"));
 
     // Every cut of either is malformed, and so is an unknown condition.
-    const QByteArray request = wire::encodeRequest(chain, handleOfSome);
+    const QByteArray request = encode(chain);
     for (qsizetype size = 0; size < request.size(); ++size)
-        EXPECT_THROW(wire::decodeRequest(request.left(size), objectOfSome), EHostWireError) << size;
+        EXPECT_THROW(decode(request.left(size)), EHostWireError) << size;
     const QByteArray answer = wire::encodeReply(reply, handleOfSome);
     for (qsizetype size = 0; size < answer.size(); ++size)
         EXPECT_THROW(wire::decodeReply(answer.left(size), objectOfSome), EHostWireError) << size;
     // The last follow-up's condition and expected answer stand before the
     // count of links.
-    QByteArray badCondition = wire::encodeRequest(chain, handleOfSome);
+    QByteArray badCondition = encode(chain);
     badCondition[badCondition.size() - 6] = 9;
-    EXPECT_THROW(wire::decodeRequest(badCondition, objectOfSome), EHostWireError);
-    QByteArray badExpected = wire::encodeRequest(chain, handleOfSome);
+    EXPECT_THROW(decode(badCondition), EHostWireError);
+    QByteArray badExpected = encode(chain);
     badExpected[badExpected.size() - 5] = 2;
-    EXPECT_THROW(wire::decodeRequest(badExpected, objectOfSome), EHostWireError);
+    EXPECT_THROW(decode(badExpected), EHostWireError);
 }
 
 // A series: the chained call with the links after it, each with its posted
@@ -213,7 +258,7 @@ TEST(HostWire, ASeriesOfChainsAndItsAnswersDecodeToWhatWasEncoded)
     posted.promise = wire::PromisedHandleBit | 9;
     link.posted = {posted};
     series.links = {link, chainedCall()};
-    const wire::Request back = wire::decodeRequest(wire::encodeRequest(series, handleOfSome), objectOfSome);
+    const wire::Request back = decode(encode(series));
     EXPECT_EQ(back.followUps[0].expected, false);
     EXPECT_EQ(back.followUps[1].expected, true);
     ASSERT_EQ(back.links.size(), 2u);
@@ -249,9 +294,9 @@ TEST(HostWire, ASeriesOfChainsAndItsAnswersDecodeToWhatWasEncoded)
     EXPECT_EQ(replyBack.links[0].failedCall, 0u);
     EXPECT_TRUE(replyBack.links[0].followUps.empty());
 
-    const QByteArray request = wire::encodeRequest(series, handleOfSome);
+    const QByteArray request = encode(series);
     for (qsizetype size = 0; size < request.size(); ++size)
-        EXPECT_THROW(wire::decodeRequest(request.left(size), objectOfSome), EHostWireError) << size;
+        EXPECT_THROW(decode(request.left(size)), EHostWireError) << size;
     const QByteArray answer = wire::encodeReply(reply, handleOfSome);
     for (qsizetype size = 0; size < answer.size(); ++size)
         EXPECT_THROW(wire::decodeReply(answer.left(size), objectOfSome), EHostWireError) << size;
@@ -259,10 +304,10 @@ TEST(HostWire, ASeriesOfChainsAndItsAnswersDecodeToWhatWasEncoded)
 
 TEST(HostWire, EveryCutOfAValidMessageIsMalformed)
 {
-    const QByteArray whole = wire::encodeRequest(fullCall(), handleOfSome);
+    const QByteArray whole = encode(fullCall());
     for (qsizetype size = 0; size < whole.size(); ++size)
-        EXPECT_THROW(wire::decodeRequest(whole.left(size), objectOfSome), EHostWireError) << size;
-    EXPECT_THROW(wire::decodeRequest(whole + QByteArray(1, '\0'), objectOfSome), EHostWireError);
+        EXPECT_THROW(decode(whole.left(size)), EHostWireError) << size;
+    EXPECT_THROW(decode(whole + QByteArray(1, '\0')), EHostWireError);
 }
 
 TEST(HostWire, HostileBytesAreMalformed)
@@ -273,33 +318,115 @@ TEST(HostWire, HostileBytesAreMalformed)
             result.append(static_cast<char>(b));
         return result;
     };
+    // After the kind: no names of its own, no releases, no posted calls.
+    const std::initializer_list<int> none = {0, 0, 0, 0};
+    const auto call = [&](std::initializer_list<int> rest) {
+        QByteArray bytes = request({2});
+        for (int i = 0; i < 3; ++i)
+            bytes += request(none);
+        return bytes + request(rest);
+    };
+    // A call of the default member of handle 7 (no name), then `rest`.
+    const auto defaultCall = [&](std::initializer_list<int> rest) { return call({7, 0, 0, 0, 1, 1}) + request(rest); };
+    // A request that brings the name "A" (index 0), then `rest`.
+    const auto namingA = [&](int kind, std::initializer_list<int> rest) {
+        return request({kind, 1, 0, 0, 0, 1, 0, 0, 0, 'A', 0}) + request(none) + request(none) + request(rest);
+    };
     const struct {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"unknown request kind", request({9, 0, 0, 0, 0})},
-        {"release count past the end", request({1, 0xff, 0xff, 0xff, 0xff})},
-        {"unknown call kind", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"flag neither 0 nor 1", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"member name past the end", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0xff, 0xff, 0xff, 0x7f})},
-        {"argument count past the end", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff})},
-        {"unknown value type", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x63, 0, 0, 0, 0, 0})},
-        {"unknown handle", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 8, 0, 0, 0, 0, 0, 0, 0})},
-        {"UI1 out of range", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 17, 0,
-                                      0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"R4 that is no float", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 4, 0,
-                                         0x9a, 0x99, 0x99, 0x99, 0x99, 0x99, 0xb9, 0x3f, 0, 0, 0, 0})},
-        {"unknown argument kind", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0})},
-        {"unknown window call", request({4, 0, 0, 0, 0, 0x77})},
-        {"posted count past the end", request({2, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0x0f})},
-        {"promise among the host's own ids", request({1, 0, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0,
-                                                       0, 0, 0, 0, 0, 0, 5, 0, 0, 0})},
+        {"unknown request kind", request({9, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"name count past the end", request({1, 0xff, 0xff, 0xff, 0xff})},
+        {"name past the end", request({1, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f})},
+        {"release count past the end", request({1, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff})},
+        {"unknown call kind", call({7, 0, 0, 0, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"flag neither 0 nor 1", call({7, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"member index with no names", call({7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"member index past the names", namingA(2, {7, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"member index past the end", call({7, 0, 0, 0, 1, 0, 0, 0})},
+        {"argument name index past the names",
+         namingA(2, {7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0xff, 0xff, 0xff, 0xff, 0, 0})},
+        {"argument count past the end", defaultCall({0xff, 0xff, 0xff, 0xff})},
+        {"unknown value type", defaultCall({1, 0, 0, 0, 0x63, 0, 0, 0, 0, 0})},
+        {"unknown handle", call({8, 0, 0, 0, 1, 1, 1, 0, 0, 0, 9, 0, 8, 0, 0, 0, 0, 0, 0, 0})},
+        {"UI1 out of range", defaultCall({1, 0, 0, 0, 17, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"R4 that is no float", defaultCall({1, 0, 0, 0, 4, 0, 0x9a, 0x99, 0x99, 0x99, 0x99, 0x99, 0xb9, 0x3f, 0, 0, 0, 0})},
+        {"unknown argument kind", defaultCall({0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0})},
+        {"unknown window call", request({4, 0, 0, 0, 0, 0, 0, 0, 0, 0x77})},
+        {"posted count past the end", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0x0f})},
+        {"promise among the host's own ids", request({1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0, 2, 1, 0, 0, 0,
+                                                       0, 0, 0, 0, 0, 5, 0, 0, 0})},
     };
     for (const auto& c : cases)
-        EXPECT_THROW(wire::decodeRequest(c.bytes, objectOfSome), EHostWireError) << c.name;
+        EXPECT_THROW(decode(c.bytes), EHostWireError) << c.name;
     EXPECT_THROW(wire::decodeReply(QByteArray(), objectOfSome), EHostWireError);
     EXPECT_THROW(wire::decodeReply(request({3}), objectOfSome), EHostWireError);
     EXPECT_THROW(wire::decodeReply(request({2, 1, 0, 0, 0, 0}), objectOfSome), EHostWireError);
+}
+
+// Names cross once per connection: a request brings the names it is the
+// first to use, and later requests name them by index in the table the
+// earlier ones built.
+TEST(HostWire, NamesCrossOncePerConnection)
+{
+    wire::Request first = withNames(chainedCall());
+    ASSERT_EQ(first.names, (QStringList{QStringLiteral("Text"), QStringLiteral("Count"), QStringLiteral("Found"),
+                                        QStringLiteral("Saved")}));
+    QStringList table;
+    const wire::Request firstBack = wire::decodeRequest(wire::encodeRequest(first, handleOfSome), objectOfSome, table);
+    EXPECT_EQ(table, first.names);
+    EXPECT_EQ(firstBack.member, QStringLiteral("Text"));
+    EXPECT_EQ(firstBack.named[0].name, QStringLiteral("Count"));
+    EXPECT_EQ(firstBack.followUps[1].member, QStringLiteral("Saved"));
+
+    // The next request brings one new name and uses the old ones by index.
+    wire::Request next = first;
+    next.names = {QStringLiteral("Execute")};
+    next.member = QStringLiteral("Execute");
+    next.memberId = 4;
+    next.followUps[0].memberId = 3;
+    next.followUps[1].memberId = 2;
+    const QByteArray nextBytes = wire::encodeRequest(next, handleOfSome);
+    EXPECT_LT(nextBytes.size(), wire::encodeRequest(first, handleOfSome).size());
+    const wire::Request nextBack = wire::decodeRequest(nextBytes, objectOfSome, table);
+    EXPECT_EQ(table.size(), 5);
+    EXPECT_EQ(nextBack.member, QStringLiteral("Execute"));
+    EXPECT_EQ(nextBack.memberId, 4u);
+    EXPECT_EQ(nextBack.named[0].name, QStringLiteral("Count"));
+    EXPECT_EQ(nextBack.named[0].nameId, 1u);
+    EXPECT_EQ(nextBack.followUps[0].member, QStringLiteral("Saved"));
+    EXPECT_EQ(nextBack.followUps[1].member, QStringLiteral("Found"));
+
+    // On a connection that never got those names, every index is malformed.
+    QStringList fresh;
+    wire::Request bare = next;
+    bare.names.clear();
+    EXPECT_THROW(wire::decodeRequest(wire::encodeRequest(bare, handleOfSome), objectOfSome, fresh), EHostWireError);
+    // So is one index past the names, wherever it stands.
+    QStringList known = first.names;
+    for (const auto& spoil : std::vector<std::function<void(wire::Request&)>>{
+             [](wire::Request& r) { r.memberId = 4; },
+             [](wire::Request& r) { r.named[0].nameId = 4; },
+             [](wire::Request& r) { r.followUps[1].memberId = 4; },
+             [](wire::Request& r) { r.posted = {r.followUps[0]}; r.posted[0].memberId = 0xffffffffu; },
+         }) {
+        wire::Request bad = first;
+        bad.names.clear();
+        spoil(bad);
+        QStringList table4 = known;
+        EXPECT_THROW(wire::decodeRequest(wire::encodeRequest(bad, handleOfSome), objectOfSome, table4), EHostWireError);
+    }
+}
+
+TEST(HostWire, AConnectionsNamesAreBounded)
+{
+    QStringList table;
+    QByteArray tooMany(1 + 4 + 4 * (wire::MaxNames + 1), '\0');
+    tooMany[0] = static_cast<char>(wire::RequestKind::Root);
+    qToLittleEndian(wire::MaxNames + 1, tooMany.data() + 1);
+    EXPECT_THROW(wire::decodeRequest(tooMany, objectOfSome, table), EHostWireError);
+    EXPECT_TRUE(table.isEmpty());
 }
 
 // Each case reads with readMessage and with a MessageReader.
