@@ -68,6 +68,9 @@ struct HostConnection::Impl {
     qsizetype namesSent = 0;
     QHash<QString, std::chrono::milliseconds> ceilings; // by lower-case member
     std::chrono::milliseconds callCeiling{0};           // every other call; 0: none
+    // The ceiling of each name of the table as `ceilings` give it (-1: not
+    // looked up yet; 0: none of its own), until a ceiling changes.
+    std::vector<std::int64_t> ceilingOfName;
     std::uint32_t rootId = 0;
     int windowToken = -1;
 
@@ -214,28 +217,46 @@ struct HostConnection::Impl {
     {
         std::lock_guard lock(stateLock);
         std::optional<std::chrono::milliseconds> longest;
-        const auto add = [&](const QString& name) {
+        const auto addCeiling = [&](std::chrono::milliseconds own) {
             std::chrono::milliseconds ceiling{0};
-            if (const std::chrono::milliseconds* own = ceilingOf(name))
-                ceiling = *own;
+            if (own.count() > 0)
+                ceiling = own;
             else if (callCeiling.count() > 0)
                 ceiling = callCeiling;
             else
                 return;
             longest = std::max(longest.value_or(std::chrono::milliseconds(0)), ceiling);
         };
+        // A call of a named member: its name's ceiling, looked up once.
+        const auto add = [&](const wire::Request& call) {
+            if (call.defaultMember) {
+                addCeiling(ownCeiling(QString()));
+                return;
+            }
+            if (ceilingOfName.size() <= call.memberId)
+                ceilingOfName.resize(call.memberId + 1, -1);
+            std::int64_t& own = ceilingOfName[call.memberId];
+            if (own < 0)
+                own = ownCeiling(call.member).count();
+            addCeiling(std::chrono::milliseconds(own));
+        };
         const auto addChain = [&](const wire::Request& chain) {
             for (const wire::Request& call : chain.posted)
-                add(call.member);
-            add(chain.member);
+                add(call);
+            add(chain);
             for (const wire::Request& call : chain.followUps)
-                add(call.member);
+                add(call);
         };
         for (const wire::Request& call : request.posted)
-            add(call.member);
-        add(member);
+            add(call);
+        const bool call = request.kind == wire::RequestKind::Call || request.kind == wire::RequestKind::TryCall
+                          || request.kind == wire::RequestKind::Chain;
+        if (call)
+            add(request);
+        else
+            addCeiling(ownCeiling(member));
         for (const wire::Request& call : request.followUps)
-            add(call.member);
+            add(call);
         for (const wire::Request& link : request.links)
             addChain(link);
         if (!longest)
@@ -243,31 +264,13 @@ struct HostConnection::Impl {
         return std::chrono::steady_clock::now() + *longest;
     }
 
-    // The ceiling of a member of its own (stateLock held), or null. Members
-    // are looked up in lower case; a name of ASCII letters is compared so
-    // without making its lower-case copy.
-    const std::chrono::milliseconds* ceilingOf(const QString& name) const
+    // The ceiling of a member of its own (stateLock held); 0 when it has none.
+    std::chrono::milliseconds ownCeiling(const QString& name) const
     {
         if (ceilings.isEmpty())
-            return nullptr;
-        bool ascii = true;
-        for (const QChar c : name)
-            ascii = ascii && c.unicode() < 0x80;
-        if (!ascii) {
-            const auto found = ceilings.constFind(name.toLower());
-            return found != ceilings.constEnd() ? &found.value() : nullptr;
-        }
-        for (auto it = ceilings.constBegin(); it != ceilings.constEnd(); ++it) {
-            const QString& key = it.key();
-            if (key.size() != name.size())
-                continue;
-            qsizetype i = 0;
-            while (i < name.size() && QChar::toLower(name[i].unicode()) == key[i].unicode())
-                ++i;
-            if (i == name.size())
-                return &it.value();
-        }
-        return nullptr;
+            return std::chrono::milliseconds(0);
+        const auto found = ceilings.constFind(name.toLower());
+        return found != ceilings.constEnd() ? found.value() : std::chrono::milliseconds(0);
     }
 
     // A call past its ceiling: the connection ends, and our own host with it.
@@ -647,6 +650,7 @@ void HostConnection::setCallCeiling(const QString& member, std::chrono::millisec
         FImpl->ceilings.remove(member.toLower());
     else
         FImpl->ceilings.insert(member.toLower(), ceiling);
+    FImpl->ceilingOfName.clear();
 }
 
 std::uint64_t HostConnection::roundTrips() const
@@ -946,6 +950,8 @@ void RemoteDispatch::queueLink(DispId member, const QList<OleVariant>& positiona
         throw EOleSysError(QStringLiteral("An argument of a link names an object its series has yet to get"), E_INVALIDARG_);
     link.posted = std::move(impl.posted);
     impl.posted.clear();
+    // The next link's posted calls are mostly as many.
+    impl.posted.reserve(link.posted.size());
     impl.linkHolds.insert(impl.linkHolds.end(), std::make_move_iterator(impl.postedHolds.begin()),
                           std::make_move_iterator(impl.postedHolds.end()));
     impl.postedHolds.clear();
