@@ -511,7 +511,128 @@ void writeChain(Writer& out, const Request& request, const HandleOf& handleOf)
 constexpr std::size_t MinFollowUpSize = MinCallSize + 1 + 1;
 // The smallest link: no posted calls, a call without arguments, its flag, no
 // follow-ups.
-constexpr std::size_t MinLinkSize = 4 + MinCallSize + 1 + 4;
+constexpr std::size_t MinWholeLinkSize = 4 + MinCallSize + 1 + 4;
+// The smallest repeated link: no values changed.
+constexpr std::size_t MinRepeatedLinkSize = 4;
+// A link travels whole, or as the link before it with some argument values
+// changed (a series' links mostly differ in a few values).
+enum LinkForm : std::uint8_t { WholeLink = 1, RepeatedLink = 2 };
+
+// Whether two values travel as the same bytes (a real's sign of zero
+// included).
+bool sameOnTheWire(const OleVariant& a, const OleVariant& b)
+{
+    if (a.vt() != b.vt())
+        return false;
+    if (a.vt() == VT_R4 || a.vt() == VT_R8 || a.vt() == VT_DATE) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
+}
+
+// Whether two calls go to the same member of the same object with the same
+// kinds and names of arguments (and, when `values`, the same values).
+bool sameCall(const Request& a, const Request& b, bool values)
+{
+    if (a.handle != b.handle || a.invokeKind != b.invokeKind || a.defaultMember != b.defaultMember
+        || (!a.defaultMember && a.memberId != b.memberId) || a.positional.size() != b.positional.size()
+        || a.named.size() != b.named.size())
+        return false;
+    for (qsizetype i = 0; i < a.named.size(); ++i) {
+        const NamedValue& x = a.named[i];
+        const NamedValue& y = b.named[i];
+        if (x.kind != y.kind || (x.kind == NamedValue::Name && x.nameId != y.nameId)
+            || (x.kind == NamedValue::Position && x.position != y.position)
+            || (values && !sameOnTheWire(x.value, y.value)))
+            return false;
+    }
+    for (qsizetype i = 0; values && i < a.positional.size(); ++i)
+        if (!sameOnTheWire(a.positional[i], b.positional[i]))
+            return false;
+    return true;
+}
+
+// Whether `link` is the chain `before` (a series' first chain or a link)
+// with only values of its call's arguments changed: the same posted calls
+// (none promising an object, which binds an id once), the same call, error
+// handling and follow-ups.
+bool repeats(const Request& before, const Request& link)
+{
+    if (before.posted.size() != link.posted.size() || before.followUps.size() != link.followUps.size()
+        || before.afterError != link.afterError || !sameCall(before, link, false))
+        return false;
+    for (std::size_t i = 0; i < link.posted.size(); ++i)
+        if (before.posted[i].promise != 0 || link.posted[i].promise != 0 || !sameCall(before.posted[i], link.posted[i], true))
+            return false;
+    for (std::size_t i = 0; i < link.followUps.size(); ++i) {
+        const Request& x = before.followUps[i];
+        const Request& y = link.followUps[i];
+        if (x.when != y.when || x.expected != y.expected || !sameCall(x, y, true))
+            return false;
+    }
+    return true;
+}
+
+// The values of a call's arguments in one row: positional, then named.
+const OleVariant& argumentValue(const Request& call, std::size_t index)
+{
+    const auto positional = static_cast<std::size_t>(call.positional.size());
+    return index < positional ? call.positional[static_cast<qsizetype>(index)]
+                              : call.named[static_cast<qsizetype>(index - positional)].value;
+}
+
+// A link that repeats the one before: the values that differ, by their place.
+void writeRepeatedLink(Writer& out, const Request& before, const Request& link, const HandleOf& handleOf)
+{
+    const std::size_t values = static_cast<std::size_t>(link.positional.size() + link.named.size());
+    std::uint32_t changed = 0;
+    for (std::size_t i = 0; i < values; ++i)
+        changed += sameOnTheWire(argumentValue(before, i), argumentValue(link, i)) ? 0 : 1;
+    out.u32(changed);
+    for (std::size_t i = 0; i < values; ++i) {
+        const OleVariant& value = argumentValue(link, i);
+        if (sameOnTheWire(argumentValue(before, i), value))
+            continue;
+        out.u32(static_cast<std::uint32_t>(i));
+        out.value(value, handleOf);
+    }
+}
+
+// The link that repeats `before`, with the values that differ read in.
+void readRepeatedLink(Reader& in, const Request& before, Request& link, const ObjectOf& objectOf)
+{
+    if (std::any_of(before.posted.begin(), before.posted.end(), [](const Request& call) { return call.promise != 0; }))
+        malformed("a promise repeated");
+    link.posted = before.posted;
+    link.handle = before.handle;
+    link.invokeKind = before.invokeKind;
+    link.defaultMember = before.defaultMember;
+    link.memberId = before.memberId;
+    link.member = before.member;
+    link.positional = before.positional;
+    link.named = before.named;
+    link.afterError = before.afterError;
+    link.followUps = before.followUps;
+    const auto values = static_cast<std::uint32_t>(link.positional.size() + link.named.size());
+    // Each changed value is at least its place and a value's type.
+    const std::uint32_t changed = in.count(4 + 2);
+    if (changed > values)
+        malformed("more values changed than there are");
+    std::uint32_t next = 0;
+    for (std::uint32_t i = 0; i < changed; ++i) {
+        const std::uint32_t index = in.u32();
+        if (index < next || index >= values)
+            malformed("changed value out of order");
+        next = index + 1;
+        OleVariant value = in.value(objectOf);
+        if (index < static_cast<std::uint32_t>(link.positional.size()))
+            link.positional[static_cast<qsizetype>(index)] = std::move(value);
+        else
+            link.named[static_cast<qsizetype>(index) - link.positional.size()].value = std::move(value);
+    }
+}
 
 void readChain(Reader& in, Request& request, const ObjectOf& objectOf)
 {
@@ -604,10 +725,20 @@ QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
         break;
     case RequestKind::Chain:
         writeChain(out, request, handleOf);
+        if (request.links.size() > MaxLinks)
+            throw EHostWireError(QStringLiteral("The series is too long to cross to the host process"));
         out.count(static_cast<qsizetype>(request.links.size()));
-        for (const Request& link : request.links) {
-            writePosted(out, link.posted, handleOf);
-            writeChain(out, link, handleOf);
+        for (std::size_t i = 0; i < request.links.size(); ++i) {
+            const Request& before = i == 0 ? request : request.links[i - 1];
+            const Request& link = request.links[i];
+            if (repeats(before, link)) {
+                out.u8(RepeatedLink);
+                writeRepeatedLink(out, before, link, handleOf);
+            } else {
+                out.u8(WholeLink);
+                writePosted(out, link.posted, handleOf);
+                writeChain(out, link, handleOf);
+            }
         }
         break;
     case RequestKind::QueryInterface:
@@ -649,13 +780,23 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf, QStri
         break;
     case RequestKind::Chain: {
         readChain(in, request, objectOf);
-        const std::uint32_t links = in.count(MinLinkSize);
-        request.links.reserve(links);
+        const std::uint32_t links = in.count(1 + std::min(MinWholeLinkSize, MinRepeatedLinkSize));
+        // A repeated link is a few bytes that stand for a whole one.
+        if (links > MaxLinks)
+            malformed("too many links");
+        request.links.reserve(std::min<std::uint32_t>(links, 64));
         for (std::uint32_t i = 0; i < links; ++i) {
             Request link;
             link.kind = RequestKind::Chain;
-            readPosted(in, link.posted, objectOf);
-            readChain(in, link, objectOf);
+            const std::uint8_t form = in.u8();
+            if (form == WholeLink) {
+                readPosted(in, link.posted, objectOf);
+                readChain(in, link, objectOf);
+            } else if (form == RepeatedLink) {
+                readRepeatedLink(in, i == 0 ? request : request.links.back(), link, objectOf);
+            } else {
+                malformed("unknown link form");
+            }
             request.links.push_back(std::move(link));
         }
         break;

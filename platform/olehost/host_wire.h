@@ -29,7 +29,10 @@
 // false without error, each follow-up that ran its expected answer): the
 // first chain that answers otherwise, raises or whose posted call fails ends
 // the series, and the reply holds the answers of the links that ran. Promised
-// objects of posted calls that never ran raise notRunError().
+// objects of posted calls that never ran raise notRunError(). A link that
+// repeats the chain before it (the same posted calls, none promising an
+// object, the same call and follow-ups) travels as the values of its call's
+// arguments that differ.
 //
 // Member and argument names cross once per connection: a request carries
 // the names it is the first to use, which extend the connection's name
@@ -65,6 +68,8 @@ namespace wire {
 inline constexpr std::uint32_t MaxMessageSize = 128u * 1024 * 1024;
 // The most names one connection's table holds.
 inline constexpr std::uint32_t MaxNames = 1u << 20;
+// The most links one chained call carries.
+inline constexpr std::uint32_t MaxLinks = 1u << 16;
 
 // The handle id of an object being sent; raises for an object that cannot
 // cross (one of another connection or process).

@@ -7,6 +7,7 @@
 
 #include <QtEndian>
 
+#include <cmath>
 #include <thread>
 
 using namespace scribane;
@@ -363,6 +364,173 @@ TEST(HostWire, HostileBytesAreMalformed)
     EXPECT_THROW(wire::decodeReply(QByteArray(), objectOfSome), EHostWireError);
     EXPECT_THROW(wire::decodeReply(request({3}), objectOfSome), EHostWireError);
     EXPECT_THROW(wire::decodeReply(request({2, 1, 0, 0, 0, 0}), objectOfSome), EHostWireError);
+}
+
+// A glossary's line as a link: calls posted before it, then Execute with
+// its arguments and the gets of Found and Saved.
+wire::Request lineLink(const QString& findText, bool matchCase, bool forward = true)
+{
+    wire::Request clear;
+    clear.kind = wire::RequestKind::Call;
+    clear.handle = 7;
+    clear.member = QStringLiteral("ClearFormatting");
+    wire::Request format = clear;
+    format.invokeKind = InvokeKind::PropertyPut;
+    format.member = QStringLiteral("Format");
+    format.named = {{wire::NamedValue::PutValue, QString(), 0, OleVariant(false)}};
+    wire::Request link = chainedCall();
+    link.releases.clear();
+    link.posted = {clear, format};
+    link.member = QStringLiteral("Execute");
+    link.positional = {};
+    link.named = {{wire::NamedValue::Name, QStringLiteral("FindText"), 0, OleVariant(findText)},
+                  {wire::NamedValue::Name, QStringLiteral("MatchCase"), 0, OleVariant(matchCase)},
+                  {wire::NamedValue::Name, QStringLiteral("Forward"), 0, OleVariant(forward)},
+                  {wire::NamedValue::Position, QString(), 3, OleVariant(std::int32_t(2))}};
+    link.followUps[1].expected = true;
+    return link;
+}
+
+// Whether `back` is the call `sent` decoded: member, arguments (each value
+// with its type), posted calls and follow-ups.
+void expectSameCall(const wire::Request& back, const wire::Request& sent, const std::string& where)
+{
+    EXPECT_EQ(back.member, sent.member) << where;
+    EXPECT_EQ(back.handle, sent.handle) << where;
+    EXPECT_EQ(back.invokeKind, sent.invokeKind) << where;
+    EXPECT_EQ(back.promise, sent.promise) << where;
+    EXPECT_EQ(back.afterError, sent.afterError) << where;
+    ASSERT_EQ(back.positional.size(), sent.positional.size()) << where;
+    for (qsizetype i = 0; i < sent.positional.size(); ++i) {
+        EXPECT_EQ(back.positional[i].vt(), sent.positional[i].vt()) << where;
+        EXPECT_EQ(back.positional[i], sent.positional[i]) << where;
+    }
+    ASSERT_EQ(back.named.size(), sent.named.size()) << where;
+    for (qsizetype i = 0; i < sent.named.size(); ++i) {
+        EXPECT_EQ(back.named[i].kind, sent.named[i].kind) << where;
+        EXPECT_EQ(back.named[i].name, sent.named[i].name) << where;
+        EXPECT_EQ(back.named[i].position, sent.named[i].position) << where;
+        EXPECT_EQ(back.named[i].value.vt(), sent.named[i].value.vt()) << where;
+        EXPECT_EQ(back.named[i].value, sent.named[i].value) << where;
+        if (sent.named[i].value.vt() == VT_R8) {
+            EXPECT_EQ(std::signbit(back.named[i].value.toDouble()), std::signbit(sent.named[i].value.toDouble())) << where;
+        }
+    }
+    ASSERT_EQ(back.posted.size(), sent.posted.size()) << where;
+    for (std::size_t i = 0; i < sent.posted.size(); ++i)
+        expectSameCall(back.posted[i], sent.posted[i], where + " posted");
+    ASSERT_EQ(back.followUps.size(), sent.followUps.size()) << where;
+    for (std::size_t i = 0; i < sent.followUps.size(); ++i) {
+        expectSameCall(back.followUps[i], sent.followUps[i], where + " follow-up");
+        EXPECT_EQ(back.followUps[i].when, sent.followUps[i].when) << where;
+        EXPECT_EQ(back.followUps[i].expected, sent.followUps[i].expected) << where;
+    }
+}
+
+// A link that repeats the chain before it (the same posted calls, call and
+// follow-ups) travels as the values that differ; any other link whole. Both
+// decode to the link that was sent.
+TEST(HostWire, ALinkThatRepeatsTheOneBeforeTravelsAsWhatDiffers)
+{
+    wire::Request series = lineLink(QStringLiteral("first"), false);
+    const QByteArray alone = encode(series);
+    series.links = {lineLink(QStringLiteral("ab"), false)};
+    const QByteArray two = encode(series);
+    // Its form, the count of values changed, and FindText's place and value.
+    EXPECT_EQ(two.size() - alone.size(), 1 + 4 + (4 + 2 + 4 + 2 * 2));
+    series.links.push_back(lineLink(QStringLiteral("ab"), false));
+    EXPECT_EQ(encode(series).size() - two.size(), 1 + 4); // nothing changed
+
+    const auto differently = [](auto change) {
+        wire::Request link = lineLink(QStringLiteral("x"), true);
+        change(link);
+        return link;
+    };
+    const struct {
+        const char* name;
+        wire::Request link;
+    } links[] = {
+        {"other values", lineLink(QStringLiteral("y"), true, false)},
+        {"the same values", lineLink(QStringLiteral("y"), true, false)},
+        {"a negative zero", differently([](wire::Request& l) { l.named[3].value = OleVariant(-0.0); })},
+        {"a positive zero", differently([](wire::Request& l) { l.named[3].value = OleVariant(0.0); })},
+        {"the same number of another type", differently([](wire::Request& l) { l.named[3].value = OleVariant(std::int16_t(2)); })},
+        {"a posted call with another value",
+         differently([](wire::Request& l) { l.posted[1].named[0].value = OleVariant(true); })},
+        {"a posted call more", differently([](wire::Request& l) { l.posted.push_back(l.posted[0]); })},
+        {"a posted call promising an object", differently([](wire::Request& l) { l.posted[0].promise = wire::PromisedHandleBit | 3; })},
+        {"after that promise, the same link", lineLink(QStringLiteral("x"), true)},
+        {"another member", differently([](wire::Request& l) { l.member = QStringLiteral("Other"); })},
+        {"an argument by another name", differently([](wire::Request& l) { l.named[1].name = QStringLiteral("MatchWildcards"); })},
+        {"an argument by another position", differently([](wire::Request& l) { l.named[3].position = 4; })},
+        {"a positional argument", differently([](wire::Request& l) { l.positional = {OleVariant(1)}; })},
+        {"another positional value", differently([](wire::Request& l) { l.positional = {OleVariant(2)}; })},
+        {"another object", differently([](wire::Request& l) { l.handle = 8; })},
+        {"another expected answer", differently([](wire::Request& l) { l.followUps[1].expected = false; })},
+        {"another condition", differently([](wire::Request& l) { l.followUps[0].when = FollowUpGet::Always; })},
+        {"a follow-up less", differently([](wire::Request& l) { l.followUps.pop_back(); })},
+        {"errors that stop", differently([](wire::Request& l) { l.afterError = ChainAfterCallError::Stop; })},
+    };
+    wire::Request varied = lineLink(QStringLiteral("first"), false);
+    for (const auto& l : links)
+        varied.links.push_back(l.link);
+    const wire::Request back = decode(encode(varied));
+    expectSameCall(back, varied, "first");
+    ASSERT_EQ(back.links.size(), std::size(links));
+    for (std::size_t i = 0; i < std::size(links); ++i)
+        expectSameCall(back.links[i], varied.links[i], links[i].name);
+    // Every cut of it is malformed.
+    const QByteArray bytes = encode(varied);
+    for (qsizetype size = 0; size < bytes.size(); ++size)
+        EXPECT_THROW(decode(bytes.left(size)), EHostWireError) << size;
+}
+
+TEST(HostWire, ARepeatedLinkThatDoesNotFitIsMalformed)
+{
+    // A series whose last link repeats the one before with MatchCase and
+    // Forward changed: ... form, count 2, (place 1, Boolean), (place 2, Boolean).
+    wire::Request series = lineLink(QStringLiteral("a"), false, true);
+    series.links = {lineLink(QStringLiteral("a"), true, false)};
+    const QByteArray good = encode(series);
+    ASSERT_EQ(decode(good).links.size(), 1u);
+    const qsizetype form = good.size() - 19;
+    ASSERT_EQ(good[form], 2);
+    const auto patched = [&](qsizetype at, std::uint32_t value) {
+        QByteArray bytes = good;
+        qToLittleEndian(value, bytes.data() + at);
+        return bytes;
+    };
+    QByteArray unknownForm = good;
+    unknownForm[form] = 3;
+    // Past the most links a request carries, each a repeat changing nothing.
+    QByteArray tooMany = patched(form - 4, wire::MaxLinks + 1);
+    for (std::uint32_t i = 0; i < wire::MaxLinks; ++i)
+        tooMany.append("\x02\0\0\0\0", 5);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a place past the values", patched(form + 12, 4)},
+        {"places out of order", patched(form + 5, 2)},
+        {"a place twice", patched(form + 12, 1)},
+        {"more values changed than there are", patched(form + 1, 5)},
+        {"an unknown link form", unknownForm},
+        {"more links than a request carries", tooMany},
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(decode(c.bytes), EHostWireError) << c.name;
+    // A link never repeats posted calls that promise an object (an id is
+    // bound once): such a link goes whole, and a repeat of it is malformed.
+    wire::Request promising = lineLink(QStringLiteral("a"), false);
+    promising.posted[0].promise = wire::PromisedHandleBit | 3;
+    promising.links = {lineLink(QStringLiteral("b"), false)};
+    promising.links[0].posted[0].promise = wire::PromisedHandleBit | 4;
+    EXPECT_EQ(decode(encode(promising)).links[0].posted[0].promise, wire::PromisedHandleBit | 4);
+    promising.links.clear();
+    QByteArray forged = encode(promising);
+    forged.chop(4); // no links
+    forged.append("\x01\0\0\0\x02\0\0\0\0", 9);
+    EXPECT_THROW(decode(forged), EHostWireError);
 }
 
 // Names cross once per connection: a request brings the names it is the
