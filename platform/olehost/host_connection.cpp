@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -64,6 +65,11 @@ struct HostConnection::Impl {
     std::map<std::uint32_t, std::uint64_t> pendingReleases;
     QHash<QString, DispId> nameIds;
     QStringList names;
+    struct RecentName {
+        QString name;
+        DispId id = DISPID_UNKNOWN;
+    };
+    std::array<RecentName, 32> recentNames;
     // The names the host has (sent with a request), under callLock.
     qsizetype namesSent = 0;
     QHash<QString, std::chrono::milliseconds> ceilings; // by lower-case member
@@ -128,9 +134,16 @@ struct HostConnection::Impl {
     // The id of a name, added to the table when new (stateLock held).
     DispId nameIdLocked(const QString& name)
     {
+        // Callers mostly pass the same literal each time: the id last found
+        // for the text at that place is checked first.
+        RecentName& recent = recentNames[(reinterpret_cast<std::uintptr_t>(name.constData()) >> 4) % recentNames.size()];
+        if (recent.name.constData() == name.constData() && recent.name == name)
+            return recent.id;
         const auto found = nameIds.constFind(name);
-        if (found != nameIds.constEnd())
+        if (found != nameIds.constEnd()) {
+            recent = RecentName{name, found.value()};
             return found.value();
+        }
         // The host's table is bounded; this many names is no real client's.
         if (static_cast<std::uint64_t>(names.size()) >= wire::MaxNames)
             throw EOleSysError(QStringLiteral("Too many names were used on one host connection"), E_INVALIDARG_);
