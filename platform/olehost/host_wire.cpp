@@ -81,8 +81,10 @@ private:
         const std::size_t end = FSize + n;
         if (end > MaxMessageSize)
             tooLarge();
-        if (end > static_cast<std::size_t>(FBytes.size()))
-            FBytes.resize(static_cast<qsizetype>(std::max<std::size_t>({end, 2 * static_cast<std::size_t>(FBytes.size()), 256})));
+        if (end > static_cast<std::size_t>(FBytes.size())) {
+            const std::size_t doubled = std::min<std::size_t>(2 * static_cast<std::size_t>(FBytes.size()), MaxMessageSize);
+            FBytes.resize(static_cast<qsizetype>(std::max<std::size_t>({end, doubled, 256})));
+        }
         char* p = FBytes.data() + FSize;
         FSize = end;
         return p;
