@@ -137,7 +137,7 @@ struct HostConnection::Impl {
         // Callers mostly pass the same literal each time: the id last found
         // for the text at that place is checked first.
         RecentName& recent = recentNames[(reinterpret_cast<std::uintptr_t>(name.constData()) >> 4) % recentNames.size()];
-        if (recent.name.constData() == name.constData() && recent.name == name)
+        if (recent.id != DISPID_UNKNOWN && recent.name.constData() == name.constData() && recent.name == name)
             return recent.id;
         const auto found = nameIds.constFind(name);
         if (found != nameIds.constEnd()) {

@@ -89,6 +89,8 @@ TEST_F(HostCalls, AnUnknownNameFailsBeforeAnythingRuns)
     const Raised unknown{QStringLiteral("EOleSysError"), DISP_E_UNKNOWNNAME, QStringLiteral("Unknown name.")};
     EXPECT_EQ(raisedBy([&] { root.call(QStringLiteral("Ech")); }), unknown);
     EXPECT_EQ(raisedBy([&] { root.get(QStringLiteral("Echo ")); }), unknown); // never trimmed
+    EXPECT_EQ(raisedBy([&] { root.get(QString()); }), unknown);
+    EXPECT_EQ(raisedBy([&] { root.call(QStringLiteral("")); }), unknown);
     EXPECT_EQ(raisedBy([&] { root.call(QStringLiteral("Join"), {"a"}, {{QStringLiteral("D"), "d"}}); }), unknown);
     EXPECT_EQ(raisedBy([&] { root.call(QStringLiteral("Echo"), {}, {{QStringLiteral("Value"), 1}, {QStringLiteral("X"), 2}}); }),
               unknown);
