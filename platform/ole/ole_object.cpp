@@ -244,13 +244,21 @@ bool answeredAsExpected(const ChainAnswers& answers, const QList<bool>& expected
     return true;
 }
 
-bool ChainSeries::travelsTogether(const OleObject& object, const QList<FollowUpGet>& followUps)
+namespace {
+
+// The object's series queue when links of it with these follow-ups (their
+// gets at hand) travel together; else null.
+ChainedCalls* queueFor(const OleObject& object, const std::optional<QList<ChainedCalls::Get>>& gets)
 {
     auto* chained = dynamic_cast<ChainedCalls*>(object.dispatch().get());
-    if (!chained)
-        return false;
-    const std::optional<QList<ChainedCalls::Get>> gets = chainedGets(followUps);
-    return gets && chained->takesLinks(*gets);
+    return chained && gets && chained->takesLinks(*gets) ? chained : nullptr;
+}
+
+} // namespace
+
+bool ChainSeries::travelsTogether(const OleObject& object, const QList<FollowUpGet>& followUps)
+{
+    return queueFor(object, chainedGets(followUps)) != nullptr;
 }
 
 void ChainSeries::add(const OleObject& object, const QString& name, const QList<OleVariant>& positional,
@@ -259,7 +267,9 @@ void ChainSeries::add(const OleObject& object, const QString& name, const QList<
 {
     if (FStopped)
         throw EOleSysError(QStringLiteral("A link was added to a series that stopped"), E_INVALIDARG_);
-    const bool together = travelsTogether(object, followUps);
+    const std::optional<QList<ChainedCalls::Get>> gets = chainedGets(followUps);
+    ChainedCalls* const chained = queueFor(object, gets);
+    const bool together = chained != nullptr;
     // Every link of a series that travels together goes to one connection.
     const bool sameQueue = !FQueue || FQueue->takesLinks({ChainedCalls::Get{object.dispatch(), DISPID_UNKNOWN, FollowUpGet::Always}});
     if (FStarted && (together != (FQueue != nullptr) || !sameQueue))
@@ -270,10 +280,9 @@ void ChainSeries::add(const OleObject& object, const QString& name, const QList<
         FStopped = !answeredAsExpected(FAnswers.last(), expected);
         return;
     }
-    auto* chained = dynamic_cast<ChainedCalls*>(object.dispatch().get());
     QList<DispatchArgument> arguments;
     const DispId member = resolve(*object.dispatch(), name, named, arguments);
-    chained->queueLink(member, positional, arguments, *chainedGets(followUps), afterError, expected);
+    chained->queueLink(member, positional, arguments, *gets, afterError, expected);
     if (!FQueue) {
         FQueue = chained;
         FQueueHold = object.dispatch();

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -64,8 +65,18 @@ struct HostConnection::Impl {
     std::map<std::uint32_t, std::uint64_t> pendingReleases;
     QHash<QString, DispId> nameIds;
     QStringList names;
+    struct RecentName {
+        QString name;
+        DispId id = DISPID_UNKNOWN;
+    };
+    std::array<RecentName, 32> recentNames;
+    // The names the host has (sent with a request), under callLock.
+    qsizetype namesSent = 0;
     QHash<QString, std::chrono::milliseconds> ceilings; // by lower-case member
     std::chrono::milliseconds callCeiling{0};           // every other call; 0: none
+    // The ceiling of each name of the table as `ceilings` give it (-1: not
+    // looked up yet; 0: none of its own), until a ceiling changes.
+    std::vector<std::int64_t> ceilingOfName;
     std::uint32_t rootId = 0;
     int windowToken = -1;
 
@@ -120,26 +131,30 @@ struct HostConnection::Impl {
         return gone;
     }
 
-    DispId nameId(const QString& name)
+    // The id of a name, added to the table when new (stateLock held).
+    DispId nameIdLocked(const QString& name)
     {
-        std::lock_guard lock(stateLock);
+        // Callers mostly pass the same literal each time: the id last found
+        // for the text at that place is checked first.
+        RecentName& recent = recentNames[(reinterpret_cast<std::uintptr_t>(name.constData()) >> 4) % recentNames.size()];
+        if (recent.id != DISPID_UNKNOWN && recent.name.constData() == name.constData() && recent.name == name)
+            return recent.id;
         const auto found = nameIds.constFind(name);
-        if (found != nameIds.constEnd())
+        if (found != nameIds.constEnd()) {
+            recent = RecentName{name, found.value()};
             return found.value();
+        }
+        // The host's table is bounded; this many names is no real client's.
+        if (static_cast<std::uint64_t>(names.size()) >= wire::MaxNames)
+            throw EOleSysError(QStringLiteral("Too many names were used on one host connection"), E_INVALIDARG_);
         const DispId id = FirstNameId + static_cast<DispId>(names.size());
         names.append(name);
         nameIds.insert(name, id);
         return id;
     }
 
-    bool nameOf(DispId id, QString& name)
-    {
-        std::lock_guard lock(stateLock);
-        if (id < FirstNameId || id - FirstNameId >= names.size())
-            return false;
-        name = names[id - FirstNameId];
-        return true;
-    }
+    // Whether `id` is one of the table's (stateLock held).
+    bool knowsName(DispId id) const { return id >= FirstNameId && id - FirstNameId < names.size(); }
 
     // The RemoteDispatch of a handle in a reply, counted as received once more.
     std::shared_ptr<Dispatch> objectOf(std::uint32_t id)
@@ -215,34 +230,60 @@ struct HostConnection::Impl {
     {
         std::lock_guard lock(stateLock);
         std::optional<std::chrono::milliseconds> longest;
-        const auto add = [&](const QString& name) {
-            const auto found = ceilings.constFind(name.toLower());
+        const auto addCeiling = [&](std::chrono::milliseconds own) {
             std::chrono::milliseconds ceiling{0};
-            if (found != ceilings.constEnd())
-                ceiling = found.value();
+            if (own.count() > 0)
+                ceiling = own;
             else if (callCeiling.count() > 0)
                 ceiling = callCeiling;
             else
                 return;
             longest = std::max(longest.value_or(std::chrono::milliseconds(0)), ceiling);
         };
+        // A call of a named member: its name's ceiling, looked up once.
+        const auto add = [&](const wire::Request& call) {
+            if (call.defaultMember) {
+                addCeiling(ownCeiling(QString()));
+                return;
+            }
+            if (ceilingOfName.size() <= call.memberId)
+                ceilingOfName.resize(call.memberId + 1, -1);
+            std::int64_t& own = ceilingOfName[call.memberId];
+            if (own < 0)
+                own = ownCeiling(call.member).count();
+            addCeiling(std::chrono::milliseconds(own));
+        };
         const auto addChain = [&](const wire::Request& chain) {
             for (const wire::Request& call : chain.posted)
-                add(call.member);
-            add(chain.member);
+                add(call);
+            add(chain);
             for (const wire::Request& call : chain.followUps)
-                add(call.member);
+                add(call);
         };
         for (const wire::Request& call : request.posted)
-            add(call.member);
-        add(member);
+            add(call);
+        const bool call = request.kind == wire::RequestKind::Call || request.kind == wire::RequestKind::TryCall
+                          || request.kind == wire::RequestKind::Chain;
+        if (call)
+            add(request);
+        else
+            addCeiling(ownCeiling(member));
         for (const wire::Request& call : request.followUps)
-            add(call.member);
+            add(call);
         for (const wire::Request& link : request.links)
             addChain(link);
         if (!longest)
             return std::nullopt;
         return std::chrono::steady_clock::now() + *longest;
+    }
+
+    // The ceiling of a member of its own (stateLock held); 0 when it has none.
+    std::chrono::milliseconds ownCeiling(const QString& name) const
+    {
+        if (ceilings.isEmpty())
+            return std::chrono::milliseconds(0);
+        const auto found = ceilings.constFind(name.toLower());
+        return found != ceilings.constEnd() ? found.value() : std::chrono::milliseconds(0);
     }
 
     // A call past its ceiling: the connection ends, and our own host with it.
@@ -275,7 +316,7 @@ struct HostConnection::Impl {
             holds = std::move(postedHolds);
             postedHolds.clear();
         }
-        return exchange(std::move(request), member, holds, postedMember);
+        return exchange(request, member, holds, postedMember);
     }
 
     // Whether the replies of a series' chains stop where the host must stop:
@@ -301,7 +342,7 @@ struct HostConnection::Impl {
     }
 
     // Sends a request whose posted calls are set, and reads its reply (see roundTrip).
-    wire::Reply exchange(wire::Request request, const QString& member, const std::vector<std::shared_ptr<RemoteDispatch>>& holds,
+    wire::Reply exchange(wire::Request& request, const QString& member, const std::vector<std::shared_ptr<RemoteDispatch>>& holds,
                          QString* postedMember)
     {
         if (gone)
@@ -309,6 +350,13 @@ struct HostConnection::Impl {
         ++roundTrips;
         ++allRoundTrips;
         request.releases = takeReleases();
+        // The names the host has yet to learn go with the first request that may use them.
+        qsizetype namesKnown = 0;
+        {
+            std::lock_guard lock(stateLock);
+            namesKnown = names.size();
+            request.names = namesKnown > namesSent ? names.mid(namesSent) : QStringList();
+        }
         QByteArray message;
         try {
             message = wire::encodeRequest(request, [this](const std::shared_ptr<Dispatch>& object) { return handleOf(object); });
@@ -322,6 +370,7 @@ struct HostConnection::Impl {
         const auto deadline = deadlineOf(request, member);
         try {
             wire::writeMessage(fd, message);
+            namesSent = namesKnown;
             const std::optional<QByteArray> answer = reader->read(deadline);
             if (!answer)
                 throw EHostWireClosed(QStringLiteral("The host closed the connection"));
@@ -614,6 +663,7 @@ void HostConnection::setCallCeiling(const QString& member, std::chrono::millisec
         FImpl->ceilings.remove(member.toLower());
     else
         FImpl->ceilings.insert(member.toLower(), ceiling);
+    FImpl->ceilingOfName.clear();
 }
 
 std::uint64_t HostConnection::roundTrips() const
@@ -678,9 +728,20 @@ QList<DispId> RemoteDispatch::getIDsOfNames(const QStringList& names)
         throw EOleSysError(E_INVALIDARG_);
     QList<DispId> ids;
     ids.reserve(names.size());
+    HostConnection::Impl& impl = *FConnection->FImpl;
+    std::lock_guard lock(impl.stateLock);
     for (const QString& name : names)
-        ids.append(FConnection->FImpl->nameId(name));
+        ids.append(impl.nameIdLocked(name));
     return ids;
+}
+
+DispId RemoteDispatch::idOfName(const QString& name)
+{
+    HostConnection::Impl& impl = *FConnection->FImpl;
+    if (impl.gone)
+        serverFault();
+    std::lock_guard lock(impl.stateLock);
+    return impl.nameIdLocked(name);
 }
 
 wire::Request RemoteDispatch::callRequest(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
@@ -704,11 +765,18 @@ wire::Request RemoteDispatch::callRequest(DispId member, InvokeKind kind, const 
     request.kind = wire::RequestKind::Call;
     request.handle = FHandle;
     request.invokeKind = kind;
-    if (member == DISPID_VALUE)
-        request.defaultMember = true;
-    else if (!impl.nameOf(member, request.member))
-        throw EOleSysError(DISP_E_MEMBERNOTFOUND);
     request.positional = positional;
+    request.named.reserve(named.size());
+    // The host learns names by their index in the table (ids past FirstNameId).
+    std::lock_guard lock(impl.stateLock);
+    if (member == DISPID_VALUE) {
+        request.defaultMember = true;
+    } else if (impl.knowsName(member)) {
+        request.memberId = static_cast<std::uint32_t>(member - FirstNameId);
+        request.member = impl.names[member - FirstNameId];
+    } else {
+        throw EOleSysError(DISP_E_MEMBERNOTFOUND);
+    }
     for (const DispatchArgument& argument : named) {
         wire::NamedValue value;
         value.value = argument.value;
@@ -717,9 +785,10 @@ wire::Request RemoteDispatch::callRequest(DispId member, InvokeKind kind, const 
         else if (argument.id >= 0 && argument.id < FirstNameId) {
             value.kind = wire::NamedValue::Position;
             value.position = argument.id;
-        } else if (impl.nameOf(argument.id, value.name))
+        } else if (impl.knowsName(argument.id)) {
             value.kind = wire::NamedValue::Name;
-        else
+            value.nameId = static_cast<std::uint32_t>(argument.id - FirstNameId);
+        } else
             throw EOleSysError(DISP_E_PARAMNOTFOUND);
         request.named.append(std::move(value));
     }
@@ -894,6 +963,8 @@ void RemoteDispatch::queueLink(DispId member, const QList<OleVariant>& positiona
         throw EOleSysError(QStringLiteral("An argument of a link names an object its series has yet to get"), E_INVALIDARG_);
     link.posted = std::move(impl.posted);
     impl.posted.clear();
+    // The next link's posted calls are mostly as many.
+    impl.posted.reserve(link.posted.size());
     impl.linkHolds.insert(impl.linkHolds.end(), std::make_move_iterator(impl.postedHolds.begin()),
                           std::make_move_iterator(impl.postedHolds.end()));
     impl.postedHolds.clear();

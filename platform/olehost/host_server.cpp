@@ -18,6 +18,18 @@ using namespace scribane::ole;
 
 namespace {
 
+// The ids a call's names resolved to on one object: its member's, then its
+// named arguments' (by the indexes of the connection's name table).
+struct Resolved {
+    std::uint32_t member = 0;
+    std::vector<std::uint32_t> arguments;
+    QList<DispId> ids;
+};
+
+// An object keeps the ids of its names for as long as it lives, so the
+// names a client resolved on one are looked up once per id it holds.
+constexpr std::size_t MaxResolvedPerObject = 32;
+
 // The objects one connection was handed: each with one id for as long as
 // the client holds it, and the count of times it was sent.
 class HandleTable {
@@ -33,7 +45,7 @@ public:
         if (FNextId >= wire::PromisedHandleBit)
             throw EHostWireError(QStringLiteral("The host's handle table is full"));
         const std::uint32_t id = FNextId++;
-        FEntries.emplace(id, Entry{object, 1, {}});
+        FEntries.emplace(id, Entry{object, 1, {}, {}});
         FIds.emplace(object.get(), id);
         return id;
     }
@@ -46,6 +58,8 @@ public:
             wire::raiseError(entry.failure);
         return entry.object;
     }
+    // The names resolved so far on the object of an id (one object() found).
+    std::vector<Resolved>& resolved(std::uint32_t id) { return FEntries.find(id)->second.resolved; }
     // An object sent back as an argument: a failed promise is no object.
     std::shared_ptr<Dispatch> argument(std::uint32_t id) const
     {
@@ -57,13 +71,13 @@ public:
     // Binds a client's promised id to the object of its posted get (sent once).
     void bind(std::uint32_t id, std::shared_ptr<Dispatch> object)
     {
-        if ((id & wire::PromisedHandleBit) == 0 || !FEntries.emplace(id, Entry{std::move(object), 1, {}}).second)
+        if ((id & wire::PromisedHandleBit) == 0 || !FEntries.emplace(id, Entry{std::move(object), 1, {}, {}}).second)
             throw EHostWireError(QStringLiteral("Malformed host message: promised handle %1").arg(id));
     }
     // Binds a promised id whose call failed or never ran: calls on it raise `failure`.
     void bindFailed(std::uint32_t id, const wire::ErrorInfo& failure)
     {
-        if ((id & wire::PromisedHandleBit) == 0 || !FEntries.emplace(id, Entry{nullptr, 1, failure}).second)
+        if ((id & wire::PromisedHandleBit) == 0 || !FEntries.emplace(id, Entry{nullptr, 1, failure, {}}).second)
             throw EHostWireError(QStringLiteral("Malformed host message: promised handle %1").arg(id));
     }
     void release(const wire::Release& release)
@@ -96,6 +110,7 @@ private:
         std::shared_ptr<Dispatch> object;
         std::uint64_t sent = 0;
         wire::ErrorInfo failure;
+        std::vector<Resolved> resolved;
     };
     const Entry& find(std::uint32_t id) const
     {
@@ -154,9 +169,12 @@ struct HostServer::Impl {
     OleAnswer tryRunCall(HandleTable& table, const wire::Request& request);
     // The target of a call, once its test hook let it run.
     std::shared_ptr<Dispatch> hookedTarget(HandleTable& table, const wire::Request& request);
-    OleVariant call(const wire::Request& request, const std::shared_ptr<Dispatch>& target);
-    // The member of a call on `target`, with its arguments placed by id.
-    static DispId resolve(const wire::Request& request, Dispatch& target, QList<DispatchArgument>& arguments);
+    OleVariant call(HandleTable& table, const wire::Request& request, const std::shared_ptr<Dispatch>& target);
+    // The member of a call on `target`, with its arguments placed by id;
+    // the ids come from `known` (the names resolved on that object before)
+    // or are added there.
+    static DispId resolve(const wire::Request& request, Dispatch& target, std::vector<Resolved>& known,
+                          QList<DispatchArgument>& arguments);
     // A chained call and the follow-ups its answers allow, into `reply`.
     void runChain(HandleTable& table, const wire::Request& request, wire::Reply& reply);
     // The links of a series after the chain that answered `reply`, each
@@ -184,39 +202,77 @@ HookAction HostServer::Impl::hookFor(const wire::Request& request)
     return hooks->take(request.member, textsOf(request), context);
 }
 
-OleVariant HostServer::Impl::call(const wire::Request& request, const std::shared_ptr<Dispatch>& target)
+OleVariant HostServer::Impl::call(HandleTable& table, const wire::Request& request, const std::shared_ptr<Dispatch>& target)
 {
     QList<DispatchArgument> arguments;
-    const DispId member = resolve(request, *target, arguments);
+    const DispId member = resolve(request, *target, table.resolved(request.handle), arguments);
     return target->invoke(member, request.invokeKind, request.positional, arguments);
 }
 
-DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target, QList<DispatchArgument>& arguments)
+namespace {
+
+// The ids resolved before for this call's names, or null.
+const Resolved* knownIds(const wire::Request& request, const std::vector<Resolved>& known)
+{
+    for (const Resolved& entry : known) {
+        if (entry.member != request.memberId)
+            continue;
+        std::size_t next = 0;
+        bool same = true;
+        for (const wire::NamedValue& named : request.named) {
+            if (named.kind != wire::NamedValue::Name)
+                continue;
+            if (next >= entry.arguments.size() || entry.arguments[next] != named.nameId) {
+                same = false;
+                break;
+            }
+            ++next;
+        }
+        if (same && next == entry.arguments.size())
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target, std::vector<Resolved>& known,
+                                 QList<DispatchArgument>& arguments)
 {
     // Every name is resolved before anything runs: the member alone when no
     // argument goes by name, else the member with those names (which are
-    // the member's own parameters).
-    qsizetype argumentNames = 0;
-    for (const wire::NamedValue& named : request.named)
-        if (named.kind == wire::NamedValue::Name)
-            ++argumentNames;
+    // the member's own parameters). An object's names keep their ids.
     DispId member = DISPID_VALUE;
     QList<DispId> ids;
     if (request.defaultMember) {
-        if (argumentNames > 0)
-            throw EOleSysError(DISP_E_NONAMEDARGS);
-    } else if (argumentNames == 0) {
-        member = target.idOfName(request.member);
-    } else {
-        QStringList names{request.member};
-        names.reserve(argumentNames + 1);
         for (const wire::NamedValue& named : request.named)
             if (named.kind == wire::NamedValue::Name)
-                names.append(named.name);
-        ids = target.getIDsOfNames(names);
-        if (ids.size() != names.size())
-            throw EOleSysError(DISP_E_UNKNOWNNAME);
+                throw EOleSysError(DISP_E_NONAMEDARGS);
+    } else if (const Resolved* found = knownIds(request, known)) {
+        ids = found->ids;
         member = ids.first();
+    } else {
+        Resolved entry;
+        entry.member = request.memberId;
+        QStringList names{request.member};
+        for (const wire::NamedValue& named : request.named) {
+            if (named.kind == wire::NamedValue::Name) {
+                names.append(named.name);
+                entry.arguments.push_back(named.nameId);
+            }
+        }
+        if (names.size() == 1) {
+            ids = {target.idOfName(request.member)};
+        } else {
+            ids = target.getIDsOfNames(names);
+            if (ids.size() != names.size())
+                throw EOleSysError(DISP_E_UNKNOWNNAME);
+        }
+        member = ids.first();
+        if (known.size() < MaxResolvedPerObject) {
+            entry.ids = ids;
+            known.push_back(std::move(entry));
+        }
     }
     arguments.reserve(request.named.size());
     qsizetype nextName = 1;
@@ -359,14 +415,14 @@ std::int64_t HostServer::Impl::window(const wire::WindowCall& call)
 
 OleVariant HostServer::Impl::runCall(HandleTable& table, const wire::Request& request)
 {
-    return call(request, hookedTarget(table, request));
+    return call(table, request, hookedTarget(table, request));
 }
 
 OleAnswer HostServer::Impl::tryRunCall(HandleTable& table, const wire::Request& request)
 {
     const auto target = hookedTarget(table, request);
     QList<DispatchArgument> arguments;
-    const DispId member = resolve(request, *target, arguments);
+    const DispId member = resolve(request, *target, table.resolved(request.handle), arguments);
     return target->tryInvoke(member, request.invokeKind, request.positional, arguments);
 }
 
@@ -484,6 +540,8 @@ void HostServer::serve(int fd)
 {
     ++FImpl->connections;
     HandleTable table;
+    // The names this connection's client sent, by index.
+    QStringList names;
     wire::MessageReader reader(fd);
     try {
         for (;;) {
@@ -495,7 +553,7 @@ void HostServer::serve(int fd)
             {
                 std::lock_guard lock(FImpl->callLock);
                 const wire::Request request
-                    = wire::decodeRequest(*message, [&](std::uint32_t id) { return table.argument(id); });
+                    = wire::decodeRequest(*message, [&](std::uint32_t id) { return table.argument(id); }, names);
                 for (const wire::Release& release : request.releases)
                     table.release(release);
                 wire::Reply reply = FImpl->handle(table, request, quit);

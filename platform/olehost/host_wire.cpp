@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -29,7 +31,7 @@ enum ReplyKind : std::uint8_t { ReplyValue = 1, ReplyError = 2, ReplyChain = 3 }
 
 class Writer {
 public:
-    void u8(std::uint8_t value) { FBytes.append(static_cast<char>(value)); }
+    void u8(std::uint8_t value) { put(value); }
     void u16(std::uint16_t value) { put(value); }
     void u32(std::uint32_t value) { put(value); }
     void i32(std::int32_t value) { put(static_cast<std::uint32_t>(value)); }
@@ -45,10 +47,10 @@ public:
     {
         count(value.size());
         if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-            // The UTF-16 code units are the bytes on the wire.
-            FBytes.append(reinterpret_cast<const char*>(value.utf16()), value.size() * 2);
-            if (static_cast<std::uint64_t>(FBytes.size()) > MaxMessageSize)
-                throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
+            // The UTF-16 code units are the bytes on the wire (constData:
+            // utf16() would copy a literal's text to end it with a null).
+            const auto bytes = static_cast<std::size_t>(value.size()) * 2;
+            std::memcpy(room(bytes), value.constData(), bytes);
         } else {
             for (const QChar c : value)
                 u16(c.unicode());
@@ -57,28 +59,52 @@ public:
     void count(qsizetype n)
     {
         if (n < 0 || static_cast<std::uint64_t>(n) > MaxMessageSize)
-            throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
+            tooLarge();
         u32(static_cast<std::uint32_t>(n));
     }
     void value(const OleVariant& v, const HandleOf& handleOf);
-    const QByteArray& bytes() const { return FBytes; }
+    QByteArray bytes()
+    {
+        FBytes.truncate(static_cast<qsizetype>(FSize));
+        return std::move(FBytes);
+    }
 
 private:
+    [[noreturn]] static void tooLarge()
+    {
+        throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
+    }
+    // The next `n` bytes of the message, written by the caller. The buffer
+    // grows by doubling, never past the bound.
+    char* room(std::size_t n)
+    {
+        const std::size_t end = FSize + n;
+        if (end > MaxMessageSize)
+            tooLarge();
+        if (end > static_cast<std::size_t>(FBytes.size())) {
+            const std::size_t doubled = std::min<std::size_t>(2 * static_cast<std::size_t>(FBytes.size()), MaxMessageSize);
+            FBytes.resize(static_cast<qsizetype>(std::max<std::size_t>({end, doubled, 256})));
+        }
+        char* p = FBytes.data() + FSize;
+        FSize = end;
+        return p;
+    }
     template <typename T>
     void put(T value)
     {
-        char buffer[sizeof(T)];
-        qToLittleEndian(value, buffer);
-        FBytes.append(buffer, sizeof(T));
-        if (static_cast<std::uint64_t>(FBytes.size()) > MaxMessageSize)
-            throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
+        qToLittleEndian(value, room(sizeof(T)));
     }
     QByteArray FBytes;
+    std::size_t FSize = 0;
 };
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& bytes) : FData(bytes.constData()), FSize(static_cast<std::size_t>(bytes.size())) {}
+    // `names`: the connection's name table (a request's names go there).
+    explicit Reader(const QByteArray& bytes, QStringList* names = nullptr)
+        : FData(bytes.constData()), FSize(static_cast<std::size_t>(bytes.size())), FNames(names)
+    {
+    }
 
     std::uint8_t u8() { return static_cast<std::uint8_t>(*take(1)); }
     std::uint16_t u16() { return qFromLittleEndian<std::uint16_t>(take(2)); }
@@ -122,6 +148,25 @@ public:
         return result;
     }
     OleVariant value(const ObjectOf& objectOf);
+    // The names a request brings, added to the connection's table.
+    void newNames()
+    {
+        const std::uint32_t n = count(4);
+        if (n > MaxNames - static_cast<std::uint32_t>(FNames->size()))
+            malformed("too many names");
+        FNames->reserve(FNames->size() + n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            FNames->append(text());
+    }
+    // A name by its index in the table: its index, and its text into `name`.
+    std::uint32_t name(QString& name)
+    {
+        const std::uint32_t id = u32();
+        if (id >= static_cast<std::uint32_t>(FNames->size()))
+            malformed("unknown name");
+        name = FNames->at(id);
+        return id;
+    }
     void end() const
     {
         if (FPos != FSize)
@@ -141,6 +186,7 @@ private:
     const char* FData;
     std::size_t FSize;
     std::size_t FPos = 0;
+    QStringList* FNames;
 };
 
 // The integer a currency value holds (scaled by 10,000), exactly: the double
@@ -350,7 +396,8 @@ void writeCall(Writer& out, const Request& request, const HandleOf& handleOf)
     out.u32(request.handle);
     out.u8(static_cast<std::uint8_t>(request.invokeKind));
     out.u8(request.defaultMember ? 1 : 0);
-    out.text(request.member);
+    if (!request.defaultMember)
+        out.u32(request.memberId);
     out.count(request.positional.size());
     for (const OleVariant& value : request.positional)
         out.value(value, handleOf);
@@ -358,7 +405,7 @@ void writeCall(Writer& out, const Request& request, const HandleOf& handleOf)
     for (const NamedValue& named : request.named) {
         out.u8(named.kind);
         if (named.kind == NamedValue::Name)
-            out.text(named.name);
+            out.u32(named.nameId);
         else if (named.kind == NamedValue::Position)
             out.i32(named.position);
         out.value(named.value, handleOf);
@@ -375,7 +422,8 @@ void readCall(Reader& in, Request& request, const ObjectOf& objectOf)
         malformed("unknown call kind");
     request.invokeKind = static_cast<InvokeKind>(invokeKind);
     request.defaultMember = in.flag();
-    request.member = in.text();
+    if (!request.defaultMember)
+        request.memberId = in.name(request.member);
     const std::uint32_t positional = in.count(2);
     request.positional.reserve(positional);
     for (std::uint32_t i = 0; i < positional; ++i)
@@ -386,7 +434,7 @@ void readCall(Reader& in, Request& request, const ObjectOf& objectOf)
         NamedValue value;
         const std::uint8_t namedKind = in.u8();
         if (namedKind == NamedValue::Name)
-            value.name = in.text();
+            value.nameId = in.name(value.name);
         else if (namedKind == NamedValue::Position)
             value.position = in.i32();
         else if (namedKind != NamedValue::PutValue)
@@ -397,8 +445,11 @@ void readCall(Reader& in, Request& request, const ObjectOf& objectOf)
     }
 }
 
-// The smallest posted call: handle, kind, flag, empty name, no arguments, promise.
-constexpr std::size_t MinPostedCallSize = 4 + 1 + 1 + 4 + 4 + 4 + 4;
+// The smallest call: handle, kind, flag (the default member: no name), no
+// arguments.
+constexpr std::size_t MinCallSize = 4 + 1 + 1 + 4 + 4;
+// The smallest posted call: a call and its promise.
+constexpr std::size_t MinPostedCallSize = MinCallSize + 4;
 
 void writeOutcome(Writer& out, const Outcome& outcome, const HandleOf& handleOf)
 {
@@ -459,10 +510,131 @@ void writeChain(Writer& out, const Request& request, const HandleOf& handleOf)
 
 // The smallest follow-up: a call without a promise, its condition and its
 // expected answer.
-constexpr std::size_t MinFollowUpSize = 4 + 1 + 1 + 4 + 4 + 4 + 1 + 1;
+constexpr std::size_t MinFollowUpSize = MinCallSize + 1 + 1;
 // The smallest link: no posted calls, a call without arguments, its flag, no
 // follow-ups.
-constexpr std::size_t MinLinkSize = 4 + MinPostedCallSize - 4 + 1 + 4;
+constexpr std::size_t MinWholeLinkSize = 4 + MinCallSize + 1 + 4;
+// The smallest repeated link: no values changed.
+constexpr std::size_t MinRepeatedLinkSize = 4;
+// A link travels whole, or as the link before it with some argument values
+// changed (a series' links mostly differ in a few values).
+enum LinkForm : std::uint8_t { WholeLink = 1, RepeatedLink = 2 };
+
+// Whether two values travel as the same bytes (a real's sign of zero
+// included).
+bool sameOnTheWire(const OleVariant& a, const OleVariant& b)
+{
+    if (a.vt() != b.vt())
+        return false;
+    if (a.vt() == VT_R4 || a.vt() == VT_R8 || a.vt() == VT_DATE) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
+}
+
+// Whether two calls go to the same member of the same object with the same
+// kinds and names of arguments (and, when `values`, the same values).
+bool sameCall(const Request& a, const Request& b, bool values)
+{
+    if (a.handle != b.handle || a.invokeKind != b.invokeKind || a.defaultMember != b.defaultMember
+        || (!a.defaultMember && a.memberId != b.memberId) || a.positional.size() != b.positional.size()
+        || a.named.size() != b.named.size())
+        return false;
+    for (qsizetype i = 0; i < a.named.size(); ++i) {
+        const NamedValue& x = a.named[i];
+        const NamedValue& y = b.named[i];
+        if (x.kind != y.kind || (x.kind == NamedValue::Name && x.nameId != y.nameId)
+            || (x.kind == NamedValue::Position && x.position != y.position)
+            || (values && !sameOnTheWire(x.value, y.value)))
+            return false;
+    }
+    for (qsizetype i = 0; values && i < a.positional.size(); ++i)
+        if (!sameOnTheWire(a.positional[i], b.positional[i]))
+            return false;
+    return true;
+}
+
+// Whether `link` is the chain `before` (a series' first chain or a link)
+// with only values of its call's arguments changed: the same posted calls
+// (none promising an object, which binds an id once), the same call, error
+// handling and follow-ups.
+bool repeats(const Request& before, const Request& link)
+{
+    if (before.posted.size() != link.posted.size() || before.followUps.size() != link.followUps.size()
+        || before.afterError != link.afterError || !sameCall(before, link, false))
+        return false;
+    for (std::size_t i = 0; i < link.posted.size(); ++i)
+        if (before.posted[i].promise != 0 || link.posted[i].promise != 0 || !sameCall(before.posted[i], link.posted[i], true))
+            return false;
+    for (std::size_t i = 0; i < link.followUps.size(); ++i) {
+        const Request& x = before.followUps[i];
+        const Request& y = link.followUps[i];
+        if (x.when != y.when || x.expected != y.expected || !sameCall(x, y, true))
+            return false;
+    }
+    return true;
+}
+
+// The values of a call's arguments in one row: positional, then named.
+const OleVariant& argumentValue(const Request& call, std::size_t index)
+{
+    const auto positional = static_cast<std::size_t>(call.positional.size());
+    return index < positional ? call.positional[static_cast<qsizetype>(index)]
+                              : call.named[static_cast<qsizetype>(index - positional)].value;
+}
+
+// A link that repeats the one before: the values that differ, by their place.
+void writeRepeatedLink(Writer& out, const Request& before, const Request& link, const HandleOf& handleOf)
+{
+    const std::size_t values = static_cast<std::size_t>(link.positional.size() + link.named.size());
+    std::uint32_t changed = 0;
+    for (std::size_t i = 0; i < values; ++i)
+        changed += sameOnTheWire(argumentValue(before, i), argumentValue(link, i)) ? 0 : 1;
+    out.u32(changed);
+    for (std::size_t i = 0; i < values; ++i) {
+        const OleVariant& value = argumentValue(link, i);
+        if (sameOnTheWire(argumentValue(before, i), value))
+            continue;
+        out.u32(static_cast<std::uint32_t>(i));
+        out.value(value, handleOf);
+    }
+}
+
+// The link that repeats `before`, with the values that differ read in.
+void readRepeatedLink(Reader& in, const Request& before, Request& link, const ObjectOf& objectOf)
+{
+    if (std::any_of(before.posted.begin(), before.posted.end(), [](const Request& call) { return call.promise != 0; }))
+        malformed("a promise repeated");
+    link.posted = before.posted;
+    link.handle = before.handle;
+    link.invokeKind = before.invokeKind;
+    link.defaultMember = before.defaultMember;
+    link.memberId = before.memberId;
+    link.member = before.member;
+    link.positional = before.positional;
+    link.named = before.named;
+    link.afterError = before.afterError;
+    link.followUps = before.followUps;
+    const auto values = static_cast<std::uint32_t>(link.positional.size() + link.named.size());
+    // Each changed value is at least its place and a value's type.
+    const std::uint32_t changed = in.count(4 + 2);
+    if (changed > values)
+        malformed("more values changed than there are");
+    std::uint32_t next = 0;
+    for (std::uint32_t i = 0; i < changed; ++i) {
+        const std::uint32_t index = in.u32();
+        if (index < next || index >= values)
+            malformed("changed value out of order");
+        next = index + 1;
+        OleVariant value = in.value(objectOf);
+        if (index < static_cast<std::uint32_t>(link.positional.size()))
+            link.positional[static_cast<qsizetype>(index)] = std::move(value);
+        else
+            link.named[static_cast<qsizetype>(index) - link.positional.size()].value = std::move(value);
+    }
+}
 
 void readChain(Reader& in, Request& request, const ObjectOf& objectOf)
 {
@@ -536,6 +708,9 @@ QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
 {
     Writer out;
     out.u8(static_cast<std::uint8_t>(request.kind));
+    out.count(request.names.size());
+    for (const QString& name : request.names)
+        out.text(name);
     out.count(static_cast<qsizetype>(request.releases.size()));
     for (const Release& release : request.releases) {
         out.u32(release.handle);
@@ -552,10 +727,20 @@ QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
         break;
     case RequestKind::Chain:
         writeChain(out, request, handleOf);
+        if (request.links.size() > MaxLinks)
+            throw EHostWireError(QStringLiteral("The series is too long to cross to the host process"));
         out.count(static_cast<qsizetype>(request.links.size()));
-        for (const Request& link : request.links) {
-            writePosted(out, link.posted, handleOf);
-            writeChain(out, link, handleOf);
+        for (std::size_t i = 0; i < request.links.size(); ++i) {
+            const Request& before = i == 0 ? request : request.links[i - 1];
+            const Request& link = request.links[i];
+            if (repeats(before, link)) {
+                out.u8(RepeatedLink);
+                writeRepeatedLink(out, before, link, handleOf);
+            } else {
+                out.u8(WholeLink);
+                writePosted(out, link.posted, handleOf);
+                writeChain(out, link, handleOf);
+            }
         }
         break;
     case RequestKind::QueryInterface:
@@ -569,14 +754,15 @@ QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
     return out.bytes();
 }
 
-Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf)
+Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf, QStringList& names)
 {
-    Reader in(message);
+    Reader in(message, &names);
     Request request;
     const std::uint8_t kind = in.u8();
     if (kind < static_cast<std::uint8_t>(RequestKind::Root) || kind > static_cast<std::uint8_t>(RequestKind::TryCall))
         malformed("unknown request");
     request.kind = static_cast<RequestKind>(kind);
+    in.newNames();
     const std::uint32_t releases = in.count(8);
     request.releases.reserve(releases);
     for (std::uint32_t i = 0; i < releases; ++i) {
@@ -596,13 +782,23 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf)
         break;
     case RequestKind::Chain: {
         readChain(in, request, objectOf);
-        const std::uint32_t links = in.count(MinLinkSize);
-        request.links.reserve(links);
+        const std::uint32_t links = in.count(1 + std::min(MinWholeLinkSize, MinRepeatedLinkSize));
+        // A repeated link is a few bytes that stand for a whole one.
+        if (links > MaxLinks)
+            malformed("too many links");
+        request.links.reserve(std::min<std::uint32_t>(links, 64));
         for (std::uint32_t i = 0; i < links; ++i) {
             Request link;
             link.kind = RequestKind::Chain;
-            readPosted(in, link.posted, objectOf);
-            readChain(in, link, objectOf);
+            const std::uint8_t form = in.u8();
+            if (form == WholeLink) {
+                readPosted(in, link.posted, objectOf);
+                readChain(in, link, objectOf);
+            } else if (form == RepeatedLink) {
+                readRepeatedLink(in, i == 0 ? request : request.links.back(), link, objectOf);
+            } else {
+                malformed("unknown link form");
+            }
             request.links.push_back(std::move(link));
         }
         break;

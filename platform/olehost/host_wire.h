@@ -29,11 +29,18 @@
 // false without error, each follow-up that ran its expected answer): the
 // first chain that answers otherwise, raises or whose posted call fails ends
 // the series, and the reply holds the answers of the links that ran. Promised
-// objects of posted calls that never ran raise notRunError().
+// objects of posted calls that never ran raise notRunError(). A link that
+// repeats the chain before it (the same posted calls, none promising an
+// object, the same call and follow-ups) travels as the values of its call's
+// arguments that differ.
 //
-// Decoding checks every count, string and value against the bytes there are
-// and raises EHostWireError for anything malformed: the connection that got
-// it then ends.
+// Member and argument names cross once per connection: a request carries
+// the names it is the first to use, which extend the connection's name
+// table, and every call names its member and arguments by their index there.
+//
+// Decoding checks every count, string, name index and value against the
+// bytes and names there are and raises EHostWireError for anything
+// malformed: the connection that got it then ends.
 
 #include "platform/ole/dispatch.h"
 #include "platform/ole/ole_object.h"
@@ -59,6 +66,10 @@ SCRIBANE_EXCEPTION_CLASS(EHostWireTimeout, Exception);
 namespace wire {
 
 inline constexpr std::uint32_t MaxMessageSize = 128u * 1024 * 1024;
+// The most names one connection's table holds.
+inline constexpr std::uint32_t MaxNames = 1u << 20;
+// The most links one chained call carries.
+inline constexpr std::uint32_t MaxLinks = 1u << 16;
 
 // The handle id of an object being sent; raises for an object that cannot
 // cross (one of another connection or process).
@@ -79,9 +90,12 @@ struct Release {
 struct NamedValue {
     enum Kind : std::uint8_t { Name = 1, Position = 2, PutValue = 3 };
     Kind kind = Name;
+    // The name's text (filled in by the decoder; a client may leave it out).
     QString name;
     std::int32_t position = 0;
     ole::OleVariant value;
+    // The name's index in the connection's name table.
+    std::uint32_t nameId = 0;
 };
 
 enum class WindowOp : std::uint8_t { FindWindow = 1, DlgItem = 2, NextDlgGroupItem = 3, SendMessage = 4, SetFocus = 5 };
@@ -106,6 +120,9 @@ inline constexpr std::uint32_t PromisedHandleBit = 0x80000000u;
 
 struct Request {
     RequestKind kind = RequestKind::Root;
+    // The names this request is the first to use, in order: the next
+    // indexes of the connection's name table.
+    QStringList names;
     std::vector<Release> releases;
     // Calls (kind Call) to run before this request, in order; not with a
     // Window request.
@@ -125,9 +142,11 @@ struct Request {
     std::vector<Request> links;
     // Call, TryCall, Chain and QueryInterface: the object.
     std::uint32_t handle = 0;
-    // Call, TryCall and Chain: the member by name, or the default member.
+    // Call, TryCall and Chain: the member by name (its index in the name
+    // table, and its text, filled in by the decoder), or the default member.
     ole::InvokeKind invokeKind = ole::InvokeKind::Method;
     bool defaultMember = false;
+    std::uint32_t memberId = 0;
     QString member;
     QList<ole::OleVariant> positional;
     QList<NamedValue> named;
@@ -171,7 +190,9 @@ bool answeredAsExpected(const Reply& chain, const Request& request);
 ErrorInfo notRunError();
 
 QByteArray encodeRequest(const Request& request, const HandleOf& handleOf);
-Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf);
+// `names` is the connection's name table: the request's own names are added
+// to it, and every name index is checked against it.
+Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf, QStringList& names);
 QByteArray encodeReply(const Reply& reply, const HandleOf& handleOf);
 Reply decodeReply(const QByteArray& message, const ObjectOf& objectOf);
 

@@ -1,8 +1,10 @@
 #pragma once
 // An object living in a Word host: each call goes to the host as one
 // request on the object's connection. Member and argument names get ids of
-// the connection's name table at once (no round trip); the host resolves the
-// names themselves, so an unknown one fails there before anything runs.
+// the connection's name table at once (no round trip); each name's text goes
+// to the host once, with the first request after it was added, and calls
+// name it by its place in the table. The host resolves the names itself, so
+// an unknown one fails there before anything runs.
 // A call with follow-up gets (ole::ChainedCalls) goes as one request.
 // Posted calls wait on the connection and go ahead of its next request.
 
@@ -24,6 +26,7 @@ public:
     RemoteDispatch& operator=(const RemoteDispatch&) = delete;
 
     QList<ole::DispId> getIDsOfNames(const QStringList& names) override;
+    ole::DispId idOfName(const QString& name) override;
     ole::OleVariant invoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
                            const QList<ole::DispatchArgument>& named) override;
     // Answered by the host without a throw on either side; a posted call's

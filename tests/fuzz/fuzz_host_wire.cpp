@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     try {
-        const wire::Request request = wire::decodeRequest(bytes, objectOf);
+        QStringList names;
+        const wire::Request request = wire::decodeRequest(bytes, objectOf, names);
         wire::encodeRequest(request, handleOf);
     } catch (const EHostWireError&) {
     }

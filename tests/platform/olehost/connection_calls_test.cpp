@@ -89,12 +89,43 @@ TEST_F(HostCalls, AnUnknownNameFailsBeforeAnythingRuns)
     const Raised unknown{QStringLiteral("EOleSysError"), DISP_E_UNKNOWNNAME, QStringLiteral("Unknown name.")};
     EXPECT_EQ(raisedBy([&] { root.call(QStringLiteral("Ech")); }), unknown);
     EXPECT_EQ(raisedBy([&] { root.get(QStringLiteral("Echo ")); }), unknown); // never trimmed
+    EXPECT_EQ(raisedBy([&] { root.get(QString()); }), unknown);
+    EXPECT_EQ(raisedBy([&] { root.call(QStringLiteral("")); }), unknown);
     EXPECT_EQ(raisedBy([&] { root.call(QStringLiteral("Join"), {"a"}, {{QStringLiteral("D"), "d"}}); }), unknown);
     EXPECT_EQ(raisedBy([&] { root.call(QStringLiteral("Echo"), {}, {{QStringLiteral("Value"), 1}, {QStringLiteral("X"), 2}}); }),
               unknown);
     EXPECT_EQ(fixture->calls.load(), 0);
     // The connection goes on.
     EXPECT_EQ(root.call(QStringLiteral("Echo"), {5}).toInt(), 5);
+}
+
+// An object's names keep their ids while it lives: the host looks up each
+// member with its argument names once per object, and again for another
+// spelling, other arguments or another connection; a name that fails is
+// looked up (and fails) each time.
+TEST_F(HostCalls, TheHostLooksAnObjectsNamesUpOncePerObject)
+{
+    for (const QString& text : {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")})
+        EXPECT_EQ(root.call(QStringLiteral("Join"), {"a"}, {{QStringLiteral("C"), text}}).toString(), QStringLiteral("a-") + text);
+    EXPECT_EQ(fixture->lookups.load(), 1);
+    EXPECT_EQ(root.call(QStringLiteral("Join"), {}, {{QStringLiteral("B"), "b"}, {QStringLiteral("C"), "c"}}).toString(),
+              QStringLiteral("-bc"));
+    EXPECT_EQ(root.call(QStringLiteral("Join"), {}, {{QStringLiteral("C"), "c"}, {QStringLiteral("B"), "b"}}).toString(),
+              QStringLiteral("-bc"));
+    EXPECT_EQ(root.call(QStringLiteral("JOIN"), {"a"}, {{QStringLiteral("C"), "c"}}).toString(), QStringLiteral("a-c"));
+    EXPECT_EQ(fixture->lookups.load(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(root.call(QStringLiteral("Echo"), {i}).toInt(), i);
+        EXPECT_EQ(root.get(QStringLiteral("Name")).toString(), QString());
+    }
+    EXPECT_EQ(fixture->lookups.load(), 6);
+    const Raised unknown{QStringLiteral("EOleSysError"), DISP_E_UNKNOWNNAME, QStringLiteral("Unknown name.")};
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(raisedBy([&] { root.call(QStringLiteral("Join"), {}, {{QStringLiteral("D"), "d"}}); }), unknown);
+    EXPECT_EQ(fixture->lookups.load(), 8);
+    ServedPair other(server);
+    EXPECT_EQ(other.open()->root().call(QStringLiteral("Echo"), {1}).toInt(), 1);
+    EXPECT_EQ(fixture->lookups.load(), 9);
 }
 
 TEST_F(HostCalls, AnObjectComesBackAsTheSameHandle)

@@ -8,6 +8,9 @@
 #include "platform/olehost/remote_dispatch.h"
 #include "tests/support/qt_printers.h"
 
+#include <cmath>
+#include <tuple>
+
 using namespace scribane;
 using namespace scribane::ole;
 using namespace scribane::olehost;
@@ -33,8 +36,10 @@ public:
     {
         for (const QString& member : members) {
             const auto run = [this, member](const Arguments& arguments) {
-                if (member == QLatin1String("Execute") && !arguments.isEmpty() && arguments[0].vt() == VT_BSTR)
+                if (member == QLatin1String("Execute") && !arguments.isEmpty() && arguments[0].vt() == VT_BSTR) {
                     *FText = arguments[0].toString();
+                    executed.append(argumentsText(arguments));
+                }
                 return answer(member);
             };
             if (member == QLatin1String("Execute"))
@@ -44,8 +49,23 @@ public:
         }
     }
     QHash<QString, Answer> script;
+    // Each Execute's arguments, as text (argumentsText).
+    QStringList executed;
     // "<FindText>.<member>": the answer while that text is searched.
     QHash<QString, Answer> byText;
+
+    // Arguments as "<type>:<value>" each, a real's sign included.
+    static QString argumentsText(const Arguments& arguments)
+    {
+        QStringList texts;
+        for (const OleVariant& value : arguments) {
+            const bool real = value.vt() == VT_R8 || value.vt() == VT_R4;
+            texts.append(QString::number(value.vt()) + u':'
+                         + (real && std::signbit(value.toDouble()) ? QStringLiteral("-") : QString())
+                         + (value.isMissing() ? QStringLiteral("missing") : value.toString()));
+        }
+        return texts.join(u' ');
+    }
 
 private:
     OleVariant answer(const QString& member)
@@ -299,6 +319,52 @@ TEST_F(ChainedCallsTest, ASeriesRunsEachLinkOnlyWhileTheOnesBeforeFoundNothing)
         EXPECT_EQ(together.first, oneByOne.first) << c.name;
         EXPECT_EQ(together.second, oneByOne.second) << c.name;
         EXPECT_EQ(together.second.size(), c.linksRun) << c.name;
+    }
+}
+
+// Links that repeat the one before with other values (and posted calls
+// before each, as a glossary's lines have) run with their own values: the
+// host makes the calls one by one would make, with the same arguments.
+TEST_F(ChainedCallsTest, LinksThatRepeatTheOneBeforeRunWithTheirOwnValues)
+{
+    document->script = {{QStringLiteral("Saved"), Answer::True}};
+    const QList<std::pair<QString, OleVariant>> lines = {
+        {QStringLiteral("a"), 2}, {QStringLiteral("a"), 2},     {QStringLiteral("a"), 3},
+        {QStringLiteral("b"), 3}, {QStringLiteral("c"), -0.0}, {QStringLiteral("c"), 0.0},
+        {QStringLiteral("c"), OleVariant::missing()},           {QStringLiteral("d"), "2"},
+    };
+    for (const bool stopAtC : {false, true}) {
+        find->byText = stopAtC ? QHash<QString, Answer>{{QStringLiteral("c.Found"), Answer::True}} : QHash<QString, Answer>{};
+        const auto run = [&](const OleObject& findObject, const OleObject& documentObject) {
+            log->clear();
+            find->executed.clear();
+            ChainSeries series;
+            for (const auto& [text, replace] : lines) {
+                if (series.stopped())
+                    break;
+                documentObject.post(QStringLiteral("Saved"));
+                series.add(findObject, QStringLiteral("Execute"), {},
+                           {{QStringLiteral("FindText"), text}, {QStringLiteral("Replace"), replace}},
+                           foundThenSaved(findObject, documentObject), ChainAfterCallError::GoOn, {false, true});
+            }
+            QStringList answers;
+            for (const ChainAnswers& link : series.finish())
+                answers.append(readAll(link).join(u','));
+            return std::make_tuple(*log, find->executed, answers);
+        };
+        const auto oneByOne = run(OleObject(find), OleObject(document));
+        const std::uint64_t trips = connection->roundTrips();
+        const auto together = run(remoteFind, remoteDocument);
+        EXPECT_EQ(connection->roundTrips(), trips + 1);
+        EXPECT_EQ(std::get<0>(together), std::get<0>(oneByOne));
+        EXPECT_EQ(std::get<1>(together), std::get<1>(oneByOne));
+        EXPECT_EQ(std::get<2>(together), std::get<2>(oneByOne));
+        EXPECT_EQ(std::get<1>(together).size(), stopAtC ? 5 : lines.size()) << stopAtC;
+        // A zero's sign is a value of its own.
+        EXPECT_TRUE(std::get<1>(together).value(4).startsWith(QStringLiteral("8:c 5:-"))) << stopAtC;
+        if (!stopAtC) {
+            EXPECT_FALSE(std::get<1>(together).value(5).startsWith(QStringLiteral("8:c 5:-")));
+        }
     }
 }
 

@@ -26,6 +26,7 @@ QByteArray echoOn(std::uint32_t handle, std::vector<wire::Release> releases = {}
     wire::Request request;
     request.kind = wire::RequestKind::Call;
     request.handle = handle;
+    request.names = {QStringLiteral("Echo")};
     request.member = QStringLiteral("Echo");
     request.releases = std::move(releases);
     return frame(wire::encodeRequest(request, [](const std::shared_ptr<Dispatch>&) { return 0u; }));
@@ -39,6 +40,8 @@ TEST(HostServerInput, AMalformedMessageEndsOnlyItsConnection)
     } cases[] = {
         {"length past the bound", bytes({0xff, 0xff, 0xff, 0x7f})},
         {"unknown request kind", frame(bytes({0x2a, 0, 0, 0, 0}))},
+        {"name index never sent", frame(bytes({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, 0, 0}))},
         {"empty message", frame(QByteArray())},
         {"call on a handle never sent", echoOn(2)},
         {"release of a handle never sent", echoOn(1, {{5, 1}})},

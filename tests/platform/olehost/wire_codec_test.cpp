@@ -7,6 +7,7 @@
 
 #include <QtEndian>
 
+#include <cmath>
 #include <thread>
 
 using namespace scribane;
@@ -30,6 +31,51 @@ std::shared_ptr<Dispatch> objectOfSome(std::uint32_t id)
     return someObject;
 }
 
+// The request as a client sends it first on its connection: it brings every
+// name it uses, and its calls name their members and arguments by index.
+wire::Request withNames(wire::Request request)
+{
+    QStringList table;
+    const auto idOf = [&table](const QString& name) {
+        qsizetype id = table.indexOf(name);
+        if (id < 0) {
+            id = table.size();
+            table.append(name);
+        }
+        return static_cast<std::uint32_t>(id);
+    };
+    // `isCall`: a request that names a member (every call inside one does).
+    std::function<void(wire::Request&, bool)> name = [&](wire::Request& call, bool isCall) {
+        for (wire::Request& posted : call.posted)
+            name(posted, true);
+        if (isCall && !call.defaultMember)
+            call.memberId = idOf(call.member);
+        for (wire::NamedValue& named : call.named)
+            if (named.kind == wire::NamedValue::Name)
+                named.nameId = idOf(named.name);
+        for (wire::Request& followUp : call.followUps)
+            name(followUp, true);
+        for (wire::Request& link : call.links)
+            name(link, true);
+    };
+    name(request, request.kind == wire::RequestKind::Call || request.kind == wire::RequestKind::TryCall
+                      || request.kind == wire::RequestKind::Chain);
+    request.names = table;
+    return request;
+}
+
+QByteArray encode(const wire::Request& request)
+{
+    return wire::encodeRequest(withNames(request), handleOfSome);
+}
+
+// A request decoded as the first of a connection.
+wire::Request decode(const QByteArray& message)
+{
+    QStringList names;
+    return wire::decodeRequest(message, objectOfSome, names);
+}
+
 wire::Request fullCall()
 {
     wire::Request request;
@@ -49,7 +95,7 @@ wire::Request fullCall()
 TEST(HostWire, RequestsAndRepliesDecodeToWhatWasEncoded)
 {
     const wire::Request call = fullCall();
-    const wire::Request back = wire::decodeRequest(wire::encodeRequest(call, handleOfSome), objectOfSome);
+    const wire::Request back = decode(encode(call));
     EXPECT_EQ(back.kind, call.kind);
     ASSERT_EQ(back.releases.size(), 2u);
     EXPECT_EQ(back.releases[1].handle, 9u);
@@ -69,7 +115,7 @@ TEST(HostWire, RequestsAndRepliesDecodeToWhatWasEncoded)
     // A call whose failure the client expects travels as a call.
     wire::Request tried = fullCall();
     tried.kind = wire::RequestKind::TryCall;
-    const wire::Request triedBack = wire::decodeRequest(wire::encodeRequest(tried, handleOfSome), objectOfSome);
+    const wire::Request triedBack = decode(encode(tried));
     EXPECT_EQ(triedBack.kind, wire::RequestKind::TryCall);
     EXPECT_EQ(triedBack.member, tried.member);
     EXPECT_EQ(triedBack.positional, tried.positional);
@@ -79,7 +125,7 @@ TEST(HostWire, RequestsAndRepliesDecodeToWhatWasEncoded)
     window.kind = wire::RequestKind::Window;
     window.window = {wire::WindowOp::SendMessage, QStringLiteral("cls"), QStringLiteral("t"), 5, 6, 7, true, 0xC2, -9,
                      QStringLiteral("text")};
-    const wire::Request windowBack = wire::decodeRequest(wire::encodeRequest(window, handleOfSome), objectOfSome);
+    const wire::Request windowBack = decode(encode(window));
     EXPECT_EQ(windowBack.window.op, wire::WindowOp::SendMessage);
     EXPECT_EQ(windowBack.window.className, QStringLiteral("cls"));
     EXPECT_EQ(windowBack.window.title, QStringLiteral("t"));
@@ -100,7 +146,7 @@ TEST(HostWire, RequestsAndRepliesDecodeToWhatWasEncoded)
     carrier.posted[1].member = QStringLiteral("Duplicate");
     carrier.posted[1].invokeKind = InvokeKind::PropertyGet;
     carrier.posted[1].promise = wire::PromisedHandleBit | 5;
-    const wire::Request carrierBack = wire::decodeRequest(wire::encodeRequest(carrier, handleOfSome), objectOfSome);
+    const wire::Request carrierBack = decode(encode(carrier));
     EXPECT_EQ(carrierBack.iid, carrier.iid);
     ASSERT_EQ(carrierBack.posted.size(), 2u);
     EXPECT_EQ(carrierBack.posted[0].member, QStringLiteral("Text"));
@@ -146,7 +192,7 @@ wire::Request chainedCall()
 TEST(HostWire, AChainedCallAndItsAnswersDecodeToWhatWasEncoded)
 {
     const wire::Request chain = chainedCall();
-    const wire::Request back = wire::decodeRequest(wire::encodeRequest(chain, handleOfSome), objectOfSome);
+    const wire::Request back = decode(encode(chain));
     EXPECT_EQ(back.kind, wire::RequestKind::Chain);
     EXPECT_EQ(back.member, chain.member);
     EXPECT_EQ(back.positional, chain.positional);
@@ -178,20 +224,20 @@ TEST(HostWire, AChainedCallAndItsAnswersDecodeToWhatWasEncoded)
     EXPECT_EQ(replyBack.followUps[1].error.message, QStringLiteral("m"));
 
     // Every cut of either is malformed, and so is an unknown condition.
-    const QByteArray request = wire::encodeRequest(chain, handleOfSome);
+    const QByteArray request = encode(chain);
     for (qsizetype size = 0; size < request.size(); ++size)
-        EXPECT_THROW(wire::decodeRequest(request.left(size), objectOfSome), EHostWireError) << size;
+        EXPECT_THROW(decode(request.left(size)), EHostWireError) << size;
     const QByteArray answer = wire::encodeReply(reply, handleOfSome);
     for (qsizetype size = 0; size < answer.size(); ++size)
         EXPECT_THROW(wire::decodeReply(answer.left(size), objectOfSome), EHostWireError) << size;
     // The last follow-up's condition and expected answer stand before the
     // count of links.
-    QByteArray badCondition = wire::encodeRequest(chain, handleOfSome);
+    QByteArray badCondition = encode(chain);
     badCondition[badCondition.size() - 6] = 9;
-    EXPECT_THROW(wire::decodeRequest(badCondition, objectOfSome), EHostWireError);
-    QByteArray badExpected = wire::encodeRequest(chain, handleOfSome);
+    EXPECT_THROW(decode(badCondition), EHostWireError);
+    QByteArray badExpected = encode(chain);
     badExpected[badExpected.size() - 5] = 2;
-    EXPECT_THROW(wire::decodeRequest(badExpected, objectOfSome), EHostWireError);
+    EXPECT_THROW(decode(badExpected), EHostWireError);
 }
 
 // A series: the chained call with the links after it, each with its posted
@@ -213,7 +259,7 @@ TEST(HostWire, ASeriesOfChainsAndItsAnswersDecodeToWhatWasEncoded)
     posted.promise = wire::PromisedHandleBit | 9;
     link.posted = {posted};
     series.links = {link, chainedCall()};
-    const wire::Request back = wire::decodeRequest(wire::encodeRequest(series, handleOfSome), objectOfSome);
+    const wire::Request back = decode(encode(series));
     EXPECT_EQ(back.followUps[0].expected, false);
     EXPECT_EQ(back.followUps[1].expected, true);
     ASSERT_EQ(back.links.size(), 2u);
@@ -249,9 +295,9 @@ TEST(HostWire, ASeriesOfChainsAndItsAnswersDecodeToWhatWasEncoded)
     EXPECT_EQ(replyBack.links[0].failedCall, 0u);
     EXPECT_TRUE(replyBack.links[0].followUps.empty());
 
-    const QByteArray request = wire::encodeRequest(series, handleOfSome);
+    const QByteArray request = encode(series);
     for (qsizetype size = 0; size < request.size(); ++size)
-        EXPECT_THROW(wire::decodeRequest(request.left(size), objectOfSome), EHostWireError) << size;
+        EXPECT_THROW(decode(request.left(size)), EHostWireError) << size;
     const QByteArray answer = wire::encodeReply(reply, handleOfSome);
     for (qsizetype size = 0; size < answer.size(); ++size)
         EXPECT_THROW(wire::decodeReply(answer.left(size), objectOfSome), EHostWireError) << size;
@@ -259,10 +305,10 @@ TEST(HostWire, ASeriesOfChainsAndItsAnswersDecodeToWhatWasEncoded)
 
 TEST(HostWire, EveryCutOfAValidMessageIsMalformed)
 {
-    const QByteArray whole = wire::encodeRequest(fullCall(), handleOfSome);
+    const QByteArray whole = encode(fullCall());
     for (qsizetype size = 0; size < whole.size(); ++size)
-        EXPECT_THROW(wire::decodeRequest(whole.left(size), objectOfSome), EHostWireError) << size;
-    EXPECT_THROW(wire::decodeRequest(whole + QByteArray(1, '\0'), objectOfSome), EHostWireError);
+        EXPECT_THROW(decode(whole.left(size)), EHostWireError) << size;
+    EXPECT_THROW(decode(whole + QByteArray(1, '\0')), EHostWireError);
 }
 
 TEST(HostWire, HostileBytesAreMalformed)
@@ -273,33 +319,282 @@ TEST(HostWire, HostileBytesAreMalformed)
             result.append(static_cast<char>(b));
         return result;
     };
+    // After the kind: no names of its own, no releases, no posted calls.
+    const std::initializer_list<int> none = {0, 0, 0, 0};
+    const auto call = [&](std::initializer_list<int> rest) {
+        QByteArray bytes = request({2});
+        for (int i = 0; i < 3; ++i)
+            bytes += request(none);
+        return bytes + request(rest);
+    };
+    // A call of the default member of handle 7 (no name), then `rest`.
+    const auto defaultCall = [&](std::initializer_list<int> rest) { return call({7, 0, 0, 0, 1, 1}) + request(rest); };
+    // A request that brings the name "A" (index 0), then `rest`.
+    const auto namingA = [&](int kind, std::initializer_list<int> rest) {
+        return request({kind, 1, 0, 0, 0, 1, 0, 0, 0, 'A', 0}) + request(none) + request(none) + request(rest);
+    };
     const struct {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"unknown request kind", request({9, 0, 0, 0, 0})},
-        {"release count past the end", request({1, 0xff, 0xff, 0xff, 0xff})},
-        {"unknown call kind", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"flag neither 0 nor 1", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"member name past the end", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0xff, 0xff, 0xff, 0x7f})},
-        {"argument count past the end", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff})},
-        {"unknown value type", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x63, 0, 0, 0, 0, 0})},
-        {"unknown handle", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 8, 0, 0, 0, 0, 0, 0, 0})},
-        {"UI1 out of range", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 17, 0,
-                                      0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"R4 that is no float", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 4, 0,
-                                         0x9a, 0x99, 0x99, 0x99, 0x99, 0x99, 0xb9, 0x3f, 0, 0, 0, 0})},
-        {"unknown argument kind", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0})},
-        {"unknown window call", request({4, 0, 0, 0, 0, 0x77})},
-        {"posted count past the end", request({2, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0x0f})},
-        {"promise among the host's own ids", request({1, 0, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0,
-                                                       0, 0, 0, 0, 0, 0, 5, 0, 0, 0})},
+        {"unknown request kind", request({9, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"name count past the end", request({1, 0xff, 0xff, 0xff, 0xff})},
+        {"name past the end", request({1, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f})},
+        {"release count past the end", request({1, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff})},
+        {"unknown call kind", call({7, 0, 0, 0, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"flag neither 0 nor 1", call({7, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"member index with no names", call({7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"member index past the names", namingA(2, {7, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"member index past the end", call({7, 0, 0, 0, 1, 0, 0, 0})},
+        {"argument name index past the names",
+         namingA(2, {7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0xff, 0xff, 0xff, 0xff, 0, 0})},
+        {"argument count past the end", defaultCall({0xff, 0xff, 0xff, 0xff})},
+        {"unknown value type", defaultCall({1, 0, 0, 0, 0x63, 0, 0, 0, 0, 0})},
+        {"unknown handle", call({8, 0, 0, 0, 1, 1, 1, 0, 0, 0, 9, 0, 8, 0, 0, 0, 0, 0, 0, 0})},
+        {"UI1 out of range", defaultCall({1, 0, 0, 0, 17, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"R4 that is no float", defaultCall({1, 0, 0, 0, 4, 0, 0x9a, 0x99, 0x99, 0x99, 0x99, 0x99, 0xb9, 0x3f, 0, 0, 0, 0})},
+        {"unknown argument kind", defaultCall({0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0})},
+        {"unknown window call", request({4, 0, 0, 0, 0, 0, 0, 0, 0, 0x77})},
+        {"posted count past the end", request({2, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0x0f})},
+        {"promise among the host's own ids", request({1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0, 2, 1, 0, 0, 0,
+                                                       0, 0, 0, 0, 0, 5, 0, 0, 0})},
     };
     for (const auto& c : cases)
-        EXPECT_THROW(wire::decodeRequest(c.bytes, objectOfSome), EHostWireError) << c.name;
+        EXPECT_THROW(decode(c.bytes), EHostWireError) << c.name;
     EXPECT_THROW(wire::decodeReply(QByteArray(), objectOfSome), EHostWireError);
     EXPECT_THROW(wire::decodeReply(request({3}), objectOfSome), EHostWireError);
     EXPECT_THROW(wire::decodeReply(request({2, 1, 0, 0, 0, 0}), objectOfSome), EHostWireError);
+}
+
+// A glossary's line as a link: calls posted before it, then Execute with
+// its arguments and the gets of Found and Saved.
+wire::Request lineLink(const QString& findText, bool matchCase, bool forward = true)
+{
+    wire::Request clear;
+    clear.kind = wire::RequestKind::Call;
+    clear.handle = 7;
+    clear.member = QStringLiteral("ClearFormatting");
+    wire::Request format = clear;
+    format.invokeKind = InvokeKind::PropertyPut;
+    format.member = QStringLiteral("Format");
+    format.named = {{wire::NamedValue::PutValue, QString(), 0, OleVariant(false)}};
+    wire::Request link = chainedCall();
+    link.releases.clear();
+    link.posted = {clear, format};
+    link.member = QStringLiteral("Execute");
+    link.positional = {};
+    link.named = {{wire::NamedValue::Name, QStringLiteral("FindText"), 0, OleVariant(findText)},
+                  {wire::NamedValue::Name, QStringLiteral("MatchCase"), 0, OleVariant(matchCase)},
+                  {wire::NamedValue::Name, QStringLiteral("Forward"), 0, OleVariant(forward)},
+                  {wire::NamedValue::Position, QString(), 3, OleVariant(std::int32_t(2))}};
+    link.followUps[1].expected = true;
+    return link;
+}
+
+// Whether `back` is the call `sent` decoded: member, arguments (each value
+// with its type), posted calls and follow-ups.
+void expectSameCall(const wire::Request& back, const wire::Request& sent, const std::string& where)
+{
+    EXPECT_EQ(back.member, sent.member) << where;
+    EXPECT_EQ(back.handle, sent.handle) << where;
+    EXPECT_EQ(back.invokeKind, sent.invokeKind) << where;
+    EXPECT_EQ(back.promise, sent.promise) << where;
+    EXPECT_EQ(back.afterError, sent.afterError) << where;
+    ASSERT_EQ(back.positional.size(), sent.positional.size()) << where;
+    for (qsizetype i = 0; i < sent.positional.size(); ++i) {
+        EXPECT_EQ(back.positional[i].vt(), sent.positional[i].vt()) << where;
+        EXPECT_EQ(back.positional[i], sent.positional[i]) << where;
+    }
+    ASSERT_EQ(back.named.size(), sent.named.size()) << where;
+    for (qsizetype i = 0; i < sent.named.size(); ++i) {
+        EXPECT_EQ(back.named[i].kind, sent.named[i].kind) << where;
+        EXPECT_EQ(back.named[i].name, sent.named[i].name) << where;
+        EXPECT_EQ(back.named[i].position, sent.named[i].position) << where;
+        EXPECT_EQ(back.named[i].value.vt(), sent.named[i].value.vt()) << where;
+        EXPECT_EQ(back.named[i].value, sent.named[i].value) << where;
+        if (sent.named[i].value.vt() == VT_R8) {
+            EXPECT_EQ(std::signbit(back.named[i].value.toDouble()), std::signbit(sent.named[i].value.toDouble())) << where;
+        }
+    }
+    ASSERT_EQ(back.posted.size(), sent.posted.size()) << where;
+    for (std::size_t i = 0; i < sent.posted.size(); ++i)
+        expectSameCall(back.posted[i], sent.posted[i], where + " posted");
+    ASSERT_EQ(back.followUps.size(), sent.followUps.size()) << where;
+    for (std::size_t i = 0; i < sent.followUps.size(); ++i) {
+        expectSameCall(back.followUps[i], sent.followUps[i], where + " follow-up");
+        EXPECT_EQ(back.followUps[i].when, sent.followUps[i].when) << where;
+        EXPECT_EQ(back.followUps[i].expected, sent.followUps[i].expected) << where;
+    }
+}
+
+// A link that repeats the chain before it (the same posted calls, call and
+// follow-ups) travels as the values that differ; any other link whole. Both
+// decode to the link that was sent.
+TEST(HostWire, ALinkThatRepeatsTheOneBeforeTravelsAsWhatDiffers)
+{
+    wire::Request series = lineLink(QStringLiteral("first"), false);
+    const QByteArray alone = encode(series);
+    series.links = {lineLink(QStringLiteral("ab"), false)};
+    const QByteArray two = encode(series);
+    // Its form, the count of values changed, and FindText's place and value.
+    EXPECT_EQ(two.size() - alone.size(), 1 + 4 + (4 + 2 + 4 + 2 * 2));
+    series.links.push_back(lineLink(QStringLiteral("ab"), false));
+    EXPECT_EQ(encode(series).size() - two.size(), 1 + 4); // nothing changed
+
+    const auto differently = [](auto change) {
+        wire::Request link = lineLink(QStringLiteral("x"), true);
+        change(link);
+        return link;
+    };
+    const struct {
+        const char* name;
+        wire::Request link;
+    } links[] = {
+        {"other values", lineLink(QStringLiteral("y"), true, false)},
+        {"the same values", lineLink(QStringLiteral("y"), true, false)},
+        {"a negative zero", differently([](wire::Request& l) { l.named[3].value = OleVariant(-0.0); })},
+        {"a positive zero", differently([](wire::Request& l) { l.named[3].value = OleVariant(0.0); })},
+        {"the same number of another type", differently([](wire::Request& l) { l.named[3].value = OleVariant(std::int16_t(2)); })},
+        {"a posted call with another value",
+         differently([](wire::Request& l) { l.posted[1].named[0].value = OleVariant(true); })},
+        {"a posted call more", differently([](wire::Request& l) { l.posted.push_back(l.posted[0]); })},
+        {"a posted call promising an object", differently([](wire::Request& l) { l.posted[0].promise = wire::PromisedHandleBit | 3; })},
+        {"after that promise, the same link", lineLink(QStringLiteral("x"), true)},
+        {"another member", differently([](wire::Request& l) { l.member = QStringLiteral("Other"); })},
+        {"an argument by another name", differently([](wire::Request& l) { l.named[1].name = QStringLiteral("MatchWildcards"); })},
+        {"an argument by another position", differently([](wire::Request& l) { l.named[3].position = 4; })},
+        {"a positional argument", differently([](wire::Request& l) { l.positional = {OleVariant(1)}; })},
+        {"another positional value", differently([](wire::Request& l) { l.positional = {OleVariant(2)}; })},
+        {"another object", differently([](wire::Request& l) { l.handle = 8; })},
+        {"another expected answer", differently([](wire::Request& l) { l.followUps[1].expected = false; })},
+        {"another condition", differently([](wire::Request& l) { l.followUps[0].when = FollowUpGet::Always; })},
+        {"a follow-up less", differently([](wire::Request& l) { l.followUps.pop_back(); })},
+        {"errors that stop", differently([](wire::Request& l) { l.afterError = ChainAfterCallError::Stop; })},
+    };
+    wire::Request varied = lineLink(QStringLiteral("first"), false);
+    for (const auto& l : links)
+        varied.links.push_back(l.link);
+    const wire::Request back = decode(encode(varied));
+    expectSameCall(back, varied, "first");
+    ASSERT_EQ(back.links.size(), std::size(links));
+    for (std::size_t i = 0; i < std::size(links); ++i)
+        expectSameCall(back.links[i], varied.links[i], links[i].name);
+    // Every cut of it is malformed.
+    const QByteArray bytes = encode(varied);
+    for (qsizetype size = 0; size < bytes.size(); ++size)
+        EXPECT_THROW(decode(bytes.left(size)), EHostWireError) << size;
+}
+
+TEST(HostWire, ARepeatedLinkThatDoesNotFitIsMalformed)
+{
+    // A series whose last link repeats the one before with MatchCase and
+    // Forward changed: ... form, count 2, (place 1, Boolean), (place 2, Boolean).
+    wire::Request series = lineLink(QStringLiteral("a"), false, true);
+    series.links = {lineLink(QStringLiteral("a"), true, false)};
+    const QByteArray good = encode(series);
+    ASSERT_EQ(decode(good).links.size(), 1u);
+    const qsizetype form = good.size() - 19;
+    ASSERT_EQ(good[form], 2);
+    const auto patched = [&](qsizetype at, std::uint32_t value) {
+        QByteArray bytes = good;
+        qToLittleEndian(value, bytes.data() + at);
+        return bytes;
+    };
+    QByteArray unknownForm = good;
+    unknownForm[form] = 3;
+    // Past the most links a request carries, each a repeat changing nothing.
+    QByteArray tooMany = patched(form - 4, wire::MaxLinks + 1);
+    for (std::uint32_t i = 0; i < wire::MaxLinks; ++i)
+        tooMany.append("\x02\0\0\0\0", 5);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a place past the values", patched(form + 12, 4)},
+        {"places out of order", patched(form + 5, 2)},
+        {"a place twice", patched(form + 12, 1)},
+        {"more values changed than there are", patched(form + 1, 5)},
+        {"an unknown link form", unknownForm},
+        {"more links than a request carries", tooMany},
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(decode(c.bytes), EHostWireError) << c.name;
+    // A link never repeats posted calls that promise an object (an id is
+    // bound once): such a link goes whole, and a repeat of it is malformed.
+    wire::Request promising = lineLink(QStringLiteral("a"), false);
+    promising.posted[0].promise = wire::PromisedHandleBit | 3;
+    promising.links = {lineLink(QStringLiteral("b"), false)};
+    promising.links[0].posted[0].promise = wire::PromisedHandleBit | 4;
+    EXPECT_EQ(decode(encode(promising)).links[0].posted[0].promise, wire::PromisedHandleBit | 4);
+    promising.links.clear();
+    QByteArray forged = encode(promising);
+    forged.chop(4); // no links
+    forged.append("\x01\0\0\0\x02\0\0\0\0", 9);
+    EXPECT_THROW(decode(forged), EHostWireError);
+}
+
+// Names cross once per connection: a request brings the names it is the
+// first to use, and later requests name them by index in the table the
+// earlier ones built.
+TEST(HostWire, NamesCrossOncePerConnection)
+{
+    wire::Request first = withNames(chainedCall());
+    ASSERT_EQ(first.names, (QStringList{QStringLiteral("Text"), QStringLiteral("Count"), QStringLiteral("Found"),
+                                        QStringLiteral("Saved")}));
+    QStringList table;
+    const wire::Request firstBack = wire::decodeRequest(wire::encodeRequest(first, handleOfSome), objectOfSome, table);
+    EXPECT_EQ(table, first.names);
+    EXPECT_EQ(firstBack.member, QStringLiteral("Text"));
+    EXPECT_EQ(firstBack.named[0].name, QStringLiteral("Count"));
+    EXPECT_EQ(firstBack.followUps[1].member, QStringLiteral("Saved"));
+
+    // The next request brings one new name and uses the old ones by index.
+    wire::Request next = first;
+    next.names = {QStringLiteral("Execute")};
+    next.member = QStringLiteral("Execute");
+    next.memberId = 4;
+    next.followUps[0].memberId = 3;
+    next.followUps[1].memberId = 2;
+    const QByteArray nextBytes = wire::encodeRequest(next, handleOfSome);
+    EXPECT_LT(nextBytes.size(), wire::encodeRequest(first, handleOfSome).size());
+    const wire::Request nextBack = wire::decodeRequest(nextBytes, objectOfSome, table);
+    EXPECT_EQ(table.size(), 5);
+    EXPECT_EQ(nextBack.member, QStringLiteral("Execute"));
+    EXPECT_EQ(nextBack.memberId, 4u);
+    EXPECT_EQ(nextBack.named[0].name, QStringLiteral("Count"));
+    EXPECT_EQ(nextBack.named[0].nameId, 1u);
+    EXPECT_EQ(nextBack.followUps[0].member, QStringLiteral("Saved"));
+    EXPECT_EQ(nextBack.followUps[1].member, QStringLiteral("Found"));
+
+    // On a connection that never got those names, every index is malformed.
+    QStringList fresh;
+    wire::Request bare = next;
+    bare.names.clear();
+    EXPECT_THROW(wire::decodeRequest(wire::encodeRequest(bare, handleOfSome), objectOfSome, fresh), EHostWireError);
+    // So is one index past the names, wherever it stands.
+    QStringList known = first.names;
+    for (const auto& spoil : std::vector<std::function<void(wire::Request&)>>{
+             [](wire::Request& r) { r.memberId = 4; },
+             [](wire::Request& r) { r.named[0].nameId = 4; },
+             [](wire::Request& r) { r.followUps[1].memberId = 4; },
+             [](wire::Request& r) { r.posted = {r.followUps[0]}; r.posted[0].memberId = 0xffffffffu; },
+         }) {
+        wire::Request bad = first;
+        bad.names.clear();
+        spoil(bad);
+        QStringList table4 = known;
+        EXPECT_THROW(wire::decodeRequest(wire::encodeRequest(bad, handleOfSome), objectOfSome, table4), EHostWireError);
+    }
+}
+
+TEST(HostWire, AConnectionsNamesAreBounded)
+{
+    QStringList table;
+    QByteArray tooMany(1 + 4 + 4 * (wire::MaxNames + 1), '\0');
+    tooMany[0] = static_cast<char>(wire::RequestKind::Root);
+    qToLittleEndian(wire::MaxNames + 1, tooMany.data() + 1);
+    EXPECT_THROW(wire::decodeRequest(tooMany, objectOfSome, table), EHostWireError);
+    EXPECT_TRUE(table.isEmpty());
 }
 
 // Each case reads with readMessage and with a MessageReader.

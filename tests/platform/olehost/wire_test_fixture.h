@@ -155,7 +155,20 @@ public:
             {}, {QStringLiteral("Index")});
     }
 
+    // Name lookups count too.
+    QList<DispId> getIDsOfNames(const QStringList& names) override
+    {
+        ++lookups;
+        return DispatchObject::getIDsOfNames(names);
+    }
+    DispId idOfName(const QString& name) override
+    {
+        ++lookups;
+        return DispatchObject::idOfName(name);
+    }
+
     std::atomic<int> calls{0};
+    std::atomic<int> lookups{0};
     std::atomic<int> quitCalls{0};
     std::atomic<int> inside{0};
     std::atomic<int> maxInside{0};
