@@ -119,35 +119,108 @@ bool searchesHeaderOrFooterExtras(const TSearchLine& line)
     return holdsPlace(ranges, liHyperlinkAddresses) || holdsPlace(ranges, liShapes) || holdsPlace(ranges, liInlineShapes);
 }
 
-THeaderFooterStories::TWalk walkHeadersOrFooters(const OleObject& document, const QString& collection)
-{
-    THeaderFooterStories::TWalk walk;
-    try {
-        const OleObject sections = document.getObject(QStringLiteral("Sections"));
-        const int sectionCount = sections.get(QStringLiteral("Count")).toInt();
-        for (int s = 1; s <= sectionCount; ++s) {
-            const OleObject items = sections.call(QStringLiteral("Item"), {std::int32_t(s)}).toObject().getObject(collection);
-            const int count = items.get(QStringLiteral("Count")).toInt();
-            for (int k = 1; k <= count; ++k) {
-                const OleObject part = items.call(QStringLiteral("Item"), {std::int32_t(k)}).toObject();
-                if (part.get(QStringLiteral("LinkToPrevious")).toBool())
-                    continue;
-                OleObject range;
-                try {
-                    range = part.getObject(QStringLiteral("Range"));
-                } catch (const Exception& e) {
-                    // Its text is not searched; its shapes may be. A story
-                    // that cannot be read is the document's error.
-                    rethrowIfDamaged(e);
+// A walk of a document's headers or footers in as few round trips as Word
+// in another process allows: the objects (Sections, each Item, Headers or
+// Footers, Range) are posted, and only the counts and LinkToPrevious are
+// read, each carrying the calls posted before it. Word gets the calls one by
+// one as ever, in the same order; an error comes back as the call's that
+// raised it. Word in this process makes each call at once.
+class THeaderFooterWalk {
+public:
+    THeaderFooterWalk(OleObject document, QString collection)
+        : FDocument(std::move(document)), FCollection(std::move(collection))
+    {
+    }
+
+    THeaderFooterStories::TWalk run()
+    {
+        try {
+            const OleObject sections = FDocument.postGetObject(QStringLiteral("Sections"));
+            const int sectionCount = read([&] { return sections.get(QStringLiteral("Count")).toInt(); });
+            for (int s = 1; s <= sectionCount; ++s) {
+                OleObject items;
+                const int count = read([&] {
+                    items = sections.postCallObject(QStringLiteral("Item"), {std::int32_t(s)}).postGetObject(FCollection);
+                    return items.get(QStringLiteral("Count")).toInt();
+                });
+                for (int k = 1; k <= count; ++k) {
+                    OleObject part;
+                    const bool linked = read([&] {
+                        part = items.postCallObject(QStringLiteral("Item"), {std::int32_t(k)});
+                        return part.get(QStringLiteral("LinkToPrevious")).toBool();
+                    });
+                    if (linked)
+                        continue;
+                    // The last call of the walk is asked at once: its error
+                    // must come back here, not with a line's search.
+                    const bool last = k == count && s == sectionCount;
+                    OleObject range;
+                    try {
+                        range = last ? part.getObject(QStringLiteral("Range")) : part.postGetObject(QStringLiteral("Range"));
+                    } catch (const Exception& e) {
+                        rangeFailed(e);
+                    }
+                    if (range && !last)
+                        FPending = THeaderFooterStories::TPart{part, range};
+                    else
+                        FWalk.parts.append({part, range});
                 }
-                walk.parts.append({part, range});
+            }
+        } catch (const Exception&) {
+            if (FPending) {
+                // The error came after the posted Range ran (unless Word went).
+                if (FPending->range.dispatch()->isServerGone())
+                    FPending->range = OleObject();
+                FWalk.parts.append(*std::exchange(FPending, std::nullopt));
+            }
+            FWalk.failure = std::current_exception();
+        }
+        return std::move(FWalk);
+    }
+
+private:
+    // A read that carries the calls posted before it. An error of the
+    // posted Range of the part before is that part's: it goes to the walk
+    // without its text, and the read's calls, which did not run, are made
+    // again. An error of the walk's own posted calls is raised as the call
+    // made alone raises it.
+    template <class Step>
+    auto read(const Step& step) -> decltype(step())
+    {
+        for (;;) {
+            try {
+                auto value = step();
+                if (FPending)
+                    FWalk.parts.append(*std::exchange(FPending, std::nullopt));
+                FRead = true;
+                return value;
+            } catch (ole::EOleSysError& e) {
+                const QString posted = e.postedMember();
+                if (posted.isEmpty() || (!FRead && posted != QLatin1String("Sections")))
+                    throw; // the read's own error, or one of calls posted before the walk
+                e.setPostedMember(QString());
+                if (!FPending || posted != QLatin1String("Range"))
+                    throw;
+                const OleObject part = std::exchange(FPending, std::nullopt)->part;
+                rangeFailed(e);
+                FWalk.parts.append({part, OleObject()});
             }
         }
-    } catch (const Exception&) {
-        walk.failure = std::current_exception();
     }
-    return walk;
-}
+
+    // Inside a catch block: a part whose Range Word did not give. Its text
+    // is not searched; its shapes may be. A story that cannot be read is
+    // the document's error.
+    static void rangeFailed(const Exception& e) { rethrowIfDamaged(e); }
+
+    OleObject FDocument;
+    QString FCollection;
+    THeaderFooterStories::TWalk FWalk;
+    // The part whose Range was posted and has not come back yet.
+    std::optional<THeaderFooterStories::TPart> FPending;
+    // Whether a read came back: every call posted since is the walk's own.
+    bool FRead = false;
+};
 
 } // namespace
 
@@ -155,7 +228,7 @@ const THeaderFooterStories::TWalk& THeaderFooterStories::walk(const QString& col
 {
     std::optional<TWalk>& walked = collection == QLatin1String("Headers") ? FHeaders : FFooters;
     if (!walked)
-        walked = walkHeadersOrFooters(FDocument, collection);
+        walked = THeaderFooterWalk(FDocument, collection).run();
     return *walked;
 }
 
@@ -254,7 +327,9 @@ void TLookInPlaces::searchBody(const OleObject& document)
     DefaultLogger()->logDebug(QStringLiteral("Processing searchBody..."));
     TSettingsBaseWithList& job = FJob.replaceSettings();
     const bool debugLines = llDebug <= DefaultLogger()->GetThreadLogLevel(GetGlobalLogLevel());
-    const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
+    // Travels with the first Item, which raises its error.
+    const OleObject stories = document.postGetObject(QStringLiteral("StoryRanges"));
+    bool storiesAnswered = false;
     const TReplaceEngine::TCaptionBatch caption(FEngine);
     // Only the body's story types: the others (6 to 17) are searched as
     // headers, footers or not at all.
@@ -262,6 +337,7 @@ void TLookInPlaces::searchBody(const OleObject& document)
         try {
             // Most documents lack most story types: that failure is an answer.
             const OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(i)});
+            storiesAnswered = true;
             raiseIfDamaged(item);
             if (item.failed()) {
                 DefaultLogger()->logDebug(QStringLiteral("story type %d: %s"), {i, item.failure->message});
@@ -321,6 +397,13 @@ void TLookInPlaces::searchBody(const OleObject& document)
                 range = range.getObject(QStringLiteral("NextStoryRange"));
             }
         } catch (const Exception& e) {
+            // What the StoryRanges get (or a call posted before it) raised,
+            // or a Word that went meanwhile, ends the document as that get
+            // made alone did.
+            if (!storiesAnswered && stories.dispatch()->isServerGone())
+                throw;
+            if (!storiesAnswered)
+                rethrowIfPosted(e);
             // A story that cannot be read is the document's error; any other
             // error in a story leaves the rest of its type. The next type follows.
             rethrowIfDamaged(e);

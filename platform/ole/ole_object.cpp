@@ -123,6 +123,13 @@ OleObject OleObject::postGetObject(const QString& name, const QList<OleVariant>&
     return OleObject(FDispatch->postGetObject(FDispatch->idOfName(name), args));
 }
 
+OleObject OleObject::postCallObject(const QString& name, const QList<OleVariant>& positional) const
+{
+    if (!FDispatch)
+        objectRequired(name);
+    return OleObject(FDispatch->postGetObject(FDispatch->idOfName(name), positional, InvokeKind::Method));
+}
+
 namespace {
 
 ChainAnswers::Answer answerOf(const std::function<OleVariant()>& step)

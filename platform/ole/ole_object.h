@@ -52,6 +52,8 @@ public:
     void post(const QString& name, const QList<OleVariant>& positional = {}, const QList<NamedArgument>& named = {}) const;
     // A property get that must give an object (Dispatch::postGetObject).
     OleObject postGetObject(const QString& name, const QList<OleVariant>& args = {}) const;
+    // The same for a method call that must give an object (a collection's Item).
+    OleObject postCallObject(const QString& name, const QList<OleVariant>& positional = {}) const;
     // A method call and property gets that follow it, made exactly as the
     // caller would make them one by one: each follow-up runs only while the
     // steps before it allow (FollowUpGet::When). An object of another process

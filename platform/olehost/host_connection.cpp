@@ -781,17 +781,17 @@ void RemoteDispatch::post(DispId member, InvokeKind kind, const QList<OleVariant
         impl.flushPosted();
 }
 
-std::shared_ptr<Dispatch> RemoteDispatch::postGetObject(DispId member, const QList<OleVariant>& positional)
+std::shared_ptr<Dispatch> RemoteDispatch::postGetObject(DispId member, const QList<OleVariant>& positional, InvokeKind kind)
 {
     HostConnection::Impl& impl = *FConnection->FImpl;
     if (impl.gone)
         serverFault();
-    wire::Request request = callRequest(member, InvokeKind::PropertyGet, positional, {});
+    wire::Request request = callRequest(member, kind, positional, {});
     std::unique_lock call(impl.callLock);
     // Past the last id a client may choose, the get is answered as any other.
     if (impl.lastPromise >= ~wire::PromisedHandleBit) {
         call.unlock();
-        return Dispatch::postGetObject(member, positional);
+        return Dispatch::postGetObject(member, positional, kind);
     }
     if (impl.namesUnsentPromise(positional, {}))
         impl.flushPosted();

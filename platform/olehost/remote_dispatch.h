@@ -32,7 +32,8 @@ public:
                              const QList<ole::DispatchArgument>& named) override;
     void post(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
               const QList<ole::DispatchArgument>& named) override;
-    std::shared_ptr<ole::Dispatch> postGetObject(ole::DispId member, const QList<ole::OleVariant>& positional) override;
+    std::shared_ptr<ole::Dispatch> postGetObject(ole::DispId member, const QList<ole::OleVariant>& positional,
+                                                 ole::InvokeKind kind = ole::InvokeKind::PropertyGet) override;
     // One request when every follow-up is an object of this connection.
     std::optional<ole::ChainAnswers> invokeChain(ole::DispId member, const QList<ole::OleVariant>& positional,
                                                  const QList<ole::DispatchArgument>& named, const QList<Get>& followUps,
