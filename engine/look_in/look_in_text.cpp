@@ -121,10 +121,11 @@ bool searchesHeaderOrFooterExtras(const TSearchLine& line)
 
 // A walk of a document's headers or footers in as few round trips as Word
 // in another process allows: the objects (Sections, each Item, Headers or
-// Footers, Range) are posted, and only the counts and LinkToPrevious are
-// read, each carrying the calls posted before it. Word gets the calls one by
-// one as ever, in the same order; an error comes back as the call's that
-// raised it. Word in this process makes each call at once.
+// Footers) are posted, each count is read with them, and each item's
+// LinkToPrevious travels with its Range, which Word gives only when the
+// link is false. Word gets the calls one by one as ever, in the same order;
+// an error comes back as the call's that raised it. Word in this process
+// makes each call at once.
 class THeaderFooterWalk {
 public:
     THeaderFooterWalk(OleObject document, QString collection)
@@ -136,90 +137,47 @@ public:
     {
         try {
             const OleObject sections = FDocument.postGetObject(QStringLiteral("Sections"));
-            const int sectionCount = read([&] { return sections.get(QStringLiteral("Count")).toInt(); });
+            const int sectionCount = sections.get(QStringLiteral("Count")).toInt();
+            // Every call posted from here on is the walk's own.
+            FOwnPosted = true;
             for (int s = 1; s <= sectionCount; ++s) {
-                OleObject items;
-                const int count = read([&] {
-                    items = sections.postCallObject(QStringLiteral("Item"), {std::int32_t(s)}).postGetObject(FCollection);
-                    return items.get(QStringLiteral("Count")).toInt();
-                });
+                const OleObject items = sections.postCallObject(QStringLiteral("Item"), {std::int32_t(s)}).postGetObject(FCollection);
+                const int count = items.get(QStringLiteral("Count")).toInt();
                 for (int k = 1; k <= count; ++k) {
-                    OleObject part;
-                    const bool linked = read([&] {
-                        part = items.postCallObject(QStringLiteral("Item"), {std::int32_t(k)});
-                        return part.get(QStringLiteral("LinkToPrevious")).toBool();
-                    });
-                    if (linked)
+                    const OleObject part = items.postCallObject(QStringLiteral("Item"), {std::int32_t(k)});
+                    const ole::ChainAnswers answers = part.getThenGet(
+                        QStringLiteral("LinkToPrevious"), {{part, QStringLiteral("Range"), ole::FollowUpGet::AfterFalse}});
+                    if (answers.value().toBool())
                         continue;
-                    // The last call of the walk is asked at once: its error
-                    // must come back here, not with a line's search.
-                    const bool last = k == count && s == sectionCount;
                     OleObject range;
                     try {
-                        range = last ? part.getObject(QStringLiteral("Range")) : part.postGetObject(QStringLiteral("Range"));
+                        range = answers.followUp(0).toObject();
                     } catch (const Exception& e) {
-                        rangeFailed(e);
+                        // Its text is not searched; its shapes may be. A
+                        // story that cannot be read is the document's error.
+                        rethrowIfDamaged(e);
                     }
-                    if (range && !last)
-                        FPending = THeaderFooterStories::TPart{part, range};
-                    else
-                        FWalk.parts.append({part, range});
+                    FWalk.parts.append({part, range});
                 }
             }
+        } catch (ole::EOleSysError& e) {
+            // An error of the walk's own posted calls is raised as the call
+            // made alone raises it; one of calls posted before the walk
+            // keeps its mark.
+            if (FOwnPosted || e.postedMember() == QLatin1String("Sections"))
+                e.setPostedMember(QString());
+            FWalk.failure = std::current_exception();
         } catch (const Exception&) {
-            if (FPending) {
-                // The error came after the posted Range ran (unless Word went).
-                if (FPending->range.dispatch()->isServerGone())
-                    FPending->range = OleObject();
-                FWalk.parts.append(*std::exchange(FPending, std::nullopt));
-            }
             FWalk.failure = std::current_exception();
         }
         return std::move(FWalk);
     }
 
 private:
-    // A read that carries the calls posted before it. An error of the
-    // posted Range of the part before is that part's: it goes to the walk
-    // without its text, and the read's calls, which did not run, are made
-    // again. An error of the walk's own posted calls is raised as the call
-    // made alone raises it.
-    template <class Step>
-    auto read(const Step& step) -> decltype(step())
-    {
-        for (;;) {
-            try {
-                auto value = step();
-                if (FPending)
-                    FWalk.parts.append(*std::exchange(FPending, std::nullopt));
-                FRead = true;
-                return value;
-            } catch (ole::EOleSysError& e) {
-                const QString posted = e.postedMember();
-                if (posted.isEmpty() || (!FRead && posted != QLatin1String("Sections")))
-                    throw; // the read's own error, or one of calls posted before the walk
-                e.setPostedMember(QString());
-                if (!FPending || posted != QLatin1String("Range"))
-                    throw;
-                const OleObject part = std::exchange(FPending, std::nullopt)->part;
-                rangeFailed(e);
-                FWalk.parts.append({part, OleObject()});
-            }
-        }
-    }
-
-    // Inside a catch block: a part whose Range Word did not give. Its text
-    // is not searched; its shapes may be. A story that cannot be read is
-    // the document's error.
-    static void rangeFailed(const Exception& e) { rethrowIfDamaged(e); }
-
     OleObject FDocument;
     QString FCollection;
     THeaderFooterStories::TWalk FWalk;
-    // The part whose Range was posted and has not come back yet.
-    std::optional<THeaderFooterStories::TPart> FPending;
-    // Whether a read came back: every call posted since is the walk's own.
-    bool FRead = false;
+    bool FOwnPosted = false;
 };
 
 } // namespace

@@ -516,8 +516,9 @@ TEST_F(HeaderFooterHost, AnAddedLineCostsItsOwnCallsOnly)
 }
 
 // The walk of the headers and footers posts the objects it asks for (the
-// sections, each item, the headers or footers, each range): through the host
-// only the counts and LinkToPrevious cost a round trip, and Word sees the
+// sections, each item, the headers or footers) and asks each range with its
+// item's LinkToPrevious: through the host only the counts and LinkToPrevious
+// cost a round trip, and Word sees the
 // calls it sees in this process, in the same order, whatever raises where. A
 // range Word does not give leaves that story's text out; one that cannot be
 // read, and any other error, ends the walk as before.
@@ -563,8 +564,8 @@ TEST_F(HeaderFooterHost, TheWalkPostsItsObjectsAndWordSeesTheSameCalls)
     }
     // What the walks cost through the host: per walk (headers, then
     // footers) the count of sections, the count of each section's headers
-    // or footers and the LinkToPrevious of each of their three items, the
-    // ranges travelling with those reads: 2 x (1 + 2 + 6). Then per story of
+    // or footers and the LinkToPrevious of each of their three items, with
+    // its Range when it is false: 2 x (1 + 2 + 6). Then per story of
     // its own (four headers, three footers) the Saved get and the
     // Find.Execute with its follow-ups: 7 x 2. Asked one by one, the walks
     // took 47 round trips.
