@@ -354,14 +354,20 @@ void TLookInPlaces::searchBody(const OleObject& document)
                 }
                 range = range.getObject(QStringLiteral("NextStoryRange"));
             }
-        } catch (const Exception& e) {
+        } catch (Exception& e) {
             // What the StoryRanges get (or a call posted before it) raised,
             // or a Word that went meanwhile, ends the document as that get
             // made alone did.
-            if (!storiesAnswered && stories.dispatch()->isServerGone())
-                throw;
-            if (!storiesAnswered)
-                rethrowIfPosted(e);
+            if (!storiesAnswered) {
+                auto* posted = dynamic_cast<ole::EOleSysError*>(&e);
+                if (posted && posted->postedMember().isEmpty())
+                    posted = nullptr;
+                if (posted || stories.dispatch()->isServerGone()) {
+                    if (posted && posted->postedMember() == QLatin1String("StoryRanges"))
+                        posted->setPostedMember(QString());
+                    throw;
+                }
+            }
             // A story that cannot be read is the document's error; any other
             // error in a story leaves the rest of its type. The next type follows.
             rethrowIfDamaged(e);

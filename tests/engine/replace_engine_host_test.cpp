@@ -371,6 +371,14 @@ TEST_F(GlossaryHost, AHostGoneDuringASeriesEndsTheStoryAsDuringOneSearch)
 }
 
 
+// What a search raised, with the posted call it is marked with.
+QString raisedText(const Exception& e)
+{
+    const auto* ole = dynamic_cast<const ole::EOleSysError*>(&e);
+    const QString posted = ole && !ole->postedMember().isEmpty() ? QStringLiteral(" posted by ") + ole->postedMember() : QString();
+    return e.className() + QLatin1Char(' ') + e.message() + posted;
+}
+
 // Headers and footers with a glossary: the document's headers and footers
 // are walked once, each story's lines go to the host as series, and every
 // line finds, counts, reports and changes what it does line by line in this
@@ -440,7 +448,7 @@ protected:
                     job.places.searchFooters(job.document, *line);
                 }
             } catch (const Exception& e) {
-                outcome.raised = e.className() + QLatin1Char(' ') + e.message();
+                outcome.raised = raisedText(e);
             }
         }
         outcome.roundTrips = inHost ? host->connection->roundTrips() - trips : 0;
@@ -612,7 +620,7 @@ TEST_F(HeaderFooterHost, TheBodyPassAsksStoryRangesWithItsFirstItem)
         try {
             job.places.searchBody(job.document);
         } catch (const Exception& e) {
-            outcome.raised = e.className() + QLatin1Char(' ') + e.message();
+            outcome.raised = raisedText(e);
         }
         outcome.roundTrips = inHost ? host->connection->roundTrips() - trips : 0;
         outcome.calls = script->calls;
