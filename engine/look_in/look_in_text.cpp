@@ -119,35 +119,66 @@ bool searchesHeaderOrFooterExtras(const TSearchLine& line)
     return holdsPlace(ranges, liHyperlinkAddresses) || holdsPlace(ranges, liShapes) || holdsPlace(ranges, liInlineShapes);
 }
 
-THeaderFooterStories::TWalk walkHeadersOrFooters(const OleObject& document, const QString& collection)
-{
-    THeaderFooterStories::TWalk walk;
-    try {
-        const OleObject sections = document.getObject(QStringLiteral("Sections"));
-        const int sectionCount = sections.get(QStringLiteral("Count")).toInt();
-        for (int s = 1; s <= sectionCount; ++s) {
-            const OleObject items = sections.call(QStringLiteral("Item"), {std::int32_t(s)}).toObject().getObject(collection);
-            const int count = items.get(QStringLiteral("Count")).toInt();
-            for (int k = 1; k <= count; ++k) {
-                const OleObject part = items.call(QStringLiteral("Item"), {std::int32_t(k)}).toObject();
-                if (part.get(QStringLiteral("LinkToPrevious")).toBool())
-                    continue;
-                OleObject range;
-                try {
-                    range = part.getObject(QStringLiteral("Range"));
-                } catch (const Exception& e) {
-                    // Its text is not searched; its shapes may be. A story
-                    // that cannot be read is the document's error.
-                    rethrowIfDamaged(e);
-                }
-                walk.parts.append({part, range});
-            }
-        }
-    } catch (const Exception&) {
-        walk.failure = std::current_exception();
+// A walk of a document's headers or footers in as few round trips as Word
+// in another process allows: the objects (Sections, each Item, Headers or
+// Footers) are posted, each count is read with them, and each item's
+// LinkToPrevious travels with its Range, which Word gives only when the
+// link is false. Word gets the calls one by one as ever, in the same order;
+// an error comes back as the call's that raised it. Word in this process
+// makes each call at once.
+class THeaderFooterWalk {
+public:
+    THeaderFooterWalk(OleObject document, QString collection)
+        : FDocument(std::move(document)), FCollection(std::move(collection))
+    {
     }
-    return walk;
-}
+
+    THeaderFooterStories::TWalk run()
+    {
+        try {
+            const OleObject sections = FDocument.postGetObject(QStringLiteral("Sections"));
+            const int sectionCount = sections.get(QStringLiteral("Count")).toInt();
+            // Every call posted from here on is the walk's own.
+            FOwnPosted = true;
+            for (int s = 1; s <= sectionCount; ++s) {
+                const OleObject items = sections.postCallObject(QStringLiteral("Item"), {std::int32_t(s)}).postGetObject(FCollection);
+                const int count = items.get(QStringLiteral("Count")).toInt();
+                for (int k = 1; k <= count; ++k) {
+                    const OleObject part = items.postCallObject(QStringLiteral("Item"), {std::int32_t(k)});
+                    const ole::ChainAnswers answers = part.getThenGet(
+                        QStringLiteral("LinkToPrevious"), {{part, QStringLiteral("Range"), ole::FollowUpGet::AfterFalse}});
+                    if (answers.value().toBool())
+                        continue;
+                    OleObject range;
+                    try {
+                        range = answers.followUp(0).toObject();
+                    } catch (const Exception& e) {
+                        // Its text is not searched; its shapes may be. A
+                        // story that cannot be read is the document's error.
+                        rethrowIfDamaged(e);
+                    }
+                    FWalk.parts.append({part, range});
+                }
+            }
+        } catch (ole::EOleSysError& e) {
+            // An error of the walk's own posted calls is raised as the call
+            // made alone raises it; one of calls posted before the walk
+            // keeps its mark.
+            if (FOwnPosted || e.postedMember() == QLatin1String("Sections"))
+                e.setPostedMember(QString());
+            FWalk.failure = std::current_exception();
+        } catch (const Exception&) {
+            FWalk.failure = std::current_exception();
+        }
+        return std::move(FWalk);
+    }
+
+private:
+    OleObject FDocument;
+    QString FCollection;
+    THeaderFooterStories::TWalk FWalk;
+    bool FOwnPosted = false;
+};
 
 } // namespace
 
@@ -155,7 +186,7 @@ const THeaderFooterStories::TWalk& THeaderFooterStories::walk(const QString& col
 {
     std::optional<TWalk>& walked = collection == QLatin1String("Headers") ? FHeaders : FFooters;
     if (!walked)
-        walked = walkHeadersOrFooters(FDocument, collection);
+        walked = THeaderFooterWalk(FDocument, collection).run();
     return *walked;
 }
 
@@ -254,7 +285,9 @@ void TLookInPlaces::searchBody(const OleObject& document)
     DefaultLogger()->logDebug(QStringLiteral("Processing searchBody..."));
     TSettingsBaseWithList& job = FJob.replaceSettings();
     const bool debugLines = llDebug <= DefaultLogger()->GetThreadLogLevel(GetGlobalLogLevel());
-    const OleObject stories = document.getObject(QStringLiteral("StoryRanges"));
+    // Travels with the first Item, which raises its error.
+    const OleObject stories = document.postGetObject(QStringLiteral("StoryRanges"));
+    bool storiesAnswered = false;
     const TReplaceEngine::TCaptionBatch caption(FEngine);
     // Only the body's story types: the others (6 to 17) are searched as
     // headers, footers or not at all.
@@ -262,6 +295,7 @@ void TLookInPlaces::searchBody(const OleObject& document)
         try {
             // Most documents lack most story types: that failure is an answer.
             const OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(i)});
+            storiesAnswered = true;
             raiseIfDamaged(item);
             if (item.failed()) {
                 DefaultLogger()->logDebug(QStringLiteral("story type %d: %s"), {i, item.failure->message});
@@ -320,7 +354,20 @@ void TLookInPlaces::searchBody(const OleObject& document)
                 }
                 range = range.getObject(QStringLiteral("NextStoryRange"));
             }
-        } catch (const Exception& e) {
+        } catch (Exception& e) {
+            // What the StoryRanges get (or a call posted before it) raised,
+            // or a Word that went meanwhile, ends the document as that get
+            // made alone did.
+            if (!storiesAnswered) {
+                auto* posted = dynamic_cast<ole::EOleSysError*>(&e);
+                if (posted && posted->postedMember().isEmpty())
+                    posted = nullptr;
+                if (posted || stories.dispatch()->isServerGone()) {
+                    if (posted && posted->postedMember() == QLatin1String("StoryRanges"))
+                        posted->setPostedMember(QString());
+                    throw;
+                }
+            }
             // A story that cannot be read is the document's error; any other
             // error in a story leaves the rest of its type. The next type follows.
             rethrowIfDamaged(e);

@@ -75,9 +75,9 @@ void Dispatch::post(DispId member, InvokeKind kind, const QList<OleVariant>& pos
     invoke(member, kind, positional, named);
 }
 
-std::shared_ptr<Dispatch> Dispatch::postGetObject(DispId member, const QList<OleVariant>& positional)
+std::shared_ptr<Dispatch> Dispatch::postGetObject(DispId member, const QList<OleVariant>& positional, InvokeKind kind)
 {
-    const OleVariant value = invoke(member, InvokeKind::PropertyGet, positional, {});
+    const OleVariant value = invoke(member, kind, positional, {});
     auto object = value.vt() == VT_DISPATCH ? value.toObject().dispatch() : nullptr;
     if (!object)
         throw EOleSysError(E_POINTER_);

@@ -72,11 +72,13 @@ public:
     // the posted member (EOleSysError::postedMember). The default runs it now.
     virtual void post(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                       const QList<DispatchArgument>& named);
-    // A property get that gives an object, handed over before its answer (as
-    // post holds calls back). When the get fails or gives no object, the
-    // error is raised as a posted call's, and again by every call on the
+    // A property get (or, as `kind` says, a method call such as a
+    // collection's Item) that gives an object, handed over before its answer
+    // (as post holds calls back). When the call fails or gives no object,
+    // the error is raised as a posted call's, and again by every call on the
     // object handed over. The default runs it now; no object raises E_POINTER_.
-    virtual std::shared_ptr<Dispatch> postGetObject(DispId member, const QList<OleVariant>& positional);
+    virtual std::shared_ptr<Dispatch> postGetObject(DispId member, const QList<OleVariant>& positional,
+                                                    InvokeKind kind = InvokeKind::PropertyGet);
     // Another interface of the same object, or null (E_NOINTERFACE). The
     // default answers "IDispatch" and "IUnknown" (by name or IID) with the
     // object itself.

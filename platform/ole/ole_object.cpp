@@ -123,6 +123,13 @@ OleObject OleObject::postGetObject(const QString& name, const QList<OleVariant>&
     return OleObject(FDispatch->postGetObject(FDispatch->idOfName(name), args));
 }
 
+OleObject OleObject::postCallObject(const QString& name, const QList<OleVariant>& positional) const
+{
+    if (!FDispatch)
+        objectRequired(name);
+    return OleObject(FDispatch->postGetObject(FDispatch->idOfName(name), positional, InvokeKind::Method));
+}
+
 namespace {
 
 ChainAnswers::Answer answerOf(const std::function<OleVariant()>& step)
@@ -175,27 +182,26 @@ std::optional<QList<ChainedCalls::Get>> chainedGets(const QList<FollowUpGet>& fo
     return gets;
 }
 
-} // namespace
-
-ChainAnswers OleObject::callThenGet(const QString& name, const QList<OleVariant>& positional,
-                                    const QList<NamedArgument>& named, const QList<FollowUpGet>& followUps,
-                                    ChainAfterCallError afterError) const
+// A method call or property get and the gets that follow it (OleObject::callThenGet).
+ChainAnswers chainThenGet(const std::shared_ptr<Dispatch>& dispatch, const QString& name, InvokeKind kind,
+                          const QList<OleVariant>& positional, const QList<NamedArgument>& named,
+                          const QList<FollowUpGet>& followUps, ChainAfterCallError afterError)
 {
     std::optional<ChainAnswers> together;
     ChainAnswers answers;
     answers.call = answerOf([&] {
-        if (!FDispatch)
+        if (!dispatch)
             objectRequired(name);
         QList<DispatchArgument> arguments;
-        const DispId member = resolve(*FDispatch, name, named, arguments);
-        if (auto* chained = dynamic_cast<ChainedCalls*>(FDispatch.get())) {
+        const DispId member = resolve(*dispatch, name, named, arguments);
+        if (auto* chained = dynamic_cast<ChainedCalls*>(dispatch.get())) {
             if (const std::optional<QList<ChainedCalls::Get>> gets = chainedGets(followUps)) {
-                together = chained->invokeChain(member, positional, arguments, *gets, afterError);
+                together = chained->invokeChain(member, kind, positional, arguments, *gets, afterError);
                 if (together)
                     return OleVariant();
             }
         }
-        return FDispatch->invoke(member, InvokeKind::Method, positional, arguments);
+        return dispatch->invoke(member, kind, positional, arguments);
     });
     if (together)
         return std::move(*together);
@@ -210,8 +216,26 @@ ChainAnswers OleObject::callThenGet(const QString& name, const QList<OleVariant>
     return answers;
 }
 
+} // namespace
+
+ChainAnswers OleObject::callThenGet(const QString& name, const QList<OleVariant>& positional,
+                                    const QList<NamedArgument>& named, const QList<FollowUpGet>& followUps,
+                                    ChainAfterCallError afterError) const
+{
+    return chainThenGet(FDispatch, name, InvokeKind::Method, positional, named, followUps, afterError);
+}
+
+ChainAnswers OleObject::getThenGet(const QString& name, const QList<FollowUpGet>& followUps) const
+{
+    return chainThenGet(FDispatch, name, InvokeKind::PropertyGet, {}, {}, followUps, ChainAfterCallError::Stop);
+}
+
 ChainStep chainStepOf(const OleVariant& value)
 {
+    // An object is no Boolean; its default value is not asked (a call Word
+    // would see).
+    if (value.vt() == VT_DISPATCH)
+        return ChainStep::Raised;
     try {
         return value.toBool() ? ChainStep::True : ChainStep::False;
     } catch (const Exception&) {

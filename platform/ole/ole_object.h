@@ -52,6 +52,8 @@ public:
     void post(const QString& name, const QList<OleVariant>& positional = {}, const QList<NamedArgument>& named = {}) const;
     // A property get that must give an object (Dispatch::postGetObject).
     OleObject postGetObject(const QString& name, const QList<OleVariant>& args = {}) const;
+    // The same for a method call that must give an object (a collection's Item).
+    OleObject postCallObject(const QString& name, const QList<OleVariant>& positional = {}) const;
     // A method call and property gets that follow it, made exactly as the
     // caller would make them one by one: each follow-up runs only while the
     // steps before it allow (FollowUpGet::When). An object of another process
@@ -59,6 +61,10 @@ public:
     // Errors are kept, not raised: ChainAnswers raises each where it is read.
     ChainAnswers callThenGet(const QString& name, const QList<OleVariant>& positional, const QList<NamedArgument>& named,
                              const QList<FollowUpGet>& followUps, ChainAfterCallError afterError) const;
+    // The same for a property get whose answer the follow-ups depend on (a
+    // header's Range only when its LinkToPrevious is false); the get's own
+    // error ends the chain.
+    ChainAnswers getThenGet(const QString& name, const QList<FollowUpGet>& followUps) const;
     // Another interface of the object; Nothing when it has none.
     OleObject queryInterface(const QString& iid) const;
 
@@ -83,7 +89,8 @@ struct FollowUpGet {
 
 // How a step of a chain ended, which decides whether the next one runs.
 enum class ChainStep { True, False, Raised };
-// The end of a step that answered `value`: Raised when it reads as no Boolean.
+// The end of a step that answered `value`: Raised when it reads as no Boolean
+// (an object among them, without asking its default value).
 ChainStep chainStepOf(const OleVariant& value);
 // The end of the call's step once its error (or non-Boolean answer) is
 // taken as `afterError` says.
@@ -126,8 +133,9 @@ public:
     // The answers; null when these follow-ups cannot travel with the call
     // (an object of another connection), and nothing was sent. Raises as the
     // call would when it cannot go or the host is gone: that is the call's
-    // error, and the follow-ups are then asked one by one.
-    virtual std::optional<ChainAnswers> invokeChain(DispId member, const QList<OleVariant>& positional,
+    // error, and the follow-ups are then asked one by one. The call is a
+    // method call or a property get, as `kind` says.
+    virtual std::optional<ChainAnswers> invokeChain(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                                                     const QList<DispatchArgument>& named, const QList<Get>& followUps,
                                                     ChainAfterCallError afterError) = 0;
     // Whether a series' links on this object with these follow-ups travel

@@ -850,17 +850,17 @@ void RemoteDispatch::post(DispId member, InvokeKind kind, const QList<OleVariant
         impl.flushPosted();
 }
 
-std::shared_ptr<Dispatch> RemoteDispatch::postGetObject(DispId member, const QList<OleVariant>& positional)
+std::shared_ptr<Dispatch> RemoteDispatch::postGetObject(DispId member, const QList<OleVariant>& positional, InvokeKind kind)
 {
     HostConnection::Impl& impl = *FConnection->FImpl;
     if (impl.gone)
         serverFault();
-    wire::Request request = callRequest(member, InvokeKind::PropertyGet, positional, {});
+    wire::Request request = callRequest(member, kind, positional, {});
     std::unique_lock call(impl.callLock);
     // Past the last id a client may choose, the get is answered as any other.
     if (impl.lastPromise >= ~wire::PromisedHandleBit) {
         call.unlock();
-        return Dispatch::postGetObject(member, positional);
+        return Dispatch::postGetObject(member, positional, kind);
     }
     if (impl.namesUnsentPromise(positional, {}))
         impl.flushPosted();
@@ -881,7 +881,7 @@ std::shared_ptr<Dispatch> RemoteDispatch::postGetObject(DispId member, const QLi
     return promised;
 }
 
-std::optional<ChainAnswers> RemoteDispatch::invokeChain(DispId member, const QList<OleVariant>& positional,
+std::optional<ChainAnswers> RemoteDispatch::invokeChain(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                                                        const QList<DispatchArgument>& named, const QList<Get>& followUps,
                                                        ChainAfterCallError afterError)
 {
@@ -890,7 +890,7 @@ std::optional<ChainAnswers> RemoteDispatch::invokeChain(DispId member, const QLi
         return std::nullopt;
     if (impl.gone)
         serverFault();
-    wire::Request request = chainRequest(member, positional, named, followUps, afterError);
+    wire::Request request = chainRequest(member, kind, positional, named, followUps, afterError);
     {
         std::lock_guard call(impl.callLock);
         if (impl.namesUnsentPromise(positional, named))
@@ -902,11 +902,11 @@ std::optional<ChainAnswers> RemoteDispatch::invokeChain(DispId member, const QLi
     return answersOf(reply, postedMember);
 }
 
-wire::Request RemoteDispatch::chainRequest(DispId member, const QList<OleVariant>& positional,
+wire::Request RemoteDispatch::chainRequest(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                                            const QList<DispatchArgument>& named, const QList<Get>& followUps,
                                            ChainAfterCallError afterError) const
 {
-    wire::Request request = callRequest(member, InvokeKind::Method, positional, named);
+    wire::Request request = callRequest(member, kind, positional, named);
     request.kind = wire::RequestKind::Chain;
     request.afterError = afterError;
     request.followUps.reserve(static_cast<std::size_t>(followUps.size()));
@@ -954,7 +954,7 @@ void RemoteDispatch::queueLink(DispId member, const QList<OleVariant>& positiona
         throw EOleSysError(QStringLiteral("A link of a series asks an object of another connection"), E_INVALIDARG_);
     if (impl.gone)
         serverFault();
-    wire::Request link = chainRequest(member, positional, named, followUps, afterError);
+    wire::Request link = chainRequest(member, InvokeKind::Method, positional, named, followUps, afterError);
     for (std::size_t i = 0; i < link.followUps.size(); ++i)
         link.followUps[i].expected = static_cast<qsizetype>(i) < expected.size() && expected[static_cast<qsizetype>(i)];
     std::lock_guard call(impl.callLock);

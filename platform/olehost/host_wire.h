@@ -17,10 +17,10 @@
 // runs through ole::Dispatch::tryInvoke: a failure it answers goes back as
 // the call's error without being raised in the host.
 //
-// A chained call (RequestKind::Chain) is a method call followed by property
-// gets that the host runs after it, each only while the answers before it
-// allow (ole::chainGoesOn), so the host makes exactly the calls the client
-// would have made one by one. Its reply holds the call's answer or error and
+// A chained call (RequestKind::Chain) is a method call (or a property get)
+// followed by property gets that the host runs after it, each only while the
+// answers before it allow (ole::chainGoesOn), so the host makes exactly the
+// calls the client would have made one by one. Its reply holds the call's answer or error and
 // the answer or error of each follow-up that ran.
 //
 // A chained call may carry further chained calls (links of an

@@ -35,9 +35,10 @@ public:
                              const QList<ole::DispatchArgument>& named) override;
     void post(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
               const QList<ole::DispatchArgument>& named) override;
-    std::shared_ptr<ole::Dispatch> postGetObject(ole::DispId member, const QList<ole::OleVariant>& positional) override;
+    std::shared_ptr<ole::Dispatch> postGetObject(ole::DispId member, const QList<ole::OleVariant>& positional,
+                                                 ole::InvokeKind kind = ole::InvokeKind::PropertyGet) override;
     // One request when every follow-up is an object of this connection.
-    std::optional<ole::ChainAnswers> invokeChain(ole::DispId member, const QList<ole::OleVariant>& positional,
+    std::optional<ole::ChainAnswers> invokeChain(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
                                                  const QList<ole::DispatchArgument>& named, const QList<Get>& followUps,
                                                  ole::ChainAfterCallError afterError) override;
     // Links of a series (ole::ChainSeries) wait on the connection and go in
@@ -62,7 +63,7 @@ private:
     wire::Request callRequest(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
                               const QList<ole::DispatchArgument>& named) const;
     // The request of a chained call on this object.
-    wire::Request chainRequest(ole::DispId member, const QList<ole::OleVariant>& positional,
+    wire::Request chainRequest(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
                                const QList<ole::DispatchArgument>& named, const QList<Get>& followUps,
                                ole::ChainAfterCallError afterError) const;
     // A chain's reply as the answers of its call and follow-ups; an error of

@@ -38,6 +38,8 @@ struct LayerScript {
     QString raiseAt;
     QString dirtyAt;
     int raiseAtCall = 0;
+    // The code the raising member raises with.
+    ole::HResult raiseCode = ole::DISP_E_EXCEPTION;
     int dirtyAtCall = 0;
     // A member at whose nth call the host goes (its socket shut), and the
     // host's end of the socket.
@@ -70,7 +72,7 @@ protected:
             throw ole::EOleException(QStringLiteral("gone"), ole::DISP_E_EXCEPTION, QStringLiteral("Word"));
         }
         if (FScript->isCall(member, FScript->raiseAt, FScript->raiseAtCall))
-            throw ole::EOleException(member + QStringLiteral(" raised."), ole::DISP_E_EXCEPTION, QStringLiteral("Word"));
+            throw ole::EOleException(member + QStringLiteral(" raised."), FScript->raiseCode, QStringLiteral("Word"));
         if (FScript->isCall(member, FScript->dirtyAt, FScript->dirtyAtCall))
             OleObject(FScript->document).put(QStringLiteral("Saved"), false);
     }
@@ -369,6 +371,14 @@ TEST_F(GlossaryHost, AHostGoneDuringASeriesEndsTheStoryAsDuringOneSearch)
 }
 
 
+// What a search raised, with the posted call it is marked with.
+QString raisedText(const Exception& e)
+{
+    const auto* ole = dynamic_cast<const ole::EOleSysError*>(&e);
+    const QString posted = ole && !ole->postedMember().isEmpty() ? QStringLiteral(" posted by ") + ole->postedMember() : QString();
+    return e.className() + QLatin1Char(' ') + e.message() + posted;
+}
+
 // Headers and footers with a glossary: the document's headers and footers
 // are walked once, each story's lines go to the host as series, and every
 // line finds, counts, reports and changes what it does line by line in this
@@ -380,6 +390,8 @@ public:
         QStringList errors;
         QList<int> changes;
         QStringList texts;
+        // What the search raised (the walk's error).
+        QString raised;
         std::uint64_t roundTrips = 0;
         // The headers and footers of their own.
         qsizetype stories = 0;
@@ -404,7 +416,8 @@ protected:
     // of a document of two sections (three headers and one footer of their
     // own, one footer linked); `together` through searchHeadersAndFooters,
     // else line by line; `raiseAt` a member that raises at its nth call.
-    Outcome run(const QStringList& words, bool inHost, bool together, const QString& raiseAt = {}, int raiseAtCall = 0)
+    Outcome run(const QStringList& words, bool inHost, bool together, const QString& raiseAt = {}, int raiseAtCall = 0,
+                ole::HResult raiseCode = ole::DISP_E_EXCEPTION)
     {
         const QString file = path(QStringLiteral("Kopf und Fuß.docx"));
         word::test::allStoriesDocument().write(file);
@@ -423,14 +436,19 @@ protected:
         script->calls.clear();
         script->raiseAt = raiseAt;
         script->raiseAtCall = raiseAtCall;
+        script->raiseCode = raiseCode;
         const std::uint64_t trips = inHost ? host->connection->roundTrips() : 0;
         if (together) {
             THeaderFooterStories stories(job.document);
             EXPECT_TRUE(job.places.searchHeadersAndFooters(stories, lines));
         } else {
-            for (TSearchLine* line : lines) {
-                job.places.searchHeaders(job.document, *line);
-                job.places.searchFooters(job.document, *line);
+            try {
+                for (TSearchLine* line : lines) {
+                    job.places.searchHeaders(job.document, *line);
+                    job.places.searchFooters(job.document, *line);
+                }
+            } catch (const Exception& e) {
+                outcome.raised = raisedText(e);
             }
         }
         outcome.roundTrips = inHost ? host->connection->roundTrips() - trips : 0;
@@ -503,6 +521,129 @@ TEST_F(HeaderFooterHost, AnAddedLineCostsItsOwnCallsOnly)
     // a walk for every line took dozens per line.
     EXPECT_LE(double(all.roundTrips - one.roundTrips) / 40.0, 1.0) << all.roundTrips << " " << one.roundTrips;
     EXPECT_EQ(all.changes, QList<int>(41, 0));
+}
+
+// The walk of the headers and footers posts the objects it asks for (the
+// sections, each item, the headers or footers) and asks each range with its
+// item's LinkToPrevious: through the host only the counts and LinkToPrevious
+// cost a round trip, and Word sees the
+// calls it sees in this process, in the same order, whatever raises where. A
+// range Word does not give leaves that story's text out; one that cannot be
+// read, and any other error, ends the walk as before.
+TEST_F(HeaderFooterHost, TheWalkPostsItsObjectsAndWordSeesTheSameCalls)
+{
+    struct Case {
+        const char* name;
+        QString raiseAt;
+        int raiseAtCall = 0;
+        ole::HResult code = ole::DISP_E_EXCEPTION;
+    };
+    const QString range = QStringLiteral("Range"), item = QStringLiteral("Item"), count = QStringLiteral("Count");
+    const Case cases[] = {
+        {"nothing raises", {}},
+        {"the first range raises", range, 1},
+        {"the second range raises", range, 2},
+        {"the last header's range raises", range, 3},
+        {"the footer's range raises", range, 4},
+        {"every range raises", range, 0},
+        {"a range that cannot be read", range, 2, WordDocumentDamaged},
+        {"the last header's range cannot be read", range, 3, WordDocumentDamaged},
+        {"Sections raises", QStringLiteral("Sections"), 1},
+        {"the count of sections raises", count, 1},
+        {"the count of headers raises", count, 2},
+        {"Headers raises", QStringLiteral("Headers"), 1},
+        {"the second section raises", item, 5},
+        {"a header item raises", item, 3},
+        {"LinkToPrevious raises", QStringLiteral("LinkToPrevious"), 2},
+        {"Footers raises", QStringLiteral("Footers"), 2},
+    };
+    const QStringList words = {QStringLiteral("alpha")};
+    for (const Case& c : cases) {
+        const Outcome inProcess = run(words, false, false, c.raiseAt, c.raiseAtCall, c.code);
+        const Outcome inHost = run(words, true, false, c.raiseAt, c.raiseAtCall, c.code);
+        EXPECT_EQ(inHost.calls, inProcess.calls) << c.name;
+        EXPECT_EQ(inHost.raised, inProcess.raised) << c.name;
+        EXPECT_EQ(inHost.errors, inProcess.errors) << c.name;
+        EXPECT_EQ(inHost.changes, inProcess.changes) << c.name;
+        EXPECT_EQ(inHost.texts, inProcess.texts) << c.name;
+        if (!c.raiseAt.isEmpty()) {
+            EXPECT_TRUE(inProcess.calls.contains(c.raiseAt)) << c.name;
+        }
+    }
+    // What the walks cost through the host: per walk (headers, then
+    // footers) the count of sections, the count of each section's headers
+    // or footers and the LinkToPrevious of each of their three items, with
+    // its Range when it is false: 2 x (1 + 2 + 6). Then per story of
+    // its own (four headers, three footers) the Saved get and the
+    // Find.Execute with its follow-ups: 7 x 2. Asked one by one, the walks
+    // took 47 round trips.
+    const Outcome plain = run(words, true, false);
+    EXPECT_EQ(plain.raised, QString());
+    EXPECT_EQ(plain.changes, QList<int>{4});
+    EXPECT_EQ(plain.calls.count(QStringLiteral("LinkToPrevious")), 12);
+    EXPECT_EQ(plain.calls.count(range), 7);
+    EXPECT_EQ(plain.calls.count(QStringLiteral("Execute")), 7);
+    EXPECT_EQ(plain.roundTrips, 32u) << plain.calls.join(u' ').toStdString();
+}
+
+// The body pass asks for the document's StoryRanges with its first Item:
+// Word sees the calls it sees in this process, and an error of that get (or
+// of a call posted before it) ends the pass as it did when asked alone.
+TEST_F(HeaderFooterHost, TheBodyPassAsksStoryRangesWithItsFirstItem)
+{
+    struct Case {
+        const char* name;
+        QString raiseAt;
+        int raiseAtCall = 0;
+    };
+    const Case cases[] = {
+        {"nothing raises", {}},
+        {"StoryRanges raises", QStringLiteral("StoryRanges"), 1},
+        {"the first Item raises", QStringLiteral("Item"), 1},
+        {"StoryType raises", QStringLiteral("StoryType"), 2},
+        {"NextStoryRange raises", QStringLiteral("NextStoryRange"), 1},
+    };
+    const auto search = [this](const Case& c, bool inHost) {
+        const QString file = path(QStringLiteral("Körper.docx"));
+        word::test::allStoriesDocument().write(file);
+        auto script = std::make_shared<LayerScript>();
+        std::optional<RecordedHost> host;
+        Outcome outcome;
+        FakeReplaceJob job;
+        recordWord(job, script, host, inHost);
+        job.open(file);
+        TSearchLine& line = job.addLine(QStringLiteral("alpha"), QStringLiteral("ALPHA"));
+        script->calls.clear();
+        script->raiseAt = c.raiseAt;
+        script->raiseAtCall = c.raiseAtCall;
+        const std::uint64_t trips = inHost ? host->connection->roundTrips() : 0;
+        try {
+            job.places.searchBody(job.document);
+        } catch (const Exception& e) {
+            outcome.raised = raisedText(e);
+        }
+        outcome.roundTrips = inHost ? host->connection->roundTrips() - trips : 0;
+        outcome.calls = script->calls;
+        script->raiseAt.clear();
+        outcome.errors = job.errors;
+        outcome.changes = {line.ChangesCount()};
+        job.closeWithoutSaving();
+        return outcome;
+    };
+    for (const Case& c : cases) {
+        const Outcome inProcess = search(c, false);
+        const Outcome inHost = search(c, true);
+        EXPECT_EQ(inHost.calls, inProcess.calls) << c.name;
+        EXPECT_EQ(inHost.raised, inProcess.raised) << c.name;
+        EXPECT_EQ(inHost.errors, inProcess.errors) << c.name;
+        EXPECT_EQ(inHost.changes, inProcess.changes) << c.name;
+    }
+    EXPECT_FALSE(search(cases[1], true).raised.isEmpty());
+    // The StoryRanges get costs no round trip of its own: per story type
+    // its Item and StoryType, per story the Saved get, the Find.Execute with
+    // its follow-ups and NextStoryRange (five types, six stories).
+    const Outcome plain = search(cases[0], true);
+    EXPECT_EQ(plain.roundTrips, 28u) << plain.calls.join(u' ').toStdString();
 }
 
 } // namespace

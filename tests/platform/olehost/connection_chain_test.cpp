@@ -208,6 +208,52 @@ TEST_F(ChainedCallsTest, TheHostMakesTheCallsTheClientWouldMakeOneByOne)
     }
 }
 
+// A property get may lead a chain (a header's LinkToPrevious, then its Range
+// only when the link is false): one round trip, the same calls as one by one.
+TEST_F(ChainedCallsTest, AGetLeadsAChainAsACallDoes)
+{
+    const QString f = QStringLiteral("find.Found"), s = QStringLiteral("document.Saved");
+    const std::pair<Answer, QStringList> cases[] = {
+        {Answer::False, {f, s}}, {Answer::True, {f}}, {Answer::Raise, {f}}, {Answer::Text, {f}}};
+    for (const auto& [found, calls] : cases) {
+        find->script = {{QStringLiteral("Found"), found}};
+        const auto run = [&](const OleObject& findObject, const OleObject& documentObject) {
+            log->clear();
+            const QStringList answers = readAll(
+                findObject.getThenGet(QStringLiteral("Found"), {{documentObject, QStringLiteral("Saved"), FollowUpGet::AfterFalse}}));
+            return std::make_pair(*log, answers);
+        };
+        const auto inProcess = run(OleObject(find), OleObject(document));
+        const std::uint64_t trips = connection->roundTrips();
+        const auto remote = run(remoteFind, remoteDocument);
+        EXPECT_EQ(connection->roundTrips(), trips + 1);
+        EXPECT_EQ(inProcess.first, calls);
+        EXPECT_EQ(remote.first, calls);
+        EXPECT_EQ(remote.second, inProcess.second);
+    }
+}
+
+// An object answered by a step is no Boolean, and its default value is not
+// asked: that would be a call of its own.
+TEST(ChainStep, AnObjectEndsTheChainWithoutACall)
+{
+    class Counted : public DispatchObject {
+    public:
+        Counted()
+        {
+            addProperty(QStringLiteral("Value"), [this](const Arguments&) {
+                ++asked;
+                return OleVariant(false);
+            });
+            setDefaultMember(QStringLiteral("Value"));
+        }
+        int asked = 0;
+    };
+    const auto object = std::make_shared<Counted>();
+    EXPECT_EQ(chainStepOf(OleVariant(OleObject(object))), ChainStep::Raised);
+    EXPECT_EQ(object->asked, 0);
+}
+
 TEST_F(ChainedCallsTest, ErrorsStayWithTheCallThatRaisedThem)
 {
     find->script = {{QStringLiteral("Execute"), Answer::Raise}, {QStringLiteral("Found"), Answer::Raise}};

@@ -113,6 +113,45 @@ TEST_F(PostedCalls, TheOwnCallsErrorIsNoPostedOne)
     EXPECT_EQ(root.get(QStringLiteral("Name")).toString(), QStringLiteral("set"));
 }
 
+// A collection's Item is a method: posted, it goes as a method call, and
+// its object serves before the call went.
+TEST(PostedMethodCall, GoesAsAMethodCallAndPromisesItsObject)
+{
+    class KindsSeen : public FixtureObject {
+    public:
+        OleVariant invoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                          const QList<DispatchArgument>& named) override
+        {
+            kinds.append(kind);
+            return FixtureObject::invoke(member, kind, positional, named);
+        }
+        QList<InvokeKind> kinds;
+    };
+    const auto fixture = std::make_shared<KindsSeen>();
+    ServedPair pair(std::make_shared<HostServer>(fixture));
+    const auto connection = pair.open();
+    const OleObject root = connection->root();
+    const std::uint64_t trips = connection->roundTrips();
+    const OleObject made = root.postCallObject(QStringLiteral("NewChild"));
+    EXPECT_EQ(connection->roundTrips(), trips);
+    EXPECT_EQ(made.get(QStringLiteral("Name")).toString(), QStringLiteral("new"));
+    EXPECT_EQ(connection->roundTrips(), trips + 1);
+    EXPECT_EQ(fixture->kinds, (QList<InvokeKind>{InvokeKind::Method}));
+    // One that gives no object fails as a posted get does.
+    const OleObject none = root.postCallObject(QStringLiteral("Echo"), {1});
+    try {
+        root.call(QStringLiteral("Echo"), {2});
+        ADD_FAILURE() << "no error";
+    } catch (const EOleSysError& e) {
+        EXPECT_EQ(e.errorCode(), E_POINTER_);
+        EXPECT_EQ(e.postedMember(), QStringLiteral("Echo"));
+    }
+    EXPECT_EQ(fixture->kinds.mid(1), (QList<InvokeKind>{InvokeKind::Method}));
+    // In this process it runs at once.
+    const OleObject local(std::make_shared<FixtureObject>());
+    EXPECT_EQ(local.postCallObject(QStringLiteral("NewChild")).get(QStringLiteral("Name")).toString(), QStringLiteral("new"));
+}
+
 // A posted call adds its ceiling to the request it travels in.
 TEST(PostedCeiling, APostedCallPastItsCeilingEndsTheConnection)
 {
