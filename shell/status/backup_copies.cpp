@@ -156,8 +156,11 @@ bool CopyFileReplacing(const QString& source, const QString& destination)
     const QString folder = QFileInfo(destination).absolutePath();
     QString named;
     int fd = platform::openUnnamedFile(folder, 0600);
-    if (fd < 0) {
-        platform::removeStaleMarkedFiles(folder, [](const char* name) { return std::strncmp(name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0; });
+    const bool marked = fd < 0;
+    if (marked) {
+        platform::removeNewStaleMarkedFiles(folder, "copy", [](const char* name) {
+            return std::strncmp(name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0;
+        });
         for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
             named = randomCopyName(folder);
             fd = platform::createMarkedFile(named, 0600);
@@ -201,6 +204,8 @@ bool CopyFileReplacing(const QString& source, const QString& destination)
     }
     if (!renameReplacing(named, destination))
         return abandon();
+    if (marked)
+        platform::noteOwnFolderChange(folder);
     ::close(fd);
     return true;
 }
