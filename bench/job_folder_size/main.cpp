@@ -8,9 +8,10 @@
 // case, whole word) over 1,000 and over 10,000 copies of the corpus's small
 // documents (at most 20 KB) in which the stand-in finds it, all in ONE
 // folder, so that every document is opened and saved beside thousands of
-// others. Each round runs every size on fresh copies, the sizes taking turns
-// at going first; prints each run, then the median time per document of
-// each size and its ratio to the smallest (at most 1.10 is the goal).
+// others. Each round runs every size on fresh copies (synced to the disk
+// before the run), the sizes taking turns at going first; prints each run,
+// then the median time per document of each size and its ratio to the
+// smallest (at most 1.10 is the goal).
 //
 // Ten thousand documents take minutes, so `make bench` runs it only when
 // asked: `make bench FOLDER_SIZE=1` runs three rounds (about seven minutes);
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace scribane;
 using namespace scribane::bench;
@@ -153,6 +155,9 @@ int main(int argc, char** argv)
             const int at = round % 2 == 0 ? k : int(sizes.size()) - 1 - k;
             QTemporaryDir folder;
             fillFolder(corpus, names, sizes[at], folder.path());
+            // The copies reach the disk before the run: written back during
+            // it, ten times as many would slow the run's own saves.
+            ::sync();
             const ProgramRun run = runProgram(job, folder.path(), work.filePath(QStringLiteral("report.xml")),
                                               work.filePath(QStringLiteral("home")), program);
             const int documents = documentsProcessed(run.summary);
