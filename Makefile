@@ -25,6 +25,8 @@ demo: build
 	./scripts/demo $(BUILD)
 
 CORPUS ?= ../shared/corpus/docx
+# `make bench FOLDER_SIZE=1` also runs the program over 1,000 and 10,000
+# documents in one folder (about seven minutes more).
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
@@ -37,6 +39,9 @@ bench: build
 	$(BUILD)/bench/job_replace/bench_job_replace $(CORPUS) which --host --copies 10
 	$(BUILD)/bench/glossary_replace/bench_glossary_replace $(CORPUS) --host
 	$(BUILD)/bench/search_line_memory/bench_search_line_memory
+ifneq ($(FOLDER_SIZE),)
+	$(BUILD)/bench/job_folder_size/bench_job_folder_size $(CORPUS) --rounds 3
+endif
 
 clean:
 	rm -rf $(BUILD)

@@ -103,7 +103,8 @@ void writeJobFile(const QString& file, const QList<QPair<QString, QString>>& lin
     SaveToFile(*settings, file, smXML, {});
 }
 
-ProgramRun runProgram(const QString& job, const QString& folder, const QString& report, const QString& home)
+ProgramRun runProgram(const QString& job, const QString& folder, const QString& report, const QString& home,
+                      const QString& programFile)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -120,7 +121,7 @@ ProgramRun runProgram(const QString& job, const QString& folder, const QString& 
     ::getrusage(RUSAGE_CHILDREN, &before);
     QElapsedTimer clock;
     clock.start();
-    program.start(QStringLiteral(SCRIBANE_PROGRAM),
+    program.start(programFile.isEmpty() ? QStringLiteral(SCRIBANE_PROGRAM) : programFile,
                   {QStringLiteral("/F=") + job, QStringLiteral("/REPORT=") + report, folder, QStringLiteral("/G"),
                    QStringLiteral("/Q")});
     ProgramRun run;

@@ -96,8 +96,9 @@ struct ProgramRun {
 // The program as a user runs it unattended: `scribane /F=<job>
 // /REPORT=<report> <folder> /G /Q` with no display and `home` as its home
 // (its log is written there); -1 as the exit code when it did not end within
-// an hour.
-ProgramRun runProgram(const QString& job, const QString& folder, const QString& report, const QString& home);
+// an hour. `program` names another build of it than this one's.
+ProgramRun runProgram(const QString& job, const QString& folder, const QString& report, const QString& home,
+                      const QString& program = QString());
 
 // The user and system time this process has taken so far, in seconds.
 double processorSeconds();

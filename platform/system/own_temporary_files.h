@@ -41,6 +41,20 @@ bool isMarkAttribute(const char* attribute);
 // was left because a live process still holds it.
 bool removeStaleMarkedFiles(const QString& folder, const std::function<bool(const char* name)>& matches);
 
+// Removes stale files of one `kind` (the caller's name for what `matches`
+// accepts) from `folder` as removeStaleMarkedFiles does, but lists the folder
+// only when it may hold new ones, so that its cost does not grow with the
+// folder: the first time in this process, and after a change to the folder
+// that this process did not note as its own (noteOwnFolderChange), though
+// then no more often than once every so many calls for the folder's number
+// of names. A file a live process held at the last look is looked at again
+// by its name each time.
+void removeNewStaleMarkedFiles(const QString& folder, const char* kind, const std::function<bool(const char* name)>& matches);
+// Notes that this process has just changed `folder` itself (put a file of
+// its own in place after removeNewStaleMarkedFiles), so that the change does
+// not have the folder listed again.
+void noteOwnFolderChange(const QString& folder);
+
 // Whether unnamed files may be made (on unless turned off, which tests do to
 // take the way of filesystems that lack them).
 void setUnnamedFilesAllowed(bool allowed);

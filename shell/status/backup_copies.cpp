@@ -26,9 +26,12 @@ namespace scribane {
 
 namespace {
 
-bool samePath(const QString& a, const QString& b)
+QString absolutePath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+// A document's key among the first entries: its path and SharePoint address.
+QString entryKey(const QString& absoluteFile, const QString& sharePointUrl)
 {
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+    return absoluteFile + QChar(u'\0') + sharePointUrl;
 }
 
 bool renameReplacing(const QString& from, const QString& to)
@@ -156,8 +159,11 @@ bool CopyFileReplacing(const QString& source, const QString& destination)
     const QString folder = QFileInfo(destination).absolutePath();
     QString named;
     int fd = platform::openUnnamedFile(folder, 0600);
-    if (fd < 0) {
-        platform::removeStaleMarkedFiles(folder, [](const char* name) { return std::strncmp(name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0; });
+    const bool marked = fd < 0;
+    if (marked) {
+        platform::removeNewStaleMarkedFiles(folder, "copy", [](const char* name) {
+            return std::strncmp(name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0;
+        });
         for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
             named = randomCopyName(folder);
             fd = platform::createMarkedFile(named, 0600);
@@ -201,17 +207,24 @@ bool CopyFileReplacing(const QString& source, const QString& destination)
     }
     if (!renameReplacing(named, destination))
         return abandon();
+    if (marked)
+        platform::noteOwnFolderChange(folder);
     ::close(fd);
     return true;
 }
 
 QString TBackupList::backupNameFor(const QString& fileName) const
 {
+    const QString document = absolutePath(fileName);
     const auto taken = [&](const QString& name) {
-        if (samePath(name, fileName))
+        const QString copy = absolutePath(name);
+        if (copy == document)
             return true;
-        for (const TBackupEntry& entry : FEntries)
-            if (samePath(entry.backup, name) && !samePath(entry.file, fileName))
+        const auto listed = FDocumentsOfCopy.constFind(copy);
+        if (listed == FDocumentsOfCopy.constEnd())
+            return false;
+        for (const QString& other : *listed)
+            if (other != document)
                 return true;
         return false;
     };
@@ -227,15 +240,13 @@ QString TBackupList::backupNameFor(const QString& fileName) const
 TBackupEntry TBackupList::backupFile(const QString& fileName, const QString& sharePointUrl)
 {
     std::lock_guard guard(FLock);
-    for (const TBackupEntry& entry : std::as_const(FEntries)) {
-        if (samePath(entry.file, fileName) && entry.sharePointUrl == sharePointUrl) {
-            // The first copy holds the document as it was before the job.
-            TBackupEntry again = entry;
-            again.sharePointUrl = sharePointUrl;
-            again.namedApart = false;
-            FEntries.append(again);
-            return again;
-        }
+    if (const auto first = FFirstEntries.constFind(entryKey(absolutePath(fileName), sharePointUrl)); first != FFirstEntries.constEnd()) {
+        // The first copy holds the document as it was before the job.
+        TBackupEntry again = *first;
+        again.sharePointUrl = sharePointUrl;
+        again.namedApart = false;
+        FEntries.append(again);
+        return again;
     }
     TBackupEntry entry;
     entry.file = fileName;
@@ -254,7 +265,15 @@ TBackupEntry TBackupList::backupFile(const QString& fileName, const QString& sha
                     QStringLiteral(" failed"),
                 lvDebug);
     FEntries.append(entry);
+    index(entry);
     return entry;
+}
+
+void TBackupList::index(const TBackupEntry& entry)
+{
+    const QString document = absolutePath(entry.file);
+    FFirstEntries.insert(entryKey(document, entry.sharePointUrl), entry);
+    FDocumentsOfCopy[absolutePath(entry.backup)].insert(document);
 }
 
 bool TBackupList::isEmpty() const
@@ -278,14 +297,16 @@ void TBackupList::removeAll()
         if (entry.copied)
             removeCopy(entry);
     FEntries.clear();
+    FFirstEntries.clear();
+    FDocumentsOfCopy.clear();
 }
 
 void TBackupList::restoreAll(const std::function<bool(const TBackupEntry&)>& restoreSharePoint,
                              const TSkipped& skipped)
 {
     const QList<TBackupEntry> entries = this->entries();
-    QStringList handled;
-    QStringList retry;
+    QSet<QString> handled;
+    QSet<QString> retry;
     const auto skip = [&](const TBackupEntry& entry, const QString& reason) {
         LogText(QStringLiteral("restoring ") + entry.file + QStringLiteral(": ") + reason, lvDebug);
         if (skipped)
@@ -320,6 +341,11 @@ void TBackupList::restoreAll(const std::function<bool(const TBackupEntry&)>& res
     }
     std::lock_guard guard(FLock);
     FEntries.removeIf([&](const TBackupEntry& entry) { return !retry.contains(entry.backup); });
+    FFirstEntries.clear();
+    FDocumentsOfCopy.clear();
+    for (const TBackupEntry& entry : std::as_const(FEntries))
+        if (!FFirstEntries.contains(entryKey(absolutePath(entry.file), entry.sharePointUrl)))
+            index(entry);
 }
 
 void TBackupList::removeCopy(const TBackupEntry& entry)

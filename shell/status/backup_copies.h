@@ -18,7 +18,9 @@
 // removes or restores it, and two documents of one name never share it.
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -88,8 +90,16 @@ private:
     // documents of this job.
     QString backupNameFor(const QString& fileName) const;
 
+    // Lists `entry` in the look-ups below.
+    void index(const TBackupEntry& entry);
+
     mutable std::mutex FLock;
     QList<TBackupEntry> FEntries;
+    // The look-ups of a job of thousands of documents, by absolute path: a
+    // document's first entry (with its SharePoint address), and the
+    // documents whose copy a path is.
+    QHash<QString, TBackupEntry> FFirstEntries;
+    QHash<QString, QSet<QString>> FDocumentsOfCopy;
 };
 
 // Copies `source` to `destination` through a temporary file in the

@@ -259,6 +259,31 @@ TEST_F(BackupListTest, ASecondCopyOfOneDocumentKeepsTheFirst)
     EXPECT_EQ(readText(path("a.docx")), "original");
 }
 
+// Once the copies are removed or restored, the list knows none of them: a
+// document copied again gets a copy of its own, named as usual.
+TEST_F(BackupListTest, AfterRemoveOrRestoreADocumentIsCopiedAfresh)
+{
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restored" : "removed");
+        writeText(path("report.doc"), "doc original");
+        writeText(path("report.docx"), "docx original");
+        backups.backupFile(path("report.doc"), "");
+        backups.backupFile(path("report.docx"), "");
+        if (restore)
+            backups.restoreAll({});
+        else
+            backups.removeAll();
+        EXPECT_TRUE(backups.isEmpty());
+
+        writeText(path("report.docx"), "docx later");
+        const TBackupEntry entry = backups.backupFile(path("report.docx"), "");
+        EXPECT_EQ(entry.backup, path("report.bak"));
+        EXPECT_FALSE(entry.namedApart);
+        EXPECT_EQ(readText(path("report.bak")), "docx later");
+        backups.removeAll();
+    }
+}
+
 TEST_F(BackupListTest, ADocumentNamedBakIsNotItsOwnCopy)
 {
     writeText(path("notes.bak"), "original");

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QHashFunctions>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -12,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -300,25 +298,12 @@ bool isTemporaryFileName(const QString& name)
 
 void removeStaleTemporaryFiles(const QString& folder)
 {
-    // Listing a large folder costs milliseconds, so a folder that held nothing
-    // of ours after the last look, and has not changed since, is not listed
-    // again. A file still held then is looked at again: its save may die.
-    static std::mutex mutex;
-    static QHash<QString, timespec> clean; // folder -> modification time when found clean
-    const std::lock_guard<std::mutex> guard(mutex);
-    struct stat status {};
-    if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
-        return;
-    if (const auto known = clean.constFind(folder); known != clean.constEnd() && sameTime(*known, status.st_mtim))
-        return;
-    const bool anyHeld = platform::removeStaleMarkedFiles(folder, [](const char* name) {
+    platform::removeNewStaleMarkedFiles(folder, "save", [](const char* name) {
         return name[0] == '.' && name[1] == '~' && isTemporaryFileName(QFile::decodeName(name));
     });
-    if (!anyHeld && ::stat(QFile::encodeName(folder).constData(), &status) == 0)
-        clean.insert(folder, status.st_mtim);
-    else
-        clean.remove(folder);
 }
+
+void noteSaveInFolder(const QString& folder) { platform::noteOwnFolderChange(folder); }
 
 bool isHeldForEditing(const QString& path)
 {

@@ -115,8 +115,14 @@ void unmarkTemporaryFile(int fd);
 bool isTemporaryFileName(const QString& name);
 // Removes the temporary files of ours in `folder` that no live save holds:
 // only files of such a name that carry our mark, so a file someone else made
-// is never removed. Failures are ignored: the files are only litter.
+// is never removed. Failures are ignored: the files are only litter. The
+// folder is listed the first time in this process and again only after a
+// change that was not a save of this process's (see noteSaveInFolder), so
+// that a save costs the same in a folder of ten thousand documents as in
+// one of ten.
 void removeStaleTemporaryFiles(const QString& folder);
+// Notes that a save of this process has put its file in place in `folder`.
+void noteSaveInFolder(const QString& folder);
 
 // Whether another session holds `path` open for editing.
 bool isHeldForEditing(const QString& path);

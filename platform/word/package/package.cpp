@@ -851,7 +851,8 @@ void Package::save(const QString& requested, AfterSave then)
     const mode_t mode = replacing ? 0600 : 0666;
     QString temp;
     int fd = createUnnamedFile(folder, mode);
-    if (fd < 0) {
+    const bool named = fd < 0;
+    if (named) {
         removeStaleTemporaryFiles(folder);
         fd = createTemporaryFile(target, mode, &temp);
     }
@@ -933,6 +934,8 @@ void Package::save(const QString& requested, AfterSave then)
         abandon();
         couldNotSave(failure);
     }
+    if (named)
+        noteSaveInFolder(folder);
     FSealingChanged = false;
     const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {

@@ -592,6 +592,58 @@ TEST_F(SaveSafetyTest, OnlyOurOwnTemporaryFilesAreEverRemoved)
     doc.call(QStringLiteral("Close"), {std::int32_t(0)});
 }
 
+// Where a save's file has a name, the folder is looked through for what
+// killed saves left on the first save there, not on every save: a folder of
+// thousands of documents is not listed again for a save's own changes. A
+// file that a save killed in another process leaves later is still removed
+// within a few saves, and a file of another program that looks like ours is
+// never touched.
+TEST_F(SaveSafetyTest, InAFolderOfManyDocumentsAKilledSavesFileIsStillRemoved)
+{
+    const WithoutUnnamedFiles named;
+    const QString folder = dir.path();
+    for (int i = 0; i < 2000; ++i)
+        writeFile(dir.filePath(QStringLiteral("letter %1.docx").arg(i)), "x");
+    const QString lookAlike = QStringLiteral(".~0123456789abcdef.tmp");
+    writeFile(dir.filePath(lookAlike), "not ours");
+    const QString file = write(original(), QStringLiteral("Отчёт 1.docx"));
+    OleObject doc = open(application(), file);
+    const QStringList words = {QStringLiteral("alpha"), QStringLiteral("omega")};
+    int saves = 0;
+    const auto save = [&] {
+        replaceAll(doc, words[saves % 2], words[(saves + 1) % 2]);
+        doc.call(QStringLiteral("Save"));
+        ++saves;
+    };
+    save();
+    EXPECT_EQ(temporaryFiles(folder), QStringList{lookAlike});
+
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &before), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QString killed;
+        ::_exit(createTemporaryFile(dir.filePath(QStringLiteral("letter 7.docx")), 0600, &killed) >= 0 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(temporaryFiles(folder).size(), 2);
+    // As on a filesystem whose clock has ticked since the last save.
+    const timespec times[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+
+    const int first = saves;
+    while (temporaryFiles(folder).size() > 1 && saves < first + 20)
+        save();
+    EXPECT_LE(saves - first, 8);
+    EXPECT_EQ(temporaryFiles(folder), QStringList{lookAlike});
+    EXPECT_EQ(readFile(dir.filePath(lookAlike)), QByteArray("not ours"));
+    EXPECT_TRUE(bodyText(file).contains(words[saves % 2] + QStringLiteral(" beta")));
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
+}
+
 // A document whose name takes all 255 bytes a name may have is saved: the
 // temporary file's name has a length of its own, not the document's.
 TEST_F(SaveSafetyTest, ADocumentWithTheLongestNameIsSaved)
