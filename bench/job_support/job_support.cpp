@@ -3,7 +3,7 @@
 #include "bench/stand_in_calls.h"
 #include "engine/job/email_thread.h"
 #include "engine/job/job_host.h"
-#include "engine/scan/folder_listing.h"
+#include "foundation/files/file_mask.h"
 #include "engine/replace/replace_answer.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings.h"
@@ -37,16 +37,14 @@ int CountingWindow::askReplace(const TReplaceQuestion&, QString&)
 
 QStringList jobDocumentNames(const QString& corpus)
 {
-    const auto settings = create<TSettings>();
+    const QString fileType = create<TSettings>()->FileType();
     QStringList names;
-    QString folder = QDir(corpus).absolutePath();
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    for (const QString& mask : settings->FileType().split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        for (const TFolderEntry& entry : ListFolder(folder, mask.trimmed()).entries)
-            if (entry.kind == TFolderEntry::Kind::File && !names.contains(entry.name))
-                names << entry.name;
-    std::sort(names.begin(), names.end());
+    for (const QString& name : QDir(corpus).entryList(QDir::Files, QDir::Name))
+        for (const QString& mask : fileType.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (MatchesFileMask(name, mask.trimmed())) {
+                names << name;
+                break;
+            }
     return names;
 }
 
