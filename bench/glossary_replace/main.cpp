@@ -108,6 +108,8 @@ void programAgainstStandIn(const QString& corpus, const QStringList& names, cons
     QList<double> programSeconds;
     QList<double> programCpu;
     QList<double> standInSeconds;
+    QList<double> programFaults;
+    QList<double> standInFaults;
     ProgramRun last;
     for (int round = 0; round < Rounds; ++round) {
         QTemporaryDir programFolder;
@@ -119,21 +121,24 @@ void programAgainstStandIn(const QString& corpus, const QStringList& names, cons
                               work.filePath(QStringLiteral("home")));
             programSeconds << last.seconds;
             programCpu << last.cpuSeconds;
+            programFaults << last.minorFaults;
         };
         const auto runTheStandIn = [&] {
             QElapsedTimer clock;
             clock.start();
+            const double faultsBefore = minorFaults();
             replaceWithStandIn(ole::createInProcessOleObject(QStringLiteral("Word.Application")), standInFiles, lines,
                                !bodyOnly);
             standInSeconds << clock.nsecsElapsed() / 1e9;
+            standInFaults << minorFaults() - faultsBefore;
         };
         runInterleaved(round, runTheProgram, runTheStandIn);
     }
     const double program = median(programSeconds);
     const double standIn = median(standInSeconds);
-    std::printf("%7lld %-22s %10.3f %10.3f %11.3f %9.2f  %s\n", static_cast<long long>(lines.size()),
+    std::printf("%7lld %-22s %10.3f %10.3f %11.3f %9.2f %12.0f %12.0f  %s\n", static_cast<long long>(lines.size()),
                 bodyOnly ? "body" : "body, headers, footers", program, median(programCpu), standIn, program / standIn,
-                qPrintable(last.summary.section(QStringLiteral(";"), 0, 0)));
+                median(programFaults), median(standInFaults), qPrintable(last.summary.section(QStringLiteral(";"), 0, 0)));
     std::fflush(stdout);
 }
 
@@ -202,8 +207,8 @@ int main(int argc, char** argv)
         std::printf("the program as a process against the stand-in alone making the same calls; %lld documents, "
                     "medians of 5\n",
                     static_cast<long long>(names.size()));
-        std::printf("%7s %-22s %10s %10s %11s %9s  %s\n", "lines", "places", "program s", "processor", "stand-in s",
-                    "prog/s-in", "the program's summary");
+        std::printf("%7s %-22s %10s %10s %11s %9s %12s %12s  %s\n", "lines", "places", "program s", "processor",
+                    "stand-in s", "prog/s-in", "prog faults", "s-in faults", "the program's summary");
         for (const int size : {1, 10, 100, 1000}) {
             if (size > glossary.size() || size > most)
                 break;

@@ -63,6 +63,8 @@ void programAgainstStandIn(const QString& corpus, const QString& word, int copie
     QList<double> programCpu;
     QList<double> standInSeconds;
     QList<double> standInCpu;
+    QList<double> programFaults;
+    QList<double> standInFaults;
     ProgramRun last;
     int documents = 0;
     StandInCounts counts;
@@ -76,15 +78,18 @@ void programAgainstStandIn(const QString& corpus, const QString& word, int copie
                               work.filePath(QStringLiteral("home")));
             programSeconds << last.seconds;
             programCpu << last.cpuSeconds;
+            programFaults << last.minorFaults;
         };
         const auto runTheStandIn = [&] {
             QElapsedTimer clock;
             clock.start();
             const double cpuBefore = processorSeconds();
+            const double faultsBefore = minorFaults();
             counts = replaceWithStandIn(ole::createInProcessOleObject(QStringLiteral("Word.Application")), standInFiles,
                                         lines, true);
             standInSeconds << clock.nsecsElapsed() / 1e9;
             standInCpu << processorSeconds() - cpuBefore;
+            standInFaults << minorFaults() - faultsBefore;
         };
         runInterleaved(round, runTheProgram, runTheStandIn);
     }
@@ -98,6 +103,8 @@ void programAgainstStandIn(const QString& corpus, const QString& word, int copie
     std::printf("          %s\n", qPrintable(last.summary));
     std::printf("stand-in: %.3f s, %.1f documents/s, processor %.3f s; %d done, %d failed\n", standIn,
                 documents / standIn, median(standInCpu), counts.done, counts.failed);
+    std::printf("minor page faults: program %.0f (with its Word hosts), stand-in %.0f\n", median(programFaults),
+                median(standInFaults));
     std::printf("program / stand-in: %.2f (processor %.2f)\n\n", program / standIn,
                 median(programCpu) / std::max(median(standInCpu), 1e-9));
 }

@@ -134,6 +134,7 @@ ProgramRun runProgram(const QString& job, const QString& folder, const QString& 
     ::getrusage(RUSAGE_CHILDREN, &after);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     run.cpuSeconds = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+    run.minorFaults = double(after.ru_minflt - before.ru_minflt);
     run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     run.summary = QString::fromLocal8Bit(program.readAllStandardOutput()).trimmed();
     return run;
@@ -144,6 +145,13 @@ double processorSeconds()
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double minorFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
 }
 
 double median(QList<double> values)

@@ -89,6 +89,7 @@ void writeJobFile(const QString& file, const QList<QPair<QString, QString>>& lin
 struct ProgramRun {
     double seconds = 0;    // wall time, start to end of the process
     double cpuSeconds = 0; // user and system time of it and of the processes it waited for (its Word hosts)
+    double minorFaults = 0; // the minor page faults of it and of the processes it waited for
     int exitCode = -1;
     QString summary;       // the line it printed at the end
 };
@@ -102,6 +103,9 @@ ProgramRun runProgram(const QString& job, const QString& folder, const QString& 
 
 // The user and system time this process has taken so far, in seconds.
 double processorSeconds();
+
+// The minor page faults this process has taken so far.
+double minorFaults();
 
 // The median of `values` (the lower of the middle two).
 double median(QList<double> values);
