@@ -31,12 +31,11 @@ const QString callRejected = QStringLiteral("Call was rejected by callee");
 constexpr int programStartWaitMs = 10000;
 constexpr int programStartPollMs = 100;
 
-// Ending a host of the job's: how often the job looks whether it has gone,
-// when a host that did not end when asked is killed, and how long the job
-// waits at most.
-constexpr int killPollMs = 5;
+// Ending a host of the job's: when a host that did not end when asked is
+// killed. A spare Word still starting when the job ends: how long the job
+// waits for it at most (past that its own thread ends it).
 constexpr int killForceAfterMs = 200;
-constexpr int killWaitMs = 1000;
+constexpr int spareStartWaitMs = 1000;
 
 // How many documents before a restart its Word is started in the background:
 // enough for a host to be up however quickly the documents go.
@@ -554,7 +553,7 @@ ole::OleObject TOfficeConnection::takeSpareApplication(const QString& className)
 void TOfficeConnection::discardSpareApplication()
 {
     if (const std::shared_ptr<TSpareApplication> spare = std::exchange(FSpare, nullptr))
-        spare->discard(killWaitMs);
+        spare->discard(spareStartWaitMs);
 }
 
 void TOfficeConnection::killApplication()
@@ -573,19 +572,9 @@ void TOfficeConnection::endCreatedProcess(std::int64_t pid)
     DefaultLogger()->logDebug(QStringLiteral("ending process %d"), {static_cast<long long>(pid)});
     // Asked to end, then killed; the wait lasts until the host has gone (at
     // once for a host that Quit already ended), about a second at most.
-    if (FProcesses->isRunning(pid))
-        FProcesses->end(pid, false);
-    for (int waited = 0; FProcesses->isRunning(pid) && waited < killWaitMs; waited += killPollMs) {
-        if (waited == killForceAfterMs) {
-            FProcesses->end(pid, true);
-            if (!FProcesses->isRunning(pid))
-                break;
-        }
-        FProcesses->sleep(killPollMs);
-    }
     // A process that is gone is forgotten, so its id, once reused, is never
     // signalled.
-    if (!FProcesses->isRunning(pid)) {
+    if (endProcessAndWait(*FProcesses, pid, killForceAfterMs)) {
         std::int64_t expected = pid;
         FCreatedProcessId.compare_exchange_strong(expected, 0);
     }

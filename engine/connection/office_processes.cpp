@@ -26,6 +26,23 @@ public:
 
 } // namespace
 
+bool endProcessAndWait(IOfficeProcesses& processes, std::int64_t pid, int killAfterMs)
+{
+    constexpr int pollMs = 5;
+    constexpr int waitMs = 1000;
+    if (processes.isRunning(pid))
+        processes.end(pid, killAfterMs == 0);
+    for (int waited = 0; processes.isRunning(pid) && waited < waitMs; waited += pollMs) {
+        if (killAfterMs > 0 && waited == killAfterMs) {
+            processes.end(pid, true);
+            if (!processes.isRunning(pid))
+                break;
+        }
+        processes.sleep(pollMs);
+    }
+    return !processes.isRunning(pid);
+}
+
 std::shared_ptr<IOfficeProcesses> systemOfficeProcesses()
 {
     static const auto processes = std::make_shared<TSystemOfficeProcesses>();

@@ -35,6 +35,11 @@ public:
     virtual void sleep(int milliseconds) = 0;
 };
 
+// Ends `pid`, a host this process started: asks it to end (kills it at once
+// when `killAfterMs` is 0, else once that long has passed) and waits until it
+// has gone, about a second at most. Whether it has gone.
+bool endProcessAndWait(IOfficeProcesses& processes, std::int64_t pid, int killAfterMs);
+
 // The system's processes (the Word hosts this process started; QProcess;
 // QThread::msleep).
 std::shared_ptr<IOfficeProcesses> systemOfficeProcesses();

@@ -11,15 +11,6 @@
 
 namespace scribane {
 
-namespace {
-
-// Ending a Word nobody used: how often the job looks whether it has gone,
-// and how long it waits at most.
-constexpr int endPollMs = 5;
-constexpr int endWaitMs = 1000;
-
-} // namespace
-
 TSpareApplication::TSpareApplication(QString className, std::shared_ptr<IOfficeProcesses> processes)
     : FClassName(std::move(className)), FProcesses(std::move(processes))
 {
@@ -95,10 +86,7 @@ void TSpareApplication::endUnused(ole::OleObject application, IOfficeProcesses& 
         return;
     // It holds no document: it is killed, and waited for, so none is left
     // once the job has ended.
-    if (processes.isRunning(pid))
-        processes.end(pid, true);
-    for (int waited = 0; processes.isRunning(pid) && waited < endWaitMs; waited += endPollMs)
-        processes.sleep(endPollMs);
+    endProcessAndWait(processes, pid, 0);
 }
 
 } // namespace scribane
