@@ -102,43 +102,13 @@ void programAgainstStandIn(const QString& corpus, const QStringList& names, cons
                            bool bodyOnly)
 {
     constexpr int Rounds = 5;
-    QTemporaryDir work;
-    const QString job = work.filePath(QStringLiteral("glossary.sbj"));
-    writeJobFile(job, lines, bodyOnly);
-    QList<double> programSeconds;
-    QList<double> programCpu;
-    QList<double> standInSeconds;
-    QList<double> programFaults;
-    QList<double> standInFaults;
-    ProgramRun last;
-    for (int round = 0; round < Rounds; ++round) {
-        QTemporaryDir programFolder;
-        QTemporaryDir standInFolder;
-        copyCorpus(corpus, programFolder.path(), 1, names);
-        const QStringList standInFiles = copyCorpus(corpus, standInFolder.path(), 1, names);
-        const auto runTheProgram = [&] {
-            last = runProgram(job, programFolder.path(), work.filePath(QStringLiteral("report.xml")),
-                              work.filePath(QStringLiteral("home")));
-            programSeconds << last.seconds;
-            programCpu << last.cpuSeconds;
-            programFaults << last.minorFaults;
-        };
-        const auto runTheStandIn = [&] {
-            QElapsedTimer clock;
-            clock.start();
-            const double faultsBefore = minorFaults();
-            replaceWithStandIn(ole::createInProcessOleObject(QStringLiteral("Word.Application")), standInFiles, lines,
-                               !bodyOnly);
-            standInSeconds << clock.nsecsElapsed() / 1e9;
-            standInFaults << minorFaults() - faultsBefore;
-        };
-        runInterleaved(round, runTheProgram, runTheStandIn);
-    }
-    const double program = median(programSeconds);
-    const double standIn = median(standInSeconds);
+    const ProgramAgainstStandIn runs = runProgramAgainstStandIn(corpus, names, 1, lines, bodyOnly, Rounds);
+    const double program = median(runs.program.seconds);
+    const double standIn = median(runs.standIn.seconds);
     std::printf("%7lld %-22s %10.3f %10.3f %11.3f %9.2f %12.0f %12.0f  %s\n", static_cast<long long>(lines.size()),
-                bodyOnly ? "body" : "body, headers, footers", program, median(programCpu), standIn, program / standIn,
-                median(programFaults), median(standInFaults), qPrintable(last.summary.section(QStringLiteral(";"), 0, 0)));
+                bodyOnly ? "body" : "body, headers, footers", program, median(runs.program.cpuSeconds), standIn,
+                program / standIn, median(runs.program.minorFaults), median(runs.standIn.minorFaults),
+                qPrintable(runs.last.summary.section(QStringLiteral(";"), 0, 0)));
     std::fflush(stdout);
 }
 

@@ -55,58 +55,23 @@ void programAgainstStandIn(const QString& corpus, const QString& word, int copie
 {
     constexpr int Rounds = 5;
     const QList<QPair<QString, QString>> lines{{word, QStringLiteral("zqx")}};
-    QTemporaryDir work;
-    const QString job = work.filePath(QStringLiteral("job.sbj"));
-    writeJobFile(job, lines);
-    const QStringList names = jobDocumentNames(corpus);
-    QList<double> programSeconds;
-    QList<double> programCpu;
-    QList<double> standInSeconds;
-    QList<double> standInCpu;
-    QList<double> programFaults;
-    QList<double> standInFaults;
-    ProgramRun last;
-    int documents = 0;
-    StandInCounts counts;
-    for (int round = 0; round < Rounds; ++round) {
-        QTemporaryDir programFolder;
-        QTemporaryDir standInFolder;
-        documents = int(copyCorpus(corpus, programFolder.path(), copies, names).size());
-        const QStringList standInFiles = copyCorpus(corpus, standInFolder.path(), copies, names);
-        const auto runTheProgram = [&] {
-            last = runProgram(job, programFolder.path(), work.filePath(QStringLiteral("report.xml")),
-                              work.filePath(QStringLiteral("home")));
-            programSeconds << last.seconds;
-            programCpu << last.cpuSeconds;
-            programFaults << last.minorFaults;
-        };
-        const auto runTheStandIn = [&] {
-            QElapsedTimer clock;
-            clock.start();
-            const double cpuBefore = processorSeconds();
-            const double faultsBefore = minorFaults();
-            counts = replaceWithStandIn(ole::createInProcessOleObject(QStringLiteral("Word.Application")), standInFiles,
-                                        lines, true);
-            standInSeconds << clock.nsecsElapsed() / 1e9;
-            standInCpu << processorSeconds() - cpuBefore;
-            standInFaults << minorFaults() - faultsBefore;
-        };
-        runInterleaved(round, runTheProgram, runTheStandIn);
-    }
-    const double program = median(programSeconds);
-    const double standIn = median(standInSeconds);
+    const ProgramAgainstStandIn runs = runProgramAgainstStandIn(corpus, jobDocumentNames(corpus), copies, lines, false, Rounds);
+    const ProgramRun& last = runs.last;
+    const int documents = runs.documents;
+    const double program = median(runs.program.seconds);
+    const double standIn = median(runs.standIn.seconds);
     std::printf("the program as a process (default places, report and log, Word restarted every 100 documents) against "
                 "the stand-in alone making the same calls; the corpus %d time(s), %d documents, medians of %d\n",
                 copies, documents, Rounds);
     std::printf("program:  %.3f s, %.1f documents/s, processor %.3f s (with its Word host); exit code %d\n", program,
-                documents / program, median(programCpu), last.exitCode);
+                documents / program, median(runs.program.cpuSeconds), last.exitCode);
     std::printf("          %s\n", qPrintable(last.summary));
     std::printf("stand-in: %.3f s, %.1f documents/s, processor %.3f s; %d done, %d failed\n", standIn,
-                documents / standIn, median(standInCpu), counts.done, counts.failed);
-    std::printf("minor page faults: program %.0f (with its Word hosts), stand-in %.0f\n", median(programFaults),
-                median(standInFaults));
+                documents / standIn, median(runs.standIn.cpuSeconds), runs.counts.done, runs.counts.failed);
+    std::printf("minor page faults: program %.0f (with its Word hosts), stand-in %.0f\n",
+                median(runs.program.minorFaults), median(runs.standIn.minorFaults));
     std::printf("program / stand-in: %.2f (processor %.2f)\n\n", program / standIn,
-                median(programCpu) / std::max(median(standInCpu), 1e-9));
+                median(runs.program.cpuSeconds) / std::max(median(runs.standIn.cpuSeconds), 1e-9));
 }
 
 } // namespace

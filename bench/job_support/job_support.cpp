@@ -9,6 +9,7 @@
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
 #include "persistence/object_saver.h"
+#include "platform/ole/progid.h"
 #include "platform/rtl/exception.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -254,6 +256,41 @@ StandInCounts replaceWithStandIn(ole::OleObject application, const QStringList& 
     }
     application.call(QStringLiteral("Quit"));
     return counts;
+}
+
+ProgramAgainstStandIn runProgramAgainstStandIn(const QString& corpus, const QStringList& names, int copies,
+                                               const QList<QPair<QString, QString>>& lines, bool bodyOnly, int rounds)
+{
+    QTemporaryDir work;
+    const QString job = work.filePath(QStringLiteral("job.sbj"));
+    writeJobFile(job, lines, bodyOnly);
+    ProgramAgainstStandIn result;
+    for (int round = 0; round < rounds; ++round) {
+        QTemporaryDir programFolder;
+        QTemporaryDir standInFolder;
+        result.documents = int(copyCorpus(corpus, programFolder.path(), copies, names).size());
+        const QStringList standInFiles = copyCorpus(corpus, standInFolder.path(), copies, names);
+        const auto runTheProgram = [&] {
+            result.last = runProgram(job, programFolder.path(), work.filePath(QStringLiteral("report.xml")),
+                                     work.filePath(QStringLiteral("home")));
+            result.program.seconds << result.last.seconds;
+            result.program.cpuSeconds << result.last.cpuSeconds;
+            result.program.minorFaults << result.last.minorFaults;
+        };
+        const auto runTheStandIn = [&] {
+            QElapsedTimer clock;
+            clock.start();
+            const double cpuBefore = processorSeconds();
+            const double faultsBefore = minorFaults();
+            result.counts = replaceWithStandIn(ole::createInProcessOleObject(QStringLiteral("Word.Application")),
+                                               standInFiles, lines, !bodyOnly);
+            result.standIn.seconds << clock.nsecsElapsed() / 1e9;
+            result.standIn.cpuSeconds << processorSeconds() - cpuBefore;
+            result.standIn.minorFaults << minorFaults() - faultsBefore;
+        };
+        runInterleaved(round, runTheProgram, runTheStandIn);
+    }
+    return result;
 }
 
 } // namespace scribane::bench

@@ -141,4 +141,27 @@ struct StandInCounts {
 StandInCounts replaceWithStandIn(ole::OleObject application, const QStringList& files,
                                  const QList<QPair<QString, QString>>& lines, bool headersAndFooters = false);
 
+// What one side of a program-against-stand-in bench took, a value a round.
+struct SideRuns {
+    QList<double> seconds;
+    QList<double> cpuSeconds;
+    QList<double> minorFaults;
+};
+
+struct ProgramAgainstStandIn {
+    SideRuns program;      // with its Word hosts
+    SideRuns standIn;
+    ProgramRun last;       // the program's last run
+    StandInCounts counts;  // the stand-in's last run
+    int documents = 0;
+};
+
+// The program as users run it (a job of `lines` as writeJobFile writes one,
+// see runProgram) against the stand-in alone making the same calls
+// (replaceWithStandIn, headers and footers too unless `bodyOnly`), each on
+// fresh copies of the documents `names` of `corpus` (`copies` times), for
+// `rounds` rounds with the sides interleaved.
+ProgramAgainstStandIn runProgramAgainstStandIn(const QString& corpus, const QStringList& names, int copies,
+                                               const QList<QPair<QString, QString>>& lines, bool bodyOnly, int rounds);
+
 } // namespace scribane::bench
