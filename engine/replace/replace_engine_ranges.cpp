@@ -424,11 +424,16 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
     ole::ChainSeries series;
     std::optional<OneCall> first;
     for (TSearchLine* line : lines) {
-        prepareFind(search, *line);
-        applyFormatting(find, *line);
         OneCall call = oneCall(find, *line, replaceMode(*line), false);
-        series.add(find, QStringLiteral("Execute"), {}, call.arguments, call.followUps, ole::ChainAfterCallError::GoOn,
-                   expected);
+        // Each line of a series posts the same calls before its search (it
+        // has no highlight and no formatting): after the first, the series
+        // makes the line before's calls again with this line's arguments.
+        if (!first || !series.addAgain(find, QStringLiteral("Execute"), call.arguments)) {
+            prepareFind(search, *line);
+            applyFormatting(find, *line);
+            series.add(find, QStringLiteral("Execute"), {}, call.arguments, call.followUps,
+                       ole::ChainAfterCallError::GoOn, expected);
+        }
         if (!first)
             first = std::move(call);
     }

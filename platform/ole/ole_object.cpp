@@ -311,6 +311,27 @@ void ChainSeries::add(const OleObject& object, const QString& name, const QList<
         FQueue = chained;
         FQueueHold = object.dispatch();
     }
+    FLastObject = object.dispatch().get();
+    FLastName = name;
+    FLastNames.clear();
+    for (const NamedArgument& argument : named)
+        FLastNames.append(argument.name);
+}
+
+bool ChainSeries::addAgain(const OleObject& object, const QString& name, const QList<NamedArgument>& named)
+{
+    if (FStopped)
+        throw EOleSysError(QStringLiteral("A link was added to a series that stopped"), E_INVALIDARG_);
+    if (!FQueue || object.dispatch().get() != FLastObject || name != FLastName || named.size() != FLastNames.size())
+        return false;
+    QList<OleVariant> values;
+    values.reserve(named.size());
+    for (qsizetype i = 0; i < named.size(); ++i) {
+        if (named[i].name != FLastNames[i])
+            return false;
+        values.append(named[i].value);
+    }
+    return FQueue->queueAgain(values);
 }
 
 ChainSeries::~ChainSeries()
@@ -330,6 +351,7 @@ QList<ChainAnswers> ChainSeries::finish()
     }
     FStarted = false;
     FStopped = false;
+    FLastObject = nullptr;
     return std::exchange(FAnswers, {});
 }
 

@@ -146,6 +146,14 @@ public:
     // `expected` holds each follow-up's expected answer. Nothing is sent.
     virtual void queueLink(DispId member, const QList<OleVariant>& positional, const QList<DispatchArgument>& named,
                            const QList<Get>& followUps, ChainAfterCallError afterError, const QList<bool>& expected) = 0;
+    // Queues a link that makes the calls of the last link queued on this
+    // object again (its posted calls, call, follow-ups and expected
+    // answers), with `namedValues` as its named arguments' values, in their
+    // order. False, with nothing queued, where it cannot: no link of this
+    // object is the last one queued, calls were posted since, that link's
+    // posted calls bind objects, its named arguments are not as many, or a
+    // value is an object.
+    virtual bool queueAgain(const QList<OleVariant>& namedValues) = 0;
     // Sends the queued links in one round trip: the answers of the links
     // that ran, in order. Raises as a call when the host is gone.
     virtual QList<ChainAnswers> sendLinks() = 0;
@@ -182,12 +190,24 @@ public:
     void add(const OleObject& object, const QString& name, const QList<OleVariant>& positional,
              const QList<NamedArgument>& named, const QList<FollowUpGet>& followUps, ChainAfterCallError afterError,
              const QList<bool>& expected);
+    // Adds a link that makes the calls of the link added last again, on
+    // the same object and member, with `named` (the same names in the same
+    // order) as its named arguments: its posted calls too, so the caller asks
+    // this only where it would post the very calls it posted before that
+    // link, and posts none. False, with nothing added, where the series
+    // cannot (its links are made at add(), or that link's calls cannot be
+    // made again as they are): the caller posts and adds the link itself.
+    bool addAgain(const OleObject& object, const QString& name, const QList<NamedArgument>& named);
     // The answers of the links that ran, in order, sending the waiting
     // ones; raises as a call when they cannot go (the host is gone). The
     // series then starts afresh.
     QList<ChainAnswers> finish();
 
 private:
+    // The last link queued: its object, member and argument names.
+    Dispatch* FLastObject = nullptr;
+    QString FLastName;
+    QStringList FLastNames;
     QList<ChainAnswers> FAnswers;
     ChainedCalls* FQueue = nullptr;
     std::shared_ptr<Dispatch> FQueueHold;

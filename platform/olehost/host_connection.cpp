@@ -91,6 +91,13 @@ struct HostConnection::Impl {
     // need kept alive until they went.
     std::vector<wire::Request> links;
     std::vector<std::shared_ptr<RemoteDispatch>> linkHolds;
+    // The last link queued as its calls go (RemoteDispatch::queueAgain
+    // repeats it): its object, whether its posted calls bind objects, and
+    // its argument values, positional then named.
+    std::uint32_t lastLinkHandle = 0;
+    bool lastLinkBinds = false;
+    qsizetype lastLinkPositional = 0;
+    std::vector<OleVariant> lastLinkValues;
     // Requests sent (each one round trip).
     std::atomic<std::uint64_t> roundTrips{0};
 
@@ -270,8 +277,10 @@ struct HostConnection::Impl {
             addCeiling(ownCeiling(member));
         for (const wire::Request& call : request.followUps)
             add(call);
+        // A repeated link makes the calls of a link before it: no ceiling of its own.
         for (const wire::Request& link : request.links)
-            addChain(link);
+            if (!link.repeated)
+                addChain(link);
         if (!longest)
             return std::nullopt;
         return std::chrono::steady_clock::now() + *longest;
@@ -333,10 +342,12 @@ struct HostConnection::Impl {
         if (!chainFits(request, reply))
             return false;
         bool goesOn = wire::answeredAsExpected(reply, request);
+        wire::SeriesLinks links(request);
         for (std::size_t i = 0; i < reply.links.size(); ++i) {
-            if (!goesOn || !chainFits(request.links[i], reply.links[i]))
+            const wire::Request& link = links.next();
+            if (!goesOn || !chainFits(link, reply.links[i]))
                 return false;
-            goesOn = wire::answeredAsExpected(reply.links[i], request.links[i]);
+            goesOn = wire::answeredAsExpected(reply.links[i], link);
         }
         return reply.links.size() == request.links.size() || !goesOn;
     }
@@ -969,7 +980,39 @@ void RemoteDispatch::queueLink(DispId member, const QList<OleVariant>& positiona
                           std::make_move_iterator(impl.postedHolds.end()));
     impl.postedHolds.clear();
     impl.linkHolds.push_back(std::static_pointer_cast<RemoteDispatch>(shared_from_this()));
+    impl.lastLinkHandle = FHandle;
+    impl.lastLinkBinds = std::any_of(link.posted.begin(), link.posted.end(), [](const wire::Request& call) { return call.promise != 0; });
+    impl.lastLinkPositional = link.positional.size();
+    impl.lastLinkValues.assign(link.positional.begin(), link.positional.end());
+    for (const wire::NamedValue& value : link.named)
+        impl.lastLinkValues.push_back(value.value);
     impl.links.push_back(std::move(link));
+}
+
+bool RemoteDispatch::queueAgain(const QList<OleVariant>& namedValues)
+{
+    HostConnection::Impl& impl = *FConnection->FImpl;
+    if (impl.gone)
+        serverFault();
+    std::lock_guard call(impl.callLock);
+    if (impl.links.empty() || !impl.posted.empty() || impl.lastLinkHandle != FHandle || impl.lastLinkBinds
+        || impl.lastLinkPositional + namedValues.size() != static_cast<qsizetype>(impl.lastLinkValues.size()))
+        return false;
+    for (const OleVariant& value : namedValues)
+        if (value.vt() == VT_DISPATCH)
+            return false;
+    wire::Request link;
+    link.kind = wire::RequestKind::Chain;
+    link.repeated = true;
+    for (qsizetype i = 0; i < namedValues.size(); ++i) {
+        OleVariant& last = impl.lastLinkValues[static_cast<std::size_t>(impl.lastLinkPositional + i)];
+        if (wire::sameOnTheWire(last, namedValues[i]))
+            continue;
+        last = namedValues[i];
+        link.changed.push_back(wire::ChangedValue{static_cast<std::uint32_t>(impl.lastLinkPositional + i), last});
+    }
+    impl.links.push_back(std::move(link));
+    return true;
 }
 
 QList<ChainAnswers> RemoteDispatch::sendLinks()
@@ -988,9 +1031,10 @@ QList<ChainAnswers> RemoteDispatch::sendLinks()
     QString postedMember;
     const wire::Reply reply = impl.exchange(request, name, holds, &postedMember);
     QList<ChainAnswers> answers{answersOf(reply, postedMember)};
+    wire::SeriesLinks calls(request);
     for (std::size_t i = 0; i < reply.links.size(); ++i) {
         const wire::Reply& link = reply.links[i];
-        const std::vector<wire::Request>& posted = request.links[i].posted;
+        const std::vector<wire::Request>& posted = calls.next().posted;
         const QString member = link.isError && link.failedCall < posted.size() ? posted[link.failedCall].member : QString();
         answers.append(answersOf(link, member));
     }

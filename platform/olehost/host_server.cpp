@@ -370,9 +370,10 @@ void HostServer::Impl::runPosted(HandleTable& table, const std::vector<wire::Req
 void HostServer::Impl::runLinks(HandleTable& table, const wire::Request& request, wire::Reply& reply)
 {
     bool goesOn = wire::answeredAsExpected(reply, request);
+    wire::SeriesLinks links(request);
     std::size_t next = 0;
     for (; next < request.links.size() && goesOn; ++next) {
-        const wire::Request& link = request.links[next];
+        const wire::Request& link = links.next();
         wire::Reply answer;
         std::size_t position = 0;
         try {

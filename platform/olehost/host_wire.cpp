@@ -495,6 +495,25 @@ void readPosted(Reader& in, std::vector<Request>& posted, const ObjectOf& object
     }
 }
 
+// The calls of a chain (its posted calls, call and follow-ups) without its
+// links.
+Request callsOfChain(const Request& chain)
+{
+    Request calls;
+    calls.kind = chain.kind;
+    calls.posted = chain.posted;
+    calls.followUps = chain.followUps;
+    calls.afterError = chain.afterError;
+    calls.handle = chain.handle;
+    calls.invokeKind = chain.invokeKind;
+    calls.defaultMember = chain.defaultMember;
+    calls.memberId = chain.memberId;
+    calls.member = chain.member;
+    calls.positional = chain.positional;
+    calls.named = chain.named;
+    return calls;
+}
+
 // A chained call without its posted calls and links.
 void writeChain(Writer& out, const Request& request, const HandleOf& handleOf)
 {
@@ -519,20 +538,6 @@ constexpr std::size_t MinRepeatedLinkSize = 4;
 // A link travels whole, or as the link before it with some argument values
 // changed (a series' links mostly differ in a few values).
 enum LinkForm : std::uint8_t { WholeLink = 1, RepeatedLink = 2 };
-
-// Whether two values travel as the same bytes (a real's sign of zero
-// included).
-bool sameOnTheWire(const OleVariant& a, const OleVariant& b)
-{
-    if (a.vt() != b.vt())
-        return false;
-    if (a.vt() == VT_R4 || a.vt() == VT_R8 || a.vt() == VT_DATE) {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    return a == b;
-}
 
 // Whether two calls go to the same member of the same object with the same
 // kinds and names of arguments (and, when `values`, the same values).
@@ -602,37 +607,33 @@ void writeRepeatedLink(Writer& out, const Request& before, const Request& link, 
     }
 }
 
-// The link that repeats `before`, with the values that differ read in.
-void readRepeatedLink(Reader& in, const Request& before, Request& link, const ObjectOf& objectOf)
+// A link made as a repeat of the one before (Request::repeated).
+void writeChangedValues(Writer& out, const Request& link, const HandleOf& handleOf)
 {
-    if (std::any_of(before.posted.begin(), before.posted.end(), [](const Request& call) { return call.promise != 0; }))
-        malformed("a promise repeated");
-    link.posted = before.posted;
-    link.handle = before.handle;
-    link.invokeKind = before.invokeKind;
-    link.defaultMember = before.defaultMember;
-    link.memberId = before.memberId;
-    link.member = before.member;
-    link.positional = before.positional;
-    link.named = before.named;
-    link.afterError = before.afterError;
-    link.followUps = before.followUps;
-    const auto values = static_cast<std::uint32_t>(link.positional.size() + link.named.size());
+    out.count(static_cast<qsizetype>(link.changed.size()));
+    for (const ChangedValue& change : link.changed) {
+        out.u32(change.index);
+        out.value(change.value, handleOf);
+    }
+}
+
+// A link that repeats the one before it, whose call has `values` argument
+// values: its changed values, each place once and in order.
+void readRepeatedLink(Reader& in, std::uint32_t values, Request& link, const ObjectOf& objectOf)
+{
+    link.repeated = true;
     // Each changed value is at least its place and a value's type.
     const std::uint32_t changed = in.count(4 + 2);
     if (changed > values)
         malformed("more values changed than there are");
+    link.changed.reserve(changed);
     std::uint32_t next = 0;
     for (std::uint32_t i = 0; i < changed; ++i) {
         const std::uint32_t index = in.u32();
         if (index < next || index >= values)
             malformed("changed value out of order");
         next = index + 1;
-        OleVariant value = in.value(objectOf);
-        if (index < static_cast<std::uint32_t>(link.positional.size()))
-            link.positional[static_cast<qsizetype>(index)] = std::move(value);
-        else
-            link.named[static_cast<qsizetype>(index) - link.positional.size()].value = std::move(value);
+        link.changed.push_back(ChangedValue{index, in.value(objectOf)});
     }
 }
 
@@ -684,6 +685,42 @@ void readChainReply(Reader& in, Reply& reply, const ObjectOf& objectOf)
 
 } // namespace
 
+bool sameOnTheWire(const OleVariant& a, const OleVariant& b)
+{
+    if (a.vt() != b.vt())
+        return false;
+    if (a.vt() == VT_R4 || a.vt() == VT_R8 || a.vt() == VT_DATE) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
+}
+
+const Request& SeriesLinks::next()
+{
+    const Request& link = FSeries.links.at(FNext++);
+    if (!link.repeated) {
+        FWhole = &link;
+        FPatched.reset();
+        return link;
+    }
+    if (!FPatched)
+        FPatched = callsOfChain(*FWhole);
+    Request& calls = *FPatched;
+    const auto positional = static_cast<std::uint32_t>(calls.positional.size());
+    const auto values = positional + static_cast<std::uint32_t>(calls.named.size());
+    for (const ChangedValue& change : link.changed) {
+        if (change.index >= values)
+            throw EHostWireError(QStringLiteral("Malformed host message: changed value out of range"));
+        if (change.index < positional)
+            calls.positional[change.index] = change.value;
+        else
+            calls.named[change.index - positional].value = change.value;
+    }
+    return calls;
+}
+
 bool answeredAsExpected(const Reply& chain, const Request& request)
 {
     if (chain.isError || chainStepOf(chain.value) != ChainStep::False || chain.followUps.size() > request.followUps.size())
@@ -725,24 +762,31 @@ QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
     case RequestKind::TryCall:
         writeCall(out, request, handleOf);
         break;
-    case RequestKind::Chain:
+    case RequestKind::Chain: {
         writeChain(out, request, handleOf);
         if (request.links.size() > MaxLinks)
             throw EHostWireError(QStringLiteral("The series is too long to cross to the host process"));
         out.count(static_cast<qsizetype>(request.links.size()));
-        for (std::size_t i = 0; i < request.links.size(); ++i) {
-            const Request& before = i == 0 ? request : request.links[i - 1];
-            const Request& link = request.links[i];
-            if (repeats(before, link)) {
+        SeriesLinks calls(request);
+        const Request* before = &request;
+        for (const Request& link : request.links) {
+            if (link.repeated) {
+                if (std::any_of(before->posted.begin(), before->posted.end(), [](const Request& call) { return call.promise != 0; }))
+                    throw EHostWireError(QStringLiteral("A link repeats posted calls that bind objects"));
                 out.u8(RepeatedLink);
-                writeRepeatedLink(out, before, link, handleOf);
+                writeChangedValues(out, link, handleOf);
+            } else if (repeats(*before, link)) {
+                out.u8(RepeatedLink);
+                writeRepeatedLink(out, *before, link, handleOf);
             } else {
                 out.u8(WholeLink);
                 writePosted(out, link.posted, handleOf);
                 writeChain(out, link, handleOf);
             }
+            before = &calls.next();
         }
         break;
+    }
     case RequestKind::QueryInterface:
         out.u32(request.handle);
         out.text(request.iid);
@@ -787,6 +831,8 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf, QStri
         if (links > MaxLinks)
             malformed("too many links");
         request.links.reserve(std::min<std::uint32_t>(links, 64));
+        // What a repeated link repeats: the last whole link (or the chain).
+        const Request* whole = &request;
         for (std::uint32_t i = 0; i < links; ++i) {
             Request link;
             link.kind = RequestKind::Chain;
@@ -795,11 +841,15 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf, QStri
                 readPosted(in, link.posted, objectOf);
                 readChain(in, link, objectOf);
             } else if (form == RepeatedLink) {
-                readRepeatedLink(in, i == 0 ? request : request.links.back(), link, objectOf);
+                if (std::any_of(whole->posted.begin(), whole->posted.end(), [](const Request& call) { return call.promise != 0; }))
+                    malformed("a promise repeated");
+                readRepeatedLink(in, static_cast<std::uint32_t>(whole->positional.size() + whole->named.size()), link, objectOf);
             } else {
                 malformed("unknown link form");
             }
             request.links.push_back(std::move(link));
+            if (!request.links.back().repeated)
+                whole = &request.links.back();
         }
         break;
     }

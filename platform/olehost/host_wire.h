@@ -118,6 +118,13 @@ struct WindowCall {
 // server's own ids stay below.
 inline constexpr std::uint32_t PromisedHandleBit = 0x80000000u;
 
+// An argument value of a repeated link, by its place among its call's
+// positional, then named values.
+struct ChangedValue {
+    std::uint32_t index = 0;
+    ole::OleVariant value;
+};
+
 struct Request {
     RequestKind kind = RequestKind::Root;
     // The names this request is the first to use, in order: the next
@@ -138,8 +145,13 @@ struct Request {
     // A follow-up: the answer that lets the next link of a series run.
     bool expected = false;
     // Chain: the links that follow it (each a Chain request with its own
-    // posted calls and no links of its own).
+    // posted calls and no links of its own; SeriesLinks reads them).
     std::vector<Request> links;
+    // A link only: it makes the calls of the link before it (the series'
+    // first chain for the first link) again, with the argument values in
+    // `changed` instead; its other fields are left empty.
+    bool repeated = false;
+    std::vector<ChangedValue> changed;
     // Call, TryCall, Chain and QueryInterface: the object.
     std::uint32_t handle = 0;
     // Call, TryCall and Chain: the member by name (its index in the name
@@ -183,6 +195,25 @@ struct Reply {
     std::vector<Reply> links;
 };
 
+// The links of a series (a Chain request) in order, each as the calls it
+// makes: a repeated link's are those of the link before it with its changed
+// values. Raises EHostWireError for a changed value past the call's values.
+class SeriesLinks {
+public:
+    explicit SeriesLinks(const Request& series) : FSeries(series), FWhole(&series) {}
+    // The calls of the next link; the reference holds until the next call.
+    const Request& next();
+
+private:
+    const Request& FSeries;
+    std::size_t FNext = 0;
+    const Request* FWhole;
+    std::optional<Request> FPatched;
+};
+
+// Whether two values travel as the same bytes (a real's sign of zero
+// included).
+bool sameOnTheWire(const ole::OleVariant& a, const ole::OleVariant& b);
 // Whether a chain's answers let the next link of a series run.
 bool answeredAsExpected(const Reply& chain, const Request& request);
 // The error of a promised object whose posted call never ran, its series

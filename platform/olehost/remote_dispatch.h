@@ -46,6 +46,7 @@ public:
     bool takesLinks(const QList<Get>& followUps) const override;
     void queueLink(ole::DispId member, const QList<ole::OleVariant>& positional, const QList<ole::DispatchArgument>& named,
                    const QList<Get>& followUps, ole::ChainAfterCallError afterError, const QList<bool>& expected) override;
+    bool queueAgain(const QList<ole::OleVariant>& namedValues) override;
     QList<ole::ChainAnswers> sendLinks() override;
     // Asked of the host ("IDispatch", Word's Dialog interface...).
     std::shared_ptr<ole::Dispatch> queryInterface(const QString& iid) override;

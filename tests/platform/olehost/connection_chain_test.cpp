@@ -414,6 +414,119 @@ TEST_F(ChainedCallsTest, LinksThatRepeatTheOneBeforeRunWithTheirOwnValues)
     }
 }
 
+// A link added again (ChainSeries::addAgain) makes the calls of the link
+// before it, the calls posted before that one included, with its own
+// values: Word sees what the caller posting and adding each line would make.
+TEST_F(ChainedCallsTest, ALinkAddedAgainMakesTheCallsOfTheOneBeforeWithItsValues)
+{
+    document->script = {{QStringLiteral("Saved"), Answer::True}};
+    const QList<std::pair<QString, OleVariant>> lines = {
+        {QStringLiteral("a"), 2}, {QStringLiteral("b"), 2}, {QStringLiteral("b"), 3},
+        {QStringLiteral("c"), -0.0}, {QStringLiteral("d"), 0.0}, {QStringLiteral("e"), OleVariant::missing()},
+    };
+    const auto named = [](const QString& text, const OleVariant& replace) {
+        return QList<NamedArgument>{{QStringLiteral("FindText"), text}, {QStringLiteral("Replace"), replace}};
+    };
+    for (const bool stopAtC : {false, true}) {
+        find->byText = stopAtC ? QHash<QString, Answer>{{QStringLiteral("c.Found"), Answer::True}} : QHash<QString, Answer>{};
+        const auto run = [&](const OleObject& findObject, const OleObject& documentObject, bool again) {
+            log->clear();
+            find->executed.clear();
+            ChainSeries series;
+            qsizetype added = 0;
+            for (const auto& [text, replace] : lines) {
+                if (series.stopped())
+                    break;
+                if (added > 0 && again) {
+                    EXPECT_TRUE(series.addAgain(findObject, QStringLiteral("Execute"), named(text, replace))) << text.toStdString();
+                } else {
+                    documentObject.post(QStringLiteral("Saved"));
+                    series.add(findObject, QStringLiteral("Execute"), {}, named(text, replace),
+                               foundThenSaved(findObject, documentObject), ChainAfterCallError::GoOn, {false, true});
+                }
+                ++added;
+            }
+            QStringList answers;
+            for (const ChainAnswers& link : series.finish())
+                answers.append(readAll(link).join(u','));
+            return std::make_tuple(*log, find->executed, answers);
+        };
+        const auto oneByOne = run(OleObject(find), OleObject(document), false);
+        const std::uint64_t trips = connection->roundTrips();
+        const auto together = run(remoteFind, remoteDocument, true);
+        EXPECT_EQ(connection->roundTrips(), trips + 1);
+        EXPECT_EQ(std::get<0>(together), std::get<0>(oneByOne)) << stopAtC;
+        EXPECT_EQ(std::get<1>(together), std::get<1>(oneByOne)) << stopAtC;
+        EXPECT_EQ(std::get<2>(together), std::get<2>(oneByOne)) << stopAtC;
+        EXPECT_EQ(std::get<1>(together).size(), stopAtC ? 4 : lines.size()) << stopAtC;
+    }
+}
+
+// Where the calls before cannot be made again as they were, nothing is
+// added and the caller adds the link itself.
+TEST_F(ChainedCallsTest, ALinkIsAddedAgainOnlyWhereTheLinkBeforeCanBeMadeAgain)
+{
+    document->script = {{QStringLiteral("Saved"), Answer::True}};
+    const QList<NamedArgument> args{{QStringLiteral("FindText"), QStringLiteral("x")}};
+    const auto first = [&](ChainSeries& series, const OleObject& findObject) {
+        series.add(findObject, QStringLiteral("Execute"), {}, args, foundThenSaved(findObject, remoteDocument),
+                   ChainAfterCallError::GoOn, {false, true});
+    };
+    const struct {
+        const char* name;
+        std::function<bool(ChainSeries&)> again;
+    } cases[] = {
+        {"a series of this process", [&](ChainSeries& s) {
+             s.add(OleObject(find), QStringLiteral("Execute"), {}, args, foundThenSaved(OleObject(find), OleObject(document)),
+                   ChainAfterCallError::GoOn, {false, true});
+             return s.addAgain(OleObject(find), QStringLiteral("Execute"), args);
+         }},
+        {"no link yet", [&](ChainSeries& s) { return s.addAgain(remoteFind, QStringLiteral("Execute"), args); }},
+        {"another member", [&](ChainSeries& s) {
+             first(s, remoteFind);
+             return s.addAgain(remoteFind, QStringLiteral("Found"), args);
+         }},
+        {"another object", [&](ChainSeries& s) {
+             first(s, remoteFind);
+             return s.addAgain(remoteDocument, QStringLiteral("Execute"), args);
+         }},
+        {"another argument name", [&](ChainSeries& s) {
+             first(s, remoteFind);
+             return s.addAgain(remoteFind, QStringLiteral("Execute"), {{QStringLiteral("Replace"), 1}});
+         }},
+        {"one argument more", [&](ChainSeries& s) {
+             first(s, remoteFind);
+             return s.addAgain(remoteFind, QStringLiteral("Execute"), {args[0], {QStringLiteral("Replace"), 1}});
+         }},
+        {"an object as a value", [&](ChainSeries& s) {
+             first(s, remoteFind);
+             return s.addAgain(remoteFind, QStringLiteral("Execute"), {{QStringLiteral("FindText"), OleVariant(remoteDocument)}});
+         }},
+        {"a call posted since", [&](ChainSeries& s) {
+             first(s, remoteFind);
+             remoteDocument.post(QStringLiteral("Saved"));
+             return s.addAgain(remoteFind, QStringLiteral("Execute"), args);
+         }},
+        {"a posted get that binds an object", [&](ChainSeries& s) {
+             const OleObject promised = root.postGetObject(QStringLiteral("Find"));
+             first(s, remoteFind);
+             return s.addAgain(remoteFind, QStringLiteral("Execute"), args);
+         }},
+    };
+    for (const auto& c : cases) {
+        ChainSeries series;
+        EXPECT_FALSE(c.again(series)) << c.name;
+        series.finish();
+    }
+    // And where it can, a link made again runs as the one before.
+    ChainSeries series;
+    first(series, remoteFind);
+    EXPECT_TRUE(series.addAgain(remoteFind, QStringLiteral("Execute"), args));
+    log->clear();
+    EXPECT_EQ(series.finish().size(), 2);
+    EXPECT_EQ(log->count(QStringLiteral("find.Execute")), 2);
+}
+
 TEST_F(ChainedCallsTest, APostedCallsErrorEndsASeriesAtItsLink)
 {
     document->script = {{QStringLiteral("Saved"), Answer::True}};

@@ -48,7 +48,7 @@ wire::Request withNames(wire::Request request)
     std::function<void(wire::Request&, bool)> name = [&](wire::Request& call, bool isCall) {
         for (wire::Request& posted : call.posted)
             name(posted, true);
-        if (isCall && !call.defaultMember)
+        if (isCall && !call.defaultMember && !call.repeated)
             call.memberId = idOf(call.member);
         for (wire::NamedValue& named : call.named)
             if (named.kind == wire::NamedValue::Name)
@@ -477,8 +477,9 @@ TEST(HostWire, ALinkThatRepeatsTheOneBeforeTravelsAsWhatDiffers)
     const wire::Request back = decode(encode(varied));
     expectSameCall(back, varied, "first");
     ASSERT_EQ(back.links.size(), std::size(links));
+    wire::SeriesLinks calls(back);
     for (std::size_t i = 0; i < std::size(links); ++i)
-        expectSameCall(back.links[i], varied.links[i], links[i].name);
+        expectSameCall(calls.next(), varied.links[i], links[i].name);
     // Every cut of it is malformed.
     const QByteArray bytes = encode(varied);
     for (qsizetype size = 0; size < bytes.size(); ++size)
@@ -531,6 +532,54 @@ TEST(HostWire, ARepeatedLinkThatDoesNotFitIsMalformed)
     forged.chop(4); // no links
     forged.append("\x01\0\0\0\x02\0\0\0\0", 9);
     EXPECT_THROW(decode(forged), EHostWireError);
+}
+
+// A link the client made as a repeat of the one before (its changed values
+// only) crosses as such and makes that link's calls with its values; a
+// whole link after repeats is compared with the calls they made.
+TEST(HostWire, ALinkMadeAsARepeatMakesTheCallsBeforeItWithItsValues)
+{
+    const auto again = [](std::vector<wire::ChangedValue> changed) {
+        wire::Request link;
+        link.kind = wire::RequestKind::Chain;
+        link.repeated = true;
+        link.changed = std::move(changed);
+        return link;
+    };
+    wire::Request series = lineLink(QStringLiteral("a"), false);
+    series.links = {again({{0, OleVariant(QStringLiteral("b"))}}),
+                    again({{1, OleVariant(true)}, {2, OleVariant(false)}}),
+                    again({}),
+                    lineLink(QStringLiteral("b"), true, false),
+                    lineLink(QStringLiteral("c"), true, false),
+                    again({{0, OleVariant(QStringLiteral("d"))}})};
+    const wire::Request expected[] = {lineLink(QStringLiteral("b"), false), lineLink(QStringLiteral("b"), true, false),
+                                      lineLink(QStringLiteral("b"), true, false), lineLink(QStringLiteral("b"), true, false),
+                                      lineLink(QStringLiteral("c"), true, false), lineLink(QStringLiteral("d"), true, false)};
+    const QByteArray bytes = encode(series);
+    const wire::Request back = decode(bytes);
+    ASSERT_EQ(back.links.size(), std::size(expected));
+    // Every link after the first travels as what differs, the whole one
+    // after the repeats too.
+    for (const wire::Request& link : back.links)
+        EXPECT_TRUE(link.repeated);
+    wire::SeriesLinks sent(series);
+    wire::SeriesLinks received(back);
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const std::string where = "link " + std::to_string(i);
+        expectSameCall(sent.next(), expected[i], where);
+        expectSameCall(received.next(), expected[i], where);
+    }
+
+    // A change past the call's values, read as calls, is malformed.
+    wire::Request past = lineLink(QStringLiteral("a"), false);
+    past.links = {again({{4, OleVariant(1)}})};
+    EXPECT_THROW(wire::SeriesLinks(past).next(), EHostWireError);
+    // Posted calls that bind an object are never made again.
+    wire::Request promising = lineLink(QStringLiteral("a"), false);
+    promising.posted[0].promise = wire::PromisedHandleBit | 3;
+    promising.links = {again({})};
+    EXPECT_THROW(encode(promising), EHostWireError);
 }
 
 // Names cross once per connection: a request brings the names it is the
