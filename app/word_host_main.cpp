@@ -1,7 +1,8 @@
 // The Word host: the Word stand-in served over a Unix socket, so a job's
 // Word runs in a process of its own. "--fd N" serves the socket a job handed
 // over as descriptor N and ends when it closes (or when the job's process
-// ends); "--user" is a host the user started: it listens in the user's host
+// ends), its messages through the memory handed over as descriptor M with
+// "--shared M" (host_channel.h); "--user" is a host the user started: it listens in the user's host
 // folder, registers itself there so jobs can attach to it, and serves every
 // connection of this user until Application.Quit. "--prog-id" names the
 // ProgID it was asked for, which gives Word's version.
@@ -34,6 +35,7 @@ namespace {
 
 struct Options {
     int fd = -1;
+    int memoryFd = -1;
     bool user = false;
     QString progId = QStringLiteral("Word.Application");
 };
@@ -49,24 +51,31 @@ bool parse(const QStringList& arguments, Options& options)
             options.fd = arguments.at(++i).toInt(&ok);
             if (!ok || options.fd < 0)
                 return false;
+        } else if (argument == QLatin1String("--shared") && i + 1 < arguments.size()) {
+            bool ok = false;
+            options.memoryFd = arguments.at(++i).toInt(&ok);
+            if (!ok || options.memoryFd < 0)
+                return false;
         } else if (argument == QLatin1String("--prog-id") && i + 1 < arguments.size()) {
             options.progId = arguments.at(++i);
         } else {
             return false;
         }
     }
-    return options.user != (options.fd >= 0);
+    return options.user != (options.fd >= 0) && (options.memoryFd < 0 || options.fd >= 0);
 }
 
 // A job's own host: it lives as long as the job's socket and process.
-int serveJob(HostServer& server, int fd)
+int serveJob(HostServer& server, int fd, int memoryFd)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1)
         return 1; // the job ended before the signal was set
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (memoryFd >= 0)
+        ::fcntl(memoryFd, F_SETFD, FD_CLOEXEC);
     server.setQuitHandler([] { std::_Exit(0); });
-    server.serve(fd);
+    server.serve(fd, memoryFd);
     return 0;
 }
 
@@ -127,7 +136,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     Options options;
     if (!parse(QCoreApplication::arguments(), options)) {
-        std::fprintf(stderr, "usage: scribane-word-host (--fd N | --user) [--prog-id Word.Application[.N]]\n");
+        std::fprintf(stderr, "usage: scribane-word-host (--fd N [--shared M] | --user) [--prog-id Word.Application[.N]]\n");
         return 2;
     }
     try {
@@ -135,7 +144,7 @@ int main(int argc, char** argv)
         HostServer server(word.application);
         server.setHooks(HostHooks::fromEnvironment());
         server.setHookContext(word.activeDocumentPath);
-        return options.user ? serveUser(server, options.progId) : serveJob(server, options.fd);
+        return options.user ? serveUser(server, options.progId) : serveJob(server, options.fd, options.memoryFd);
     } catch (const Exception& e) {
         std::fprintf(stderr, "scribane-word-host: %s\n", qPrintable(e.message()));
         removeRegistration();

@@ -1,5 +1,8 @@
 #include "platform/olehost/child_hosts.h"
 
+#include "platform/olehost/host_channel.h"
+#include "platform/olehost/host_wire.h"
+
 #include "platform/rtl/exception.h"
 
 #include <cerrno>
@@ -246,12 +249,35 @@ private:
             }
         }
 
+        // Messages go through shared memory where it can be made; the socket
+        // alone serves otherwise.
+        std::shared_ptr<HostChannel> channel;
+        int memory = -1;
+        try {
+            channel = HostChannel::shared(pair[0], memory);
+        } catch (const EHostWireError&) {
+            channel.reset();
+        }
+        // Neither descriptor handed over may already be 3 or 4, where the
+        // other would land on it.
+        if (memory >= 0 && memory <= 4) {
+            const int moved = ::fcntl(memory, F_DUPFD_CLOEXEC, 5);
+            ::close(memory);
+            memory = moved;
+            if (moved < 0)
+                channel.reset();
+        }
+
         std::vector<std::string> texts;
         texts.push_back(program.toStdString());
         for (const QString& argument : arguments)
             texts.push_back(argument.toStdString());
         texts.emplace_back("--fd");
         texts.emplace_back("3");
+        if (channel) {
+            texts.emplace_back("--shared");
+            texts.emplace_back("4");
+        }
         std::vector<char*> argv;
         for (std::string& text : texts)
             argv.push_back(text.data());
@@ -260,8 +286,10 @@ private:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pair[1], 3);
+        if (channel)
+            posix_spawn_file_actions_adddup2(&actions, memory, 4);
         // Nothing else this process holds open reaches the host.
-        posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+        posix_spawn_file_actions_addclosefrom_np(&actions, channel ? 5 : 4);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t none;
@@ -285,6 +313,8 @@ private:
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         ::close(pair[1]);
+        if (memory >= 0)
+            ::close(memory);
         if (failed != 0) {
             ::close(pair[0]);
             throw EOSError(QStringLiteral("Cannot start %1: %2").arg(program, errorText(failed)));
@@ -303,7 +333,7 @@ private:
             std::lock_guard lock(FMutex);
             FChildren[pid] = pidfd;
         }
-        return StartedHost{pid, pair[0]};
+        return StartedHost{pid, pair[0], std::move(channel)};
     }
 
     std::mutex FMutex;

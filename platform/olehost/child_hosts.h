@@ -8,17 +8,24 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace scribane::olehost {
 
+class HostChannel;
+
 struct StartedHost {
     std::int64_t pid = 0;
     int fd = -1; // our end of the socket pair, connected to the host
+    // The messages of that socket through memory shared with the host; null
+    // where none could be made (the socket alone then carries them).
+    std::shared_ptr<HostChannel> channel;
 };
 
 // Starts `program` directly (no shell) with `arguments`, handing it the
-// other end of a socket pair as file descriptor 3 ("--fd 3" is added).
+// other end of a socket pair as file descriptor 3 ("--fd 3" is added), and
+// the memory of its channel as descriptor 4 ("--shared 4").
 // Raises when it cannot start.
 StartedHost startChildHost(const QString& program, const QStringList& arguments);
 

@@ -1,5 +1,6 @@
 #include "platform/olehost/host_connection.h"
 
+#include "platform/olehost/host_channel.h"
 #include "platform/olehost/host_wire.h"
 #include "platform/olehost/remote_dispatch.h"
 #include "platform/olehost/child_hosts.h"
@@ -45,7 +46,7 @@ constexpr std::size_t MaxPostedCalls = 1024;
 struct HostConnection::Impl {
     int fd = -1;
     // Every read of the socket goes through it.
-    std::optional<wire::MessageReader> reader;
+    std::shared_ptr<HostChannel> channel;
     std::int64_t processId = 0;
     bool ownChild = false;
     std::weak_ptr<HostConnection> self;
@@ -124,7 +125,7 @@ struct HostConnection::Impl {
         if (!lock.owns_lock())
             return gone;
         // Between calls the host sends nothing: anything readable is its end.
-        if (reader->hasBuffered()) {
+        if (channel->hasBuffered()) {
             markGone();
             return true;
         }
@@ -380,9 +381,9 @@ struct HostConnection::Impl {
         }
         const auto deadline = deadlineOf(request, member);
         try {
-            wire::writeMessage(fd, message);
+            channel->write(message);
             namesSent = namesKnown;
-            const std::optional<QByteArray> answer = reader->read(deadline);
+            const std::optional<QByteArray> answer = channel->read(deadline);
             if (!answer)
                 throw EHostWireClosed(QStringLiteral("The host closed the connection"));
             wire::Reply reply = wire::decodeReply(*answer, [this](std::uint32_t id) { return objectOf(id); });
@@ -593,12 +594,13 @@ HostConnection::~HostConnection()
         winui::unregisterWindowProvider(FImpl->windowToken);
 }
 
-std::shared_ptr<HostConnection> HostConnection::open(int fd, std::int64_t processId, bool ownChild)
+std::shared_ptr<HostConnection> HostConnection::open(int fd, std::int64_t processId, bool ownChild,
+                                                     std::shared_ptr<HostChannel> channel)
 {
     std::shared_ptr<HostConnection> connection(new HostConnection());
     Impl& impl = *connection->FImpl;
     impl.fd = fd;
-    impl.reader.emplace(fd);
+    impl.channel = channel ? std::move(channel) : std::make_shared<HostChannel>(fd);
     impl.processId = processId;
     impl.ownChild = ownChild;
     impl.self = connection;

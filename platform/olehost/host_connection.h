@@ -22,13 +22,18 @@
 
 namespace scribane::olehost {
 
+class HostChannel;
+
 class HostConnection : public std::enable_shared_from_this<HostConnection> {
 public:
     // Takes ownership of a connected socket and asks the host for its root
     // object; raises RPC_E_SERVERFAULT when the host does not answer.
     // `processId` is the host's process; `ownChild` when this process
     // started it (only then is it ever ended, through child_hosts.h).
-    static std::shared_ptr<HostConnection> open(int fd, std::int64_t processId, bool ownChild);
+    // Messages go through `channel` where one is given, else over the
+    // socket alone.
+    static std::shared_ptr<HostConnection> open(int fd, std::int64_t processId, bool ownChild,
+                                                std::shared_ptr<HostChannel> channel = nullptr);
     ~HostConnection();
 
     ole::OleObject root() const;

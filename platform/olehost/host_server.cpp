@@ -1,5 +1,7 @@
 #include "platform/olehost/host_server.h"
 
+#include "platform/olehost/host_channel.h"
+
 #include "platform/ole/ole_object.h"
 #include "platform/olehost/host_hooks.h"
 #include "platform/olehost/host_wire.h"
@@ -537,16 +539,19 @@ int HostServer::connectionCount() const
     return FImpl->connections.load();
 }
 
-void HostServer::serve(int fd)
+void HostServer::serve(int fd, int memoryFd)
 {
     ++FImpl->connections;
     HandleTable table;
     // The names this connection's client sent, by index.
     QStringList names;
-    wire::MessageReader reader(fd);
+    std::unique_ptr<HostChannel> channel;
     try {
+        // Memory that is not a channel's ends the connection as a malformed
+        // message would.
+        channel = memoryFd >= 0 ? HostChannel::adopt(fd, memoryFd) : std::make_unique<HostChannel>(fd);
         for (;;) {
-            const std::optional<QByteArray> message = reader.read();
+            const std::optional<QByteArray> message = channel->read();
             if (!message)
                 break;
             bool quit = false;
@@ -580,7 +585,7 @@ void HostServer::serve(int fd)
                     quit = false;
                 }
             }
-            wire::writeMessage(fd, answer);
+            channel->write(answer);
             if (quit && !FImpl->quitCalled.exchange(true)) {
                 std::function<void()> onQuit;
                 {

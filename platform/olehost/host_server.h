@@ -33,8 +33,10 @@ public:
 
     // Serves one connected socket on the calling thread until the peer
     // closes it or it fails; takes ownership of `fd` and closes it. Objects
-    // handed out on this connection are released when it ends.
-    void serve(int fd);
+    // handed out on this connection are released when it ends. With
+    // `memoryFd`, the memory the client shares for the connection's messages
+    // (host_channel.h); the caller closes that descriptor.
+    void serve(int fd, int memoryFd = -1);
     // Live connections being served.
     int connectionCount() const;
 

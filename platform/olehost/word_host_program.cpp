@@ -17,7 +17,7 @@ void registerWordHostProgram(const QString& hostProgram)
         const StartedHost started = startChildHost(hostProgram, {QStringLiteral("--prog-id"), progId});
         std::shared_ptr<HostConnection> connection;
         try {
-            connection = HostConnection::open(started.fd, started.pid, true);
+            connection = HostConnection::open(started.fd, started.pid, true, started.channel);
         } catch (...) {
             endChildHost(started.pid, true);
             throw;

@@ -2,6 +2,7 @@
 // known and ended only through their pidfd, and reaped once they end.
 #include "platform/olehost/child_hosts.h"
 
+#include "platform/olehost/host_channel.h"
 #include "platform/rtl/exception.h"
 
 #include <QFile>
@@ -21,8 +22,9 @@ using namespace scribane::olehost;
 
 namespace {
 
-// A child that runs `script` with the socket on descriptor 3 (its arguments
-// are "--fd 3", as a host's would be).
+// A child that runs `script` with the socket on descriptor 3 and the
+// channel's memory on 4 (its arguments are "--fd 3 --shared 4", as a host's
+// would be).
 StartedHost startScript(const QString& script)
 {
     return startChildHost(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh")});
@@ -57,7 +59,9 @@ TEST(ChildHosts, TheChildHoldsTheSocketAsDescriptor3AndGetsTheFdArguments)
 {
     const StartedHost host = startScript(QStringLiteral("echo \"$@\" >&3"));
     ASSERT_GT(host.pid, 0);
-    EXPECT_EQ(readAll(host.fd), QByteArray("--fd 3\n"));
+    ASSERT_TRUE(host.channel);
+    EXPECT_TRUE(host.channel->isShared());
+    EXPECT_EQ(readAll(host.fd), QByteArray("--fd 3 --shared 4\n"));
     ::close(host.fd);
     // Ended by itself: reaped, so nothing of it is left, not even a zombie.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !processExists(host.pid); }, 20000));
@@ -100,6 +104,8 @@ TEST(ChildHosts, NothingElseThisProcessHoldsOpenReachesTheChild)
     ::close(leaked);
     ::close(host.fd);
     EXPECT_TRUE(fds.contains("3"));
+    EXPECT_TRUE(fds.contains("4"));
+    EXPECT_FALSE(fds.contains("5")) << fds.join(' ').constData();
     EXPECT_FALSE(fds.contains(QByteArray::number(leaked))) << fds.join(' ').constData();
     EXPECT_FALSE(fds.contains(QByteArray::number(host.fd)));
 }
