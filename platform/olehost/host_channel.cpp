@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -39,6 +40,16 @@ struct Box {
     alignas(64) std::uint32_t length;
     std::uint32_t onSocket;
 };
+
+// Lets the other hardware thread of the core run while this one looks.
+inline void pauseWhileLooking()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 long futex(std::uint32_t* word, int op, std::uint32_t value, const timespec* timeout)
 {
@@ -154,10 +165,15 @@ bool HostChannel::waitForMessage(const std::optional<Clock::time_point>& deadlin
     std::atomic_ref<std::uint32_t> count(in.count);
     const auto arrived = [&] { return count.load(std::memory_order_acquire) != FReceived; };
     const Clock::time_point spinEnd = Clock::now() + SpinBeforeSleep;
+    // Now and then the processor is offered to any other thread that is
+    // ready to run: on a machine of few processors it may be the other side.
     for (unsigned i = 0; !arrived(); ++i) {
-        if ((i & 63) == 63 && Clock::now() >= spinEnd)
-            break;
-        __builtin_ia32_pause();
+        if ((i & 63) == 63) {
+            if (Clock::now() >= spinEnd)
+                break;
+            ::sched_yield();
+        }
+        pauseWhileLooking();
     }
     std::atomic_ref<std::uint32_t> sleeping(in.sleeping);
     for (;;) {
