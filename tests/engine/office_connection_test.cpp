@@ -32,6 +32,18 @@ struct Connection {
     TOfficeConnection connection{host, testing::fakeWordIdentity(), processes};
 };
 
+// Words each started in a process of its own that `c`'s job knows (ids from
+// 5000 on).
+std::function<std::shared_ptr<FakeWord>()> wordsInProcessesOf(Connection& c)
+{
+    auto nextPid = std::make_shared<std::atomic<std::int64_t>>(5000);
+    return [&c, nextPid] {
+        const std::int64_t pid = (*nextPid)++;
+        c.processes->start(pid);
+        return std::make_shared<FakeWord>(QStringLiteral("16.0"), pid);
+    };
+}
+
 // Installs a shell opener for one test and puts the previous one back.
 struct ScopedShellOpener {
     explicit ScopedShellOpener(ShellOpener opener) : previous(SetShellOpener(std::move(opener))) {}
@@ -491,12 +503,7 @@ TEST(OfficeConnection, RestartsWordEverySoManyDocuments)
                              Case{0, 20, {}, {}}, Case{-1, 20, {}, {}}}) {
         SCOPED_TRACE(test.restartDocCount);
         Connection c;
-        std::atomic<std::int64_t> nextPid{5000};
-        FakeWordRegistration registration([&] {
-            const std::int64_t pid = nextPid++;
-            c.processes->start(pid);
-            return std::make_shared<FakeWord>(QStringLiteral("16.0"), pid);
-        });
+        FakeWordRegistration registration(wordsInProcessesOf(c));
         c.host.settings().SetRestartDocCount(test.restartDocCount);
         c.connection.connectOfficeApplication();
         std::vector<int> restarted;
@@ -551,12 +558,7 @@ TEST(OfficeConnection, ASpareThatWentIsNotUsedAndOnlyAWordOfTheJobsOwnProcessGet
 {
     {
         Connection c;
-        std::atomic<std::int64_t> nextPid{5000};
-        FakeWordRegistration registration([&] {
-            const std::int64_t pid = nextPid++;
-            c.processes->start(pid);
-            return std::make_shared<FakeWord>(QStringLiteral("16.0"), pid);
-        });
+        FakeWordRegistration registration(wordsInProcessesOf(c));
         c.host.settings().SetRestartDocCount(3);
         c.connection.connectOfficeApplication();
         c.connection.checkRestartCount(1);
