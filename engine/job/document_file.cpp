@@ -2,7 +2,6 @@
 
 #include "engine/job/job_thread_host.h"
 #include "foundation/context/registration.h"
-#include "platform/system/whole_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/private_folder.h"
 #include "foundation/logging/logging.h"
@@ -234,32 +233,22 @@ QString TDocumentFile::updateRevisionProperty(const ole::OleObject& document)
     }
 }
 
-bool TDocumentFile::setRestartFilename(const QString& settingsFile, const QString& fileName)
+void TDocumentFile::setRestartFilename(const QString& settingsFile, const QString& fileName)
 {
     if (settingsFile.isEmpty())
-        return true;
-    const QString restartFile = settingsFile + QStringLiteral(".restart");
-    const QByteArray content = QByteArray("\xEF\xBB\xBF") + MaskedText(fileName).toUtf8() + QByteArray("\r\n");
-    // The folder is synced only before the job writes a document: a job
-    // that changes few of its documents pays one sync for most of them.
-    const QString reason =
-        platform::writeWholeFile(restartFile, content, platform::NewFileMode::OwnerOnly, platform::FolderSync::ByCaller);
-    if (reason.isEmpty()) {
-        FUnsyncedRestartFile = restartFile;
-        return true;
-    }
-    DefaultLogger()->logError(QStringLiteral("Cannot write the restart file ") + restartFile + QStringLiteral(": ") + reason);
-    return false;
+        return;
+    FRestartFile.post(settingsFile + QStringLiteral(".restart"),
+                      QByteArray("\xEF\xBB\xBF") + MaskedText(fileName).toUtf8() + QByteArray("\r\n"));
+}
+
+bool TDocumentFile::restartFileWritten()
+{
+    return FRestartFile.wait();
 }
 
 void TDocumentFile::makeRestartNameDurable()
 {
-    if (FUnsyncedRestartFile.isEmpty())
-        return;
-    const QString restartFile = std::exchange(FUnsyncedRestartFile, QString());
-    const QString reason = platform::syncFolderOf(restartFile);
-    if (!reason.isEmpty())
-        DefaultLogger()->logError(QStringLiteral("Cannot write the restart file ") + restartFile + QStringLiteral(": ") + reason);
+    FRestartFile.makeDurable();
 }
 
 QString TDocumentFile::uploadSharePointFile(int fileChanges)

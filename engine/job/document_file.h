@@ -7,6 +7,7 @@
 // names. Addresses with credentials are never shown: rows, status texts and
 // the log name a SharePoint document by its address without them.
 
+#include "engine/job/restart_file_writer.h"
 #include "engine/sharepoint_files/sharepoint_files.h"
 #include "platform/ole/ole_object.h"
 #include "platform/system/file_times.h"
@@ -82,17 +83,22 @@ public:
     QString updateRevisionProperty(const ole::OleObject& document);
     // Writes "<settings file>.restart" naming `fileName` (UTF-8 with a
     // byte-order mark, one line ending in CR LF, replaced in one step; an
-    // address's password shows as "***"; a new file is mode 0600).
-    // Nothing for an empty settings file name; false (logged) when the file
-    // cannot be written, which never stops a job. The new line reaches the
-    // disk before it takes the file's name, so the file always holds a whole
-    // line; the rename itself is made durable by makeRestartNameDurable.
-    bool setRestartFilename(const QString& settingsFile, const QString& fileName);
+    // address's password shows as "***"; a new file is mode 0600), in the
+    // background (TRestartFileWriter): the job goes on with the document
+    // while the line is written. Nothing for an empty settings file name; a
+    // file that cannot be written is logged and never stops a job. The new
+    // line reaches the disk before it takes the file's name, so the file
+    // always holds a whole line; the rename itself is made durable by
+    // makeRestartNameDurable.
+    void setRestartFilename(const QString& settingsFile, const QString& fileName);
+    // Waits until the line written last is in the restart file; false when
+    // it could not be written.
+    bool restartFileWritten();
     // Before the job writes a file for the current document (the document,
-    // its backup, its template): the restart file's last rename reaches the
-    // disk, so after a power cut the file names this document (or a later
-    // one), never one before a document already saved. Once per rename;
-    // nothing when no rename waits.
+    // its backup, its template): the restart file's line and its last rename
+    // reach the disk, so after a power cut the file names this document (or
+    // a later one), never one before a document already saved. Once per
+    // rename; nothing when no rename waits.
     void makeRestartNameDurable();
 
     // After a document was saved or left: upload of a working copy (when the
@@ -120,8 +126,7 @@ private:
     // The current document's upload has been made (or tried).
     bool FUploaded = false;
     unsigned FLastFileMode = 0;
-    // The restart file whose last rename has not been synced yet.
-    QString FUnsyncedRestartFile;
+    TRestartFileWriter FRestartFile;
 };
 
 } // namespace scribane

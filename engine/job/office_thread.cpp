@@ -192,7 +192,9 @@ void TOfficeThread::documentTaken()
 
 void TOfficeThread::setStatus(const QString& text)
 {
-    toWindow([text](IJobStatusWindow& window) { window.setStatus(text); });
+    // A status line needs no answer: the job goes on while the window
+    // shows it, in order with the rows.
+    toWindowLater([text](IJobStatusWindow& window) { window.setStatus(text); });
 }
 
 void TOfficeThread::sharePointWork(const QString& work)
@@ -512,6 +514,8 @@ void TOfficeThread::Execute()
     } catch (const std::exception& e) {
         endedByError(Exception(QString::fromLocal8Bit(e.what())));
     }
+    // However the job ended, the restart file names its last document.
+    FDocumentFile->restartFileWritten();
     // Never dropped: the main window's count must come down however the job
     // ended.
     Helper()->Synchronize(

@@ -22,6 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+
 #include <sys/stat.h>
 
 namespace scribane {
@@ -64,6 +69,13 @@ const platform::FileTime kWordAccess = platform::fileTimeFromUnix(1700000100, 0)
 
 class RestartFile : public ::testing::Test {
 protected:
+    // Hands the line over and waits for it: whether it was written.
+    bool write(const QString& settingsFile, const QString& fileName)
+    {
+        file.setRestartFilename(settingsFile, fileName);
+        return file.restartFileWritten();
+    }
+
     RecordingJobHost host;
     TDocumentFile file{host};
 };
@@ -72,10 +84,10 @@ TEST_F(RestartFile, NamesTheDocumentInUtf8WithBomAndCrLf)
 {
     QTemporaryDir dir;
     const QString settingsFile = dir.filePath(QStringLiteral("Jobs.SBJ"));
-    EXPECT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/Ärger.docx")));
+    EXPECT_TRUE(write(settingsFile, QStringLiteral("/docs/Ärger.docx")));
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("Jobs.SBJ.restart"))), QByteArray("\xEF\xBB\xBF/docs/\xC3\x84rger.docx\r\n"));
     // The next document replaces the line.
-    EXPECT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/b.docx")));
+    EXPECT_TRUE(write(settingsFile, QStringLiteral("/docs/b.docx")));
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("Jobs.SBJ.restart"))), QByteArray("\xEF\xBB\xBF/docs/b.docx\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("Jobs.SBJ.restart")}));
 }
@@ -87,13 +99,13 @@ TEST_F(RestartFile, IsTheUsersAloneAndShowsNoAddressPassword)
     QTemporaryDir dir;
     const QString settingsFile = dir.filePath(QStringLiteral("Jobs.SBJ"));
     const QString restartFile = settingsFile + QStringLiteral(".restart");
-    EXPECT_TRUE(file.setRestartFilename(settingsFile,
+    EXPECT_TRUE(write(settingsFile,
                                                   QStringLiteral("https://dan:Restart-Pw-5@sp.example/Docs/a.docx")));
     EXPECT_EQ(readAll(restartFile), QByteArray("\xEF\xBB\xBFhttps://dan:***@sp.example/Docs/a.docx\r\n"));
     EXPECT_EQ(modeOf(restartFile), 0600u);
 
     setMode(restartFile, 0644);
-    EXPECT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/b.docx")));
+    EXPECT_TRUE(write(settingsFile, QStringLiteral("/docs/b.docx")));
     EXPECT_EQ(modeOf(restartFile), 0644u);
 }
 
@@ -112,11 +124,11 @@ TEST_F(RestartFile, EachLineIsWholeOnTheDiskAndItsNameOnlyBeforeADocumentIsWritt
                          QString::fromUtf8(readAll(restartFile).mid(3).trimmed());
         });
     file.makeRestartNameDurable();
-    EXPECT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/a.docx")));
-    EXPECT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/b.docx")));
+    EXPECT_TRUE(write(settingsFile, QStringLiteral("/docs/a.docx")));
+    EXPECT_TRUE(write(settingsFile, QStringLiteral("/docs/b.docx")));
     file.makeRestartNameDurable();
     file.makeRestartNameDurable();
-    EXPECT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/c.docx")));
+    EXPECT_TRUE(write(settingsFile, QStringLiteral("/docs/c.docx")));
     platform::setDiskStepListener(previous);
     const QString folder = QFileInfo(dir.path()).fileName();
     EXPECT_EQ(steps, QStringList({QStringLiteral("data synced Jobs.SBJ.restart "),
@@ -129,12 +141,68 @@ TEST_F(RestartFile, EachLineIsWholeOnTheDiskAndItsNameOnlyBeforeADocumentIsWritt
     EXPECT_EQ(readAll(restartFile), QByteArray("\xEF\xBB\xBF/docs/c.docx\r\n"));
 }
 
+// The document's start does not wait for the disk: the line is handed over
+// and written while the job goes on; the job waits for it only before it
+// writes a document. Lines handed over while the disk is slow leave the last
+// one in the file, and the writer's end writes what was handed over last.
+TEST_F(RestartFile, TheJobGoesOnWhileTheLineIsWrittenAndWaitsForItBeforeWritingADocument)
+{
+    QTemporaryDir dir;
+    const QString settingsFile = dir.filePath(QStringLiteral("Jobs.SBJ"));
+    const QString restartFile = dir.filePath(QStringLiteral("Jobs.SBJ.restart"));
+    std::promise<void> diskGoesOn;
+    const std::shared_future<void> diskWent = diskGoesOn.get_future().share();
+    std::mutex stepsLock;
+    QStringList steps;
+    const platform::DiskStepListener previous =
+        platform::setDiskStepListener([&](platform::DiskStep step, const QString& path) {
+            if (step == platform::DiskStep::FileSynced)
+                diskWent.wait(); // the disk holds every line until the test lets it go
+            const std::lock_guard hold(stepsLock);
+            const char* names[] = {"data synced", "renamed", "folder synced"};
+            steps << QString::fromLatin1(names[int(step)]) + QLatin1Char(' ') + QFileInfo(path).fileName() + QLatin1Char(' ') +
+                         QString::fromUtf8(readAll(restartFile).mid(3).trimmed());
+        });
+    for (int i = 1; i <= 20; ++i)
+        file.setRestartFilename(settingsFile, QStringLiteral("/docs/%1.docx").arg(i));
+    {
+        const std::lock_guard hold(stepsLock);
+        EXPECT_TRUE(steps.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(restartFile));
+    }
+    std::thread disk([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        diskGoesOn.set_value();
+    });
+    file.makeRestartNameDurable();
+    disk.join();
+    {
+        const std::lock_guard hold(stepsLock);
+        // The first line the writer took, then the last one: none between.
+        ASSERT_GE(steps.size(), 3);
+        EXPECT_EQ(steps.last(), QStringLiteral("folder synced ") + QFileInfo(dir.path()).fileName() +
+                                    QStringLiteral(" /docs/20.docx"));
+        EXPECT_EQ(steps[steps.size() - 2], QStringLiteral("renamed Jobs.SBJ.restart /docs/20.docx"));
+        EXPECT_LE(steps.size(), 5);
+    }
+    EXPECT_EQ(readAll(restartFile), QByteArray("\xEF\xBB\xBF/docs/20.docx\r\n"));
+
+    // A job that ends right after handing a line over leaves that line.
+    {
+        TDocumentFile ending(host);
+        ending.setRestartFilename(settingsFile, QStringLiteral("/docs/last.docx"));
+    }
+    platform::setDiskStepListener(previous);
+    EXPECT_EQ(readAll(restartFile), QByteArray("\xEF\xBB\xBF/docs/last.docx\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("Jobs.SBJ.restart")}));
+}
+
 TEST_F(RestartFile, AJobWithoutSettingsFileWritesNone)
 {
     QTemporaryDir dir;
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    EXPECT_TRUE(file.setRestartFilename(QString(), QStringLiteral("/docs/a.docx")));
+    EXPECT_TRUE(write(QString(), QStringLiteral("/docs/a.docx")));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QDir::setCurrent(before);
 }
@@ -142,7 +210,7 @@ TEST_F(RestartFile, AJobWithoutSettingsFileWritesNone)
 TEST_F(RestartFile, AFolderThatCannotBeWrittenDoesNotStopTheJob)
 {
     QTemporaryDir dir;
-    EXPECT_FALSE(file.setRestartFilename(dir.filePath(QStringLiteral("missing/Jobs.SBJ")), QStringLiteral("/docs/a.docx")));
+    EXPECT_FALSE(write(dir.filePath(QStringLiteral("missing/Jobs.SBJ")), QStringLiteral("/docs/a.docx")));
 }
 
 // A restart file that cannot be written whole keeps the line it had.
@@ -150,10 +218,10 @@ TEST_F(RestartFile, AWriteThatFailsKeepsTheLastLine)
 {
     QTemporaryDir dir;
     const QString settingsFile = dir.filePath(QStringLiteral("Jobs.SBJ"));
-    ASSERT_TRUE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/a.docx")));
+    ASSERT_TRUE(write(settingsFile, QStringLiteral("/docs/a.docx")));
     {
         const testing::FileSizeCap cap(64);
-        EXPECT_FALSE(file.setRestartFilename(settingsFile, QStringLiteral("/docs/") + QString(200, QLatin1Char('b'))));
+        EXPECT_FALSE(write(settingsFile, QStringLiteral("/docs/") + QString(200, QLatin1Char('b'))));
     }
     EXPECT_EQ(readAll(settingsFile + QStringLiteral(".restart")), QByteArray("\xEF\xBB\xBF/docs/a.docx\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("Jobs.SBJ.restart")}));

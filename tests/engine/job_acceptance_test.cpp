@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 namespace scribane::testing {
 namespace {
@@ -155,6 +156,9 @@ TEST_F(JobAcceptance, AFolderScanProcessesWhatWordTakesAndGivesEachRefusedFileIt
 
 // --- The restart file and a restarted scan --------------------------------
 
+// The restart file names each document the job starts, written while Word
+// opens it: the names reach the file in the job's order, and when the job
+// ends the file names its last document.
 TEST_F(JobAcceptance, EachDocumentStartedIsWrittenToTheRestartFile)
 {
     const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
@@ -164,20 +168,24 @@ TEST_F(JobAcceptance, EachDocumentStartedIsWrittenToTheRestartFile)
     const QString settingsFile = path(QStringLiteral("Jobs.SBJ"));
     settings->saveToFile(settingsFile);
     ASSERT_EQ(settings->CurrentFileName(), settingsFile);
-    QStringList restartContents;
-    window.onStatus = [&](const QString& status) {
-        // The restart file names the document before it is opened (the
-        // scan's own status lines end with the folder count).
-        if (status.startsWith(QLatin1String("Document ")) && status.endsWith(QLatin1String(".docx"))) {
-            QFile file(settingsFile + QStringLiteral(".restart"));
-            restartContents << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString());
-        }
-    };
-    ASSERT_TRUE(runJob(std::move(settings)));
+    const QString restartFile = QFileInfo(settingsFile + QStringLiteral(".restart")).absoluteFilePath();
+    std::mutex namedLock;
+    QStringList named;
+    const platform::DiskStepListener previous =
+        platform::setDiskStepListener([&](platform::DiskStep step, const QString& stepPath) {
+            if (step != platform::DiskStep::Renamed || stepPath != restartFile)
+                return;
+            QFile file(restartFile);
+            const std::lock_guard hold(namedLock);
+            named << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString());
+        });
+    const bool ran = runJob(std::move(settings));
+    platform::setDiskStepListener(previous);
+    ASSERT_TRUE(ran);
     auto expectedContent = [](const QString& fileName) {
         return QString::fromLatin1((QByteArray("\xEF\xBB\xBF") + fileName.toUtf8() + "\r\n").toHex());
     };
-    EXPECT_EQ(restartContents, QStringList({expectedContent(a), expectedContent(b)}));
+    EXPECT_EQ(named, QStringList({expectedContent(a), expectedContent(b)}));
     QFile file(settingsFile + QStringLiteral(".restart"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF") + b.toUtf8() + "\r\n");
@@ -221,9 +229,13 @@ TEST_F(JobAcceptance, TheRestartNameReachesTheDiskBeforeItsDocumentIsSaved)
     const bool ran = runJob(std::move(settings));
     platform::setDiskStepListener(previous);
     ASSERT_TRUE(ran);
+    // b's name is written while the job goes on with b, so it may be
+    // passed over for c's on a busy machine; a's and c's are waited for.
+    const qsizetype namedB = steps.indexOf(QStringLiteral("renamed to b.docx"));
+    if (namedB > 0 && steps[namedB - 1] == QStringLiteral("data synced"))
+        steps.remove(namedB - 1, 2);
     EXPECT_EQ(steps, QStringList({QStringLiteral("data synced"), QStringLiteral("renamed to a.docx"),
                                   QStringLiteral("folder synced naming a.docx, not yet saved"), QStringLiteral("data synced"),
-                                  QStringLiteral("renamed to b.docx"), QStringLiteral("data synced"),
                                   QStringLiteral("renamed to c.docx"),
                                   QStringLiteral("folder synced naming c.docx, not yet saved")}));
     EXPECT_NE(fileState(a), before[a]);
