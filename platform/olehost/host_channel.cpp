@@ -27,8 +27,10 @@ constexpr std::uint32_t BoxCapacity = HostChannel::BoxCapacity;
 constexpr std::size_t HeaderSize = 4096;
 constexpr std::size_t MemorySize = HeaderSize + 2 * std::size_t(BoxCapacity);
 // How long a side looks at its box before it sleeps, and how long it sleeps
-// at most before it looks whether the other side went.
-constexpr std::chrono::microseconds SpinBeforeSleep{100};
+// at most before it looks whether the other side went. Waking a sleeper
+// costs far more than a look on a virtual machine, and most of Word's calls
+// (an Open, a Save, a story's first search) end within the looking time.
+constexpr std::chrono::microseconds SpinBeforeSleep{2000};
 constexpr std::chrono::milliseconds LongestSleep{20};
 
 // One direction: the count of messages sent, whether its reader sleeps on
