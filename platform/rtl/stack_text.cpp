@@ -14,6 +14,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace scribane {
 
@@ -31,7 +32,25 @@ public:
             dwfl_end(FDwfl);
     }
 
-    FramePlace place(std::uintptr_t address)
+    // What is known of each address looked up: the same frames come back
+    // in every error of one path, and a module's symbol lookup walks all
+    // its symbols.
+    const FramePlace& place(std::uintptr_t address)
+    {
+        const auto known = FPlaces.find(address);
+        if (known != FPlaces.end())
+            return known->second;
+        FramePlace found = lookUp(address);
+        // An address in no module yet may lie in a library loaded later.
+        if (found.module.empty()) {
+            FUnknown = std::move(found);
+            return FUnknown;
+        }
+        return FPlaces.emplace(address, std::move(found)).first->second;
+    }
+
+private:
+    FramePlace lookUp(std::uintptr_t address)
     {
         FramePlace place;
         if (address == 0)
@@ -56,7 +75,6 @@ public:
         return place;
     }
 
-private:
     // The module at an address; the process's modules are listed again once
     // when the address lies in none (a library loaded since).
     Dwfl_Module* moduleAt(Dwarf_Addr address)
@@ -95,6 +113,8 @@ private:
     }
 
     Dwfl* FDwfl = nullptr;
+    std::unordered_map<std::uintptr_t, FramePlace> FPlaces;
+    FramePlace FUnknown;
 };
 
 ProcessSymbols& processSymbols()
@@ -137,6 +157,19 @@ public:
     {
         FThreadId = FThread.get_id();
         FThread.detach();
+    }
+
+    // Runs `work` on the thread without waiting for it.
+    void post(std::function<void()> work)
+    {
+        {
+            std::lock_guard<std::mutex> hold(FMutex);
+            FTasks.emplace_back([work = std::move(work)] {
+                work();
+                return std::string();
+            });
+        }
+        FWake.notify_one();
     }
 
     std::string run(const std::function<std::string()>& work)
@@ -189,6 +222,14 @@ std::string onStackThread(const std::function<std::string()>& work)
 }
 
 } // namespace
+
+void prepareStackText()
+{
+    // A place in this program's own code: finding it reads the module's
+    // symbols and the address ranges of its debug information.
+    static const auto anchor = reinterpret_cast<std::uintptr_t>(&prepareStackText) + 1;
+    renderer().post([] { processSymbols().place(anchor); });
+}
 
 std::string stackText(const boost::stacktrace::stacktrace& frames)
 {

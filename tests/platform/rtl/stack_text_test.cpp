@@ -19,14 +19,17 @@ int throwLine = 0;
     throw Exception(QStringLiteral("known line"));
 }
 
-// A frame of this program reads as its function, source file and line.
+// A frame of this program reads as its function, source file and line,
+// whether its symbols were read ahead or not, the first time and the next.
 TEST(StackText, AFrameOfThisProgramNamesItsFunctionFileAndLine)
 {
+    prepareStackText();
     QString stack;
     try {
         throwFromKnownLine();
     } catch (const Exception& e) {
         stack = e.stackTrace();
+        EXPECT_EQ(e.stackTrace(), stack);
     }
     const QRegularExpression frame(QStringLiteral("^ *\\d+# scribane::\\(anonymous namespace\\)::throwFromKnownLine\\(\\) at "
                                                   ".*stack_text_test\\.cpp:%1$")
