@@ -62,6 +62,9 @@ XmlNode* XmlNode::insertChild(int index, std::unique_ptr<XmlNode> node)
     node->FParent = this;
     node->FIndexHint = index;
     XmlNode* result = node.get();
+    // Most elements hold a few children: room for them at once.
+    if (FChildren.capacity() == 0)
+        FChildren.reserve(4);
     FChildren.insert(FChildren.begin() + index, std::move(node));
     return result;
 }

@@ -3,7 +3,11 @@
 
 #include "persistence/xml_document.h"
 
+#include <QHash>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <vector>
 
 namespace scribane {
 
@@ -65,17 +69,20 @@ QString normaliseLineEnds(const QString& text)
 {
     if (!text.contains(u'\r'))
         return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r') {
-            out += u'\n';
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    const QChar* from = text.constData();
+    const QChar* const end = from + text.size();
+    for (; from < end; ++from) {
+        if (*from == u'\r') {
+            *to++ = u'\n';
+            if (from + 1 < end && from[1] == u'\n')
+                ++from;
         } else {
-            out += text[i];
+            *to++ = *from;
         }
     }
+    out.truncate(to - out.constData());
     return out;
 }
 
@@ -151,91 +158,165 @@ public:
 
     void run(XmlNode* document)
     {
-        std::vector<XmlNode*> stack{document};
+        std::vector<Open> stack{{document}};
         bool hasRoot = false;
         const qsizetype n = s.size();
         while (pos < n) {
-            XmlNode* top = stack.back();
+            Open& top = stack.back();
             if (s[pos] != u'<') {
                 const qsizetype start = pos;
                 qsizetype end = s.indexOf(u'<', pos);
                 if (end < 0)
                     end = n;
-                const QString text = decodeEntities(QStringView(s).mid(start, end - start));
                 pos = end;
-                if (top == document) {
-                    if (!isBlank(text))
-                        fail(start, QStringLiteral("Text outside the root element"));
-                    continue;
-                }
-                top->appendText(text);
+                text(top, start, end, top.node == document);
                 continue;
             }
             if (at(u"<!--")) {
                 const qsizetype end = s.indexOf(QLatin1String("-->"), pos + 4);
                 if (end < 0)
                     fail(pos, QStringLiteral("Comment is not closed"));
-                top->appendComment(s.mid(pos + 4, end - pos - 4));
+                top.node->appendComment(s.mid(pos + 4, end - pos - 4));
+                top.markup = true;
                 pos = end + 3;
             } else if (at(u"<![CDATA[")) {
                 const qsizetype end = s.indexOf(QLatin1String("]]>"), pos + 9);
                 if (end < 0)
                     fail(pos, QStringLiteral("CDATA section is not closed"));
-                if (top == document)
+                if (top.node == document)
                     fail(pos, QStringLiteral("CDATA outside the root element"));
-                top->appendCData(s.mid(pos + 9, end - pos - 9));
+                top.node->appendCData(s.mid(pos + 9, end - pos - 9));
                 pos = end + 3;
             } else if (at(u"<?")) {
-                processingInstruction(top, document);
+                processingInstruction(top.node, document);
+                top.markup = true;
             } else if (at(u"<!")) {
-                docType(top);
+                docType(top.node);
+                top.markup = true;
             } else if (at(u"</")) {
                 const qsizetype start = pos;
                 pos += 2;
-                const QString name = readName(NameKind::EndTag);
+                const QStringView name = readName(NameKind::EndTag);
                 skipSpace();
                 if (pos >= n || s[pos] != u'>')
                     fail(pos, QStringLiteral("End tag </%1> is not closed").arg(name));
                 ++pos;
-                if (top == document)
+                if (top.node == document)
                     fail(start, QStringLiteral("End tag </%1> without start tag").arg(name));
-                if (top->name() != name)
-                    fail(start, QStringLiteral("End tag </%1> does not match <%2>").arg(name, top->name()));
+                if (top.node->name() != name)
+                    fail(start, QStringLiteral("End tag </%1> does not match <%2>").arg(name, top.node->name()));
                 finishElement(top);
                 stack.pop_back();
             } else {
                 const qsizetype start = pos;
-                if (top == document && hasRoot)
+                if (top.node == document && hasRoot)
                     fail(start, QStringLiteral("More than one root element"));
                 if (static_cast<int>(stack.size()) > kMaxXmlDepth)
                     fail(start, QStringLiteral("Elements nested deeper than %1 levels").arg(kMaxXmlDepth));
                 ++pos;
-                const QString name = readName(NameKind::Element);
+                const QStringView name = readName(NameKind::Element);
                 if (name.isEmpty())
                     fail(start, QStringLiteral("Element without a name"));
-                XmlNode* element = top->appendElement(name);
-                if (top == document)
+                XmlNode* element = top.node->appendElement(shared(name));
+                top.markup = true;
+                if (top.node == document)
                     hasRoot = true;
                 if (readAttributes(element))
-                    stack.push_back(element);
+                    stack.push_back({element, blanks.size()});
             }
         }
         if (stack.size() > 1)
-            fail(n, QStringLiteral("Element <%1> is not closed").arg(stack.back()->name()));
+            fail(n, QStringLiteral("Element <%1> is not closed").arg(stack.back().node->name()));
         if (!hasRoot)
             fail(n, QStringLiteral("No root element"));
-        for (int i = document->childCount() - 1; i >= 0; --i)
-            if (document->child(i)->kind() == XmlNode::Kind::Text)
-                document->removeChild(i);
     }
 
 private:
+    // An element being read: whether it holds markup (anything but text and
+    // CDATA) and text that is not blank, and where its blank texts not yet
+    // made nodes begin in `blanks`.
+    struct Open {
+        XmlNode* node;
+        std::size_t blanksFrom = 0;
+        bool markup = false;
+        bool mixed = false;
+    };
+    // A blank text not made a node yet: the child position it would take
+    // and its text (a stretch of the input, or its decoded text).
+    struct Blank {
+        int childIndex;
+        qsizetype start;
+        qsizetype end;
+        QString decoded;
+    };
+
     QString s;
     qsizetype pos = 0;
+    std::vector<Blank> blanks;
+    // Names and short texts repeat throughout a file: each is made once and
+    // shared by every node that holds it.
+    QHash<QStringView, QString> sharedTexts;
 
-    static bool isBlank(const QString& text)
+    static constexpr qsizetype LongestSharedText = 16;
+
+    QString shared(QStringView text)
+    {
+        if (text.size() > LongestSharedText)
+            return text.toString();
+        auto known = sharedTexts.constFind(text);
+        if (known == sharedTexts.constEnd())
+            known = sharedTexts.insert(text, text.toString());
+        return *known;
+    }
+
+    static bool isBlank(QStringView text)
     {
         return std::all_of(text.begin(), text.end(), isSpace);
+    }
+
+    // Text in `top` from `start` to `end`. Blank text between markup carries
+    // no meaning: it waits, and becomes a node only where the element turns
+    // out to hold text or no markup at all.
+    void text(Open& top, qsizetype start, qsizetype end, bool outsideRoot)
+    {
+        const QStringView raw = QStringView(s).mid(start, end - start);
+        const bool entities = raw.contains(u'&');
+        QString decoded = entities ? decodeEntities(raw) : QString();
+        const bool blank = entities ? isBlank(decoded) : isBlank(raw);
+        if (outsideRoot) {
+            if (!blank)
+                fail(start, QStringLiteral("Text outside the root element"));
+            return;
+        }
+        if (blank && !top.mixed) {
+            blanks.push_back({top.node->childCount(), start, end, std::move(decoded)});
+            return;
+        }
+        if (!top.mixed) {
+            top.mixed = true;
+            keepBlanks(top);
+        }
+        top.node->appendText(entities ? decoded : shared(raw));
+    }
+
+    // The element's waiting blank texts become nodes where they stood.
+    void keepBlanks(Open& top)
+    {
+        for (std::size_t i = top.blanksFrom; i < blanks.size(); ++i) {
+            const Blank& blank = blanks[i];
+            auto node = std::make_unique<XmlNode>(
+                XmlNode::Kind::Text, QString(),
+                blank.decoded.isNull() ? s.mid(blank.start, blank.end - blank.start) : blank.decoded);
+            top.node->insertChild(blank.childIndex + int(i - top.blanksFrom), std::move(node));
+        }
+        blanks.resize(top.blanksFrom);
+    }
+
+    void finishElement(Open& top)
+    {
+        if (!top.mixed && !top.markup)
+            keepBlanks(top);
+        blanks.resize(top.blanksFrom);
     }
 
     bool at(QStringView prefix) const { return QStringView(s).mid(pos).startsWith(prefix); }
@@ -262,7 +343,7 @@ private:
 
     // A name runs up to white space, ">" or "/>" (and "=" for attributes);
     // in an end tag only white space and ">" end it.
-    QString readName(NameKind kind)
+    QStringView readName(NameKind kind)
     {
         const qsizetype start = pos;
         while (pos < s.size()) {
@@ -277,7 +358,7 @@ private:
                 fail(pos, QStringLiteral("Unexpected \"<\" in a name"));
             ++pos;
         }
-        return s.mid(start, pos - start);
+        return QStringView(s).mid(start, pos - start);
     }
 
     // Reads the attributes of a start tag; true when the element stays open.
@@ -296,7 +377,7 @@ private:
                 return false;
             }
             const qsizetype start = pos;
-            const QString name = readName(NameKind::Attribute);
+            const QString name = shared(readName(NameKind::Attribute));
             if (name.isEmpty())
                 fail(start, QStringLiteral("Attribute without a name in <%1>").arg(element->name()));
             skipSpace();
@@ -365,25 +446,6 @@ private:
         fail(start, QStringLiteral("Declaration is not closed"));
     }
 
-    // Blank text between markup carries no meaning and is dropped.
-    static void finishElement(XmlNode* element)
-    {
-        bool markup = false;
-        for (int i = 0; i < element->childCount(); ++i) {
-            const XmlNode* c = element->child(i);
-            if (c->kind() == XmlNode::Kind::Text) {
-                if (!isBlank(c->value()))
-                    return;
-            } else if (c->kind() != XmlNode::Kind::CData) {
-                markup = true;
-            }
-        }
-        if (!markup)
-            return;
-        for (int i = element->childCount() - 1; i >= 0; --i)
-            if (element->child(i)->kind() == XmlNode::Kind::Text)
-                element->removeChild(i);
-    }
 };
 
 } // namespace

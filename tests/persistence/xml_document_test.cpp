@@ -167,6 +167,50 @@ TEST(XmlDocumentTest, ReadsLineBreaksByteOrderMarkAndDeclaredEncodings)
     EXPECT_TRUE(spaces.toByteArray().contains("<b>x <i>y</i> z</b>"));
 }
 
+// Each node of an element's content, in order: elements by name, text in
+// quotes, CDATA and comments marked.
+QString contentOf(const XmlNode& element)
+{
+    QStringList parts;
+    for (int i = 0; i < element.childCount(); ++i) {
+        const XmlNode& c = *element.child(i);
+        switch (c.kind()) {
+        case XmlNode::Kind::Element: parts << QLatin1Char('<') + c.name() + QLatin1Char('>') + contentOf(c); break;
+        case XmlNode::Kind::Text: parts << QLatin1Char('"') + c.value() + QLatin1Char('"'); break;
+        case XmlNode::Kind::CData: parts << QStringLiteral("cdata\"") + c.value() + QLatin1Char('"'); break;
+        case XmlNode::Kind::Comment: parts << QStringLiteral("comment"); break;
+        default: parts << QStringLiteral("other"); break;
+        }
+    }
+    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+// Blank text is dropped from an element that holds markup and no other text;
+// an element of blank text alone, or of text and markup mixed, keeps all of
+// it where it stood.
+TEST(XmlDocumentTest, BlankTextBetweenMarkupIsDroppedAndOtherwiseKept)
+{
+    const struct {
+        const char* xml;
+        const char* content;
+    } cases[] = {
+        {"<r>\n  <a>x</a>\n  <b/>\n</r>", "[<a>[\"x\"],<b>[]]"},
+        {"<r>   </r>", "[\"   \"]"},
+        {"<r> <!--c--> </r>", "[comment]"},
+        {"<r> <?pi x?> <a/> </r>", "[other,<a>[]]"},
+        {"<r> x <a/> </r>", "[\" x \",<a>[],\" \"]"},
+        {"<r> <a/> x <b/> </r>", "[\" \",<a>[],\" x \",<b>[],\" \"]"},
+        {"<r> <a> </a> <b> <c/> y</b> </r>", "[<a>[\" \"],<b>[\" \",<c>[],\" y\"]]"},
+        {"<r> <![CDATA[ ]]> </r>", "[\" \",cdata\" \",\" \"]"},
+        {"<r>&#32;<a/>&#x20;</r>", "[<a>[]]"},
+        {"<r>&#65;<a/> </r>", "[\"A\",<a>[],\" \"]"},
+    };
+    for (const auto& c : cases) {
+        const XmlDocument doc = XmlDocument::parse(c.xml);
+        EXPECT_EQ(contentOf(*doc.root()), QString::fromUtf8(c.content)) << c.xml;
+    }
+}
+
 TEST(XmlDocumentTest, TreeOperations)
 {
     XmlDocument doc;
