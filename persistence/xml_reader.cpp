@@ -64,15 +64,17 @@ QString decodeInput(const QByteArray& raw)
     return QString::fromLatin1(raw);
 }
 
-// XML reads every line break as one LF.
-QString normaliseLineEnds(const QString& text)
+// XML reads every line break as one LF. The text is changed in place: it
+// only ever gets shorter.
+QString normaliseLineEnds(QString text)
 {
-    if (!text.contains(u'\r'))
+    const qsizetype first = text.indexOf(u'\r');
+    if (first < 0)
         return text;
-    QString out(text.size(), Qt::Uninitialized);
-    QChar* to = out.data();
-    const QChar* from = text.constData();
-    const QChar* const end = from + text.size();
+    QChar* const begin = text.data();
+    QChar* to = begin + first;
+    const QChar* from = to;
+    const QChar* const end = begin + text.size();
     for (; from < end; ++from) {
         if (*from == u'\r') {
             *to++ = u'\n';
@@ -82,8 +84,8 @@ QString normaliseLineEnds(const QString& text)
             *to++ = *from;
         }
     }
-    out.truncate(to - out.constData());
-    return out;
+    text.truncate(to - begin);
+    return text;
 }
 
 bool validCodePoint(uint cp)
