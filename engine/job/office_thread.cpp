@@ -12,7 +12,6 @@
 #include "foundation/threads/messages.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings_with_list.h"
-#include "platform/rtl/stack_text.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -491,9 +490,6 @@ void TOfficeThread::restartOffice()
 void TOfficeThread::Execute()
 {
     DefaultLogger()->logDebug(QStringLiteral("office thread is starting execution"));
-    // A document that fails logs its stack: what that takes is read now, in
-    // the background, not while the job waits for the log.
-    prepareStackText();
     documentsChanged = 0;
     globalChanges = 0;
     FQueue.totalFiles = 0;

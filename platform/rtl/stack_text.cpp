@@ -33,8 +33,8 @@ public:
     }
 
     // What is known of each address looked up: the same frames come back
-    // in every error of one path, and a module's symbol lookup walks all
-    // its symbols.
+    // in every error of one path, and each is read from the debug
+    // information once.
     const FramePlace& place(std::uintptr_t address)
     {
         const auto known = FPlaces.find(address);
@@ -159,19 +159,6 @@ public:
         FThread.detach();
     }
 
-    // Runs `work` on the thread without waiting for it.
-    void post(std::function<void()> work)
-    {
-        {
-            std::lock_guard<std::mutex> hold(FMutex);
-            FTasks.emplace_back([work = std::move(work)] {
-                work();
-                return std::string();
-            });
-        }
-        FWake.notify_one();
-    }
-
     std::string run(const std::function<std::string()>& work)
     {
         if (std::this_thread::get_id() == FThreadId)
@@ -222,14 +209,6 @@ std::string onStackThread(const std::function<std::string()>& work)
 }
 
 } // namespace
-
-void prepareStackText()
-{
-    // A place in this program's own code: finding it reads the module's
-    // symbols and the address ranges of its debug information.
-    static const auto anchor = reinterpret_cast<std::uintptr_t>(&prepareStackText) + 1;
-    renderer().post([] { processSymbols().place(anchor); });
-}
 
 std::string stackText(const boost::stacktrace::stacktrace& frames)
 {

@@ -21,11 +21,6 @@ struct FramePlace {
 };
 
 std::string stackText(const boost::stacktrace::stacktrace& frames);
-// Reads what the first stack of this program's own code needs (its symbols
-// and the address ranges of its debug information) on the stack thread,
-// without waiting for it: a job calls it as it starts, so its first error
-// is logged without that wait.
-void prepareStackText();
 FramePlace framePlace(const boost::stacktrace::frame& frame);
 
 } // namespace scribane

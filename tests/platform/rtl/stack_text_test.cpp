@@ -19,11 +19,10 @@ int throwLine = 0;
     throw Exception(QStringLiteral("known line"));
 }
 
-// A frame of this program reads as its function, source file and line,
-// whether its symbols were read ahead or not, the first time and the next.
+// A frame of this program reads as its function, source file and line, the
+// first time and the next.
 TEST(StackText, AFrameOfThisProgramNamesItsFunctionFileAndLine)
 {
-    prepareStackText();
     QString stack;
     try {
         throwFromKnownLine();
