@@ -2,10 +2,11 @@
 // Word runs in a process of its own. "--fd N" serves the socket a job handed
 // over as descriptor N and ends when it closes (or when the job's process
 // ends), its messages through the memory handed over as descriptor M with
-// "--shared M" (host_channel.h); "--user" is a host the user started: it listens in the user's host
-// folder, registers itself there so jobs can attach to it, and serves every
-// connection of this user until Application.Quit. "--prog-id" names the
-// ProgID it was asked for, which gives Word's version.
+// "--shared M" (host_channel.h); "--user" is a host the user started: it
+// listens in the user's host folder, registers itself there so jobs can
+// attach to it, and serves every connection of this user until
+// Application.Quit. "--prog-id" names the ProgID it was asked for, which
+// gives Word's version.
 
 #include "platform/olehost/host_hooks.h"
 #include "platform/olehost/host_registry.h"

@@ -314,11 +314,13 @@ private:
         blanks.resize(top.blanksFrom);
     }
 
+    // An element of blank text alone keeps it; one with markup drops it.
     void finishElement(Open& top)
     {
         if (!top.mixed && !top.markup)
             keepBlanks(top);
-        blanks.resize(top.blanksFrom);
+        else
+            blanks.resize(top.blanksFrom);
     }
 
     bool at(QStringView prefix) const { return QStringView(s).mid(pos).startsWith(prefix); }
@@ -447,7 +449,6 @@ private:
         }
         fail(start, QStringLiteral("Declaration is not closed"));
     }
-
 };
 
 } // namespace

@@ -45,7 +45,7 @@ constexpr std::size_t MaxPostedCalls = 1024;
 
 struct HostConnection::Impl {
     int fd = -1;
-    // Every read of the socket goes through it.
+    // Every message to and from the host goes through it.
     std::shared_ptr<HostChannel> channel;
     std::int64_t processId = 0;
     bool ownChild = false;

@@ -35,18 +35,16 @@ public:
     // What is known of each address looked up: the same frames come back
     // in every error of one path, and each is read from the debug
     // information once.
-    const FramePlace& place(std::uintptr_t address)
+    FramePlace place(std::uintptr_t address)
     {
         const auto known = FPlaces.find(address);
         if (known != FPlaces.end())
             return known->second;
         FramePlace found = lookUp(address);
         // An address in no module yet may lie in a library loaded later.
-        if (found.module.empty()) {
-            FUnknown = std::move(found);
-            return FUnknown;
-        }
-        return FPlaces.emplace(address, std::move(found)).first->second;
+        if (!found.module.empty())
+            FPlaces.emplace(address, found);
+        return found;
     }
 
 private:
@@ -114,7 +112,6 @@ private:
 
     Dwfl* FDwfl = nullptr;
     std::unordered_map<std::uintptr_t, FramePlace> FPlaces;
-    FramePlace FUnknown;
 };
 
 ProcessSymbols& processSymbols()
