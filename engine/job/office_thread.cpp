@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace scribane {
@@ -172,6 +173,32 @@ void TOfficeThread::toWindowLater(std::function<void(IJobStatusWindow&)> body)
                           false);
 }
 
+void TOfficeThread::toWindowRow(std::function<void(IJobStatusWindow&)> body)
+{
+    if (toWindowHere(body))
+        return;
+    {
+        QMutexLocker hold(&FRowsLock);
+        FQueuedRows.push_back(std::move(body));
+    }
+    // Each hand-off shows one row, the oldest: rows keep their place among
+    // the other hand-offs (unless a stop has shown them all already).
+    toWindowLater([this](IJobStatusWindow& window) { showQueuedRows(window, 1); });
+}
+
+void TOfficeThread::showQueuedRows(IJobStatusWindow& window, std::size_t most)
+{
+    std::vector<std::function<void(IJobStatusWindow&)>> rows;
+    {
+        QMutexLocker hold(&FRowsLock);
+        const std::size_t taken = std::min(most, FQueuedRows.size());
+        rows.assign(std::make_move_iterator(FQueuedRows.begin()), std::make_move_iterator(FQueuedRows.begin() + taken));
+        FQueuedRows.erase(FQueuedRows.begin(), FQueuedRows.begin() + taken);
+    }
+    for (const auto& row : rows)
+        row(window);
+}
+
 QString TOfficeThread::currentShownName() const
 {
     QMutexLocker hold(&FNamesLock);
@@ -256,10 +283,11 @@ void TOfficeThread::addErrorRowFor(int fileNumber, const QString& fileName, cons
     toWindow([=](IJobStatusWindow& window) { window.addErrorFile(fileNumber, fileName, text, displayName); });
 }
 
-void TOfficeThread::addSearchLineCounts(IJobStatusWindow& window, TResultList list, bool justFind)
+QList<TOfficeThread::TChildRow> TOfficeThread::takeChildRows(bool justFind)
 {
     const QString format = justFind ? TranslateString(10030, QStringLiteral("%s - At least %d occurrence(s) found"))
                                     : TranslateString(10040, QStringLiteral("%s - At least %d change(s) made"));
+    QList<TChildRow> rows;
     TStringList& lines = *FSettings->SearchLines();
     for (int i = 0; i < lines.Count(); ++i) {
         const TSearchLine* line = FSettings->SearchLine(i);
@@ -272,43 +300,46 @@ void TOfficeThread::addSearchLineCounts(IJobStatusWindow& window, TResultList li
         } catch (const Exception&) {
             text = format;
         }
-        window.addChildRow(list, line->Search_Box(), line->ChangesCount(), text);
+        rows.append({line->Search_Box(), int(line->ChangesCount()), text});
     }
-    if (!FRevisionChange.isEmpty()) {
-        window.addChildRow(list, QString(), 0, FRevisionChange);
-        FRevisionChange.clear();
-    }
+    if (!FRevisionChange.isEmpty())
+        rows.append({QString(), 0, std::exchange(FRevisionChange, QString())});
+    return rows;
 }
 
+// A document's row is shown while the job goes on with the next document:
+// what it shows is read here, before the next document changes it.
 void TOfficeThread::addChangedFile(const QString& text, int changes)
 {
     const TRowDocument row = currentRowDocument();
-    const bool justFind = FSettings->justfind;
-    toWindow([=, this](IJobStatusWindow& window) {
+    const QList<TChildRow> children = takeChildRows(FSettings->justfind);
+    toWindowRow([=](IJobStatusWindow& window) {
         window.addChangedFile(row.number, row.name, text, changes, row.display);
-        addSearchLineCounts(window, TResultList::changed, justFind);
+        for (const TChildRow& child : children)
+            window.addChildRow(TResultList::changed, child.term, child.count, child.text);
     });
 }
 
 void TOfficeThread::addNotChangedFile()
 {
     const TRowDocument row = currentRowDocument();
-    toWindow([=](IJobStatusWindow& window) { window.addNotChangedFile(row.number, row.name, row.display); });
+    toWindowRow([=](IJobStatusWindow& window) { window.addNotChangedFile(row.number, row.name, row.display); });
 }
 
 void TOfficeThread::addErrorFile(const QString& text)
 {
     const TRowDocument row = currentRowDocument();
-    toWindow([=](IJobStatusWindow& window) { window.addErrorFile(row.number, row.name, text, row.display); });
+    toWindowRow([=](IJobStatusWindow& window) { window.addErrorFile(row.number, row.name, text, row.display); });
 }
 
 void TOfficeThread::addErrorFileWithCounts(const QString& text)
 {
     const TRowDocument row = currentRowDocument();
-    const bool justFind = FSettings->justfind;
-    toWindow([=, this](IJobStatusWindow& window) {
+    const QList<TChildRow> children = takeChildRows(FSettings->justfind);
+    toWindowRow([=](IJobStatusWindow& window) {
         window.addErrorFile(row.number, row.name, text, row.display);
-        addSearchLineCounts(window, TResultList::errors, justFind);
+        for (const TChildRow& child : children)
+            window.addChildRow(TResultList::errors, child.term, child.count, child.text);
     });
 }
 
@@ -325,7 +356,7 @@ void TOfficeThread::showOfficeVersion(const QString& text)
 
 void TOfficeThread::setChangesMadeText(const QString& text)
 {
-    toWindow([text](IJobStatusWindow& window) { window.setChangesMadeText(text); });
+    toWindowLater([text](IJobStatusWindow& window) { window.setChangesMadeText(text); });
 }
 
 void TOfficeThread::hideNotRespondingDialog()
@@ -462,6 +493,10 @@ void TOfficeThread::resumeJob()
 
 void TOfficeThread::requestTerminate()
 {
+    // The rows of the documents done so far are shown, not dropped with the
+    // hand-offs still queued.
+    if (isMainThread() && FStatusWindow)
+        showQueuedRows(*FStatusWindow, SIZE_MAX);
     Terminate();
     FPauseChanged.notify_all();
 }

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace scribane {
 
@@ -175,16 +176,28 @@ private:
     // Runs `body` in the main thread with the linked window, one report at
     // a time across the job and scan threads; nothing when unlinked.
     void toWindow(std::function<void(IJobStatusWindow&)> body);
-    // The same for a body that only shows the job's progress or switches
-    // the stall watch: queued in order with every other hand-off, without
-    // waiting for the main thread to run it. (The status text still waits:
-    // what the window does on a status, a cancel or a pause, happens before
-    // the job goes on.)
+    // The same for a body that needs no answer (a document's row, a status
+    // or count, the stall watch): queued in order with every other hand-off,
+    // without waiting for the main thread to run it. The body reads nothing
+    // the job goes on to change.
     void toWindowLater(std::function<void(IJobStatusWindow&)> body);
+    // A document's row: queued as toWindowLater queues it, and shown at
+    // once, with every row still queued, when the job is stopped (whose
+    // other hand-offs are dropped).
+    void toWindowRow(std::function<void(IJobStatusWindow&)> body);
+    // Main thread: the oldest `most` rows still queued, in order.
+    void showQueuedRows(IJobStatusWindow& window, std::size_t most);
     // True when `body` needs no hand-off: run at once in the main thread,
     // or nothing to do when unlinked.
     bool toWindowHere(const std::function<void(IJobStatusWindow&)>& body);
-    void addSearchLineCounts(IJobStatusWindow& window, TResultList list, bool justFind);
+    // A document's child rows: each search line's count in it (and the
+    // revision property's change, taken), read now for a row shown later.
+    struct TChildRow {
+        QString term;
+        int count;
+        QString text;
+    };
+    QList<TChildRow> takeChildRows(bool justFind);
     void finishJob();
     // An error ended the job: logged, shown, and the window released when no
     // Office program could be had.
@@ -218,6 +231,9 @@ private:
     QString FCurrentShownName;
     QString FCurrentDisplayName;
     QString FRevisionChange;
+    // Rows handed over and not yet shown.
+    QMutex FRowsLock;
+    std::vector<std::function<void(IJobStatusWindow&)>> FQueuedRows;
 
     // The cancel question holds the job at its next check.
     std::mutex FPauseLock;

@@ -13,9 +13,11 @@
 #include "tests/support/scripted_messages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -118,6 +120,81 @@ TEST_F(JobRun, QueuedProgressAndStallWatchSwitchesArriveBeforeEachRow)
     EXPECT_EQ(window.percentages.back(), 100);
     EXPECT_EQ(window.offMainThread, 0);
 }
+
+// The job does not wait for the main thread to show a document's row: with
+// the main thread held from the first document's status until every document
+// is saved, the job still ends its documents, each changed row then carries
+// its own document's counts, and a stop shows every row handed over so far.
+class JobRowsWhileMainThreadHeld : public JobRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(JobRowsWhileMainThreadHeld, TheJobGoesOnAndEachRowKeepsItsOwnCounts)
+{
+    const bool stopWhenSaved = GetParam();
+    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat and dog")});
+    const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("a cat")});
+    const QString c = makeDocument(QStringLiteral("c.docx"), {QStringLiteral("the cat")});
+    // A document the job is writing at that moment cannot be read yet.
+    const auto saved = [](const QString& file) {
+        try {
+            return bodyText(file).contains(QLatin1String("bird"));
+        } catch (const Exception&) {
+            return false;
+        }
+    };
+    bool allSaved = false;
+    int rowsAtStop = -1;
+    window.onStatus = [&](const QString& text) {
+        if (!text.startsWith(QLatin1String("Document 1 of")) || !window.job)
+            return;
+        QElapsedTimer held;
+        held.start();
+        // Once c is saved, b's row has been handed over.
+        while (!(allSaved = saved(a) && saved(b) && saved(c)) && held.elapsed() < 20000)
+            QThread::msleep(5);
+        if (!stopWhenSaved)
+            return;
+        // What the window does when the user confirms the cancel question.
+        IJobControl* job = window.job;
+        job->pauseJob();
+        window.flags()->terminated = true;
+        job->requestTerminate();
+        job->terminateFilesThread();
+        job->unlinkStatusWindow();
+        window.job = nullptr;
+        job->resumeJob();
+        rowsAtStop = int(window.allRows().size());
+    };
+    auto settings = newSettings({a, b, c});
+    // A backup copy is made by the window, which the job waits for.
+    settings->SetBackup(false);
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("bird"));
+    addLine(*settings, QStringLiteral("dog"), QStringLiteral("bird"));
+    ASSERT_TRUE(runJob(std::move(settings)));
+
+    ASSERT_TRUE(allSaved) << "the job waited for the held main thread";
+    const auto changed = window.rows(TResultList::changed);
+    ASSERT_GE(changed.size(), 5u);
+    const QStringList shown = [&] {
+        QStringList rows;
+        for (std::size_t i = 0; i < 5; ++i)
+            rows << (changed[i].child ? QStringLiteral("  ") + changed[i].text : changed[i].fileName);
+        return rows;
+    }();
+    EXPECT_EQ(shown, QStringList({a, QStringLiteral("  cat - At least 1 change(s) made"),
+                                  QStringLiteral("  dog - At least 1 change(s) made"), b,
+                                  QStringLiteral("  cat - At least 1 change(s) made")}));
+    if (stopWhenSaved) {
+        EXPECT_GE(rowsAtStop, 5) << "the rows handed over before the stop are shown";
+        EXPECT_EQ(int(window.allRows().size()), rowsAtStop) << "nothing after the stop";
+    } else {
+        EXPECT_EQ(changed.size(), 7u);
+        EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 3 documents changed (3 processed)"));
+    }
+    EXPECT_EQ(window.offMainThread, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stop, JobRowsWhileMainThreadHeld, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "StoppedOnceSaved" : "RunToTheEnd"; });
 
 TEST_F(JobRun, NamesDifferingOnlyInCaseAreTwoDocuments)
 {
@@ -525,8 +602,11 @@ TEST_F(JobRun, APausedJobWaitsAtItsNextCheckUntilResumed)
 {
     const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
     const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("cat")});
-    size_t rowsAtPause = 0;
-    size_t rowsBeforeResume = 0;
+    // The window makes each document's backup copy while the job waits: when
+    // the first document's status is shown, the job is still in that
+    // document, which it may end; it starts no other while paused.
+    QString secondBeforeResume;
+    bool paused = false;
     window.onStatus = [&](const QString& text) {
         if (!text.startsWith(QLatin1String("Document 1 of")) || !window.job)
             return;
@@ -534,16 +614,18 @@ TEST_F(JobRun, APausedJobWaitsAtItsNextCheckUntilResumed)
         IJobControl* job = window.job;
         job->pauseJob();
         job->pauseJob();
-        rowsAtPause = window.allRows().size();
+        paused = true;
         QTimer::singleShot(300, [&, job] {
-            rowsBeforeResume = window.allRows().size();
+            secondBeforeResume = bodyText(b);
             job->resumeJob();
         });
     };
     auto settings = newSettings({a, b});
+    ASSERT_TRUE(settings->Backup());
     addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
     ASSERT_TRUE(runJob(std::move(settings)));
-    EXPECT_EQ(rowsBeforeResume, rowsAtPause);
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(secondBeforeResume, QStringLiteral("cat\r"));
     EXPECT_EQ(bodyText(a), QStringLiteral("dog\r"));
     EXPECT_EQ(bodyText(b), QStringLiteral("dog\r"));
     EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (2 processed)"));

@@ -1,7 +1,7 @@
 #pragma once
 // A status window for engine tests: it records what the job reports, in the
 // order it arrives, and checks that every report reaches it in the main
-// thread. A hook may act on a status text while the job waits for it.
+// thread. A hook may act on a status text as the main thread shows it.
 
 #include "engine/job/job_status_window.h"
 #include "tests/engine/scripted_replace_prompt.h"

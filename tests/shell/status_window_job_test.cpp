@@ -213,12 +213,19 @@ TEST_F(JobIntoWindow, ClosingTheWindowStopsTheJobWhichNeverTouchesItAgain)
     QPointer<TEmailThread> job = startJob(newSettings(docs, {{"cat", "dog"}}));
     std::shared_ptr<TJobStatusFlags> flags = window->flags();
     bool closed = false;
-    int processedAtClose = 0;
+    int changedAtClose = 0;
     ASSERT_TRUE(runUntilJobEnds(job, [&] {
         if (closed || window.isNull() || documentRows() < 2)
             return;
         closed = true;
-        processedAtClose = documentRows();
+        // The job does not wait for its rows: what it had done is on disk
+        // (a document it is writing at that moment cannot be read yet).
+        for (const QString& doc : docs) {
+            try {
+                changedAtClose += bodyText(doc).contains("the dog") ? 1 : 0;
+            } catch (const Exception&) {
+            }
+        }
         window->close();
     }));
     ASSERT_TRUE(closed);
@@ -230,7 +237,7 @@ TEST_F(JobIntoWindow, ClosingTheWindowStopsTheJobWhichNeverTouchesItAgain)
     int untouched = 0;
     for (const QString& doc : docs)
         untouched += bodyText(doc).contains("the cat") ? 1 : 0;
-    EXPECT_GE(untouched, 12 - processedAtClose - 1);
+    EXPECT_GE(untouched, 12 - changedAtClose - 1);
 }
 
 // Word stops answering while it saves the second document: the stall watch
