@@ -37,9 +37,12 @@ constexpr int programStartPollMs = 100;
 constexpr int killForceAfterMs = 200;
 constexpr int spareStartWaitMs = 1000;
 
-// How many documents before a restart its Word is started in the background:
-// enough for a host to be up however quickly the documents go.
+// How many documents before a restart its Word is started in the background,
+// and at least how long before it, going by the time the documents since the
+// last connect took: a host takes a while to come up, however quickly the
+// documents go.
 constexpr int spareLeadDocuments = 10;
+constexpr std::int64_t spareLeadMs = 500;
 
 bool sameObject(const std::weak_ptr<ole::Dispatch>& remembered, const ole::OleObject& application)
 {
@@ -256,6 +259,7 @@ void TOfficeConnection::connectOfficeApplication()
     }
 
     FHost.officeConnected();
+    FConnectedAtMs = FProcesses->elapsedMs();
     DefaultLogger()->logInfo(QStringLiteral("connected to application ") + className);
     FIsPowerPoint = className.left(22) == QLatin1String("PowerPoint.Application");
     readVersion();
@@ -522,7 +526,10 @@ void TOfficeConnection::checkRestartCount(int documentsProcessed)
     // Only a Word of the job's own in a host process is restarted by
     // starting another; one the user runs is attached to again.
     const int untilRestart = every - sinceRestart;
-    if (untilRestart <= spareLeadDocuments && FWeCreatedApplication && FCreatedProcessId != 0 && !FSpare)
+    const std::int64_t tookMs = FProcesses->elapsedMs() - FConnectedAtMs;
+    const bool soon = untilRestart <= spareLeadDocuments
+                      || (sinceRestart > 0 && tookMs > 0 && tookMs * untilRestart <= spareLeadMs * sinceRestart);
+    if (soon && FWeCreatedApplication && FCreatedProcessId != 0 && !FSpare)
         startSpareApplication();
 }
 

@@ -180,6 +180,8 @@ private:
 
     // The next restart's Word, started ahead. Job thread only.
     std::shared_ptr<TSpareApplication> FSpare;
+    // When Word was last connected (FProcesses->elapsedMs()).
+    std::int64_t FConnectedAtMs = 0;
 };
 
 } // namespace scribane

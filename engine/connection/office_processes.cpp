@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <chrono>
+
 namespace scribane {
 
 namespace {
@@ -22,6 +24,11 @@ public:
         return QProcess::startDetached(program, arguments);
     }
     void sleep(int milliseconds) override { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+    std::int64_t elapsedMs() override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 };
 
 } // namespace

@@ -33,6 +33,8 @@ public:
     // its own that outlives this one; false when it could not be started.
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
     virtual void sleep(int milliseconds) = 0;
+    // Milliseconds on a clock that only goes forward.
+    virtual std::int64_t elapsedMs() = 0;
 };
 
 // Ends `pid`, a host this process started: asks it to end (kills it at once

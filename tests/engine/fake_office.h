@@ -493,6 +493,10 @@ public:
         }
         return onStart ? onStart(program) : true;
     }
+    // The clock stands still unless the test moves it (a job whose
+    // documents take no time at all).
+    std::int64_t elapsedMs() override { return nowMs; }
+    std::atomic<std::int64_t> nowMs{0};
     void sleep(int milliseconds) override
     {
         size_t pauses = 0;

@@ -484,10 +484,11 @@ bool createdReaches(const FakeWordRegistration& registration, size_t count)
 }
 
 // Every RestartDocCount documents the Word before is quit, then its process
-// ended, and a new Word takes its place: the one started ahead, a few
-// documents before (at once for a short count), as a process of its own
-// that served nothing before. A spare left over at the job's end is killed
-// and waited for, untouched.
+// ended, and a new Word takes its place: the one started ahead, ten
+// documents before (at once for a short count) or half a second before by
+// the time the documents since the connect took, whichever comes first, as a
+// process of its own that served nothing before. A spare left over at the
+// job's end is killed and waited for, untouched.
 TEST(OfficeConnection, RestartsWordEverySoManyDocuments)
 {
     struct Case {
@@ -495,13 +496,19 @@ TEST(OfficeConnection, RestartsWordEverySoManyDocuments)
         int documents;
         std::vector<int> restartedBefore;
         std::vector<int> spareStartedBefore;
+        int msPerDocument = 1000;
     };
     std::vector<int> everyDocument(20);
     std::iota(everyDocument.begin(), everyDocument.end(), 1);
     for (const Case& test : {Case{1, 20, everyDocument, everyDocument}, Case{10, 20, {9, 19}, {1, 9, 19}},
                              Case{7, 20, {6, 13, 20}, {1, 6, 13, 20}}, Case{100, 120, {99}, {89}},
-                             Case{0, 20, {}, {}}, Case{-1, 20, {}, {}}}) {
+                             Case{0, 20, {}, {}}, Case{-1, 20, {}, {}},
+                             // 25 documents of 20 ms are left at the 74th.
+                             Case{100, 120, {99}, {74}, 20},
+                             // Documents of a millisecond: at once after each connect.
+                             Case{100, 120, {99}, {1, 100}, 1}, Case{0, 20, {}, {}, 1}}) {
         SCOPED_TRACE(test.restartDocCount);
+        SCOPED_TRACE(test.msPerDocument);
         Connection c;
         FakeWordRegistration registration(wordsInProcessesOf(c));
         c.host.settings().SetRestartDocCount(test.restartDocCount);
@@ -510,6 +517,7 @@ TEST(OfficeConnection, RestartsWordEverySoManyDocuments)
         size_t expectedCreated = 1;
         std::shared_ptr<ole::Dispatch> spare;
         for (int document = 1; document <= test.documents; ++document) {
+            c.processes->nowMs += test.msPerDocument;
             const ole::OleObject before = c.connection.officeApplication();
             c.processes->clear();
             c.connection.checkRestartCount(document);
