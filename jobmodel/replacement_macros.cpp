@@ -137,6 +137,9 @@ QString ExpandReplacementMacros(const QString& text, const QString& fileName)
 QString ExpandReplacementMacros(const QString& text, const QString& fileName,
                                 const TReplacementMacroSources& sources)
 {
+    // Most replacements hold no macro at all.
+    if (!text.contains(u'@'))
+        return text;
     enum class State { plain, afterAt, inName };
     State state = State::plain;
     QString result;

@@ -167,13 +167,10 @@ private:
     // `savedAfter` receives the Saved flag when it was read after the search.
     bool replaceInOneCall(const ole::OleObject& find, TSearchLine& line, int mode, bool formatting,
                           bool savedBefore, bool recordChanges, std::optional<bool>& savedAfter);
-    // The Execute of replaceInOneCall: its arguments, and the gets that tell
-    // whether it found or changed anything.
-    struct OneCall {
-        QList<ole::NamedArgument> arguments;
-        QList<ole::FollowUpGet> followUps;
-    };
-    OneCall oneCall(const ole::OleObject& find, const TSearchLine& line, int mode, bool formatting);
+    // The Execute of replaceInOneCall: its named arguments for `line`, and
+    // the gets that tell whether it found or changed anything.
+    QList<ole::NamedArgument> executeArguments(const TSearchLine& line, int mode, bool formatting);
+    QList<ole::FollowUpGet> executeFollowUps(const ole::OleObject& find);
     // replaceInOneCall's reading of Execute's answers: the row of an error,
     // the count of a find or change.
     bool readOneCall(const ole::ChainAnswers& answers, TSearchLine& line, bool savedBefore, bool recordChanges,

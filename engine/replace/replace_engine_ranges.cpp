@@ -422,20 +422,21 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
     // after a line that found nothing and left Saved as it was.
     const QList<bool> expected = version >= 9 ? QList<bool>{false, saved} : QList<bool>{saved};
     ole::ChainSeries series;
-    std::optional<OneCall> first;
+    const QList<ole::FollowUpGet> followUps = executeFollowUps(find);
+    std::optional<QList<ole::NamedArgument>> first;
     for (TSearchLine* line : lines) {
-        OneCall call = oneCall(find, *line, replaceMode(*line), false);
+        QList<ole::NamedArgument> arguments = executeArguments(*line, replaceMode(*line), false);
         // Each line of a series posts the same calls before its search (it
         // has no highlight and no formatting): after the first, the series
         // makes the line before's calls again with this line's arguments.
-        if (!first || !series.addAgain(find, QStringLiteral("Execute"), call.arguments)) {
+        if (!first || !series.addAgain(find, QStringLiteral("Execute"), arguments)) {
             prepareFind(search, *line);
             applyFormatting(find, *line);
-            series.add(find, QStringLiteral("Execute"), {}, call.arguments, call.followUps,
-                       ole::ChainAfterCallError::GoOn, expected);
+            series.add(find, QStringLiteral("Execute"), {}, arguments, followUps, ole::ChainAfterCallError::GoOn,
+                       expected);
         }
         if (!first)
-            first = std::move(call);
+            first = std::move(arguments);
     }
     QList<ole::ChainAnswers> answers;
     try {
@@ -443,8 +444,7 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
     } catch (const Exception&) {
         // The host went during the series: as when it goes during the first
         // line's call (made again on a gone host, each call raises).
-        answers = {find.callThenGet(QStringLiteral("Execute"), {}, first->arguments, first->followUps,
-                                    ole::ChainAfterCallError::GoOn)};
+        answers = {find.callThenGet(QStringLiteral("Execute"), {}, *first, followUps, ole::ChainAfterCallError::GoOn)};
     }
     forget.dismiss();
     for (qsizetype i = 0; i < answers.size(); ++i) {
@@ -465,10 +465,9 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
     return answers.size();
 }
 
-TReplaceEngine::OneCall TReplaceEngine::oneCall(const OleObject& find, const TSearchLine& line, int mode, bool formatting)
+QList<ole::NamedArgument> TReplaceEngine::executeArguments(const TSearchLine& line, int mode, bool formatting)
 {
-    OneCall call;
-    call.arguments = {
+    return {
         {QStringLiteral("FindText"), line.Search_Box()},
         {QStringLiteral("MatchCase"), line.Match_Case()},
         {QStringLiteral("MatchWholeWord"), line.Whole_Word()},
@@ -481,6 +480,10 @@ TReplaceEngine::OneCall TReplaceEngine::oneCall(const OleObject& find, const TSe
         {QStringLiteral("ReplaceWith"), line.replace_box_Substituted(FJob.currentFilename())},
         {QStringLiteral("Replace"), std::int32_t(mode)},
     };
+}
+
+QList<ole::FollowUpGet> TReplaceEngine::executeFollowUps(const OleObject& find)
+{
     // What tells a find or change differs by Word's version; the gets that
     // tell it go with Execute, each only when the answers before it leave
     // the question open, as readOneCall asks them.
@@ -493,24 +496,21 @@ TReplaceEngine::OneCall TReplaceEngine::oneCall(const OleObject& find, const TSe
         return get;
     };
     if (version >= 11)
-        call.followUps = {foundGet, savedGet};
-    else if (version >= 10)
-        call.followUps = {always(foundGet)};
-    else if (version >= 9)
-        call.followUps = {always(foundGet), savedGet};
-    else
-        call.followUps = {always(savedGet)};
-    return call;
+        return {foundGet, savedGet};
+    if (version >= 10)
+        return {always(foundGet)};
+    if (version >= 9)
+        return {always(foundGet), savedGet};
+    return {always(savedGet)};
 }
 
 bool TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, int mode, bool formatting,
                                       bool savedBefore, bool recordChanges, std::optional<bool>& savedAfter)
 {
     applyFormatting(find, line);
-    const OneCall call = oneCall(find, line, mode, formatting);
     // An Execute that raises is reported and counts as nothing found.
-    const ole::ChainAnswers answers
-        = find.callThenGet(QStringLiteral("Execute"), {}, call.arguments, call.followUps, ole::ChainAfterCallError::GoOn);
+    const ole::ChainAnswers answers = find.callThenGet(QStringLiteral("Execute"), {}, executeArguments(line, mode, formatting),
+                                                       executeFollowUps(find), ole::ChainAfterCallError::GoOn);
     return readOneCall(answers, line, savedBefore, recordChanges, savedAfter);
 }
 
