@@ -42,7 +42,7 @@ public:
 private:
     friend class TReplaceEngine;
     static constexpr qsizetype FirstSeries = 4;
-    static constexpr qsizetype LongestSeries = 32;
+    static constexpr qsizetype LongestSeries = 128;
     // Fetches the copy and its Find when they are not held.
     void fetch();
     const ole::OleObject& replacement();
