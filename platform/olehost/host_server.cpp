@@ -251,8 +251,9 @@ DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target,
             if (named.kind == wire::NamedValue::Name)
                 throw EOleSysError(DISP_E_NONAMEDARGS);
     } else if (const Resolved* found = knownIds(request, known)) {
+        // Shared with the table, read only: never copied.
         ids = found->ids;
-        member = ids.first();
+        member = ids.constFirst();
     } else {
         Resolved entry;
         entry.member = request.memberId;
@@ -270,7 +271,7 @@ DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target,
             if (ids.size() != names.size())
                 throw EOleSysError(DISP_E_UNKNOWNNAME);
         }
-        member = ids.first();
+        member = ids.constFirst();
         if (known.size() < MaxResolvedPerObject) {
             entry.ids = ids;
             known.push_back(std::move(entry));
@@ -281,7 +282,7 @@ DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target,
     for (const wire::NamedValue& named : request.named) {
         switch (named.kind) {
         case wire::NamedValue::Name:
-            arguments.append(DispatchArgument{ids[nextName++], named.value});
+            arguments.append(DispatchArgument{ids.at(nextName++), named.value});
             break;
         case wire::NamedValue::Position:
             arguments.append(DispatchArgument{named.position, named.value});
