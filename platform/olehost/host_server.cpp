@@ -245,15 +245,17 @@ DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target,
     // argument goes by name, else the member with those names (which are
     // the member's own parameters). An object's names keep their ids.
     DispId member = DISPID_VALUE;
-    QList<DispId> ids;
+    // The ids resolved before are read where they are kept (no copy, whose
+    // count the next call would have to take back).
+    QList<DispId> resolvedNow;
+    const QList<DispId>* ids = &resolvedNow;
     if (request.defaultMember) {
         for (const wire::NamedValue& named : request.named)
             if (named.kind == wire::NamedValue::Name)
                 throw EOleSysError(DISP_E_NONAMEDARGS);
     } else if (const Resolved* found = knownIds(request, known)) {
-        // Shared with the table, read only: never copied.
-        ids = found->ids;
-        member = ids.constFirst();
+        ids = &found->ids;
+        member = ids->constFirst();
     } else {
         Resolved entry;
         entry.member = request.memberId;
@@ -265,15 +267,15 @@ DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target,
             }
         }
         if (names.size() == 1) {
-            ids = {target.idOfName(request.member)};
+            resolvedNow = {target.idOfName(request.member)};
         } else {
-            ids = target.getIDsOfNames(names);
-            if (ids.size() != names.size())
+            resolvedNow = target.getIDsOfNames(names);
+            if (resolvedNow.size() != names.size())
                 throw EOleSysError(DISP_E_UNKNOWNNAME);
         }
-        member = ids.constFirst();
+        member = resolvedNow.constFirst();
         if (known.size() < MaxResolvedPerObject) {
-            entry.ids = ids;
+            entry.ids = resolvedNow;
             known.push_back(std::move(entry));
         }
     }
@@ -282,7 +284,7 @@ DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target,
     for (const wire::NamedValue& named : request.named) {
         switch (named.kind) {
         case wire::NamedValue::Name:
-            arguments.append(DispatchArgument{ids.at(nextName++), named.value});
+            arguments.append(DispatchArgument{ids->at(nextName++), named.value});
             break;
         case wire::NamedValue::Position:
             arguments.append(DispatchArgument{named.position, named.value});
