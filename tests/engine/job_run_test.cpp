@@ -34,6 +34,19 @@ using ole::OleObject;
 
 class JobRun : public JobTest {};
 
+// What the window does when the user confirms the cancel question.
+void confirmCancel(RecordingStatusWindow& window)
+{
+    IJobControl* job = window.job;
+    job->pauseJob();
+    window.flags()->terminated = true;
+    job->requestTerminate();
+    job->terminateFilesThread();
+    job->unlinkStatusWindow();
+    window.job = nullptr;
+    job->resumeJob();
+}
+
 TEST_F(JobRun, ReplacesInEveryDocumentAndReportsRowsInQueueOrder)
 {
     const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat and cat"), QStringLiteral("dog")});
@@ -153,15 +166,7 @@ TEST_P(JobRowsWhileMainThreadHeld, TheJobGoesOnAndEachRowKeepsItsOwnCounts)
             QThread::msleep(5);
         if (!stopWhenSaved)
             return;
-        // What the window does when the user confirms the cancel question.
-        IJobControl* job = window.job;
-        job->pauseJob();
-        window.flags()->terminated = true;
-        job->requestTerminate();
-        job->terminateFilesThread();
-        job->unlinkStatusWindow();
-        window.job = nullptr;
-        job->resumeJob();
+        confirmCancel(window);
         rowsAtStop = int(window.allRows().size());
     };
     auto settings = newSettings({a, b, c});
@@ -561,15 +566,7 @@ TEST_F(JobRun, ACancelledJobNeverTouchesTheUnlinkedWindowAndStillEnds)
     window.onStatus = [&](const QString& text) {
         if (!text.startsWith(QLatin1String("Document 1 of")) || !window.job)
             return;
-        // What the window does when the user confirms the cancel question.
-        IJobControl* job = window.job;
-        job->pauseJob();
-        window.flags()->terminated = true;
-        job->requestTerminate();
-        job->terminateFilesThread();
-        job->unlinkStatusWindow();
-        window.job = nullptr;
-        job->resumeJob();
+        confirmCancel(window);
         rowsAtCancel = int(window.allRows().size());
     };
     auto settings = newSettings({a, b});
