@@ -192,9 +192,8 @@ void TOfficeThread::showQueuedRows(IJobStatusWindow& window, std::size_t most)
     std::vector<std::function<void(IJobStatusWindow&)>> rows;
     {
         QMutexLocker hold(&FRowsLock);
-        const std::size_t taken = std::min(most, FQueuedRows.size());
-        rows.assign(std::make_move_iterator(FQueuedRows.begin()), std::make_move_iterator(FQueuedRows.begin() + taken));
-        FQueuedRows.erase(FQueuedRows.begin(), FQueuedRows.begin() + taken);
+        for (; !FQueuedRows.empty() && rows.size() < most; FQueuedRows.pop_front())
+            rows.push_back(std::move(FQueuedRows.front()));
     }
     for (const auto& row : rows)
         row(window);

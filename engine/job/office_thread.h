@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -233,7 +234,7 @@ private:
     QString FRevisionChange;
     // Rows handed over and not yet shown.
     QMutex FRowsLock;
-    std::vector<std::function<void(IJobStatusWindow&)>> FQueuedRows;
+    std::deque<std::function<void(IJobStatusWindow&)>> FQueuedRows;
 
     // The cancel question holds the job at its next check.
     std::mutex FPauseLock;
