@@ -16,7 +16,11 @@
 // and Word's own patterns have no alternation. With --host the job reaches
 // Word through a host process; --max leaves out the glossaries longer than
 // N lines. With --host each size also shows its round trips to the host
-// per document.
+// per document, and first the 1,000 lines run through the program itself as
+// users run it (a process, the places the lines look in: the body alone,
+// then with headers and footers) against the stand-in alone making the same
+// calls in a process of its own, both from their start (medians of five
+// interleaved rounds on fresh copies).
 
 #include "bench/job_support/job_support.h"
 #include "bench/stand_in_calls.h"
@@ -116,6 +120,8 @@ void programAgainstStandIn(const QString& corpus, const QStringList& names, cons
 
 int main(int argc, char** argv)
 {
+    if (const int standInSide = runStandInSideIfAsked(argc, argv); standInSide >= 0)
+        return standInSide;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -174,7 +180,8 @@ int main(int argc, char** argv)
     }
 
     if (throughHost) {
-        std::printf("the program as a process against the stand-in alone making the same calls; %lld documents, "
+        std::printf("the program as a process against the stand-in alone making the same calls in a process of its own; "
+                    "%lld documents, "
                     "medians of 5\n",
                     static_cast<long long>(names.size()));
         std::printf("%7s %-22s %10s %10s %11s %9s %12s %12s  %s\n", "lines", "places", "program s", "processor",

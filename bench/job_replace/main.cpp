@@ -20,11 +20,12 @@
 // With --host, first the program itself as users run it: `scribane /F=job
 // /REPORT=r.xml <folder> /G /Q` as a process with no display, the job's
 // defaults (its lines look in the body, headers and footers; Word restarted
-// every 100 documents; report and log written), beside the stand-in alone in
-// this process making the same calls (every body story, header and footer),
-// each on fresh copies of the same documents (those the job's file type
-// takes); five rounds, the sides
-// interleaved (which goes first alternates), the medians compared.
+// every 100 documents; report and log written), beside the stand-in alone
+// making the same calls (every body story, header and footer) in a process
+// of its own started for the round, as the program's is; each on fresh
+// copies of the same documents (those the job's file type takes); five
+// rounds, the sides interleaved (which goes first alternates), the medians
+// compared.
 
 #include "bench/job_support/job_support.h"
 #include "foundation/files/environment.h"
@@ -61,7 +62,8 @@ void programAgainstStandIn(const QString& corpus, const QString& word, int copie
     const double program = median(runs.program.seconds);
     const double standIn = median(runs.standIn.seconds);
     std::printf("the program as a process (default places, report and log, Word restarted every 100 documents) against "
-                "the stand-in alone making the same calls; the corpus %d time(s), %d documents, medians of %d\n",
+                "the stand-in alone making the same calls in a process of its own; the corpus %d time(s), %d documents, "
+                "medians of %d\n",
                 copies, documents, Rounds);
     std::printf("program:  %.3f s, %.1f documents/s, processor %.3f s (with its Word host); exit code %d\n", program,
                 documents / program, median(runs.program.cpuSeconds), last.exitCode);
@@ -78,6 +80,8 @@ void programAgainstStandIn(const QString& corpus, const QString& word, int copie
 
 int main(int argc, char** argv)
 {
+    if (const int standInSide = runStandInSideIfAsked(argc, argv); standInSide >= 0)
+        return standInSide;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -11,7 +11,10 @@
 #include "persistence/object_saver.h"
 #include "platform/ole/progid.h"
 #include "platform/rtl/exception.h"
+#include "platform/word/word_registration.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -24,6 +27,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace scribane::bench {
 
@@ -103,33 +107,37 @@ void writeJobFile(const QString& file, const QList<QPair<QString, QString>>& lin
     SaveToFile(*settings, file, smXML, {});
 }
 
-ProgramRun runProgram(const QString& job, const QString& folder, const QString& report, const QString& home,
-                      const QString& programFile)
+namespace {
+
+// The environment of a process a bench runs: this one's without a display.
+QProcessEnvironment environmentWithoutDisplay()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    QDir().mkpath(home + QStringLiteral("/.local/share"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(home);
+    return environment;
+}
+
+// Runs `program` to its end (an hour at most) and times it from its start;
+// its processor time and faults are those of the children this process
+// waited for meanwhile: it and the processes it waited for.
+ProgramRun runProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                      const QString& folder)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
     rusage before{};
     ::getrusage(RUSAGE_CHILDREN, &before);
     QElapsedTimer clock;
     clock.start();
-    program.start(programFile.isEmpty() ? QStringLiteral(SCRIBANE_PROGRAM) : programFile,
-                  {QStringLiteral("/F=") + job, QStringLiteral("/REPORT=") + report, folder, QStringLiteral("/G"),
-                   QStringLiteral("/Q")});
+    process.start(program, arguments);
     ProgramRun run;
-    const bool ended = program.waitForStarted(30000) && program.waitForFinished(3600 * 1000);
+    const bool ended = process.waitForStarted(30000) && process.waitForFinished(3600 * 1000);
     run.seconds = clock.nsecsElapsed() / 1e9;
     if (!ended) {
-        program.kill();
-        program.waitForFinished();
+        process.kill();
+        process.waitForFinished();
         return run;
     }
     rusage after{};
@@ -137,9 +145,81 @@ ProgramRun runProgram(const QString& job, const QString& folder, const QString& 
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     run.cpuSeconds = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
     run.minorFaults = double(after.ru_minflt - before.ru_minflt);
-    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    run.summary = QString::fromLocal8Bit(program.readAllStandardOutput()).trimmed();
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.summary = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
     return run;
+}
+
+const char* const StandInSideSwitch = "--stand-in-side";
+
+} // namespace
+
+ProgramRun runProgram(const QString& job, const QString& folder, const QString& report, const QString& home,
+                      const QString& programFile)
+{
+    QProcessEnvironment environment = environmentWithoutDisplay();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    QDir().mkpath(home + QStringLiteral("/.local/share"));
+    return runProcess(programFile.isEmpty() ? QStringLiteral(SCRIBANE_PROGRAM) : programFile,
+                      {QStringLiteral("/F=") + job, QStringLiteral("/REPORT=") + report, folder, QStringLiteral("/G"),
+                       QStringLiteral("/Q")},
+                      environment, home);
+}
+
+StandInRun runStandInProcess(const QStringList& files, const QList<QPair<QString, QString>>& lines,
+                             bool headersAndFooters)
+{
+    QTemporaryDir work;
+    const QString what = work.filePath(QStringLiteral("stand-in.side"));
+    {
+        QFile file(what);
+        if (!file.open(QIODevice::WriteOnly))
+            throw Exception(QStringLiteral("Cannot write %1").arg(what));
+        QDataStream out(&file);
+        out << headersAndFooters << lines << files;
+    }
+    // The memory setting the program gives its Word hosts (see child_hosts).
+    QProcessEnvironment environment = environmentWithoutDisplay();
+    const QString tunables = environment.value(QStringLiteral("GLIBC_TUNABLES"));
+    if (!tunables.contains(QLatin1String("glibc.malloc.hugetlb")))
+        environment.insert(QStringLiteral("GLIBC_TUNABLES"),
+                           tunables + (tunables.isEmpty() ? "" : ":") + QStringLiteral("glibc.malloc.hugetlb=1"));
+    StandInRun result;
+    result.run = runProcess(QCoreApplication::applicationFilePath(), {QString::fromLatin1(StandInSideSwitch), what},
+                            environment, work.path());
+    const QStringList counts = result.run.summary.split(QLatin1Char(' '));
+    if (result.run.exitCode != 0 || counts.size() != 2)
+        throw Exception(QStringLiteral("The stand-in's process failed (exit code %1): %2")
+                            .arg(result.run.exitCode)
+                            .arg(result.run.summary));
+    result.counts.done = counts[0].toInt();
+    result.counts.failed = counts[1].toInt();
+    return result;
+}
+
+int runStandInSideIfAsked(int argc, char** argv)
+{
+    if (argc != 3 || qstrcmp(argv[1], StandInSideSwitch) != 0)
+        return -1;
+    QCoreApplication app(argc, argv);
+    bool headersAndFooters = false;
+    QList<QPair<QString, QString>> lines;
+    QStringList files;
+    QFile file(QString::fromLocal8Bit(argv[2]));
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    QDataStream in(&file);
+    in >> headersAndFooters >> lines >> files;
+    if (in.status() != QDataStream::Ok)
+        return 1;
+    word::registerWordStandIn();
+    const StandInCounts counts = replaceWithStandIn(ole::createInProcessOleObject(QStringLiteral("Word.Application")),
+                                                    files, lines, headersAndFooters);
+    std::printf("%d %d\n", counts.done, counts.failed);
+    return 0;
 }
 
 double processorSeconds()
@@ -278,15 +358,11 @@ ProgramAgainstStandIn runProgramAgainstStandIn(const QString& corpus, const QStr
             result.program.minorFaults << result.last.minorFaults;
         };
         const auto runTheStandIn = [&] {
-            QElapsedTimer clock;
-            clock.start();
-            const double cpuBefore = processorSeconds();
-            const double faultsBefore = minorFaults();
-            result.counts = replaceWithStandIn(ole::createInProcessOleObject(QStringLiteral("Word.Application")),
-                                               standInFiles, lines, !bodyOnly);
-            result.standIn.seconds << clock.nsecsElapsed() / 1e9;
-            result.standIn.cpuSeconds << processorSeconds() - cpuBefore;
-            result.standIn.minorFaults << minorFaults() - faultsBefore;
+            const StandInRun standIn = runStandInProcess(standInFiles, lines, !bodyOnly);
+            result.counts = standIn.counts;
+            result.standIn.seconds << standIn.run.seconds;
+            result.standIn.cpuSeconds << standIn.run.cpuSeconds;
+            result.standIn.minorFaults << standIn.run.minorFaults;
         };
         runInterleaved(round, runTheProgram, runTheStandIn);
     }

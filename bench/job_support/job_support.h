@@ -148,6 +148,24 @@ struct SideRuns {
     QList<double> minorFaults;
 };
 
+// The stand-in alone in a process of its own: this bench program started
+// again as its stand-in side (see runStandInSideIfAsked), which makes the
+// calls of replaceWithStandIn over `files` from its start, nothing read or
+// warmed before in it. Timed as runProgram times the program, from the
+// process's start to its end; malloc set as the program sets it for its Word
+// hosts. Raises when the process fails.
+struct StandInRun {
+    ProgramRun run;
+    StandInCounts counts;
+};
+StandInRun runStandInProcess(const QStringList& files, const QList<QPair<QString, QString>>& lines,
+                             bool headersAndFooters);
+
+// First thing in the main of a bench that calls runStandInProcess: in the
+// process it starts, runs the stand-in side and gives its exit code; -1 in
+// any other process.
+int runStandInSideIfAsked(int argc, char** argv);
+
 struct ProgramAgainstStandIn {
     SideRuns program;      // with its Word hosts
     SideRuns standIn;
@@ -157,8 +175,9 @@ struct ProgramAgainstStandIn {
 };
 
 // The program as users run it (a job of `lines` as writeJobFile writes one,
-// see runProgram) against the stand-in alone making the same calls
-// (replaceWithStandIn, headers and footers too unless `bodyOnly`), each on
+// see runProgram) against the stand-in alone making the same calls in a
+// process of its own (runStandInProcess; headers and footers too unless
+// `bodyOnly`), each on
 // fresh copies of the documents `names` of `corpus` (`copies` times), for
 // `rounds` rounds with the sides interleaved.
 ProgramAgainstStandIn runProgramAgainstStandIn(const QString& corpus, const QStringList& names, int copies,
