@@ -101,12 +101,6 @@ struct ProgramRun {
 ProgramRun runProgram(const QString& job, const QString& folder, const QString& report, const QString& home,
                       const QString& program = QString());
 
-// The user and system time this process has taken so far, in seconds.
-double processorSeconds();
-
-// The minor page faults this process has taken so far.
-double minorFaults();
-
 // The median of `values` (the lower of the middle two).
 double median(QList<double> values);
 
