@@ -3,6 +3,7 @@
 #include "platform/olehost/host_channel.h"
 #include "platform/olehost/host_wire.h"
 #include "platform/olehost/remote_dispatch.h"
+#include "platform/olehost/wire_fault_log.h"
 #include "platform/olehost/child_hosts.h"
 #include "platform/winui/window_provider.h"
 
@@ -374,19 +375,39 @@ struct HostConnection::Impl {
             message = wire::encodeRequest(request, [this](const std::shared_ptr<Dispatch>& object) { return handleOf(object); });
         } catch (const EHostWireError& e) {
             restoreReleases(request.releases);
+            logWireFault(QStringLiteral("A request could not be written for the Word host: ") + e.message());
             throw EOleSysError(e.message(), E_INVALIDARG_);
         } catch (...) {
             restoreReleases(request.releases);
             throw;
         }
         const auto deadline = deadlineOf(request, member);
+        std::optional<QByteArray> answer;
         try {
             channel->write(message);
             namesSent = namesKnown;
-            const std::optional<QByteArray> answer = channel->read(deadline);
+            answer = channel->read(deadline);
             if (!answer)
                 throw EHostWireClosed(QStringLiteral("The host closed the connection"));
+        } catch (const EHostWireTimeout&) {
+            ceilingPassed();
+            serverFault();
+        } catch (const EHostWireClosed&) {
+            markGone();
+            serverFault();
+        } catch (const EHostWireError& e) {
+            logWireFault(QStringLiteral("The connection to the Word host ended on a message that could not be read: ")
+                         + e.message());
+            markGone();
+            serverFault();
+        }
+        try {
             wire::Reply reply = wire::decodeReply(*answer, [this](std::uint32_t id) { return objectOf(id); });
+            if (reply.unreadable) {
+                logWireFault(reply.error.message);
+                failRequest(request, reply.error, holds);
+                wire::raiseError(reply.error);
+            }
             // A chained call is answered as one, or by an error before it ran.
             if (reply.chain ? request.kind != wire::RequestKind::Chain || reply.followUps.size() > request.followUps.size()
                             : request.kind == wire::RequestKind::Chain && !reply.isError)
@@ -408,14 +429,25 @@ struct HostConnection::Impl {
                     failPosted(link.posted, reply.links[i].failedCall, reply.links[i].error, holds);
             }
             return reply;
-        } catch (const EHostWireTimeout&) {
-            ceilingPassed();
+        } catch (const EHostWireError& e) {
+            // The answer fails its call alone; the host goes on.
+            const QString reason = QStringLiteral("The answer of the Word host could not be read: ") + e.message();
+            logWireFault(reason);
+            failRequest(request, wire::unreadableReply(reason).error, holds);
+            throw EOleSysError(reason, E_FAIL_);
         } catch (const EHostWireClosed&) {
             markGone();
-        } catch (const EHostWireError&) {
-            markGone();
+            serverFault();
         }
-        serverFault();
+    }
+
+    // The promised objects of every posted call of a request that failed whole.
+    static void failRequest(const wire::Request& request, const wire::ErrorInfo& error,
+                            const std::vector<std::shared_ptr<RemoteDispatch>>& holds)
+    {
+        failPosted(request.posted, 0, error, holds);
+        for (const wire::Request& link : request.links)
+            failPosted(link.posted, 0, error, holds);
     }
 
     // The promised objects of the posted calls from `first` on failed with `error`.

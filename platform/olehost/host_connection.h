@@ -5,9 +5,11 @@
 // the next request, so a call whose result is not read costs no round trip. Objects arrive as remote handles (RemoteDispatch), released when
 // the last OleObject on them goes.
 //
-// A host that is gone (its socket closed or failed, a malformed answer, a
-// call past its ceiling) fails every call, then and after, with EOleSysError
-// RPC_E_SERVERFAULT "The server threw an exception"; a busy host's refusal
+// A host that is gone (its socket closed or failed, a message whose frame
+// cannot be read, a call past its ceiling) fails every call, then and after, with EOleSysError
+// RPC_E_SERVERFAULT "The server threw an exception". A request the host
+// could not read, or an answer that cannot be read, fails that call alone
+// with EOleSysError E_FAIL giving the reason (which is logged); a busy host's refusal
 // is RPC_E_CALL_REJECTED "Call was rejected by callee". Once gone, its
 // objects answer isServerGone().
 

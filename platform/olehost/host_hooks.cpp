@@ -23,7 +23,9 @@ HookAction HostHooks::take(const QString& member, const QStringList& texts, cons
         const char* prefix;
         HookAction action;
     };
-    static const Kind kinds[] = {{"crash.", HookAction::Crash}, {"hang.", HookAction::Hang}, {"busy.", HookAction::Busy}};
+    static const Kind kinds[] = {{"crash.", HookAction::Crash},           {"hang.", HookAction::Hang},
+                                 {"busy.", HookAction::Busy},             {"crashafter.", HookAction::CrashAfter},
+                                 {"hangafter.", HookAction::HangAfter}};
     const QDir dir(FFolder);
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
     for (const Kind& kind : kinds) {

@@ -2,7 +2,7 @@
 // Test hooks of a Word host, so tests can make it busy, hang or crash in a
 // chosen call. The folder named by SCRIBANE_WORD_HOST_HOOKS holds one file
 // per hook, named "<action>.<Member>" (action busy, hang or crash; the member
-// name without letter case, e.g. "crash.Execute", "hang.Open",
+// name without letter case, e.g. "crash.Execute", "hang.Open", "crashafter.Save",
 // "busy.Version"; "Application" for the first request of a connection,
 // which asks for the host's Application object). The file may hold a text: the hook then fires only on a
 // call whose string arguments, or the host's hook context (the active
@@ -10,7 +10,9 @@
 // file acts on it.
 //  - busy: the call is rejected as busy (RPC_E_CALL_REJECTED);
 //  - hang: the call never returns;
-//  - crash: the host process ends at once, without replying.
+//  - crash: the host process ends at once, without replying;
+//  - crashafter, hangafter: the call runs, then the host ends (or never
+//    replies) instead of replying.
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +21,7 @@
 
 namespace scribane::olehost {
 
-enum class HookAction { None, Busy, Hang, Crash };
+enum class HookAction { None, Busy, Hang, Crash, CrashAfter, HangAfter };
 
 class HostHooks {
 public:

@@ -5,6 +5,7 @@
 #include "platform/ole/ole_object.h"
 #include "platform/olehost/host_hooks.h"
 #include "platform/olehost/host_wire.h"
+#include "platform/olehost/wire_fault_log.h"
 #include "platform/rtl/stack_capture.h"
 #include "platform/winui/window_provider.h"
 
@@ -169,8 +170,9 @@ struct HostServer::Impl {
     // The same for a call whose failure the client expects: a failure its
     // object answers comes back unraised.
     OleAnswer tryRunCall(HandleTable& table, const wire::Request& request);
-    // The target of a call, once its test hook let it run.
-    std::shared_ptr<Dispatch> hookedTarget(HandleTable& table, const wire::Request& request);
+    // The target of a call, once its test hook let it run; `after` is what
+    // the hook does once the call ran.
+    std::shared_ptr<Dispatch> hookedTarget(HandleTable& table, const wire::Request& request, HookAction& after);
     OleVariant call(HandleTable& table, const wire::Request& request, const std::shared_ptr<Dispatch>& target);
     // The member of a call on `target`, with its arguments placed by id;
     // the ids come from `known` (the names resolved on that object before)
@@ -187,8 +189,11 @@ struct HostServer::Impl {
     // bound failed with that error.
     void runPosted(HandleTable& table, const std::vector<wire::Request>& posted, std::size_t& position);
     HookAction hookFor(const wire::Request& request);
-    // Busy, hang or crash as the call's hook says.
-    void actOnHook(const wire::Request& request);
+    // Busy, hang or crash as the call's hook says; returns an action for
+    // after the call.
+    HookAction actOnHook(const wire::Request& request);
+    // Hang or crash after a call, as its hook said.
+    static void actAfterCall(HookAction after);
     static std::int64_t window(const wire::WindowCall& call);
 };
 
@@ -421,29 +426,40 @@ std::int64_t HostServer::Impl::window(const wire::WindowCall& call)
 
 OleVariant HostServer::Impl::runCall(HandleTable& table, const wire::Request& request)
 {
-    return call(table, request, hookedTarget(table, request));
+    HookAction after = HookAction::None;
+    const auto target = hookedTarget(table, request, after);
+    OleVariant value = call(table, request, target);
+    actAfterCall(after);
+    return value;
 }
 
 OleAnswer HostServer::Impl::tryRunCall(HandleTable& table, const wire::Request& request)
 {
-    const auto target = hookedTarget(table, request);
+    HookAction after = HookAction::None;
+    const auto target = hookedTarget(table, request, after);
     QList<DispatchArgument> arguments;
     const DispId member = resolve(request, *target, table.resolved(request.handle), arguments);
-    return target->tryInvoke(member, request.invokeKind, request.positional, arguments);
+    OleAnswer answer = target->tryInvoke(member, request.invokeKind, request.positional, arguments);
+    actAfterCall(after);
+    return answer;
 }
 
-std::shared_ptr<Dispatch> HostServer::Impl::hookedTarget(HandleTable& table, const wire::Request& request)
+std::shared_ptr<Dispatch> HostServer::Impl::hookedTarget(HandleTable& table, const wire::Request& request,
+                                                         HookAction& after)
 {
     auto target = table.object(request.handle);
-    actOnHook(request);
+    after = actOnHook(request);
     return target;
 }
 
-void HostServer::Impl::actOnHook(const wire::Request& request)
+HookAction HostServer::Impl::actOnHook(const wire::Request& request)
 {
-    switch (hookFor(request)) {
+    const HookAction action = hookFor(request);
+    switch (action) {
     case HookAction::None:
-        break;
+    case HookAction::CrashAfter:
+    case HookAction::HangAfter:
+        return action;
     case HookAction::Busy:
         throw EOleSysError(RPC_E_CALL_REJECTED);
     case HookAction::Hang:
@@ -451,6 +467,15 @@ void HostServer::Impl::actOnHook(const wire::Request& request)
     case HookAction::Crash:
         ::_exit(70);
     }
+    return HookAction::None;
+}
+
+void HostServer::Impl::actAfterCall(HookAction after)
+{
+    if (after == HookAction::HangAfter)
+        hangForever();
+    if (after == HookAction::CrashAfter)
+        ::_exit(70);
 }
 
 wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& request, bool& quit)
@@ -464,7 +489,7 @@ wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& re
         runPosted(table, request.posted, position);
         switch (request.kind) {
         case wire::RequestKind::Root:
-            actOnHook(request);
+            actAfterCall(actOnHook(request));
             reply.value = OleVariant(OleObject(root));
             break;
         case wire::RequestKind::Call: {
@@ -561,11 +586,21 @@ void HostServer::serve(int fd, int memoryFd)
             QByteArray answer;
             {
                 std::lock_guard lock(FImpl->callLock);
-                const wire::Request request
-                    = wire::decodeRequest(*message, [&](std::uint32_t id) { return table.argument(id); }, names);
-                for (const wire::Release& release : request.releases)
-                    table.release(release);
-                wire::Reply reply = FImpl->handle(table, request, quit);
+                wire::Reply reply;
+                try {
+                    const wire::Request request
+                        = wire::decodeRequest(*message, [&](std::uint32_t id) { return table.argument(id); }, names);
+                    for (const wire::Release& release : request.releases)
+                        table.release(release);
+                    reply = FImpl->handle(table, request, quit);
+                } catch (const EHostWireError& e) {
+                    // The request fails alone: the client is told why, and
+                    // the connection reads the next one.
+                    const QString reason = QStringLiteral("The Word host could not read a request: ") + e.message();
+                    logWireFault(reason);
+                    reply = wire::unreadableReply(reason);
+                    quit = false;
+                }
                 std::vector<std::uint32_t> sent;
                 const wire::HandleOf handleOf = [&](const std::shared_ptr<Dispatch>& object) {
                     sent.push_back(table.send(object));
@@ -599,8 +634,9 @@ void HostServer::serve(int fd, int memoryFd)
                     onQuit();
             }
         }
-    } catch (const EHostWireError&) {
-        // A malformed message ends this connection.
+    } catch (const EHostWireError& e) {
+        // A message whose frame cannot be read ends this connection.
+        logWireFault(QStringLiteral("The Word host ended a connection whose messages it could not read: ") + e.message());
     } catch (const EHostWireClosed&) {
     }
     ::shutdown(fd, SHUT_RDWR);

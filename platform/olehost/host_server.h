@@ -2,8 +2,9 @@
 // The serving side of a Word host: automation calls arriving on a Unix
 // socket run on the objects of a handle table, one call at a time across
 // every connection, and their values (objects as handles) or errors go back.
-// Only values and handles cross the socket. A malformed message, or one past
-// the size bound, ends that connection.
+// Only values and handles cross the socket. A request that cannot be read
+// is answered as such (host_wire.h) and logged; a message whose frame
+// cannot be read (past the size bound) ends that connection.
 
 #include "platform/ole/dispatch.h"
 

@@ -22,7 +22,7 @@ namespace {
 
 using namespace scribane::ole;
 
-enum ReplyKind : std::uint8_t { ReplyValue = 1, ReplyError = 2, ReplyChain = 3 };
+enum ReplyKind : std::uint8_t { ReplyValue = 1, ReplyError = 2, ReplyChain = 3, ReplyUnreadable = 4 };
 
 [[noreturn]] void malformed(const char* what)
 {
@@ -733,6 +733,16 @@ bool answeredAsExpected(const Reply& chain, const Request& request)
     return true;
 }
 
+Reply unreadableReply(const QString& reason)
+{
+    Reply reply;
+    reply.isError = true;
+    reply.unreadable = true;
+    reply.error.code = E_FAIL_;
+    reply.error.message = reason;
+    return reply;
+}
+
 ErrorInfo notRunError()
 {
     ErrorInfo error;
@@ -831,9 +841,11 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf, QStri
         if (links > MaxLinks)
             malformed("too many links");
         request.links.reserve(std::min<std::uint32_t>(links, 64));
-        // What a repeated link repeats: the last whole link (or the chain).
-        const Request* whole = &request;
+        // What a repeated link repeats: the last whole link (or the chain),
+        // by its place, as the links move when their vector grows.
+        std::optional<std::size_t> lastWhole;
         for (std::uint32_t i = 0; i < links; ++i) {
+            const Request* whole = lastWhole ? &request.links[*lastWhole] : &request;
             Request link;
             link.kind = RequestKind::Chain;
             const std::uint8_t form = in.u8();
@@ -849,7 +861,7 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf, QStri
             }
             request.links.push_back(std::move(link));
             if (!request.links.back().repeated)
-                whole = &request.links.back();
+                lastWhole = request.links.size() - 1;
         }
         break;
     }
@@ -874,6 +886,9 @@ QByteArray encodeReply(const Reply& reply, const HandleOf& handleOf)
         out.count(static_cast<qsizetype>(reply.links.size()));
         for (const Reply& link : reply.links)
             writeChainReply(out, link, handleOf);
+    } else if (reply.unreadable) {
+        out.u8(ReplyUnreadable);
+        out.text(reply.error.message);
     } else if (reply.isError) {
         out.u8(ReplyError);
         writeError(out, reply.error);
@@ -896,6 +911,8 @@ Reply decodeReply(const QByteArray& message, const ObjectOf& objectOf)
         reply.isError = true;
         reply.error = readError(in);
         reply.failedCall = in.u32();
+    } else if (kind == ReplyUnreadable) {
+        reply = unreadableReply(in.text());
     } else if (kind == ReplyChain) {
         readChainReply(in, reply, objectOf);
         // A link's reply is at least its outcome, position and count.

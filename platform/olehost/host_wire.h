@@ -40,7 +40,11 @@
 //
 // Decoding checks every count, string, name index and value against the
 // bytes and names there are and raises EHostWireError for anything
-// malformed: the connection that got it then ends.
+// malformed. A request the host cannot read is answered by an unreadable
+// reply, which fails that request alone; a reply the client cannot read
+// fails the call it answers. A message whose frame cannot be read (its
+// length past the bound, bytes outside a message) ends the connection, as
+// what follows it cannot be told apart.
 
 #include "platform/ole/dispatch.h"
 #include "platform/ole/ole_object.h"
@@ -193,7 +197,14 @@ struct Reply {
     // A chained call's reply: the replies of its links that ran (each a
     // chain's reply, without links of its own).
     std::vector<Reply> links;
+    // The host could not read the request (or name its objects): `error`
+    // says why (an EOleSysError E_FAIL), and none of its calls, posted
+    // calls included, is known to have run; the connection goes on.
+    bool unreadable = false;
 };
+
+// The reply to a request the host could not read, `reason` being why.
+Reply unreadableReply(const QString& reason);
 
 // The links of a series (a Chain request) in order, each as the calls it
 // makes: a repeated link's are those of the link before it with its changed

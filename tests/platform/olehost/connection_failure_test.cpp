@@ -1,5 +1,6 @@
-// A host that goes away, refuses, hangs, crashes or answers nonsense: every
-// such call fails with the host texts, and the connection reads as gone.
+// A host that goes away, refuses, hangs or crashes: every such call fails
+// with the host texts, and the connection reads as gone. An answer that
+// cannot be read fails its call alone, saying why.
 
 #include "wire_test_fixture.h"
 
@@ -58,18 +59,40 @@ void answerRoot(int fd)
     wire::writeMessage(fd, wire::encodeReply(reply, [](const std::shared_ptr<Dispatch>&) { return 1u; }));
 }
 
-// A host that gives the root, answers the next request with `reply`, and
-// stays open until the client has ended the connection.
-std::function<void(int fd)> answeringOnceWith(const wire::Reply& reply)
+// A host that gives the root, answers the next request with `bytes`, the
+// one after with the value 5, and stays open until the client has ended
+// the connection.
+std::function<void(int fd)> answeringFirstWith(const QByteArray& bytes)
 {
-    return [reply](int fd) {
+    return [bytes](int fd) {
         answerRoot(fd);
         wire::readMessage(fd);
-        wire::writeMessage(fd, wire::encodeReply(reply, [](const std::shared_ptr<Dispatch>&) { return 1u; }));
+        writeRaw(fd, bytes);
+        if (!wire::readMessage(fd))
+            return;
+        wire::Reply next;
+        next.value = OleVariant(5);
+        wire::writeMessage(fd, wire::encodeReply(next, [](const std::shared_ptr<Dispatch>&) { return 1u; }));
         char byte;
         while (::recv(fd, &byte, 1, 0) > 0) {
         }
     };
+}
+
+QByteArray encoded(const wire::Reply& reply)
+{
+    return frame(wire::encodeReply(reply, [](const std::shared_ptr<Dispatch>&) { return 1u; }));
+}
+
+// The call that got an answer it cannot read fails with why, and the
+// connection goes on: the next call is answered.
+void expectFailedAlone(const Raised& raised, const std::shared_ptr<HostConnection>& connection, const OleObject& root)
+{
+    EXPECT_EQ(raised.code, E_FAIL_);
+    EXPECT_TRUE(raised.message.startsWith(QStringLiteral("The answer of the Word host could not be read: ")))
+        << qPrintable(raised.message);
+    EXPECT_FALSE(connection->isGone());
+    EXPECT_EQ(root.call(QStringLiteral("Echo"), {5}).toInt(), 5);
 }
 
 TEST(HostGone, APeerClosingMidCallFailsThatCallAndEveryLaterOne)
@@ -118,7 +141,28 @@ TEST(HostGone, ClosingTheConnectionMakesItsObjectsGone)
     EXPECT_TRUE(pair.served());
 }
 
-TEST(HostGone, AMalformedReplyEndsTheConnection)
+TEST(HostGone, AnAnswerThatCannotBeReadFailsItsCallAlone)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"unknown reply kind", frame(QByteArray("\x09", 1))},
+        {"unknown value type", frame(QByteArray("\x01\x63\x00", 3))},
+        {"string past the end", frame(QByteArray("\x01\x08\x00\xff\xff\x00\x00" "ab", 9))},
+        {"bytes after the value", frame(QByteArray("\x01\x00\x00\x00", 4))},
+        {"I2 out of range", frame(QByteArray("\x01\x02\x00\x00\x00\x01\x00\x00\x00\x00\x00", 11))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host(answeringFirstWith(c.bytes));
+        const auto connection = HostConnection::open(host.clientFd, FakeHostPid, false);
+        const OleObject root = connection->root();
+        expectFailedAlone(raisedBy([&] { root.call(QStringLiteral("Echo"), {1}); }), connection, root);
+    }
+}
+
+TEST(HostGone, AnAnswerWhoseFrameCannotBeReadEndsTheConnection)
 {
     struct Case {
         const char* name;
@@ -126,11 +170,6 @@ TEST(HostGone, AMalformedReplyEndsTheConnection)
         bool closeAfter = false; // a message cut short is one whose host went
     };
     const Case cases[] = {
-        {"unknown reply kind", frame(QByteArray("\x09", 1))},
-        {"unknown value type", frame(QByteArray("\x01\x63\x00", 3))},
-        {"string past the end", frame(QByteArray("\x01\x08\x00\xff\xff\x00\x00" "ab", 9))},
-        {"bytes after the value", frame(QByteArray("\x01\x00\x00\x00", 4))},
-        {"I2 out of range", frame(QByteArray("\x01\x02\x00\x00\x00\x01\x00\x00\x00\x00\x00", 11))},
         {"length past the bound", QByteArray("\xff\xff\xff\xff", 4)},
         {"truncated frame", QByteArray("\x10\x00\x00\x00\x01", 5), true},
     };
@@ -156,7 +195,7 @@ TEST(HostGone, AMalformedReplyEndsTheConnection)
 
 // A chained call is answered as one (or by an error before it ran), with no
 // more answers than it sent follow-ups; a plain call is never answered so.
-TEST(HostGone, AChainAnsweredAsAnythingElseEndsTheConnection)
+TEST(HostGone, AChainAnsweredAsAnythingElseFailsItsCallAlone)
 {
     wire::Reply plainReply;
     plainReply.value = OleVariant(false);
@@ -178,25 +217,24 @@ TEST(HostGone, AChainAnsweredAsAnythingElseEndsTheConnection)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost host(answeringOnceWith(c.reply));
+        FakeHost host(answeringFirstWith(encoded(c.reply)));
         const auto connection = HostConnection::open(host.clientFd, FakeHostPid, false);
         const OleObject root = connection->root();
         if (c.chained) {
             const ChainAnswers answers = root.callThenGet(QStringLiteral("Echo"), {1}, {},
                                                           {{root, QStringLiteral("Name"), FollowUpGet::AfterFalse}},
                                                           ChainAfterCallError::Stop);
-            EXPECT_EQ(raisedBy([&] { answers.value(); }), ServerFault);
+            expectFailedAlone(raisedBy([&] { answers.value(); }), connection, root);
             EXPECT_EQ(answers.followUpsRun(), 0);
         } else {
-            EXPECT_EQ(raisedBy([&] { root.call(QStringLiteral("Echo"), {1}); }), ServerFault);
+            expectFailedAlone(raisedBy([&] { root.call(QStringLiteral("Echo"), {1}); }), connection, root);
         }
-        EXPECT_TRUE(connection->isGone());
     }
 }
 
 // A series is answered up to where it stops: no link after one that
 // answered otherwise, none left out after one that answered as expected.
-TEST(HostGone, ASeriesAnsweredPastWhereItStopsEndsTheConnection)
+TEST(HostGone, ASeriesAnsweredPastWhereItStopsFailsItsCallAlone)
 {
     const auto chainReply = [](bool value, std::vector<wire::Reply> links = {}) {
         wire::Reply reply;
@@ -216,15 +254,14 @@ TEST(HostGone, ASeriesAnsweredPastWhereItStopsEndsTheConnection)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost host(answeringOnceWith(c.reply));
+        FakeHost host(answeringFirstWith(encoded(c.reply)));
         const auto connection = HostConnection::open(host.clientFd, FakeHostPid, false);
         const OleObject root = connection->root();
         ChainSeries series;
         for (int link = 0; link < 2; ++link)
             series.add(root, QStringLiteral("Echo"), {1}, {}, {{root, QStringLiteral("Name"), FollowUpGet::AfterFalse}},
                        ChainAfterCallError::Stop, {false});
-        EXPECT_EQ(raisedBy([&] { series.finish(); }), ServerFault);
-        EXPECT_TRUE(connection->isGone());
+        expectFailedAlone(raisedBy([&] { series.finish(); }), connection, root);
     }
 }
 

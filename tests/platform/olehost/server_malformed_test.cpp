@@ -1,5 +1,6 @@
-// A client sending malformed or oversize messages loses its connection; the
-// server, and its other connections, go on.
+// A client's request the host cannot read fails alone, with its reason; a
+// message whose frame cannot be read ends its connection; the server, and
+// its other connections, go on.
 
 #include "wire_test_fixture.h"
 
@@ -32,20 +33,66 @@ QByteArray echoOn(std::uint32_t handle, std::vector<wire::Release> releases = {}
     return frame(wire::encodeRequest(request, [](const std::shared_ptr<Dispatch>&) { return 0u; }));
 }
 
-TEST(HostServerInput, AMalformedMessageEndsOnlyItsConnection)
+// The root first on a raw connection: handle 1, sent once.
+void askForRoot(int fd)
+{
+    wire::writeMessage(fd, wire::encodeRequest(wire::Request{}, {}));
+    const wire::Reply root = wire::decodeReply(wire::readMessage(fd).value(),
+                                               [](std::uint32_t) { return std::make_shared<ChildObject>(QString()); });
+    ASSERT_EQ(root.value.vt(), VT_DISPATCH);
+}
+
+wire::Reply readReply(int fd)
+{
+    return wire::decodeReply(wire::readMessage(fd).value(), [](std::uint32_t) { return std::make_shared<ChildObject>(QString()); });
+}
+
+TEST(HostServerInput, ARequestTheHostCannotReadFailsAloneAndSaysWhy)
+{
+    const struct {
+        const char* name;
+        QByteArray sent;
+        const char* reason;
+    } cases[] = {
+        {"name index never sent (the first request after the root)", frame(bytes({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, 0, 0})), "Malformed host message"},
+        {"unknown request kind", frame(bytes({0x2a, 0, 0, 0, 0})), "unknown request"},
+        {"empty message", frame(QByteArray()), "Malformed host message"},
+        {"call on a handle never sent", echoOn(2), "unknown handle 2"},
+        {"release of a handle never sent", echoOn(1, {{5, 1}}), "release of handle 5"},
+        {"more releases than sends", echoOn(1, {{1, 2}}), "release of handle 1"},
+    };
+    const auto fixture = std::make_shared<FixtureObject>();
+    const auto server = std::make_shared<HostServer>(fixture);
+    ServedPair pair(server);
+    const int fd = pair.rawFd();
+    askForRoot(fd);
+    int echoes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRaw(fd, c.sent);
+        const wire::Reply reply = readReply(fd);
+        EXPECT_TRUE(reply.unreadable);
+        EXPECT_TRUE(reply.isError);
+        EXPECT_TRUE(reply.error.message.startsWith(QStringLiteral("The Word host could not read a request: ")))
+            << qPrintable(reply.error.message);
+        EXPECT_TRUE(reply.error.message.contains(QLatin1String(c.reason))) << qPrintable(reply.error.message);
+        // The connection reads the next request as before.
+        writeRaw(fd, echoOn(1));
+        EXPECT_FALSE(readReply(fd).isError);
+        ++echoes;
+    }
+    EXPECT_EQ(fixture->calls.load(), echoes);
+    EXPECT_EQ(server->connectionCount(), 1);
+}
+
+TEST(HostServerInput, AMessageWhoseFrameCannotBeReadEndsOnlyItsConnection)
 {
     const struct {
         const char* name;
         QByteArray sent;
     } cases[] = {
         {"length past the bound", bytes({0xff, 0xff, 0xff, 0x7f})},
-        {"unknown request kind", frame(bytes({0x2a, 0, 0, 0, 0}))},
-        {"name index never sent", frame(bytes({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0,
-                                               0, 0, 0, 0, 0, 0, 0, 0}))},
-        {"empty message", frame(QByteArray())},
-        {"call on a handle never sent", echoOn(2)},
-        {"release of a handle never sent", echoOn(1, {{5, 1}})},
-        {"more releases than sends", echoOn(1, {{1, 2}})},
         {"cut short, then closed", bytes({0x40, 0, 0, 0, 2, 0})},
     };
     const auto fixture = std::make_shared<FixtureObject>();
@@ -54,11 +101,7 @@ TEST(HostServerInput, AMalformedMessageEndsOnlyItsConnection)
         SCOPED_TRACE(c.name);
         ServedPair pair(server);
         const int fd = pair.rawFd();
-        // The root first: handle 1, sent once.
-        wire::writeMessage(fd, wire::encodeRequest(wire::Request{}, {}));
-        const wire::Reply root = wire::decodeReply(wire::readMessage(fd).value(),
-                                                   [](std::uint32_t) { return std::make_shared<ChildObject>(QString()); });
-        ASSERT_EQ(root.value.vt(), VT_DISPATCH);
+        askForRoot(fd);
         writeRaw(fd, c.sent);
         if (QByteArray(c.name).startsWith("cut short"))
             ::shutdown(fd, SHUT_WR);

@@ -582,6 +582,26 @@ TEST(HostWire, ALinkMadeAsARepeatMakesTheCallsBeforeItWithItsValues)
     EXPECT_THROW(encode(promising), EHostWireError);
 }
 
+// A series after its calls promised objects (a fresh copy of a story and
+// its Find): the first link goes whole and the ones after repeat it, so a
+// long series is repeats of a link, however many lines it has.
+TEST(HostWire, ManyRepeatsOfAWholeLinkDecodeToWhatWasEncoded)
+{
+    for (const std::size_t count : {1u, 63u, 64u, 65u, 129u, 1000u}) {
+        SCOPED_TRACE(count);
+        wire::Request series = lineLink(QStringLiteral("first"), false);
+        series.posted[0].promise = wire::PromisedHandleBit | 3;
+        for (std::size_t i = 0; i < count; ++i)
+            series.links.push_back(lineLink(QStringLiteral("line %1").arg(i), i % 2 == 0));
+        const wire::Request back = decode(encode(series));
+        ASSERT_EQ(back.links.size(), count);
+        EXPECT_FALSE(back.links.front().repeated);
+        wire::SeriesLinks calls(back);
+        for (std::size_t i = 0; i < count; ++i)
+            expectSameCall(calls.next(), series.links[i], "link " + std::to_string(i));
+    }
+}
+
 // Names cross once per connection: a request brings the names it is the
 // first to use, and later requests name them by index in the table the
 // earlier ones built.
