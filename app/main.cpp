@@ -14,6 +14,7 @@
 #include "platform/secrets/secret_store.h"
 #include "platform/word/dialogs/word_dialogs.h"
 #include "platform/excel/excel_registration.h"
+#include "platform/olehost/wire_fault_log.h"
 #include "platform/olehost/word_host_program.h"
 #include "platform/word/word_registration.h"
 #include "shell/main_window/command_line_switches.h"
@@ -127,6 +128,8 @@ void registerWordHosts()
         scribane::DefaultLogger()->logError(
             QStringLiteral("The Word host program %s is missing; Word cannot be started"), {hostProgram});
     scribane::olehost::registerWordHostProgram(hostProgram);
+    scribane::olehost::setWireFaultLog(
+        [](const QString& text) { scribane::DefaultLogger()->logError(text); });
 }
 
 int run()

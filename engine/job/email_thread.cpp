@@ -1,6 +1,7 @@
 #include "engine/job/email_thread.h"
 
 #include "engine/job/next_document.h"
+#include "engine/job/save_outcome.h"
 #include "engine/look_in/word_calls.h"
 #include "engine/sharepoint_files/job_sharepoint_files.h"
 #include "foundation/logging/logger.h"
@@ -677,19 +678,34 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
     // Saving puts a new file in the document's place: other names of the
     // file (hard links) keep the old text.
     const int otherNames = !file.sharePointUrlNoCredentials().isEmpty() ? 0 : TDocumentFile::OtherHardLinks(file.currentFilename());
+    // A Word that fails (or a host that ends) inside Save may have put the
+    // new file in place already: what the name holds afterwards tells.
+    const std::optional<FileIdentity> beforeSave = FileIdentity::of(file.currentFilename());
+    QString saveFailure;
     try {
         ActiveDocument.call(QStringLiteral("Save"));
     } catch (const Exception& e) {
         DefaultLogger()->logError(QStringLiteral("saving active document "), &e);
-        try {
-            closeWithoutSaving();
-        } catch (const Exception&) {
-            ActiveDocument = OleObject();
+        const SaveOutcome outcome = saveOutcome(beforeSave, file.currentFilename());
+        if (outcome != SaveOutcome::Saved) {
+            try {
+                closeWithoutSaving();
+            } catch (const Exception&) {
+                ActiveDocument = OleObject();
+            }
+            // Not saved: the document is no changed document. Where the
+            // file cannot be told from the one before, the row says so.
+            const QString unknown = outcome == SaveOutcome::Unknown
+                                        ? QStringLiteral("-The outcome of the save is unknown: the file may or may not "
+                                                         "hold the changes")
+                                        : QString();
+            addErrorFile(QStringLiteral("Error saving file-") + e.message() + unknown + QStringLiteral("-") +
+                         file.currentFileDescription());
+            return;
         }
-        // Not saved: the document is no changed document.
-        addErrorFile(QStringLiteral("Error saving file-") + e.message() + QStringLiteral("-") +
-                     file.currentFileDescription());
-        return;
+        DefaultLogger()->logInfo(QStringLiteral("the new file of \"%s\" is in place: the save happened"),
+                                 {file.currentFilename()});
+        saveFailure = e.message();
     }
     // Saved is changed: a Word that fails (or its host that ends) while
     // closing the saved document does not take that back.
@@ -713,7 +729,11 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
         text += QStringLiteral(" *Note: Force Save is on");
     addChangedFile(text, fileChanges);
     ++documentsChanged;
-    if (!closeFailure.isEmpty())
+    if (!saveFailure.isEmpty())
+        addInfo(Format(QStringLiteral("Word failed while saving the document after the new file was in place (%s); "
+                                      "the saved changes are kept"),
+                       {saveFailure}));
+    else if (!closeFailure.isEmpty())
         addInfo(Format(QStringLiteral("Word failed while closing the document after saving it (%s); the saved changes "
                                       "are kept"),
                        {closeFailure}));

@@ -158,6 +158,61 @@ TEST_F(WordHostJob, AHostThatEndsInCloseAfterASaveLeavesTheDocumentChanged)
     EXPECT_NE(recorder->hostOf("c.docx"), recorder->hostOf("b.docx"));
 }
 
+// A host lost at its save, before or after the new file is in place (it
+// crashes, or it hangs until the call ceiling ends it): the row says what
+// the file holds. Not saved: the error row, the file as it was. Saved: the
+// changed row with its count and a note of the failure.
+TEST_F(WordHostJob, AHostLostAtItsSaveGivesTheRowOfWhatIsOnDisk)
+{
+    const struct {
+        const char* hook;
+        bool saved;
+    } cases[] = {
+        {"crash.Save", false},
+        {"crashafter.Save", true},
+        {"hang.Save", false},
+        {"hangafter.Save", true},
+    };
+    GetRegistration().SetWordCallCeilingSeconds(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hook);
+        const QString folder = QString::fromLatin1(c.hook) + QStringLiteral(" \u0436/");
+        QDir().mkpath(path(folder));
+        const QString a = makeDocument(folder + "a.docx", "the cat");
+        const QString b = makeDocument(folder + "b.docx", "the cat");
+        const QString d = makeDocument(folder + "d.docx", "the cat");
+        hook(QString::fromLatin1(c.hook), folder + "b.docx");
+        QPointer<TEmailThread> job = TOfficeThread::startJob<TEmailThread>(hostJob({a, b, d}), window.data(), false);
+        ASSERT_TRUE(runUntilJobEnds(job));
+
+        EXPECT_TRUE(hookTaken(QString::fromLatin1(c.hook)));
+        const QString changedRow = " - At least 1 change(s) made";
+        const QStringList errors = shownTexts(window->errors);
+        if (c.saved) {
+            EXPECT_EQ(savedText(b), "the dog\r");
+            EXPECT_EQ(shownTexts(window->changed), QStringList({a + changedRow, b + changedRow, d + changedRow}));
+            EXPECT_TRUE(shownTexts(window->infos)
+                            .contains(b + ": Word failed while saving the document after the new file was in place (" +
+                                      serverGone + "); the saved changes are kept"))
+                << shownTexts(window->infos).join('\n').toStdString();
+            EXPECT_EQ(errors, QStringList{"App" + restartedRow});
+            EXPECT_EQ(window->statusText->text(), "Complete. 3 documents changed (3 processed)");
+        } else {
+            EXPECT_EQ(savedText(b), "the cat\r");
+            EXPECT_EQ(shownTexts(window->changed), QStringList({a + changedRow, d + changedRow}));
+            ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+            EXPECT_EQ(errors[0], "Error saving file-" + serverGone + "-" + b);
+            EXPECT_EQ(errors[1], "App" + restartedRow);
+            EXPECT_EQ(window->statusText->text(), "Complete. 2 documents changed (3 processed)");
+        }
+        EXPECT_EQ(savedText(d), "the dog\r");
+        for (TResultList which : {TResultList::changed, TResultList::notChanged, TResultList::errors, TResultList::infos})
+            window->list(which)->clear();
+    }
+    GetRegistration().SetWordCallCeilingSeconds(0);
+    EXPECT_TRUE(noHostsLeft());
+}
+
 // A host that crashes in the middle of a document: that document's row
 // carries the gone host's text, the next one reconnects (row 10440) and is
 // done in a new host.
