@@ -56,6 +56,11 @@ public:
     // call's error.
     std::shared_ptr<Dispatch> object(std::uint32_t id) const
     {
+        // A promise of a request that could not be read was never bound:
+        // calls on it fail as calls, not as unreadable requests.
+        if ((id & wire::PromisedHandleBit) != 0 && !FEntries.contains(id))
+            throw EOleSysError(QStringLiteral("The object was never made: the request that asked for it could not be read"),
+                               E_FAIL_);
         const Entry& entry = find(id);
         if (!entry.object)
             wire::raiseError(entry.failure);
@@ -86,6 +91,9 @@ public:
     void release(const wire::Release& release)
     {
         const auto found = FEntries.find(release.handle);
+        // The client lets go of a promise that was never bound, as above.
+        if (found == FEntries.end() && (release.handle & wire::PromisedHandleBit) != 0)
+            return;
         if (found == FEntries.end() || release.count == 0 || release.count > found->second.sent)
             throw EHostWireError(QStringLiteral("Malformed host message: release of handle %1").arg(release.handle));
         found->second.sent -= release.count;

@@ -86,6 +86,27 @@ TEST(HostServerInput, ARequestTheHostCannotReadFailsAloneAndSaysWhy)
     EXPECT_EQ(server->connectionCount(), 1);
 }
 
+// The objects a request that could not be read promised were never made:
+// the client's calls on them fail as calls, its releases of them are let
+// go, and the connection goes on.
+TEST(HostServerInput, APromiseOfAnUnreadRequestFailsItsCallsAlone)
+{
+    const auto fixture = std::make_shared<FixtureObject>();
+    const auto server = std::make_shared<HostServer>(fixture);
+    ServedPair pair(server);
+    const int fd = pair.rawFd();
+    askForRoot(fd);
+    const std::uint32_t promised = wire::PromisedHandleBit | 5;
+    writeRaw(fd, echoOn(promised));
+    const wire::Reply onPromise = readReply(fd);
+    EXPECT_FALSE(onPromise.unreadable);
+    EXPECT_TRUE(onPromise.isError);
+    EXPECT_TRUE(onPromise.error.message.contains(QLatin1String("never made"))) << qPrintable(onPromise.error.message);
+    writeRaw(fd, echoOn(1, {{promised, 1}}));
+    EXPECT_FALSE(readReply(fd).isError);
+    EXPECT_EQ(fixture->calls.load(), 1);
+}
+
 TEST(HostServerInput, AMessageWhoseFrameCannotBeReadEndsOnlyItsConnection)
 {
     const struct {
