@@ -2,8 +2,8 @@
 // calls travel together (posted calls, promised objects, a story's lines in
 // series), writes exactly what the same job writes with Word in this
 // process, call by call: every entry of every document inflates to the same
-// bytes, and the rows agree, for two lines and for a glossary of more than
-// a hundred.
+// bytes, and the rows agree in their order, for two lines, for a glossary
+// of two hundred and for a series of misses after a line of every kind.
 // A tracked change is stamped with the minute it was made: the two jobs may
 // run in different minutes, so revision dates are left out of the compare.
 
@@ -13,6 +13,7 @@
 #include "tests/support/corpus_folder.h"
 
 #include "jobmodel/search_type.h"
+#include "officedialogs/word_dialog_arguments.h"
 #include "platform/word/word_registration.h"
 
 #include <QDir>
@@ -45,8 +46,8 @@ protected:
         int notChanged = 0;
         int errors = 0;
         // Every row of every list with its child rows (one text each, the
-        // documents' folder written as "<folder>"), sorted: the two jobs
-        // may list documents in another order.
+        // documents' folder written as "<folder>"), list by list in the
+        // order they were added.
         QStringList texts;
     };
 
@@ -91,7 +92,6 @@ protected:
             list->clear();
         }
         rows.texts.replaceInStrings(folder, QStringLiteral("<folder>"));
-        rows.texts.sort();
         return rows;
     }
 
@@ -211,13 +211,100 @@ TEST_F(WordHostCorpusJob, AGlossaryOfManyLinesWritesEveryEntryAsInThisProcess)
         add(refused, QStringLiteral("y"), styWordWildcards, false);
         add(QStringLiteral("<([A-Z])([a-z]@)ing>"), QStringLiteral("\\2\\1ING"), styWordWildcards, false);
         add(QStringLiteral("colou?r"), QStringLiteral("hue"), styPerlRegex, false);
-        for (int i = 0; settings->SearchLines()->Count() < 110; ++i)
+        for (int i = 0; settings->SearchLines()->Count() < 200; ++i)
             add(QStringLiteral("qqmiss%1").arg(i), QStringLiteral("never"), styNormal, i % 2 == 0);
         return settings;
     };
     const auto [directRows, hostedRows] = compareJobs(glossary, take);
     EXPECT_GT(directRows.changed, 10);
     EXPECT_TRUE(directRows.texts.join(QLatin1Char('\n')).contains(refused)) << "the refused line's error rows";
+    EXPECT_EQ(hostedRows.texts, directRows.texts);
+}
+
+// A line that finds nothing anywhere.
+std::unique_ptr<TSearchLine> missLine(int number, int places)
+{
+    return TSearchLine::create1(QStringLiteral("qqabsent%1").arg(number), QStringLiteral("never"), styNormal, places,
+                                false, false, false, hlNone, 0, false, false);
+}
+
+// A document changed by one highlighting line between a hundred lines that
+// find nothing, so the lines after it go in series on a fresh copy of the
+// story: it is saved, as in this process.
+TEST_F(WordHostCorpusJob, MissesAroundAHighlightingLineChangeTheDocumentAsInThisProcess)
+{
+    const QString name = QStringLiteral("tna__header-only4.docx");
+    if (!QFile::exists(QDir(CorpusFolder(QStringLiteral("docx"))).filePath(name)))
+        GTEST_SKIP() << "no corpus";
+    const QString found = [&] {
+        const QString text = savedText(QDir(CorpusFolder(QStringLiteral("docx"))).filePath(name));
+        static const QRegularExpression word(QStringLiteral("\\b[A-Za-z]{3,}\\b"));
+        return word.match(text).captured();
+    }();
+    ASSERT_FALSE(found.isEmpty());
+    const auto job = [&](const QStringList& files) {
+        auto settings = newSettings(files, {});
+        const auto add = [&](std::unique_ptr<TSearchLine> line) { settings->SearchLines()->AddObject(QString(), line.release()); };
+        for (int i = 0; i < 100; ++i)
+            add(missLine(i, 1 << liBody));
+        add(TSearchLine::create1(found, found, styNormal, 1 << liBody, true, true, false, hlHighlight,
+                                 DefaultReplaceHighlightColor, false, false));
+        for (int i = 100; i < 200; ++i)
+            add(missLine(i, 1 << liBody));
+        return settings;
+    };
+    const auto [directRows, hostedRows] = compareJobs(job, [&name](const QString& file) { return file == name; });
+    EXPECT_EQ(directRows.changed, 1);
+    EXPECT_EQ(hostedRows.changed, 1);
+    EXPECT_EQ(hostedRows.errors, 0) << hostedRows.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(hostedRows.texts, directRows.texts);
+}
+
+// A line of every kind the engine sends its own way (highlighting, find and
+// replace formatting, a replacement too long for one pass, first only, Word
+// wildcards with groups, Perl), each followed by a series of misses longer
+// than the longest series that travels together, in the default places.
+TEST_F(WordHostCorpusJob, SeriesAfterALineOfEveryKindWriteAsInThisProcess)
+{
+    if (!QDir(CorpusFolder(QStringLiteral("docx"))).exists())
+        GTEST_SKIP() << "no corpus";
+    const QDir corpus(CorpusFolder(QStringLiteral("docx")));
+    const QStringList all = corpus.entryList(QDir::Files, QDir::Name);
+    const auto take = [&all](const QString& name) {
+        return all.indexOf(name) < 12 || name == QLatin1String("tna__header-only4.docx");
+    };
+    const int places = DefaultLookInLocations;
+    const auto job = [&](const QStringList& files) {
+        auto settings = newSettings(files, {});
+        int misses = 0;
+        const auto add = [&](std::unique_ptr<TSearchLine> line) {
+            settings->SearchLines()->AddObject(QString(), line.release());
+            for (int i = 0; i < 130; ++i)
+                settings->SearchLines()->AddObject(QString(), missLine(misses++, places).release());
+        };
+        const auto line = [&](const QString& find, const QString& replace, int searchType, int highlight = hlNone) {
+            return TSearchLine::create1(find, replace, searchType, places, true, searchType == styNormal, false, highlight,
+                                        DefaultReplaceHighlightColor, false, false);
+        };
+        add(line(QStringLiteral("the"), QStringLiteral("the"), styNormal, hlHighlight));
+        auto bold = line(QStringLiteral("and"), QStringLiteral("and"), styNormal);
+        bold->ReplaceOfficeDlgAttr()->Arguments<officedialogs::TWordFormatFontArgs>()->SetOfficeValue(
+            "Bold", ole::OleVariant(true));
+        add(std::move(bold));
+        auto notItalic = line(QStringLiteral("of"), QStringLiteral("OF"), styNormal);
+        notItalic->SearchOfficeDlgAttr()->Arguments<officedialogs::TWordFormatFontArgs>()->SetOfficeValue(
+            "Italic", ole::OleVariant(false));
+        add(std::move(notItalic));
+        add(line(QStringLiteral("for"), QStringLiteral("FOR ") + QString(300, QLatin1Char('x')), styNormal));
+        auto firstOnly = line(QStringLiteral("The"), QStringLiteral("THE"), styNormal);
+        firstOnly->SetFirstOnly(true);
+        add(std::move(firstOnly));
+        add(line(QStringLiteral("<([A-Z])([a-z]@)ing>"), QStringLiteral("\\2\\1ING"), styWordWildcards));
+        add(line(QStringLiteral("colou?r"), QStringLiteral("hue"), styPerlRegex));
+        return settings;
+    };
+    const auto [directRows, hostedRows] = compareJobs(job, take);
+    EXPECT_GT(directRows.changed, 5);
     EXPECT_EQ(hostedRows.texts, directRows.texts);
 }
 
