@@ -194,13 +194,18 @@ int main(int argc, char** argv)
     }
     // Numbers as text use "." whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
-    // Unattended: no box waits for an answer, and no window is painted
-    // (nobody sees one; its rows and counts are kept all the same).
-    std::unique_ptr<scribane::TUnpaintedWindows> unpainted;
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    // Unattended (no display, or a job run with "/G" or "/GS" from a
+    // desktop's terminal, a script or a launcher): no box waits for an
+    // answer; what it would say goes to the log, the reason for a run that
+    // did not start to stderr, and the run ends with its exit code. Without
+    // a display no window is painted either (nobody sees one; its rows and
+    // counts are kept all the same).
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (offscreen || scribane::HasRunSwitch(QCoreApplication::arguments().mid(1)))
         scribane::SetServiceModeForced(true);
+    std::unique_ptr<scribane::TUnpaintedWindows> unpainted;
+    if (offscreen)
         unpainted = std::make_unique<scribane::TUnpaintedWindows>(app);
-    }
     // SharePoint libraries are reached for real (tests keep the default
     // objects, which reach no server, unless they install these).
     scribane::SetSharePointFactory(scribane::SharePointObjectsFactory());
