@@ -182,6 +182,11 @@ int main(int argc, char** argv)
         printLine(stderr, QStringLiteral("scribane: unknown switch %1 (scribane --help lists the switches)").arg(unknown));
         return 1;
     }
+    // A log level with a typing error, named as it was typed.
+    if (const QString unknown = scribane::UnknownLogLevelText(QCoreApplication::arguments().mid(1)); !unknown.isEmpty()) {
+        printLine(stderr, QStringLiteral("scribane: ") + unknown);
+        return 1;
+    }
     // Without a display nobody sees the window: only a run of the job
     // ("/G", "/GS") ends by itself, anything else would wait for ever.
     if (noDisplay() && !scribane::EndsWithoutAWindow(QCoreApplication::arguments().mid(1))) {
