@@ -21,7 +21,12 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
 
 # The demo job over copies of the bundled samples, unattended; prints its report.
-demo: build
+# It builds only what it runs: the program, its Word host and the files
+# installed beside them (`make build` and `make test` build the rest).
+PROGRAM_TARGETS = scribane scribane-word-host scribane_share
+
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
 	./scripts/demo $(BUILD)
 
 CORPUS ?= ../shared/corpus/docx

@@ -185,6 +185,11 @@ int main(int argc, char** argv)
         printLine(stderr, QStringLiteral("scribane: unknown switch %1 (scribane --help lists the switches)").arg(unknown));
         return 1;
     }
+    // A log level with a typing error, named as it was typed.
+    if (const QString unknown = scribane::UnknownLogLevelText(QCoreApplication::arguments().mid(1)); !unknown.isEmpty()) {
+        printLine(stderr, QStringLiteral("scribane: ") + unknown);
+        return 1;
+    }
     // Without a display nobody sees the window: only a run of the job
     // ("/G", "/GS") ends by itself, anything else would wait for ever.
     if (noDisplay() && !scribane::EndsWithoutAWindow(QCoreApplication::arguments().mid(1))) {
@@ -197,13 +202,18 @@ int main(int argc, char** argv)
     }
     // Numbers as text use "." whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
-    // Unattended: no box waits for an answer, and no window is painted
-    // (nobody sees one; its rows and counts are kept all the same).
-    std::unique_ptr<scribane::TUnpaintedWindows> unpainted;
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    // Unattended (no display, or a job run with "/G" or "/GS" from a
+    // desktop's terminal, a script or a launcher): no box waits for an
+    // answer; what it would say goes to the log, the reason for a run that
+    // did not start to stderr, and the run ends with its exit code. Without
+    // a display no window is painted either (nobody sees one; its rows and
+    // counts are kept all the same).
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (offscreen || scribane::HasRunSwitch(QCoreApplication::arguments().mid(1)))
         scribane::SetServiceModeForced(true);
+    std::unique_ptr<scribane::TUnpaintedWindows> unpainted;
+    if (offscreen)
         unpainted = std::make_unique<scribane::TUnpaintedWindows>(app);
-    }
     // SharePoint libraries are reached for real (tests keep the default
     // objects, which reach no server, unless they install these).
     scribane::SetSharePointFactory(scribane::SharePointObjectsFactory());

@@ -1,6 +1,8 @@
 #include "shell/main_window/command_line_switches.h"
 
+#include "foundation/logging/logger.h"
 #include "foundation/text/ansi_text_file.h"
+#include "platform/rtl/exception.h"
 #include "shell/main_window/default_form.h"
 
 namespace scribane {
@@ -59,6 +61,23 @@ QString FirstUnknownSwitch(const QStringList& parameters)
     return {};
 }
 
+QString UnknownLogLevelText(const QStringList& parameters)
+{
+    const QLatin1String logLevel("/LOGLEVEL=");
+    for (const QString& parameter : parameters) {
+        if (!IsCommandLineSwitch(parameter) || !upperSwitch(parameter).startsWith(logLevel))
+            continue;
+        const QString level = NormalizedSwitch(parameter).mid(logLevel.size());
+        try {
+            StrToLogLevel(level);
+        } catch (const EConvertError&) {
+            return QStringLiteral("%1: \"%2\" is no log level (None, Error, Warn, Info, Debug, FullDebug, All)")
+                .arg(parameter, level);
+        }
+    }
+    return {};
+}
+
 bool HasRunSwitch(const QStringList& parameters)
 {
     for (const QString& parameter : parameters) {
@@ -106,14 +125,15 @@ QString CommandLineHelpText()
         "  /F=<file>         open the settings file (.sbj) that holds the job\n"
         "  /G                run the job's replacements at once, without questions\n"
         "  /GS               search only: count the finds, change nothing\n"
-        "  /Q                end the program when the job has ended (always so without a display)\n"
+        "  /Q                end the program when the job has ended (a /G or /GS run always does)\n"
         "  /REPORT=<file>    write the job's results to this XML report\n"
         "  /I=<file>         take the search lines from this list file\n"
         "  /Z=<file>         read more parameters from this file, one a line\n"
         "  /svc              service mode: no message boxes; messages go to the log\n"
         "  /DEBUG            show the log-level command in the Options menu\n"
         "  /LOGLEVEL=<level> log at this level (None, Error, Warn, Info, Debug, FullDebug, All)\n"
-        "  /MINIMIZED, /MAXIMIZED, /HIDDEN   the window's state\n"
+        "  /MINIMIZED, /MAXIMIZED   the window's state at start\n"
+        "  /HIDDEN           accepted and without effect: the window is shown\n"
         "  /UNINSTALL        open the uninstall page and end\n"
         "  --help, -h, /?    print this text and end\n"
         "  --version         print the version and end\n"
@@ -123,12 +143,15 @@ QString CommandLineHelpText()
         "Without a display (no DISPLAY or WAYLAND_DISPLAY) a job needs /G or /GS: the program runs\n"
         "it unattended and ends with it; it prints one summary line, and the reason for a failure\n"
         "on stderr. Without /G or /GS it ends at once with exit code 1.\n"
+        "A /G or /GS run shows no box and waits for no click, with a display too: it ends with\n"
+        "its job, or at once when the job cannot start.\n"
         "Exit codes:\n"
         "  0  the job ran and every document was processed without an error\n"
-        "  1  no job ran: a bad switch, no /G or /GS without a display, a settings file that cannot\n"
-        "     be read, or a job that does not validate (such as a line with \"Prompt on replace\" in\n"
-        "     an unattended run); a document or folder that does not exist, or a report file that\n"
-        "     cannot be written\n"
+        "  1  no job ran: a bad switch or log level, no /G or /GS without a display, a settings file\n"
+        "     that cannot be read, or a job that does not validate (such as a line with \"Prompt on\n"
+        "     replace\" in an unattended run); a document or folder that does not exist, a report\n"
+        "     file that cannot be written, a path longer than the system allows, or no user folders\n"
+        "     (HOME not an absolute path)\n"
         "  2  the job ran, but a document failed, the report could not be written at the end, or it\n"
         "     was stopped\n"
         "The log is quorvel.log in $XDG_DATA_HOME/Quorvel/Scribane/logs/ (by default\n"

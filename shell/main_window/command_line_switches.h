@@ -22,6 +22,11 @@ bool IsVersionSwitch(const QString& parameter);
 // none). Paths, documents and folders are no switches.
 QString FirstUnknownSwitch(const QStringList& parameters);
 
+// What stderr says of the first "/LOGLEVEL=" whose level is no level
+// ("/LOGLEVEL=Loud"), naming the switch as it was typed; empty when every
+// level is known.
+QString UnknownLogLevelText(const QStringList& parameters);
+
 // Whether the parameters run a job ("/G" or "/GS"), also in a response file
 // ("/Z=", read in its place; one that cannot be read adds nothing).
 bool HasRunSwitch(const QStringList& parameters);

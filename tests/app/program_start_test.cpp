@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,49 @@ TEST(ProgramStart, HelpSaysWhatAJobNeedsWithoutADisplay)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.output.contains("Without a display (no DISPLAY or WAYLAND_DISPLAY) a job needs /G or /GS"));
     EXPECT_TRUE(run.output.contains("Without /G or /GS it ends at once with exit code 1."));
+}
+
+// A log level that does not exist stops the start, naming the switch as it
+// was typed.
+TEST(ProgramStart, AnUnknownLogLevelIsNamedAsTyped)
+{
+    for (const QString& typed : {QStringLiteral("/LOGLEVEL=Loud"), QStringLiteral("--loglevel=Loud"),
+                                 QStringLiteral("-LogLevel=")}) {
+        SCOPED_TRACE(typed.toStdString());
+        const TProgramRun run = runProgram({typed, QStringLiteral("/G")});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output, QStringLiteral("scribane: %1: \"%2\" is no log level (None, Error, Warn, Info, Debug, "
+                                             "FullDebug, All)\n")
+                                  .arg(typed, typed.mid(typed.indexOf(QLatin1Char('=')) + 1)));
+    }
+}
+
+// Every switch "--help" prints (the first column of its switch lines,
+// "/F=<file>" as "/F=") is on the help's command-line page.
+TEST(ProgramStart, EverySwitchTheHelpPrintsIsOnTheCommandLinePage)
+{
+    const TProgramRun run = runProgram({"--help"});
+    ASSERT_TRUE(run.finished);
+    QFile page(QStringLiteral(SCRIBANE_SHARE_DIR "/Help/command-line.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    const QRegularExpression switchLine(QStringLiteral("^  ([-/][^\\s,]+(?:, [-/][^\\s,]+)*)"));
+    QStringList switches;
+    for (const QString& line : run.output.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = switchLine.match(line);
+        if (!match.hasMatch())
+            continue;
+        for (QString name : match.captured(1).split(QStringLiteral(", "))) {
+            name.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+            switches << name;
+        }
+    }
+    EXPECT_GE(switches.size(), 18) << run.output.toStdString();
+    for (const QString& name : switches)
+        EXPECT_TRUE(html.contains(QStringLiteral("<code>") + name.toHtmlEscaped() + QStringLiteral("</code>"),
+                                  Qt::CaseInsensitive))
+            << name.toStdString();
 }
 
 } // namespace

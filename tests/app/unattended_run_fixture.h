@@ -76,7 +76,7 @@ protected:
 
     // Runs the program with `arguments` (and `variables` added to its
     // environment; an empty value takes the variable out); its exit code,
-    // or -1 when it did not end by itself within two minutes. What it
+    // or -1 when it did not end by itself within `timeLimitSeconds`. What it
     // printed is in `output` (stdout) and `errors` (stderr). `meanwhile`,
     // when given, is called once the program has started.
     int run(const QStringList& arguments, const QMap<QString, QString>& variables = {},
@@ -106,7 +106,7 @@ protected:
             return -1;
         if (meanwhile)
             meanwhile();
-        const bool ended = program.waitForFinished(120000);
+        const bool ended = program.waitForFinished(timeLimitSeconds * 1000);
         if (!ended) {
             program.kill();
             program.waitForFinished();
@@ -183,6 +183,8 @@ protected:
         return file;
     }
 
+    // How long a run may take before it counts as one that waits for ever.
+    int timeLimitSeconds = 120;
     QTemporaryDir root;
     QString programFolder;
     QString installedDemoJob;

@@ -4,6 +4,7 @@
 // time limit.
 #include "platform/system/instance_lock.h"
 #include "tests/app/unattended_run_fixture.h"
+#include "tests/app/virtual_display.h"
 #include "tests/support/failing_writes.h"
 
 #include "docx_fixture.h"
@@ -452,6 +453,48 @@ TEST_F(UnattendedRun, ARunThatCannotStartSaysWhyOnStderr)
         EXPECT_FALSE(QString::fromLocal8Bit(errors).contains("Not implemented")) << printed();
         EXPECT_TRUE(output.startsWith("Scribane: 0 documents processed")) << printed();
     }
+}
+
+// From a desktop's terminal (a display there) a "/G" or "/GS" run shows no
+// box: one that cannot start ends at once with exit code 1 and its reason on
+// stderr, and one that runs ends with its job and prints its summary.
+TEST_F(UnattendedRun, WithADisplayARunShowsNoBoxAndEndsWithItsExitCode)
+{
+    const TVirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "no Xvfb to give the program a display";
+    const QMap<QString, QString> desktop{{QStringLiteral("DISPLAY"), display.name()}};
+    const QString missingFolder = root.filePath(QStringLiteral("Отчёты 2026"));
+    const QString missingJob = root.filePath(QStringLiteral("no such job.SBJ"));
+    const QString emptyJob = root.filePath(QStringLiteral("empty job.SBJ"));
+    QFile(emptyJob).open(QIODevice::WriteOnly);
+    // The first line ("colour") asks before each replacement.
+    const QString prompting = writeJob(QStringLiteral("Asks first.SBJ"),
+                                       {{"        <Prompt>False</Prompt>", "        <Prompt>True</Prompt>"}});
+    const QMap<QString, QByteArray> before = fingerprints(copies);
+    const struct {
+        QStringList arguments;
+        QString told;
+    } cases[] = {
+        {{"/F=" + demoJob, missingFolder, "/G", "/Q"}, "The folder or document \"" + missingFolder + "\" does not exist"},
+        {{"/F=" + missingJob, copies, "/G", "/Q"}, missingJob},
+        {{"/F=" + emptyJob, copies, "/GS", "/Q"}, "the settings file is empty in file " + emptyJob},
+        {{"/F=" + demoJob, "/REPORT=" + missingFolder + "/report.xml", copies, "/G", "/Q"},
+         "The report file \"" + missingFolder + "/report.xml\" cannot be written: its folder"},
+        {{"/F=" + prompting, copies, "/G"}, "Search line 1 (\"colour\") has \"Prompt on replace\" ticked"},
+    };
+    // A box waiting for a click would hold the run until this limit.
+    timeLimitSeconds = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(run(c.arguments, desktop), 1) << printed();
+        EXPECT_TRUE(QString::fromLocal8Bit(errors).contains(c.told)) << printed();
+        EXPECT_EQ(fingerprints(copies), before);
+    }
+    EXPECT_EQ(run({"/F=" + demoJob, copies, "/G", "/Q"}, desktop), 0) << printed();
+    EXPECT_TRUE(output.startsWith("Scribane: 5 documents processed: ")) << printed();
+    EXPECT_NE(fingerprints(copies), before);
+    expectBundledFilesUnchanged();
 }
 
 // A folder named on the command line is searched for the job's file types,
