@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <map>
 
@@ -802,6 +803,67 @@ TEST_F(HyperlinksTest, ShapesAndPicturesLinksAreListedAndChangedInEveryCopy)
     const QString rels = part("word/_rels/document.xml.rels");
     EXPECT_TRUE(rels.contains(QStringLiteral("Target=\"http://b.sample.org/y\""))) << rels.toStdString();
     EXPECT_TRUE(rels.contains(QStringLiteral("Target=\"http://example.org/t\""))) << rels.toStdString();
+}
+
+// The address every w:hyperlink of a text box's VML copy (an mc:Fallback)
+// points at in the saved `documentXml`, through `rels`.
+QStringList fallbackAddresses(const QString& documentXml, const QString& rels)
+{
+    pugi::xml_document document;
+    pugi::xml_document relationships;
+    const QByteArray xml = documentXml.toUtf8();
+    const QByteArray relsXml = rels.toUtf8();
+    if (!document.load_buffer(xml.constData(), size_t(xml.size())) || !relationships.load_buffer(relsXml.constData(), size_t(relsXml.size())))
+        return {QStringLiteral("not well-formed")};
+    QStringList addresses;
+    for (const pugi::xpath_node& found : document.select_nodes("//mc:Fallback//w:hyperlink")) {
+        const std::string id = found.node().attribute("r:id").value();
+        const pugi::xpath_node target = relationships.select_node(("//*[@Id='" + id + "']/@Target").c_str());
+        addresses.append(target ? QString::fromUtf8(target.attribute().value()) : QStringLiteral("(no relationship)"));
+    }
+    return addresses;
+}
+
+// A link in a text box: the new address reaches both copies of the box,
+// whether they share one relationship, each has its own, or the box's
+// relationship is shared with a link outside the box too.
+TEST_F(HyperlinksTest, BothCopiesOfATextBoxKeepTheSameAddress)
+{
+    struct Case {
+        const char* name;
+        const char* choiceId;
+        const char* fallbackId;
+        std::string outside; // a body paragraph
+        std::string relationships;
+    };
+    const std::string old = "http://old.example/";
+    const Case cases[] = {
+        {"one relationship", "rId4", "rId4", "", externalRelationship("rId4", old)},
+        {"one each", "rId4", "rId5", "", externalRelationship("rId4", old) + externalRelationship("rId5", old)},
+        {"one each, the box's fallback first", "rId5", "rId4", "", externalRelationship("rId4", old) + externalRelationship("rId5", old)},
+        {"shared with a body link", "rId4", "rId5", "<w:p>" + link("rId4", "outside") + "</w:p>",
+         externalRelationship("rId4", old) + externalRelationship("rId5", old)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string box = "<w:p><w:r>" +
+                                textBoxPair("<w:p>" + run("see ") + link(c.choiceId, "boxed") + "</w:p>",
+                                            "<w:p>" + run("see ") + link(c.fallbackId, "boxed") + "</w:p>") +
+                                "</w:r></w:p>";
+        write(DocxBuilder(c.outside + box), {{"word/_rels/document.xml.rels", c.relationships}});
+        OleObject document = open();
+        OleObject boxLink = story(document, 5).getObject(QStringLiteral("Hyperlinks")).call(QStringLiteral("Item"), {1}).toObject();
+        boxLink.put(QStringLiteral("Address"), QStringLiteral("http://new.example/"));
+        document = saveAndReopen(document);
+        boxLink = story(document, 5).getObject(QStringLiteral("Hyperlinks")).call(QStringLiteral("Item"), {1}).toObject();
+        EXPECT_EQ(text(boxLink, "Address"), QStringLiteral("http://new.example/"));
+        EXPECT_EQ(fallbackAddresses(part("word/document.xml"), part("word/_rels/document.xml.rels")).join(QLatin1Char(' ')).toStdString(),
+                  "http://new.example/");
+        if (!c.outside.empty()) {
+            EXPECT_EQ(text(item(document, 1), "Address"), QString::fromStdString(old));
+        }
+        document.call(QStringLiteral("Close"), {std::int32_t(0)});
+    }
 }
 
 // A shape's link whose relationship a text link shares gets its own.
