@@ -300,7 +300,7 @@ void HyperlinkObject::setAddress(const QString& value)
     }
     if (hasRelationship && !relationships.isShared(id, site.node)) {
         relationships.setTarget(id, newAddress);
-        // A box's copy with a relationship of its own takes the box's
+        // A box's VML copy with relationships of its own takes the box's
         // content again, as after an edit of its text.
         if (fallbackHasOwnRelationship(part.names(), site.node, idName, id)) {
             noteMarkupChanged(false);

@@ -826,7 +826,8 @@ QStringList fallbackAddresses(const QString& documentXml, const QString& rels)
 
 // A link in a text box: the new address reaches both copies of the box,
 // whether they share one relationship, each has its own, or the box's
-// relationship is shared with a link outside the box too.
+// relationship is shared with a link outside the box too. A relationship
+// the VML copy alone used goes with the old address.
 TEST_F(HyperlinksTest, BothCopiesOfATextBoxKeepTheSameAddress)
 {
     struct Case {
@@ -859,6 +860,8 @@ TEST_F(HyperlinksTest, BothCopiesOfATextBoxKeepTheSameAddress)
         EXPECT_EQ(text(boxLink, "Address"), QStringLiteral("http://new.example/"));
         EXPECT_EQ(fallbackAddresses(part("word/document.xml"), part("word/_rels/document.xml.rels")).join(QLatin1Char(' ')).toStdString(),
                   "http://new.example/");
+        const QString rels = part("word/_rels/document.xml.rels");
+        EXPECT_EQ(rels.count(QString::fromStdString(old)), c.outside.empty() ? 0 : 1) << rels.toStdString();
         if (!c.outside.empty()) {
             EXPECT_EQ(text(item(document, 1), "Address"), QString::fromStdString(old));
         }
