@@ -131,11 +131,10 @@ void DocumentState::syncChanges()
             continue;
         if (XmlPart* part = entry.first->part) {
             part->markChanged();
-            // An edited text box brings its VML copy in step. Other edited
+            // An edited text box brings its VML copy in step, and the
+            // relationships only the copy's old links used go. Other edited
             // alternate content does so before the document is saved (the
             // walk covers the whole story, too much for every edit).
-            // Links the copy had through relationships of their own leave
-            // them unused.
             std::vector<std::string> droppedLinks;
             for (const pugi::xml_node& segment : entry.first->segments)
                 if (part->names().is(segment, Ns::W, "txbxContent"))
