@@ -827,44 +827,46 @@ QStringList fallbackAddresses(const QString& documentXml, const QString& rels)
 // A link in a text box: the new address reaches both copies of the box,
 // whether they share one relationship, each has its own, or the box's
 // relationship is shared with a link outside the box too. A relationship
-// the VML copy alone used goes with the old address.
+// only the VML copy used goes with the old address; one another box's VML
+// copy still uses stays.
 TEST_F(HyperlinksTest, BothCopiesOfATextBoxKeepTheSameAddress)
 {
+    const std::string old = "http://old.example/";
+    auto boxWith = [](const char* choiceId, const char* fallbackId) {
+        return "<w:p><w:r>" +
+               textBoxPair("<w:p>" + run("see ") + link(choiceId, "boxed") + "</w:p>",
+                           "<w:p>" + run("see ") + link(fallbackId, "boxed") + "</w:p>") +
+               "</w:r></w:p>";
+    };
     struct Case {
         const char* name;
-        const char* choiceId;
-        const char* fallbackId;
-        std::string outside; // a body paragraph
+        std::string body; // the changed box is the first one
         std::string relationships;
+        const char* fallbacks; // the addresses of the VML copies' links afterwards
+        int oldLeft;           // relationships left with the old address
     };
-    const std::string old = "http://old.example/";
+    const std::string both = externalRelationship("rId4", old) + externalRelationship("rId5", old);
     const Case cases[] = {
-        {"one relationship", "rId4", "rId4", "", externalRelationship("rId4", old)},
-        {"one each", "rId4", "rId5", "", externalRelationship("rId4", old) + externalRelationship("rId5", old)},
-        {"one each, the box's fallback first", "rId5", "rId4", "", externalRelationship("rId4", old) + externalRelationship("rId5", old)},
-        {"shared with a body link", "rId4", "rId5", "<w:p>" + link("rId4", "outside") + "</w:p>",
-         externalRelationship("rId4", old) + externalRelationship("rId5", old)},
+        {"one relationship", boxWith("rId4", "rId4"), externalRelationship("rId4", old), "http://new.example/", 0},
+        {"one each", boxWith("rId4", "rId5"), both, "http://new.example/", 0},
+        {"one each, the box's fallback first", boxWith("rId5", "rId4"), both, "http://new.example/", 0},
+        {"shared with a body link", "<w:p>" + link("rId4", "outside") + "</w:p>" + boxWith("rId4", "rId5"), both,
+         "http://new.example/", 1},
+        {"the VML copy's shared with another box's copy", boxWith("rId4", "rId5") + boxWith("rId6", "rId5"),
+         both + externalRelationship("rId6", old), "http://new.example/ http://old.example/", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string box = "<w:p><w:r>" +
-                                textBoxPair("<w:p>" + run("see ") + link(c.choiceId, "boxed") + "</w:p>",
-                                            "<w:p>" + run("see ") + link(c.fallbackId, "boxed") + "</w:p>") +
-                                "</w:r></w:p>";
-        write(DocxBuilder(c.outside + box), {{"word/_rels/document.xml.rels", c.relationships}});
+        write(DocxBuilder(c.body), {{"word/_rels/document.xml.rels", c.relationships}});
         OleObject document = open();
         OleObject boxLink = story(document, 5).getObject(QStringLiteral("Hyperlinks")).call(QStringLiteral("Item"), {1}).toObject();
         boxLink.put(QStringLiteral("Address"), QStringLiteral("http://new.example/"));
         document = saveAndReopen(document);
         boxLink = story(document, 5).getObject(QStringLiteral("Hyperlinks")).call(QStringLiteral("Item"), {1}).toObject();
         EXPECT_EQ(text(boxLink, "Address"), QStringLiteral("http://new.example/"));
-        EXPECT_EQ(fallbackAddresses(part("word/document.xml"), part("word/_rels/document.xml.rels")).join(QLatin1Char(' ')).toStdString(),
-                  "http://new.example/");
         const QString rels = part("word/_rels/document.xml.rels");
-        EXPECT_EQ(rels.count(QString::fromStdString(old)), c.outside.empty() ? 0 : 1) << rels.toStdString();
-        if (!c.outside.empty()) {
-            EXPECT_EQ(text(item(document, 1), "Address"), QString::fromStdString(old));
-        }
+        EXPECT_EQ(fallbackAddresses(part("word/document.xml"), rels).join(QLatin1Char(' ')).toStdString(), c.fallbacks);
+        EXPECT_EQ(rels.count(QString::fromStdString(old)), c.oldLeft) << rels.toStdString();
         document.call(QStringLiteral("Close"), {std::int32_t(0)});
     }
 }
