@@ -124,8 +124,13 @@ void TLookInPlaces::searchDropDowns(const OleObject& document, TSearchLine& line
 void TLookInPlaces::handleTemplate(const OleObject& document, TSearchLine& line)
 {
     try {
-        const OleObject dialog = itemOf(FJob.wordApplication().getObject(QStringLiteral("Dialogs")), std::int32_t(TemplatesDialog));
+        const OleObject word = FJob.wordApplication();
+        const OleObject dialog = itemOf(word.getObject(QStringLiteral("Dialogs")), std::int32_t(TemplatesDialog));
         QString name = dialog.get(QStringLiteral("Template")).toString();
+        // The dialog gives the user's Normal template for a document that
+        // names none: no template of the document's own is there.
+        if (name == word.getObject(QStringLiteral("NormalTemplate")).get(QStringLiteral("FullName")).toString())
+            return;
         if (FEngine.tryReplace(name, line) && !FJob.replaceSettings().justfind) {
             document.put(QStringLiteral("AttachedTemplate"), name);
             FJob.beforeWritingFiles();

@@ -146,14 +146,41 @@ zip_t* openDescriptor(int fd, int flags, int* code)
     return archive;
 }
 
+// The archive held in `bytes`, opened with `flags`.
+zip_t* openBuffer(const QByteArray& bytes, int flags, int* code)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, flags, &error) : nullptr;
+    if (!archive && source)
+        zip_source_free(source);
+    *code = archive ? ZIP_ER_OK : zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    return archive;
+}
+
+// Opens with libzip's consistency checks and, when the local headers
+// disagree with the central directory, again by the directory alone.
+template <typename Open>
+zip_t* openByDirectoryWhenInconsistent(Open open, int* code)
+{
+    zip_t* archive = open(ZIP_CHECKCONS | ZIP_RDONLY, code);
+    if (!archive && *code == ZIP_ER_INCONS)
+        archive = open(ZIP_RDONLY, code);
+    return archive;
+}
+
 } // namespace
 
 zip_t* openForReading(int fd, int* code)
 {
-    zip_t* archive = openDescriptor(fd, ZIP_CHECKCONS | ZIP_RDONLY, code);
-    if (!archive && *code == ZIP_ER_INCONS)
-        archive = openDescriptor(fd, ZIP_RDONLY, code);
-    return archive;
+    return openByDirectoryWhenInconsistent([fd](int flags, int* result) { return openDescriptor(fd, flags, result); }, code);
+}
+
+zip_t* openForReading(const QByteArray& bytes, int* code)
+{
+    return openByDirectoryWhenInconsistent([&bytes](int flags, int* result) { return openBuffer(bytes, flags, result); }, code);
 }
 
 zip_t* openChecked(int fd, int* code)

@@ -27,6 +27,9 @@ QString zipErrorText(int code);
 // central directory is read by the directory alone, every entry still
 // checked against its CRC.
 zip_t* openForReading(int fd, int* code);
+// The same for an archive held in memory (a decrypted package), which
+// `bytes` must hold unchanged while the archive is open.
+zip_t* openForReading(const QByteArray& bytes, int* code);
 // The same for an archive this program wrote: read by its central
 // directory only when its local headers agree with it.
 zip_t* openChecked(int fd, int* code);

@@ -385,6 +385,48 @@ TEST_F(UnattendedRun, AnotherCopyRunningIsAWarningAndTheJobRunsOn)
     }
 }
 
+// The template place looks at a template the document names. Documents
+// attached to the user's Normal template (none named, or no settings part
+// at all) have nothing there, though the templates dialog gives the Normal
+// template's path, which the line matches: a search finds nothing in them
+// and a replacement leaves them as they were; the document that names a
+// template is found and changed.
+TEST_F(UnattendedRun, ATemplateLineChangesOnlyTheTemplateADocumentNames)
+{
+    using scribane::word::test::DocxBuilder;
+    const QString folder = root.filePath(QStringLiteral("Briefe – Vorlagen"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const DocxBuilder plain(scribane::word::test::para({"One paragraph."}));
+    DocxBuilder(plain).write(folder + QStringLiteral("/Brief mit Einstellungen.docx"));
+    DocxBuilder(plain).withoutSettings().write(folder + QStringLiteral("/Brief ohne Einstellungen.docx"));
+    const QString named = folder + QStringLiteral("/Brief mit Vorlage.docx");
+    DocxBuilder(plain)
+        .settingsXml("<w:attachedTemplate r:id=\"rId1\"/>")
+        .extra("word/_rels/settings.xml.rels",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/attachedTemplate\" "
+               "Target=\"file:///C:\\Templates\\Letter.dotx\" TargetMode=\"External\"/></Relationships>")
+        .write(named);
+    const QString job = writeJob(QStringLiteral("template.SBJ"),
+                                 {{"<FindWhat>colour</FindWhat>", "<FindWhat>Templates</FindWhat>"},
+                                  {"<ReplaceWith>color</ReplaceWith>\r\n        <Ranges>7</Ranges>",
+                                   "<ReplaceWith>Layouts</ReplaceWith>\r\n        <Ranges>2048</Ranges>"}});
+    QMap<QString, QByteArray> before = fingerprints(folder);
+
+    EXPECT_EQ(run({"/F=" + job, folder, "/GS", "/Q"}), 0) << printed();
+    EXPECT_TRUE(output.startsWith("Scribane: 3 documents processed: 1 with hits, 2 without, 0 failed; ")) << printed();
+    EXPECT_EQ(fingerprints(folder), before);
+
+    EXPECT_EQ(run({"/F=" + job, folder, "/G", "/Q"}), 0) << printed();
+    EXPECT_TRUE(output.startsWith("Scribane: 3 documents processed: 1 changed, 2 unchanged, 0 failed; ")) << printed();
+    EXPECT_TRUE(partText(named, QStringLiteral("word/_rels/settings.xml.rels")).contains("Target=\"file:///C:\\Layouts\\Letter.dotx\""));
+    before.remove(QFileInfo(named).fileName());
+    QMap<QString, QByteArray> after = fingerprints(folder);
+    after.remove(QFileInfo(named).fileName());
+    EXPECT_EQ(after, before);
+}
+
 // A second run over the same copies changes nothing: the link to the
 // troubleshooting guide the window then adds to its changed list is no
 // document.

@@ -241,6 +241,44 @@ TEST_F(StringPlaces, TheTemplateNameIsChangedThroughTheTemplatesDialog)
     }
 }
 
+// A document that names no template is attached to the user's Normal
+// template, whose path the templates dialog gives: nothing of the
+// document's own is there, so no line finds anything, no row is reported
+// and the document stays as it was, with or without a settings part and
+// whatever part of the Normal template's path the line matches.
+TEST_F(StringPlaces, ADocumentAttachedToTheNormalTemplateHasNothingThere)
+{
+    const QString normal = job.application.getObject(QStringLiteral("NormalTemplate")).get(QStringLiteral("FullName")).toString();
+    ASSERT_TRUE(normal.endsWith(QStringLiteral("/Templates/Normal.dotm"))) << normal.toStdString();
+    struct Case {
+        const char* name;
+        DocxBuilder builder;
+    };
+    const Case cases[] = {
+        {"no template named", DocxBuilder(word::test::para({"body"}))},
+        {"no settings part", DocxBuilder(word::test::para({"body"})).withoutSettings()},
+    };
+    for (const Case& c : cases) {
+        for (const QString& find : {QStringLiteral("Templates"), QStringLiteral("Normal"), normal}) {
+            for (const bool justFind : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + find.toStdString() + (justFind ? ", search only" : ", replace"));
+                open(c.builder);
+                const QByteArray before = word::test::readFile(file);
+                job.settings->SearchLines()->Clear();
+                job.settings->justfind = justFind;
+                TSearchLine& renaming = line(find, QStringLiteral("Layouts"), liDocumentTemplate);
+                job.places.handleTemplate(job.document, renaming);
+                EXPECT_EQ(renaming.ChangesCount(), 0);
+                EXPECT_EQ(job.fileChanges, 0);
+                EXPECT_TRUE(job.errorFiles.isEmpty()) << job.errorFiles.join(QLatin1Char('\n')).toStdString();
+                EXPECT_TRUE(job.document.get(QStringLiteral("Saved")).toBool());
+                job.saveAndClose();
+                EXPECT_EQ(word::test::readFile(file), before);
+            }
+        }
+    }
+}
+
 TEST_F(StringPlaces, ATemplateErrorIsAnErrorRowWithTheSearchText)
 {
     open(attachedTo("file:///C:\\Templates\\Old%20Letter.dotx"));
@@ -500,10 +538,9 @@ TEST_F(StringPlaces, TheCorpusKeepsItsBookmarksAndLockedFields)
         ++checked;
     }
     EXPECT_GT(checked, 50);
-    // The only rows: a changed template name that a document without a
-    // settings part cannot hold, with the line's search text.
-    for (const QString& row : std::as_const(job.errorFiles))
-        EXPECT_TRUE(row.contains(QStringLiteral("attached template")) && row.endsWith(QStringLiteral("-e"))) << row.toStdString();
+    // Documents that name no template have nothing in the template place,
+    // also those without a settings part: no row at all.
+    EXPECT_TRUE(job.errorFiles.isEmpty()) << job.errorFiles.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

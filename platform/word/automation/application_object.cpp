@@ -4,6 +4,7 @@
 #include "platform/word/automation/document_object.h"
 #include "platform/word/automation/range_highlight.h"
 #include "platform/word/automation/selection_object.h"
+#include "platform/word/automation/template_object.h"
 #include "platform/word/automation/vba_objects.h"
 #include "platform/word/word_error.h"
 
@@ -47,6 +48,7 @@ ApplicationObject::ApplicationObject(const QString& version) : WordObject(std::m
     addProperty(QStringLiteral("Dialogs"), [this](const Arguments&) { return makeObject<DialogsObject>(hostPointer()); });
     addProperty(QStringLiteral("VBE"), [this](const Arguments&) { return makeObject<VBEObject>(hostPointer()); });
     addProperty(QStringLiteral("AddIns"), [this](const Arguments&) { return makeObject<AddInsObject>(hostPointer()); });
+    addProperty(QStringLiteral("NormalTemplate"), [this](const Arguments&) { return makeObject<TemplateObject>(hostPointer(), nullptr); });
     addProperty(QStringLiteral("ActiveWindow"), [this](const Arguments&) {
         if (!host().activeDocument())
             raiseWordError(QStringLiteral("This command is not available because no document is open."));

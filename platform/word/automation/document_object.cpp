@@ -137,7 +137,7 @@ DocumentObject::DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
                 [this](const Arguments&) { return makeObject<BuiltInPropertiesObject>(hostPointer(), FDocument); });
     addProperty(
         QStringLiteral("AttachedTemplate"), [this](const Arguments&) { return makeObject<TemplateObject>(hostPointer(), FDocument); },
-        [doc](const OleVariant& value, const Arguments&) { attachTemplate(*doc, value); });
+        [this, doc](const OleVariant& value, const Arguments&) { attachTemplate(this->host(), *doc, value); });
 
     // Places: code modules.
     addProperty(QStringLiteral("VBProject"), [this](const Arguments&) { return makeVBProject(hostPointer(), FDocument); });

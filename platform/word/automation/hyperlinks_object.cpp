@@ -4,6 +4,7 @@
 #include "platform/word/model/hyperlink_relationships.h"
 #include "platform/word/story/story_text.h"
 #include "platform/word/story/story_xml.h"
+#include "platform/word/story/text_box_fallback.h"
 #include "platform/word/word_error.h"
 
 namespace scribane::word {
@@ -29,6 +30,22 @@ bool intersects(const HyperlinkSite& site, int start, int end)
     if (start == end)
         return (site.start <= start && start < site.end) || (site.start == site.end && site.start == start);
     return site.start == site.end && start <= site.start && site.start < end;
+}
+
+// Whether a VML copy of a text box that holds `node` refers to no
+// relationship `id`: its writer gave that copy relationships of its own,
+// which a changed target does not reach.
+bool fallbackHasOwnRelationship(const XmlNames& w, const pugi::xml_node& node, const std::string& idName, const QString& id)
+{
+    const QByteArray wanted = id.toUtf8();
+    for (pugi::xml_node box = node.parent(); box; box = box.parent()) {
+        if (!w.is(box, "txbxContent"))
+            continue;
+        const pugi::xml_node copy = fallbackCopyOf(w, box);
+        if (copy && !copy.find_node([&](const pugi::xml_node& element) { return wanted == element.attribute(idName.c_str()).value(); }))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -283,6 +300,12 @@ void HyperlinkObject::setAddress(const QString& value)
     }
     if (hasRelationship && !relationships.isShared(id, site.node)) {
         relationships.setTarget(id, newAddress);
+        // A box's VML copy with relationships of its own takes the box's
+        // content again, as after an edit of its text.
+        if (fallbackHasOwnRelationship(part.names(), site.node, idName, id)) {
+            noteMarkupChanged(false);
+            return;
+        }
         model.noteChange();
         FDocument->syncChanges();
         return;

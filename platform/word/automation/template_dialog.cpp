@@ -20,7 +20,7 @@ TemplateDialogObject::TemplateDialogObject(std::shared_ptr<WordHost> host) : Wor
     addProperty(QStringLiteral("Type"), [](const Arguments&) { return OleVariant(std::int32_t(kTemplatesDialog)); });
     addMethod(QStringLiteral("Execute"), {}, [this](const Arguments&) {
         if (!FTemplate.isEmpty())
-            attachTemplate(document(), FTemplate);
+            attachTemplate(this->host(), document(), FTemplate);
         return OleVariant();
     });
     addMethod(QStringLiteral("Update"), {}, [this](const Arguments&) {

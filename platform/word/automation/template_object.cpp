@@ -12,28 +12,31 @@ QString attachedTemplatePath(const WordHost& host, DocumentState& document)
     return named.isEmpty() ? host.normalTemplate : named;
 }
 
-void attachTemplate(DocumentState& document, const OleVariant& value)
+void attachTemplate(const WordHost& host, DocumentState& document, const OleVariant& value)
 {
     const QString path = value.vt() == ole::VT_DISPATCH ? value.toObject().get(QStringLiteral("FullName")).toString() : value.toString();
-    AttachedTemplate(document.model()).attach(path);
+    AttachedTemplate(document.model()).attach(path == host.normalTemplate ? QString() : path);
 }
 
 TemplateObject::TemplateObject(std::shared_ptr<WordHost> host, std::shared_ptr<DocumentState> document)
     : WordObject(std::move(host))
     , FDocument(std::move(document))
 {
-    DocumentState* doc = FDocument.get();
-    addProperty(QStringLiteral("FullName"), [this, doc](const Arguments&) { return OleVariant(attachedTemplatePath(this->host(), *doc)); });
-    addProperty(QStringLiteral("Name"),
-                [this, doc](const Arguments&) { return OleVariant(templateFileName(attachedTemplatePath(this->host(), *doc))); });
-    addProperty(QStringLiteral("Path"),
-                [this, doc](const Arguments&) { return OleVariant(templateFolder(attachedTemplatePath(this->host(), *doc))); });
+    addProperty(QStringLiteral("FullName"), [this](const Arguments&) { return OleVariant(fullName()); });
+    addProperty(QStringLiteral("Name"), [this](const Arguments&) { return OleVariant(templateFileName(fullName())); });
+    addProperty(QStringLiteral("Path"), [this](const Arguments&) { return OleVariant(templateFolder(fullName())); });
     // The template's own file is not the stand-in's to write.
-    addMethod(QStringLiteral("Save"), {}, [doc](const Arguments&) {
-        doc->model();
+    addMethod(QStringLiteral("Save"), {}, [this](const Arguments&) {
+        if (FDocument)
+            FDocument->model();
         return OleVariant();
     });
     setDefaultMember(QStringLiteral("Name"));
+}
+
+QString TemplateObject::fullName() const
+{
+    return FDocument ? attachedTemplatePath(host(), *FDocument) : host().normalTemplate;
 }
 
 } // namespace scribane::word

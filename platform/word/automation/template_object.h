@@ -1,6 +1,7 @@
 #pragma once
-// Word's Template object for a document's attached template
-// (Document.AttachedTemplate): Name, FullName, Path and Save. A document
+// Word's Template object: a document's attached template
+// (Document.AttachedTemplate), or the Normal template itself
+// (Application.NormalTemplate): Name, FullName, Path and Save. A document
 // that names no template is attached to the Normal template, which lives
 // where the host configuration says (WordHost::normalTemplate).
 
@@ -10,12 +11,16 @@ namespace scribane::word {
 
 class TemplateObject : public WordObject {
 public:
+    // The template `document` is attached to; without a document, the
+    // Normal template.
     TemplateObject(std::shared_ptr<WordHost> host, std::shared_ptr<DocumentState> document);
 
 protected:
     std::shared_ptr<DocumentState> errorDocument() const override { return FDocument; }
 
 private:
+    QString fullName() const;
+
     std::shared_ptr<DocumentState> FDocument;
 };
 
@@ -23,7 +28,8 @@ private:
 // the host's Normal template.
 QString attachedTemplatePath(const WordHost& host, DocumentState& document);
 // Attaches the template a put of AttachedTemplate names: a path or name,
-// or a Template object (its FullName).
-void attachTemplate(DocumentState& document, const ole::OleVariant& value);
+// or a Template object (its FullName). The host's Normal template is
+// attached by naming none, so its path is never written into the document.
+void attachTemplate(const WordHost& host, DocumentState& document, const ole::OleVariant& value);
 
 } // namespace scribane::word

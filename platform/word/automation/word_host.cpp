@@ -2,6 +2,7 @@
 
 #include "platform/winui/pseudo_windows.h"
 #include "platform/word/find/find_pattern_cache.h"
+#include "platform/word/model/hyperlink_relationships.h"
 #include "platform/word/story/comment_extensions.h"
 #include "platform/word/story/revisions.h"
 #include "platform/word/story/story_revisions.h"
@@ -130,12 +131,16 @@ void DocumentState::syncChanges()
             continue;
         if (XmlPart* part = entry.first->part) {
             part->markChanged();
-            // An edited text box brings its VML copy in step. Other edited
+            // An edited text box brings its VML copy in step, and the
+            // relationships only the copy's old links used go. Other edited
             // alternate content does so before the document is saved (the
             // walk covers the whole story, too much for every edit).
+            std::vector<std::string> droppedLinks;
             for (const pugi::xml_node& segment : entry.first->segments)
                 if (part->names().is(segment, Ns::W, "txbxContent"))
-                    copyTextBoxToFallback(part->names(), segment, *FRevisionIds);
+                    copyTextBoxToFallback(part->names(), segment, *FRevisionIds, &droppedLinks);
+            for (const std::string& id : droppedLinks)
+                HyperlinkRelationships(FModel->package(), *part).removeUnused(QString::fromStdString(id), true);
             if (part->mayHoldAlternateContent())
                 FAlternateContentEdited.insert(entry.first);
         }

@@ -37,7 +37,8 @@ QString HyperlinkRelationships::target(const QString& id) const
     return relationship ? relationship->target : QString();
 }
 
-int HyperlinkRelationships::references(const QString& id, const std::function<bool(const pugi::xml_node&)>& excepted) const
+int HyperlinkRelationships::references(const QString& id, const std::function<bool(const pugi::xml_node&)>& excepted,
+                                       bool inFallbacks) const
 {
     const XmlNames& names = FPart.names();
     const std::string qualifier = names.prefix(Ns::R) + ':';
@@ -52,7 +53,7 @@ int HyperlinkRelationships::references(const QString& id, const std::function<bo
                 if (std::strncmp(attribute.name(), qualifier.c_str(), qualifier.size()) == 0 && value == attribute.value())
                     ++count;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-            if (child.type() == pugi::node_element && !names.is(child, Ns::Mc, "Fallback"))
+            if (child.type() == pugi::node_element && (inFallbacks || !names.is(child, Ns::Mc, "Fallback")))
                 pending.push_back(child);
     }
     return count;
@@ -121,9 +122,9 @@ QString HyperlinkRelationships::add(const QString& target)
     return id;
 }
 
-void HyperlinkRelationships::removeUnused(const QString& id)
+void HyperlinkRelationships::removeUnused(const QString& id, bool countFallbacks)
 {
-    if (id.isEmpty() || references(id, [](const pugi::xml_node&) { return false; }) > 0)
+    if (id.isEmpty() || references(id, [](const pugi::xml_node&) { return false; }, countFallbacks) > 0)
         return;
     edit([&](pugi::xml_node relationships) {
         for (pugi::xml_node node : relationships.children())

@@ -32,8 +32,10 @@ public:
     void setTarget(const QString& id, const QString& target);
     // Adds an external hyperlink relationship; returns its id.
     QString add(const QString& target);
-    // Removes relationship `id` unless an element of the part still refers to it.
-    void removeUnused(const QString& id);
+    // Removes relationship `id` unless an element of the part still refers
+    // to it. Copies in an mc:Fallback, which follow their Choice, count only
+    // with `countFallbacks`.
+    void removeUnused(const QString& id, bool countFallbacks = false);
 
     // The qualified name of the r:id attribute in the part, declaring the
     // relationships namespace on the part's root when it lacks it.
@@ -42,7 +44,7 @@ public:
 private:
     // Changes the .rels part (created when missing) and stores it again.
     void edit(const std::function<void(pugi::xml_node relationships)>& change);
-    int references(const QString& id, const std::function<bool(const pugi::xml_node&)>& excepted) const;
+    int references(const QString& id, const std::function<bool(const pugi::xml_node&)>& excepted, bool inFallbacks = false) const;
 
     Package& FPackage;
     XmlPart& FPart;

@@ -54,8 +54,6 @@ QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(er
 
 using zip::zipErrorText;
 
-QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
-
 // Reads up to `size` bytes at `offset`; -1 with errno on failure.
 qsizetype readAt(int fd, char* data, qsizetype size, off_t offset)
 {
@@ -295,24 +293,12 @@ std::unique_ptr<Package> Package::createBlank()
 
 void Package::openZip(int fd, bool fromMemory)
 {
+    // A decrypted package is read as the same package from a file would be.
     int code = 0;
-    if (fromMemory) {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(FMemory.constData(), static_cast<zip_uint64_t>(FMemory.size()), 0, &error);
-        FZip = source ? zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, &error) : nullptr;
-        if (!FZip) {
-            if (source)
-                zip_source_free(source);
-            const QString text = zipErrorText(&error);
-            zip_error_fini(&error);
-            raiseDamaged(QStringLiteral("the zip package is damaged (%1)").arg(text));
-        }
-        return;
-    }
-    FZip = zip::openForReading(fd, &code);
+    FZip = fromMemory ? zip::openForReading(FMemory, &code) : zip::openForReading(fd, &code);
     if (!FZip) {
-        ::close(fd);
+        if (!fromMemory)
+            ::close(fd);
         raiseDamaged(QStringLiteral("the zip package is damaged (%1)").arg(zipErrorText(code)));
     }
 }

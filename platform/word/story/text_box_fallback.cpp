@@ -189,6 +189,17 @@ void makeIdsOwn(const XmlNames& w, const pugi::xml_node& copy, RevisionIds& ids,
     }
 }
 
+// The relationships the w:hyperlink elements below `node` refer to.
+std::set<std::string> linkRelationships(const XmlNames& w, const pugi::xml_node& node)
+{
+    const std::string id = w.name(Ns::R, "id");
+    std::set<std::string> found;
+    for (const pugi::xpath_node& link : node.select_nodes((".//" + w.q("hyperlink")).c_str()))
+        if (const pugi::xml_attribute attribute = link.node().attribute(id.c_str()))
+            found.insert(attribute.value());
+    return found;
+}
+
 pugi::xml_node enclosing(const XmlNames& w, pugi::xml_node node, Ns ns, const char* local)
 {
     for (node = node.parent(); node; node = node.parent())
@@ -473,13 +484,19 @@ pugi::xml_node fallbackCopyOf(const XmlNames& w, const pugi::xml_node& box)
     return copies[static_cast<size_t>(found - read.begin())];
 }
 
-bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, RevisionIds& ids)
+bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, RevisionIds& ids, std::vector<std::string>* droppedLinks)
 {
     bool changed = false;
     for (pugi::xml_node current = box; current; current = enclosing(w, current, Ns::W, "txbxContent")) {
         pugi::xml_node target = fallbackCopyOf(w, current);
         if (!target)
             continue;
+        if (droppedLinks) {
+            const std::set<std::string> kept = linkRelationships(w, current);
+            for (const std::string& id : linkRelationships(w, target))
+                if (!kept.count(id))
+                    droppedLinks->push_back(id);
+        }
         // The copy's bookmarks are no edit's to lose: they stay, with their
         // own ids, so no id is taken from the read copy.
         const HeldBookmarks held = heldBookmarks(w, target);

@@ -28,8 +28,12 @@ pugi::xml_node fallbackCopyOf(const XmlNames& w, const pugi::xml_node& box);
 // document. Bookmarks are the Fallback's own: it keeps each one it held, by
 // name and with its own w:id, where the content holds it too, else at the
 // start of the paragraph it started in; it takes none of the Choice's
-// others. Returns whether a fallback changed.
-bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, RevisionIds& ids);
+// others. `droppedLinks`, when given, receives the relationships that
+// w:hyperlink elements of a replaced copy referred to and the new content
+// does not (a copy its writer gave relationships of its own). Returns
+// whether a fallback changed.
+bool copyTextBoxToFallback(const XmlNames& w, const pugi::xml_node& box, RevisionIds& ids,
+                           std::vector<std::string>* droppedLinks = nullptr);
 
 // After the text of a story segment changed: each pair of alternate content
 // in it (outside text boxes, which are stories of their own) whose read

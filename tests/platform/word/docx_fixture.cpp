@@ -78,6 +78,12 @@ DocxBuilder& DocxBuilder::settingsXml(const std::string& innerXml)
     return *this;
 }
 
+DocxBuilder& DocxBuilder::withoutSettings()
+{
+    FHasSettings = false;
+    return *this;
+}
+
 DocxBuilder& DocxBuilder::related(const std::string& id, const std::string& relType, const std::string& target,
                                   const std::string& contentType, const std::string& xml)
 {
@@ -151,10 +157,12 @@ QByteArray DocxBuilder::bytes() const
                                    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
                                    "<Default Extension=\"png\" ContentType=\"image/png\"/>"
-                                   "<Override PartName=\"/word/document.xml\" ContentType=\"" + FMainType + "\"/>"
-                                   "<Override PartName=\"/word/settings.xml\" ContentType=\"" + kWmlType + "settings+xml\"/>";
-    std::string rels = kXmlDecl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                  "<Relationship Id=\"rIdSet\" Type=\"" + kRelNs + "settings\" Target=\"settings.xml\"/>";
+                                   "<Override PartName=\"/word/document.xml\" ContentType=\"" + FMainType + "\"/>";
+    std::string rels = kXmlDecl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    if (FHasSettings) {
+        types += "<Override PartName=\"/word/settings.xml\" ContentType=\"" + kWmlType + "settings+xml\"/>";
+        rels += "<Relationship Id=\"rIdSet\" Type=\"" + kRelNs + "settings\" Target=\"settings.xml\"/>";
+    }
     for (const Related& r : FRelated) {
         types += "<Override PartName=\"/word/" + r.target + "\" ContentType=\"" + r.contentType + "\"/>";
         rels += "<Relationship Id=\"" + r.id + "\" Type=\"" + kRelNs + r.type + "\" Target=\"" + r.target + "\"/>";
@@ -177,8 +185,9 @@ QByteArray DocxBuilder::bytes() const
         {"_rels/.rels", packageRels},
         {"word/document.xml", FDocument},
         {"word/_rels/document.xml.rels", rels},
-        {"word/settings.xml", kXmlDecl + "<w:settings " + kWordNs + ">" + FSettings + "</w:settings>"},
     };
+    if (FHasSettings)
+        entries.push_back({"word/settings.xml", kXmlDecl + "<w:settings " + kWordNs + ">" + FSettings + "</w:settings>"});
     for (const Related& r : FRelated)
         entries.push_back({"word/" + r.target, r.xml});
     if (FHasCustomProperties)

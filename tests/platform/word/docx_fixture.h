@@ -44,6 +44,8 @@ public:
     // The whole document.xml instead of the generated one.
     DocxBuilder& documentXml(const std::string& xml);
     DocxBuilder& settingsXml(const std::string& innerXml);
+    // No settings part (it is optional).
+    DocxBuilder& withoutSettings();
     // A part related to the main document.
     DocxBuilder& related(const std::string& id, const std::string& relType, const std::string& target,
                          const std::string& contentType, const std::string& xml);
@@ -71,6 +73,7 @@ public:
 private:
     std::string FDocument;
     std::string FSettings;
+    bool FHasSettings = true;
     std::string FMainType;
     std::string FCustomProperties;
     bool FHasCustomProperties = false;

@@ -491,6 +491,51 @@ TEST_F(EncryptedDocumentTest, AHugeCompoundFileIsNeverReadWhole)
     }
 }
 
+// Some writers put in local headers what the central directory does not
+// say; such a package opens by its directory, and it does so encrypted just
+// as it does plain: it is read, replaced in and saved encrypted again.
+TEST_F(EncryptedDocumentTest, ADecryptedPackageOpensWheneverThePlainPackageWould)
+{
+    QByteArray disagreeing = DocxBuilder(para({"Local headers disagree"})).bytes();
+    ASSERT_TRUE(disagreeing.startsWith("PK\x03\x04"));
+    disagreeing[14] = static_cast<char>(disagreeing[14] ^ 0x5A); // the first local header's CRC
+    struct Case {
+        const char* name;
+        QByteArray plain;
+    };
+    std::vector<Case> cases = {{"local header disagrees", disagreeing}};
+    const QString corpus = QDir(scribane::testing::CorpusFolder(QStringLiteral("docx"))).filePath(QStringLiteral("docx4j__separator_missing.docx"));
+    if (QFileInfo::exists(corpus))
+        cases.push_back({"written by docx4j", readFile(corpus)});
+    PackageSealing sealing;
+    sealing.method.spinCount = 1000;
+    sealing.password = kPassword;
+    sealing.others.storage = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString plainFile = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(" plain.docx"));
+        const QString encryptedFile = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(" encrypted.docx"));
+        writeFile(plainFile, c.plain);
+        writeFile(encryptedFile, sealPackage(c.plain, sealing));
+        const QString text = textWith(plainFile, QString());
+        ASSERT_FALSE(text.trimmed().isEmpty());
+        EXPECT_EQ(textWith(encryptedFile, kPassword), text);
+
+        // The same edit in both, saved: they read the same again.
+        for (const auto& [file, password] : {std::pair(plainFile, QString()), std::pair(encryptedFile, kPassword)}) {
+            OleObject document = open(file, password);
+            document.call(QStringLiteral("Range"), {0, 0}).toObject().put(QStringLiteral("Text"), QStringLiteral("Saved again. "));
+            document.call(QStringLiteral("Save"));
+            document.call(QStringLiteral("Close"), {std::int32_t(0)});
+        }
+        EXPECT_TRUE(isCompoundFile(readFile(encryptedFile)));
+        const QString edited = textWith(plainFile, QString());
+        EXPECT_TRUE(edited.startsWith(QStringLiteral("Saved again. "))) << edited.toStdString();
+        EXPECT_EQ(textWith(encryptedFile, kPassword), edited);
+    }
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
 TEST_F(EncryptedDocumentTest, ADocumentWordEncryptedOpensWithItsPassword)
 {
     const QString corpus = QDir(scribane::testing::CorpusFolder(QStringLiteral("docx"))).filePath(QStringLiteral("poi__bug53475-password-is-pass.docx"));

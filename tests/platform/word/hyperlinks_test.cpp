@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <map>
 
@@ -802,6 +803,72 @@ TEST_F(HyperlinksTest, ShapesAndPicturesLinksAreListedAndChangedInEveryCopy)
     const QString rels = part("word/_rels/document.xml.rels");
     EXPECT_TRUE(rels.contains(QStringLiteral("Target=\"http://b.sample.org/y\""))) << rels.toStdString();
     EXPECT_TRUE(rels.contains(QStringLiteral("Target=\"http://example.org/t\""))) << rels.toStdString();
+}
+
+// The address every w:hyperlink of a text box's VML copy (an mc:Fallback)
+// points at in the saved `documentXml`, through `rels`.
+QStringList fallbackAddresses(const QString& documentXml, const QString& rels)
+{
+    pugi::xml_document document;
+    pugi::xml_document relationships;
+    const QByteArray xml = documentXml.toUtf8();
+    const QByteArray relsXml = rels.toUtf8();
+    if (!document.load_buffer(xml.constData(), size_t(xml.size())) || !relationships.load_buffer(relsXml.constData(), size_t(relsXml.size())))
+        return {QStringLiteral("not well-formed")};
+    QStringList addresses;
+    for (const pugi::xpath_node& found : document.select_nodes("//mc:Fallback//w:hyperlink")) {
+        const std::string id = found.node().attribute("r:id").value();
+        const pugi::xpath_node target = relationships.select_node(("//*[@Id='" + id + "']/@Target").c_str());
+        addresses.append(target ? QString::fromUtf8(target.attribute().value()) : QStringLiteral("(no relationship)"));
+    }
+    return addresses;
+}
+
+// A link in a text box: the new address reaches both copies of the box,
+// whether they share one relationship, each has its own, or the box's
+// relationship is shared with a link outside the box too. A relationship
+// only the VML copy used goes with the old address; one another box's VML
+// copy still uses stays.
+TEST_F(HyperlinksTest, BothCopiesOfATextBoxKeepTheSameAddress)
+{
+    const std::string old = "http://old.example/";
+    auto boxWith = [](const char* choiceId, const char* fallbackId) {
+        return "<w:p><w:r>" +
+               textBoxPair("<w:p>" + run("see ") + link(choiceId, "boxed") + "</w:p>",
+                           "<w:p>" + run("see ") + link(fallbackId, "boxed") + "</w:p>") +
+               "</w:r></w:p>";
+    };
+    struct Case {
+        const char* name;
+        std::string body; // the changed box is the first one
+        std::string relationships;
+        const char* fallbacks; // the addresses of the VML copies' links afterwards
+        int oldLeft;           // relationships left with the old address
+    };
+    const std::string both = externalRelationship("rId4", old) + externalRelationship("rId5", old);
+    const Case cases[] = {
+        {"one relationship", boxWith("rId4", "rId4"), externalRelationship("rId4", old), "http://new.example/", 0},
+        {"one each", boxWith("rId4", "rId5"), both, "http://new.example/", 0},
+        {"one each, the box's fallback first", boxWith("rId5", "rId4"), both, "http://new.example/", 0},
+        {"shared with a body link", "<w:p>" + link("rId4", "outside") + "</w:p>" + boxWith("rId4", "rId5"), both,
+         "http://new.example/", 1},
+        {"the VML copy's shared with another box's copy", boxWith("rId4", "rId5") + boxWith("rId6", "rId5"),
+         both + externalRelationship("rId6", old), "http://new.example/ http://old.example/", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(DocxBuilder(c.body), {{"word/_rels/document.xml.rels", c.relationships}});
+        OleObject document = open();
+        OleObject boxLink = story(document, 5).getObject(QStringLiteral("Hyperlinks")).call(QStringLiteral("Item"), {1}).toObject();
+        boxLink.put(QStringLiteral("Address"), QStringLiteral("http://new.example/"));
+        document = saveAndReopen(document);
+        boxLink = story(document, 5).getObject(QStringLiteral("Hyperlinks")).call(QStringLiteral("Item"), {1}).toObject();
+        EXPECT_EQ(text(boxLink, "Address"), QStringLiteral("http://new.example/"));
+        const QString rels = part("word/_rels/document.xml.rels");
+        EXPECT_EQ(fallbackAddresses(part("word/document.xml"), rels).join(QLatin1Char(' ')).toStdString(), c.fallbacks);
+        EXPECT_EQ(rels.count(QString::fromStdString(old)), c.oldLeft) << rels.toStdString();
+        document.call(QStringLiteral("Close"), {std::int32_t(0)});
+    }
 }
 
 // A shape's link whose relationship a text link shares gets its own.

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 namespace scribane::word {
 namespace {
 
@@ -111,6 +114,54 @@ TEST_F(TemplateTest, WithoutALinkTheDocumentHasTheNormalTemplate)
     EXPECT_TRUE(doc.get(QStringLiteral("Saved")).toBool());
     doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
     EXPECT_EQ(readFile(file), bytes);
+}
+
+// Application.NormalTemplate is the host's Normal template. Attaching it,
+// by its path or as the object, in the document or through the dialog,
+// names no template: its path is never written into a document, and a
+// document without a settings part takes it without a change.
+TEST_F(TemplateTest, AttachingTheNormalTemplateNamesNone)
+{
+    const QString normal = defaultNormalTemplatePath();
+    const OleObject normalTemplate = word.getObject(QStringLiteral("NormalTemplate"));
+    EXPECT_EQ(normalTemplate.get(QStringLiteral("FullName")).toString(), normal);
+    EXPECT_EQ(normalTemplate.get(QStringLiteral("Name")).toString(), QStringLiteral("Normal.dotm"));
+    EXPECT_EQ(normalTemplate.get(QStringLiteral("Path")).toString(), QFileInfo(normal).absolutePath());
+
+    struct Case {
+        const char* name;
+        DocxBuilder builder;
+        bool named; // the document names a template first
+    };
+    const Case cases[] = {
+        {"a named template", attachedTo("file:///C:\\Templates\\Old.dotx"), true},
+        {"no template named", DocxBuilder(para({"body"})), false},
+        {"no settings part", DocxBuilder(para({"body"})).withoutSettings(), false},
+    };
+    const std::function<void(const OleObject&)> attachings[] = {
+        [&](const OleObject& doc) { doc.put(QStringLiteral("AttachedTemplate"), normal); },
+        [&](const OleObject& doc) { doc.put(QStringLiteral("AttachedTemplate"), OleVariant(normalTemplate)); },
+        [&](const OleObject&) {
+            OleObject dialog = templatesDialog();
+            dialog.put(QStringLiteral("Template"), normal);
+            dialog.call(QStringLiteral("Execute"));
+        },
+    };
+    for (const Case& c : cases) {
+        for (size_t way = 0; way < std::size(attachings); ++way) {
+            SCOPED_TRACE(std::string(c.name) + ", way " + std::to_string(way));
+            OleObject doc = open(c.builder);
+            const QByteArray before = readFile(file);
+            attachings[way](doc);
+            EXPECT_EQ(fullName(doc), normal);
+            EXPECT_EQ(doc.get(QStringLiteral("Saved")).toBool(), !c.named);
+            doc.call(QStringLiteral("Close"), {std::int32_t(-1)});
+            if (!c.named) {
+                EXPECT_EQ(readFile(file), before);
+            }
+            EXPECT_FALSE(entryBytes(file, "word/_rels/settings.xml.rels").contains("attachedTemplate"));
+        }
+    }
 }
 
 // A put keeps the stored style (a file URI or plain text) and reads back
