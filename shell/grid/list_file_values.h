@@ -66,7 +66,6 @@ public:
     // Records a row that could not be read at all.
     void rowFailed(int row, const QString& message);
 
-    bool hasErrors() const { return !FErrors.isEmpty(); }
     // Whether so many errors are kept that the rest would not be shown.
     bool full() const;
     // Raises EConvertError with "Import Errors:" and the kept errors (about
