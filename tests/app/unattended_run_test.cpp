@@ -8,6 +8,7 @@
 
 #include "docx_fixture.h"
 #include "raw_zip_fixture.h"
+#include "tests/platform/excel/xlsx_fixture.h"
 
 #include <QRegularExpression>
 
@@ -322,6 +323,47 @@ TEST_F(UnattendedRun, AShortenedLongLineIsNamedInTheReportAndTheLog)
     const QByteArray shown = written.readAll();
     EXPECT_EQ(shown.count(note), 1) << shown.toStdString();
     EXPECT_EQ(logged().count(note), 1) << logged().toStdString();
+    expectBundledFilesUnchanged();
+}
+
+// A job that takes its lines from a list file: a header row in other letter
+// cases is no search line, and a list whose option cell holds an error value
+// is refused naming the cell before any document is opened.
+TEST_F(UnattendedRun, AListFileHeaderIsNoLineAndAnUnreadableCellRefusesTheRun)
+{
+    const QString folder = root.filePath(QStringLiteral("Liste \u00fcber \u0394"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    scribane::word::test::DocxBuilder(scribane::word::test::para({"Find What you need."}) +
+                                      scribane::word::test::para({"The colour of the sea."}))
+        .write(folder + QStringLiteral("/Notiz \u00e4.docx"));
+    const auto listJob = [&](const QString& list) {
+        return writeJob(QStringLiteral("list job.SBJ"), {{"<CheckFromFile>False</CheckFromFile>", "<CheckFromFile>True</CheckFromFile>"},
+                                                        {"<FromFilename/>", "<FromFilename>" + list.toUtf8() + "</FromFilename>"}});
+    };
+
+    // The header is skipped; the line below it is applied.
+    const QString csv = root.filePath(QStringLiteral("Liste.csv"));
+    scribane::word::test::writeFile(csv, "Find What,Replace With,Search Type,Search Location,Match Case,Whole Word,"
+                                         "Match Byte,Prompt,Inside Field Codes,First Only,Highlight,SkipIfIdentical,"
+                                         "ReplaceHighlightColor\r\ncolour,color,0,7,false,false,false,false,false,false,0,"
+                                         "true,65535\r\n");
+    EXPECT_EQ(run({QStringLiteral("/F=") + listJob(csv), folder, QStringLiteral("/G")}), 0) << printed();
+    const QByteArray body = partText(folder + QStringLiteral("/Notiz \u00e4.docx"), QStringLiteral("word/document.xml"));
+    EXPECT_TRUE(body.contains("Find What you need.")) << body.toStdString();
+    EXPECT_TRUE(body.contains("The color of the sea.")) << body.toStdString();
+
+    // "#DIV/0!" in the Prompt column of row 2.
+    using namespace scribane::excel::testing;
+    const QString rows = QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Find what</t></is></c></row>"
+                                        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>sea</t></is></c>"
+                                        "<c r=\"B2\" t=\"inlineStr\"><is><t>X</t></is></c>"
+                                        "<c r=\"H2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>");
+    const QString workbook = root.filePath(QStringLiteral("Liste.xlsx"));
+    scribane::excel::testing::writeFile(workbook, zipArchive(workbookEntries({{{QStringLiteral("Sheet1"), worksheet(rows)}}, {}, {}})));
+    const QMap<QString, QByteArray> before = fingerprints(folder);
+    EXPECT_EQ(run({QStringLiteral("/F=") + listJob(workbook), folder, QStringLiteral("/G")}), 1) << printed();
+    EXPECT_TRUE(errors.contains("Row 2, column 8 (\"Prompt\"): \"#DIV/0!\" is not a Boolean")) << printed();
+    EXPECT_EQ(fingerprints(folder), before);
     expectBundledFilesUnchanged();
 }
 
