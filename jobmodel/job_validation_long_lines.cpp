@@ -1,6 +1,7 @@
 // The third level of job validation: find texts too long for Word become
 // Word wildcard phrases.
 
+#include "foundation/text/format.h"
 #include "foundation/text/string_loader.h"
 #include "foundation/threads/messages.h"
 #include "jobmodel/search_line.h"
@@ -64,6 +65,11 @@ void TSettings::validate(bool interactive)
             yesToAll = true;
             [[fallthrough]];
         case mrYes:
+            shortenedLineNotes.append(
+                Format(QStringLiteral("Search line %d is longer than 255 characters: Word searches for the "
+                                      "wildcard phrase [%s] instead, which also finds longer or different text "
+                                      "between its start and its end"),
+                       {i + 1, wildcard}));
             line->SetSearch_Box(wildcard);
             line->SetSearchType(styWordWildcards);
             break;

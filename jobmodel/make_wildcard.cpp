@@ -16,23 +16,61 @@ bool isWildcardCharacter(QChar c)
     return special.contains(c);
 }
 
+// Where the code that starts with the "^" at `at` ends: "^" and a number
+// ("^13", "^0149"), "^^" (a literal caret) or "^" and any other character.
+// `at` itself when no character follows the caret.
+qsizetype caretCodeEnd(QStringView s, qsizetype at)
+{
+    qsizetype end = at + 1;
+    if (end >= s.size())
+        return at;
+    const qsizetype digits = s[end] == u'0' ? 4 : 3;
+    while (end < s.size() && end - at - 1 < digits && s[end].isDigit() && s[end].unicode() < 0x80)
+        ++end;
+    if (end > at + 1)
+        return end;
+    return at + 2 + ((s[at + 1].isHighSurrogate() && at + 2 < s.size() && s[at + 2].isLowSurrogate()) ? 1 : 0);
+}
+
+// One unit of a text searched as it stands: a code "^..." or a character
+// (both halves of a surrogate pair).
+qsizetype plainUnitEnd(QStringView s, qsizetype at)
+{
+    if (s[at] == u'^' && at + 1 < s.size())
+        return caretCodeEnd(s, at);
+    return at + ((s[at].isHighSurrogate() && at + 1 < s.size() && s[at + 1].isLowSurrogate()) ? 2 : 1);
+}
+
 // Appends `text` to `out` with Word's wildcard characters escaped, as far as
-// it fits within `limit` characters; a character (with its escape, or both
-// halves of a surrogate pair) is never split. False when something was left.
+// it fits within `limit` characters; a unit (a character with its escape, a
+// surrogate pair, a code) is never split. False when something was left.
 bool appendEscaped(QString& out, QStringView text, qsizetype limit)
 {
-    for (qsizetype k = 0; k < text.size(); ++k) {
+    for (qsizetype k = 0; k < text.size();) {
+        const qsizetype end = plainUnitEnd(text, k);
         QString unit;
         if (isWildcardCharacter(text[k]))
             unit = QStringLiteral("\\");
-        unit += text[k];
-        if (text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate())
-            unit += text[++k];
+        unit += text.mid(k, end - k);
         if (out.size() + unit.size() > limit)
             return false;
         out += unit;
+        k = end;
     }
     return true;
+}
+
+// The start of the unit of a plain text that holds position `at`: a cut
+// there never leaves half a code on either side.
+qsizetype plainUnitStart(QStringView s, qsizetype at)
+{
+    for (qsizetype k = 0; k < s.size();) {
+        const qsizetype end = plainUnitEnd(s, k);
+        if (end > at)
+            return k;
+        k = end;
+    }
+    return at;
 }
 
 // One unit of a Word wildcard phrase: an escape, a set "[...]", a count
@@ -47,13 +85,12 @@ qsizetype wildcardTokenEnd(const QString& s, qsizetype at)
         if (close > 0)
             return close + 1;
     }
-    // A code: "^" and a character, or "^" and a number ("^13", "^0149").
+    // A code: "^" and a number ("^13", "^0149"), "^^" (a literal caret, so a
+    // "(" after it opens a group), or "^" and the unit after it.
     if (c == u'^' && at + 1 < s.size()) {
-        qsizetype end = at + 1;
-        const qsizetype digits = s[end] == u'0' ? 4 : 3;
-        while (end < s.size() && end - at - 1 < digits && s[end].isDigit() && s[end].unicode() < 0x80)
-            ++end;
-        return end > at + 1 ? end : wildcardTokenEnd(s, at + 1);
+        if (s[at + 1] == u'^' || (s[at + 1].isDigit() && s[at + 1].unicode() < 0x80))
+            return caretCodeEnd(s, at);
+        return wildcardTokenEnd(s, at + 1);
     }
     if (c.isHighSurrogate() && at + 1 < s.size() && s[at + 1].isLowSurrogate())
         return at + 2;
@@ -88,7 +125,8 @@ std::vector<qsizetype> wildcardCuts(const QString& s)
 // outside groups. The end keeps the text's last non-blank character: from
 // the last word on, or, when the last word sits inside a group, from that
 // group's start; trailing blanks only as far as they fit. The start is as
-// much as still fits. Empty when the end cannot be kept within Word's limit.
+// much as still fits. Empty when the end cannot be kept within Word's limit,
+// or when no start fits before it (a line that begins with a long group).
 QString keepWildcards(const QString& s, qsizetype lastWord)
 {
     const qsizetype room = TOfficeBase::MaxWordFindLength - 1;
@@ -96,7 +134,7 @@ QString keepWildcards(const QString& s, qsizetype lastWord)
     while (lastChar >= 0 && s[lastChar] == u' ')
         --lastChar;
     if (lastChar < 0)
-        return QLatin1Char('*') + s.left(room);
+        return QString();
     const std::vector<qsizetype> cuts = wildcardCuts(s);
     qsizetype endAt = -1;
     for (qsizetype cut : cuts) {
@@ -119,6 +157,8 @@ QString keepWildcards(const QString& s, qsizetype lastWord)
     for (qsizetype cut : cuts)
         if (cut <= endAt && cut + endLength <= room)
             startAt = cut;
+    if (startAt == 0)
+        return QString();
     return s.left(startAt) + QLatin1Char('*') + s.mid(endAt, endLength);
 }
 
@@ -144,11 +184,16 @@ QString TOfficeBase::make_wildcard(const QString& search_box, bool wildcards)
         return keepWildcards(s, i + 1);
 
     // The end is kept first (a long run of trailing blanks only as far as it
-    // fits beside the "*"), then as much of the start as still fits.
+    // fits beside the "*"), then as much of the start as still fits. It
+    // begins with a whole unit: a code cut in two would mean another one.
+    const qsizetype endAt = plainUnitStart(s, i + 1);
     QString end;
-    appendEscaped(end, QStringView(s).mid(i + 1), MaxWordFindLength - 1);
+    appendEscaped(end, QStringView(s).mid(endAt), MaxWordFindLength - 1);
     QString start;
-    appendEscaped(start, QStringView(s).left(i), MaxWordFindLength - 1 - end.size());
+    appendEscaped(start, QStringView(s).left(std::min(i, endAt)), MaxWordFindLength - 1 - end.size());
+    // A phrase that begins with "*" finds everything before its end.
+    if (start.isEmpty())
+        return QString();
     return start + QLatin1Char('*') + end;
 }
 

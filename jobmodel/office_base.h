@@ -202,9 +202,11 @@ public:
     // characters, and the trailing blanks), with Word's wildcard characters
     // escaped (make_wildcard.cpp). A find text that is a wildcard phrase
     // already (`wildcards`) keeps its own wildcards: it is cut only between
-    // whole units and outside groups, and the phrase is empty when no such
-    // cut keeps the end of its text within the limit (a line that is one
-    // long group, or whose "(" is never closed).
+    // whole units and outside groups ("^^" is a literal caret). The phrase
+    // is empty when it would keep no start or no end: "*" at either side
+    // finds everything up to or after the rest (a line that is one long
+    // group, begins with one, or whose "(" is never closed; a text whose
+    // trailing blanks alone fill the limit).
     static QString make_wildcard(const QString& search_box, bool wildcards = false);
 
     QString EncodeXmlPropertyValue(const TSerializableObjectProperty* AProperty, const QString& AValue) const override;

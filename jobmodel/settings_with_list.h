@@ -52,6 +52,9 @@ public:
 
     // Not stored: the report file named on the command line.
     QString reportFilename;
+    // Not stored: what validation put in place of find texts too long for
+    // Word, one note for each line it shortened; the job reports them.
+    QStringList shortenedLineNotes;
 
 protected:
     // Empties the list without freeing its lines.

@@ -536,6 +536,10 @@ void TOfficeThread::Execute()
     watcher->start();
     try {
         toWindow([](IJobStatusWindow& window) { window.showWindow(); });
+        // Lines too long for Word are searched as shorter phrases: the
+        // report says which.
+        for (const QString& note : FSettings->shortenedLineNotes)
+            addScanInfo(note, QString());
         DefaultLogger()->logDebug(QStringLiteral("cleaning up search lines"));
         dropEmptySearchLines(*FSettings);
         FFlags->startTimeMs = QDateTime::currentMSecsSinceEpoch();

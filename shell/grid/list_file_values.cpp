@@ -2,6 +2,8 @@
 #include "shell/grid/list_file_values.h"
 
 #include "jobmodel/search_line.h"
+#include "platform/rtl/exception.h"
+#include "shell/office_pages/default_office_form.h"
 
 #include <QFileInfo>
 
@@ -51,6 +53,79 @@ QStringList ListFileFixedHeaders()
             QStringLiteral("Inside Field Codes"), QStringLiteral("First Only"),
             QStringLiteral("Highlight"),          QStringLiteral("skipIfIdentical"),
             QStringLiteral("replaceHighlightColor")};
+}
+
+bool IsListFileHeader(const QStringList& cells, const QStringList& headers)
+{
+    if (cells.isEmpty() || cells.size() > headers.size())
+        return false;
+    for (qsizetype k = 0; k < cells.size(); ++k)
+        if (cells[k].compare(headers[k], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+namespace {
+
+// The most error text one import keeps; a longer text is cut and ends in
+// "...".
+constexpr qsizetype kMaxErrorText = 255;
+
+} // namespace
+
+int TListFileOptionCells::integer(int row, int column, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    bool ok = false;
+    const int value = trimmed.toInt(&ok, 10);
+    if (!ok)
+        failed(row, column, trimmed, QStringLiteral("an integer"));
+    return ok ? value : 0;
+}
+
+bool TListFileOptionCells::boolean(int row, int column, const QString& text, bool value)
+{
+    if (text.trimmed().isEmpty())
+        return value;
+    // A word the reader knows gives the same value whatever the fallback.
+    const bool read = TdefaultOfficeForm::StrtoBool(text, false);
+    if (read != TdefaultOfficeForm::StrtoBool(text, true)) {
+        failed(row, column, text.trimmed(), QStringLiteral("a Boolean (true, false, yes, no, 1, -1 or 0)"));
+        return value;
+    }
+    return read;
+}
+
+void TListFileOptionCells::failed(int row, int column, const QString& text, const QString& type)
+{
+    const QStringList names = ListFileFixedHeaders();
+    const QString name = column >= 3 && column - 3 < names.size() ? names[column - 3] : QString();
+    FErrors += QStringLiteral("Row %1, column %2 (\"%3\"): \"%4\" is not %5\r\n")
+                   .arg(row)
+                   .arg(column)
+                   .arg(name, text, type);
+}
+
+void TListFileOptionCells::rowFailed(int row, const QString& message)
+{
+    FErrors += QStringLiteral("Row %1: %2\r\n").arg(row).arg(message);
+}
+
+bool TListFileOptionCells::full() const
+{
+    return FErrors.size() > kMaxErrorText;
+}
+
+void TListFileOptionCells::raiseErrors() const
+{
+    if (FErrors.isEmpty())
+        return;
+    QString shown = FErrors.left(kMaxErrorText);
+    if (full())
+        shown += QStringLiteral("...");
+    throw EConvertError(QStringLiteral("Import Errors:\r\n\r\n") + shown);
 }
 
 bool IsBlankListLine(const TSearchLine& line)

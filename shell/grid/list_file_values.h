@@ -49,4 +49,32 @@ bool IsBlankListLine(const TSearchLine& line);
 // "replaceHighlightColor"); columns 1 and 2 are the grid's captions.
 QStringList ListFileFixedHeaders();
 
+// Whether the first cells of a list file's first row are its header: each
+// cell equals the header text of its column in any letter case.
+bool IsListFileHeader(const QStringList& cells, const QStringList& headers);
+
+// Reads the option cells of a list file's rows as their columns' types and
+// keeps the cells that cannot be read, each named by its row and column
+// (both from 1). A list with such a cell is refused as a whole.
+class TListFileOptionCells {
+public:
+    // An integer cell: its trimmed text in decimal, 0 when empty.
+    int integer(int row, int column, const QString& text);
+    // A Boolean cell: true, false, yes, no, 1, -1 or 0 in any letter case;
+    // `value` (the column's default) when empty.
+    bool boolean(int row, int column, const QString& text, bool value);
+    // Records a row that could not be read at all.
+    void rowFailed(int row, const QString& message);
+
+    // Whether so many errors are kept that the rest would not be shown.
+    bool full() const;
+    // Raises EConvertError with "Import Errors:" and the kept errors (about
+    // the first 255 characters of them) when there are any.
+    void raiseErrors() const;
+
+private:
+    void failed(int row, int column, const QString& text, const QString& type);
+    QString FErrors;
+};
+
 } // namespace scribane

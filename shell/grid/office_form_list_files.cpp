@@ -281,26 +281,15 @@ void TdefaultOfficeForm::Importsearchreplacelist2Click()
     const QString fileName = chooseImportFileName ? chooseImportFileName() : runListFileDialog(this, false);
     if (fileName.isEmpty())
         return;
-    const int rowsBefore = myTree->rowCount();
-    const auto showRows = [this] {
-        myTree->viewport()->update();
-        checkFromGrid->setChecked(true);
-        SethasChanged(true);
-        setGroupEnabled(gridButtonsPanel, !checkFromFile->isChecked());
-        if (myTree->focusedRow() < 0 && myTree->rowCount() > 0)
-            myTree->setFocusedCell(0, TSearchLineGrid::colFind);
-        updateGridButtons();
-    };
-    try {
-        addStringsToTree(fileName);
-    } catch (...) {
-        // The rows read before the failure stay: they are shown as any
-        // imported rows are.
-        if (myTree->rowCount() != rowsBefore)
-            showRows();
-        throw;
-    }
-    showRows();
+    // A file that fails adds no row: the error goes to the caller.
+    addStringsToTree(fileName);
+    myTree->viewport()->update();
+    checkFromGrid->setChecked(true);
+    SethasChanged(true);
+    setGroupEnabled(gridButtonsPanel, !checkFromFile->isChecked());
+    if (myTree->focusedRow() < 0 && myTree->rowCount() > 0)
+        myTree->setFocusedCell(0, TSearchLineGrid::colFind);
+    updateGridButtons();
 }
 
 void TdefaultOfficeForm::Exportsearchreplacelist2Click()

@@ -22,6 +22,7 @@
 #include "shell/grid/list_file_values.h"
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -74,9 +75,9 @@ public:
     // (main_form_list_files.cpp), Excel workbooks (main_form_list_workbook.cpp)
     void addStrings(const QString& filename, TStringList* list) override;
     void saveStrings(TStringList* list, const QString& filename) override;
-    // One imported line: a new row at the end of the grid (list null) or an
-    // entry of `list`.
-    void addImportedLine(const TListFileValues& values, TStringList* list);
+    // The lines of a list file, read whole: new rows at the end of the grid
+    // (list null) or entries of `list`.
+    void addImportedLines(const std::vector<TListFileValues>& lines, TStringList* list);
 
     // ---- the command line's jobs (main_form_command_line.cpp)
     // The base's walk, then: a "/G" that started no job sets exit code 1

@@ -86,15 +86,17 @@ void TForm1::saveStrings(TStringList* list, const QString& filename)
         saveStringsToText(list, filename, kind);
 }
 
-void TForm1::addImportedLine(const TListFileValues& values, TStringList* list)
+void TForm1::addImportedLines(const std::vector<TListFileValues>& lines, TStringList* list)
 {
-    std::unique_ptr<TSearchLine> line = values.makeLine();
-    if (!list) {
-        myTree->appendRow(std::move(line));
-        return;
+    for (const TListFileValues& values : lines) {
+        std::unique_ptr<TSearchLine> line = values.makeLine();
+        if (!list) {
+            myTree->appendRow(std::move(line));
+            continue;
+        }
+        list->AddObject(line->Search_Box(), line.get());
+        line.release();
     }
-    list->AddObject(line->Search_Box(), line.get());
-    line.release();
 }
 
 void TForm1::addStringsFromText(const QString& filename, TStringList* list, TListFileKind kind)
@@ -110,15 +112,21 @@ void TForm1::addStringsFromText(const QString& filename, TStringList* list, TLis
 
     bool incompleteRecord = false;
     QStringList buffer;
-    int imported = 0;
-    for (int i = 0; i < lines.size(); ++i) {
+    // The lines are added once the whole file has been read: a list with a
+    // cell that cannot be read gives none.
+    std::vector<TListFileValues> imported;
+    TListFileOptionCells options;
+    int recordLine = 0;
+    for (int i = 0; i < lines.size() && !options.full(); ++i) {
         if (i % 1000 == 0)
             setStatusText(Format(QStringLiteral("Importing row %d"), {i + 1}));
+        if (!incompleteRecord)
+            recordLine = i + 1;
         const TTextLine& line = lines.at(i);
         parseCSVintoBuffer2(line.text, line.lineBreak.isEmpty() ? QStringLiteral("\r\n") : line.lineBreak, delimiter,
                             incompleteRecord, buffer);
-        const bool header = i == 0 && buffer.size() >= 3 && clean(buffer.at(0)) == headers.at(0) &&
-                            clean(buffer.at(1)) == headers.at(1) && clean(buffer.at(2)) == headers.at(2);
+        const bool header = i == 0 && buffer.size() >= 3 &&
+                            IsListFileHeader({clean(buffer.at(0)), clean(buffer.at(1)), clean(buffer.at(2))}, headers);
         if (!incompleteRecord && !header && !buffer.isEmpty()) {
             // Every record starts from the columns' defaults.
             TListFileValues values;
@@ -126,11 +134,11 @@ void TForm1::addStringsFromText(const QString& filename, TStringList* list, TLis
             const auto text = [&](int column) { return clean(buffer.at(column)); };
             const auto integer = [&](int column, int& value) {
                 if (has(column))
-                    value = MyStrToInt(text(column), i);
+                    value = options.integer(recordLine, column + 1, text(column));
             };
             const auto boolean = [&](int column, bool& value) {
                 if (has(column))
-                    value = StrtoBool(text(column), value);
+                    value = options.boolean(recordLine, column + 1, text(column), value);
             };
             values.find = text(0);
             values.replace = has(1) ? text(1) : QString();
@@ -145,14 +153,13 @@ void TForm1::addStringsFromText(const QString& filename, TStringList* list, TLis
             integer(10, values.highlight);
             boolean(11, values.skipIfIdentical);
             integer(12, values.replaceHighlightColor);
-            if (!values.find.isEmpty()) {
-                addImportedLine(values, list);
-                ++imported;
-            }
+            if (!values.find.isEmpty())
+                imported.push_back(values);
         }
         // The window stays painted and answers during a long import.
         QCoreApplication::processEvents();
     }
+    options.raiseErrors();
     if (incompleteRecord) {
         // The file ended inside a quoted field: the record it belongs to
         // was never complete, and reading on would only guess.
@@ -161,7 +168,8 @@ void TForm1::addStringsFromText(const QString& filename, TStringList* list, TLis
                                 {openFieldLineNumber(static_cast<int>(lines.size()) - 1, continuedFieldData),
                                  filename}));
     }
-    setStatusText(Format(QStringLiteral("Done. Imported rows: %d"), {imported}));
+    addImportedLines(imported, list);
+    setStatusText(Format(QStringLiteral("Done. Imported rows: %d"), {static_cast<int>(imported.size())}));
 }
 
 void TForm1::saveStringsToText(TStringList* list, const QString& filename, TListFileKind kind)

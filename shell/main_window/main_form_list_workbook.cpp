@@ -10,7 +10,6 @@
 #include "shell/main_window/main_form.h"
 
 #include "foundation/text/format.h"
-#include "foundation/threads/messages.h"
 #include "jobmodel/search_line.h"
 #include "persistence/object_lists.h"
 #include "platform/ole/progid.h"
@@ -24,9 +23,6 @@ namespace scribane {
 namespace {
 
 const QString kExcelMissing = QStringLiteral("Microsoft Excel is not available to import this file");
-// The most error text one import collects.
-constexpr qsizetype kMaxErrorText = 255;
-
 ole::OleObject startExcel()
 {
     try {
@@ -80,8 +76,10 @@ QString errorMessage(const std::exception& error)
 
 void TForm1::addStringsFromWorkbook(const QString& filename, TStringList* list)
 {
-    QString errors;
-    int imported = 0;
+    // The lines are added once the whole sheet has been read: a list with a
+    // cell or row that cannot be read gives none.
+    std::vector<TListFileValues> imported;
+    TListFileOptionCells options;
     withExcel([&](const ole::OleObject& excel) {
         excel.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Open"), {filename});
         const ole::OleObject sheet = excel.getObject(QStringLiteral("ActiveSheet"));
@@ -91,10 +89,10 @@ void TForm1::addStringsFromWorkbook(const QString& filename, TStringList* list)
         const ole::OleObject used = sheet.getObject(QStringLiteral("UsedRange"));
         const int lastRow = used.get(QStringLiteral("Row")).toInt() +
                             used.getObject(QStringLiteral("Rows")).get(QStringLiteral("Count")).toInt() - 1;
-        for (int i = 1; i <= lastRow; ++i) {
+        for (int i = 1; i <= lastRow && !options.full(); ++i) {
             if (i % 1000 == 0)
                 setStatusText(Format(QStringLiteral("Importing row %d"), {i + 1}));
-            if (i == 1 && cellText(sheet, 1, 1) == headers[0] && cellText(sheet, 1, 2) == headers[1]) {
+            if (i == 1 && IsListFileHeader({cellText(sheet, 1, 1), cellText(sheet, 1, 2)}, headers)) {
                 QCoreApplication::processEvents();
                 continue;
             }
@@ -105,41 +103,35 @@ void TForm1::addStringsFromWorkbook(const QString& filename, TStringList* list)
                 continue;
             }
             try {
+                const auto integer = [&](int column) { return options.integer(i, column, cellText(sheet, i, column)); };
+                const auto boolean = [&](int column, bool value) {
+                    return options.boolean(i, column, cellText(sheet, i, column), value);
+                };
                 values.replace = cellText(sheet, i, 2);
-                values.searchType = cellValue(sheet, i, 3).toInt();
-                values.ranges = cellValue(sheet, i, 4).toInt();
-                values.matchCase = StrtoBool(cellText(sheet, i, 5), values.matchCase);
-                values.wholeWord = StrtoBool(cellText(sheet, i, 6), values.wholeWord);
-                values.matchByte = StrtoBool(cellText(sheet, i, 7), values.matchByte);
-                values.prompt = StrtoBool(cellText(sheet, i, 8), values.prompt);
-                values.insideFieldCodes = StrtoBool(cellText(sheet, i, 9), values.insideFieldCodes);
-                values.firstOnly = StrtoBool(cellText(sheet, i, 10), values.firstOnly);
-                values.highlight = MyStrToInt(cellText(sheet, i, 11), i - 1);
-                values.skipIfIdentical = StrtoBool(cellText(sheet, i, 12), values.skipIfIdentical);
-                if (values.highlight == 1) {
-                    const QString colour = cellText(sheet, i, 13);
-                    if (!colour.isEmpty())
-                        values.replaceHighlightColor = MyStrToInt(colour, i - 1);
-                }
-                addImportedLine(values, list);
-                ++imported;
+                values.searchType = integer(3);
+                values.ranges = integer(4);
+                values.matchCase = boolean(5, values.matchCase);
+                values.wholeWord = boolean(6, values.wholeWord);
+                values.matchByte = boolean(7, values.matchByte);
+                values.prompt = boolean(8, values.prompt);
+                values.insideFieldCodes = boolean(9, values.insideFieldCodes);
+                values.firstOnly = boolean(10, values.firstOnly);
+                values.highlight = integer(11);
+                values.skipIfIdentical = boolean(12, values.skipIfIdentical);
+                // The colour counts only for highlight 1; an empty cell
+                // keeps the default.
+                if (values.highlight == 1 && !cellText(sheet, i, 13).isEmpty())
+                    values.replaceHighlightColor = integer(13);
+                imported.push_back(values);
             } catch (const std::exception& error) {
-                errors += QStringLiteral("Row:") + QString::number(i) + QStringLiteral(" Error:") + errorMessage(error) +
-                          QStringLiteral("\r\n");
+                options.rowFailed(i, errorMessage(error));
             }
             QCoreApplication::processEvents();
-            if (errors.size() > kMaxErrorText)
-                break;
         }
     });
-    setStatusText(Format(QStringLiteral("Done. Imported rows: %d"), {imported}));
-    if (!errors.isEmpty()) {
-        // The box shows the first characters; a cut text ends in "...".
-        QString shown = errors.left(kMaxErrorText);
-        if (errors.size() > kMaxErrorText)
-            shown += QStringLiteral("...");
-        ShowError(QStringLiteral("Import Errors:\r\n\r\n") + shown);
-    }
+    options.raiseErrors();
+    addImportedLines(imported, list);
+    setStatusText(Format(QStringLiteral("Done. Imported rows: %d"), {static_cast<int>(imported.size())}));
 }
 
 void TForm1::saveStringsToWorkbook(TStringList* list, const QString& filename)

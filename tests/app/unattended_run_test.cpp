@@ -9,6 +9,7 @@
 
 #include "docx_fixture.h"
 #include "raw_zip_fixture.h"
+#include "tests/platform/excel/xlsx_fixture.h"
 
 #include <QRegularExpression>
 
@@ -265,10 +266,10 @@ TEST_F(UnattendedRun, APromptingJobEndsWithOneAtOnceAndChangesNothing)
     expectBundledFilesUnchanged();
 }
 
-// A Word wildcard line too long for Word that is one group cannot be
-// shortened into a phrase that keeps part of it: the run is refused before
-// any document is opened, the line named on stderr, and the document keeps
-// every character.
+// A Word wildcard line too long for Word that no cut between whole units
+// can shorten into a phrase that keeps its start and its end (one group, a
+// long group first) is refused before any document is opened, the line
+// named on stderr, and every document keeps every character.
 TEST_F(UnattendedRun, ALongWildcardLineThatCannotBeCutIsRefusedAndChangesNothing)
 {
     QByteArray group = "(";
@@ -276,37 +277,94 @@ TEST_F(UnattendedRun, ALongWildcardLineThatCannotBeCutIsRefusedAndChangesNothing
         group += "[a-z]@ ";
     group = group.left(316) + "end)";
     ASSERT_EQ(group.size(), 320);
-    // The first line ("colour") becomes that line, searched with Word's
-    // wildcards.
-    QString job;
-    {
-        QFile demo(demoJob);
-        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
-        QByteArray text = demo.readAll();
-        const qsizetype line = text.indexOf("<FindWhat>colour</FindWhat>");
-        ASSERT_GT(line, 0);
-        const qsizetype type = text.indexOf("<SearchType>0</SearchType>", line);
-        ASSERT_GT(type, 0);
-        text.replace(type, qsizetype(sizeof("<SearchType>0</SearchType>") - 1), "<SearchType>1</SearchType>");
-        text.replace(text.indexOf("<ReplaceWith>color</ReplaceWith>", line),
-                     qsizetype(sizeof("<ReplaceWith>color</ReplaceWith>") - 1), "<ReplaceWith>X</ReplaceWith>");
-        text.replace(line, qsizetype(sizeof("<FindWhat>colour</FindWhat>") - 1), "<FindWhat>" + group + "</FindWhat>");
-        job = root.filePath(QStringLiteral("Lange Zeile \u00fcber \u0394.SBJ"));
-        QFile file(job);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    const QString document = copies + QStringLiteral("/Meeting notes.docx");
+    const QByteArray lines[] = {
+        group,
+        "(<[A-Z][a-z]@> " + QByteArray("[a-z]@ ").repeated(40) + ")^13",
+        "(" + QByteArray("[A-Z]@ ").repeated(40) + ") ?",
+        "(" + QByteArray("[A-Za-z]@ ").repeated(30) + ") exhibition",
+    };
     const QString report = root.filePath(QStringLiteral("r.xml"));
     const QMap<QString, QByteArray> before = fingerprints(copies);
+    for (const QByteArray& line : lines) {
+        SCOPED_TRACE(line.left(20).toStdString());
+        // The first line ("colour") becomes that line, searched with Word's
+        // wildcards.
+        const QString job = writeJob(QStringLiteral("Lange Zeile \u00fcber \u0394.SBJ"),
+                                     {{"<FindWhat>colour</FindWhat>", "<FindWhat>" + QByteArray(line).replace("<", "&lt;").replace(">", "&gt;") + "</FindWhat>"},
+                                      {"<ReplaceWith>color</ReplaceWith>", "<ReplaceWith>X</ReplaceWith>"},
+                                      // the line's own, not the job's
+                                      {"        <SearchType>0</SearchType>", "        <SearchType>1</SearchType>"}});
+        EXPECT_EQ(run({QStringLiteral("/F=") + job, QStringLiteral("/REPORT=") + report, copies, QStringLiteral("/G")}), 1)
+            << printed();
+        EXPECT_TRUE(errors.contains("Search line 1 (\"" + line.left(40) + "...\") is longer than 255 characters"))
+            << printed();
+        EXPECT_EQ(fingerprints(copies), before);
+        EXPECT_FALSE(QFileInfo::exists(report));
+        EXPECT_FALSE(QFileInfo::exists(job + QStringLiteral(".restart"))) << "no document was started";
+    }
+    expectBundledFilesUnchanged();
+}
 
-    EXPECT_EQ(run({QStringLiteral("/F=") + job, QStringLiteral("/REPORT=") + report, document, QStringLiteral("/G")}), 1)
+// A long line Word can search as a shorter phrase runs with that phrase,
+// which the report names in an Info row and the log once.
+TEST_F(UnattendedRun, AShortenedLongLineIsNamedInTheReportAndTheLog)
+{
+    const QByteArray text = QByteArray("Minutes of the annual meeting ").repeated(10) + "closing";
+    const QString job = writeJob(QStringLiteral("long.SBJ"), {{"<FindWhat>colour</FindWhat>", "<FindWhat>" + text + "</FindWhat>"}});
+    const QString report = root.filePath(QStringLiteral("report.xml"));
+    const QMap<QString, QByteArray> before = fingerprints(copies);
+    EXPECT_EQ(run({QStringLiteral("/F=") + job, QStringLiteral("/REPORT=") + report,
+                   copies + QStringLiteral("/Meeting notes.docx"), QStringLiteral("/G")}),
+              0)
         << printed();
-    EXPECT_TRUE(errors.contains("Search line 1 (\"" + group.left(40) + "...\") is longer than 255 characters"))
-        << printed();
-    EXPECT_EQ(fingerprints(copies), before);
-    EXPECT_FALSE(QFileInfo::exists(report));
-    EXPECT_FALSE(QFileInfo::exists(job + QStringLiteral(".restart"))) << "no document was started";
+    const QByteArray note = "Search line 1 is longer than 255 characters: Word searches for the wildcard phrase [" +
+                            text.left(247) + "*closing]";
+    QFile written(report);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << printed();
+    const QByteArray shown = written.readAll();
+    EXPECT_EQ(shown.count(note), 1) << shown.toStdString();
+    EXPECT_EQ(logged().count(note), 1) << logged().toStdString();
+    expectBundledFilesUnchanged();
+}
+
+// A job that takes its lines from a list file: a header row in other letter
+// cases is no search line, and a list whose option cell holds an error value
+// is refused naming the cell before any document is opened.
+TEST_F(UnattendedRun, AListFileHeaderIsNoLineAndAnUnreadableCellRefusesTheRun)
+{
+    const QString folder = root.filePath(QStringLiteral("Liste \u00fcber \u0394"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    scribane::word::test::DocxBuilder(scribane::word::test::para({"Find What you need."}) +
+                                      scribane::word::test::para({"The colour of the sea."}))
+        .write(folder + QStringLiteral("/Notiz \u00e4.docx"));
+    const auto listJob = [&](const QString& list) {
+        return writeJob(QStringLiteral("list job.SBJ"), {{"<CheckFromFile>False</CheckFromFile>", "<CheckFromFile>True</CheckFromFile>"},
+                                                        {"<FromFilename/>", "<FromFilename>" + list.toUtf8() + "</FromFilename>"}});
+    };
+
+    // The header is skipped; the line below it is applied.
+    const QString csv = root.filePath(QStringLiteral("Liste.csv"));
+    scribane::word::test::writeFile(csv, "Find What,Replace With,Search Type,Search Location,Match Case,Whole Word,"
+                                         "Match Byte,Prompt,Inside Field Codes,First Only,Highlight,SkipIfIdentical,"
+                                         "ReplaceHighlightColor\r\ncolour,color,0,7,false,false,false,false,false,false,0,"
+                                         "true,65535\r\n");
+    EXPECT_EQ(run({QStringLiteral("/F=") + listJob(csv), folder, QStringLiteral("/G")}), 0) << printed();
+    const QByteArray body = partText(folder + QStringLiteral("/Notiz \u00e4.docx"), QStringLiteral("word/document.xml"));
+    EXPECT_TRUE(body.contains("Find What you need.")) << body.toStdString();
+    EXPECT_TRUE(body.contains("The color of the sea.")) << body.toStdString();
+
+    // "#DIV/0!" in the Prompt column of row 2.
+    using namespace scribane::excel::testing;
+    const QString rows = QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Find what</t></is></c></row>"
+                                        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>sea</t></is></c>"
+                                        "<c r=\"B2\" t=\"inlineStr\"><is><t>X</t></is></c>"
+                                        "<c r=\"H2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>");
+    const QString workbook = root.filePath(QStringLiteral("Liste.xlsx"));
+    scribane::excel::testing::writeFile(workbook, zipArchive(workbookEntries({{{QStringLiteral("Sheet1"), worksheet(rows)}}, {}, {}})));
+    const QMap<QString, QByteArray> before = fingerprints(folder);
+    EXPECT_EQ(run({QStringLiteral("/F=") + listJob(workbook), folder, QStringLiteral("/G")}), 1) << printed();
+    EXPECT_TRUE(errors.contains("Row 2, column 8 (\"Prompt\"): \"#DIV/0!\" is not a Boolean")) << printed();
+    EXPECT_EQ(fingerprints(folder), before);
     expectBundledFilesUnchanged();
 }
 

@@ -463,9 +463,18 @@ TEST_F(LongFindTexts, AreConvertedAsTheAnswersSay)
         questions->answers = row.answers;
         auto settings = longJob();
         EXPECT_EQ(run(*settings, true).kind, row.kind);
-        EXPECT_EQ(converted(*settings), row.converted);
+        const std::vector<bool> done = converted(*settings);
+        EXPECT_EQ(done, row.converted);
         EXPECT_EQ(questions->asked.size(), row.answers.size());
         EXPECT_TRUE(questions->answers.empty());
+        // Each converted line leaves one note naming the phrase used.
+        QStringList notes;
+        for (int n = 0; n < 3; ++n)
+            if (done[n])
+                notes << "Search line " + QString::number(n + 2) + " is longer than 255 characters: Word searches "
+                             "for the wildcard phrase [" + wildcardOf(QChar(u'a' + n)) + "] instead, which also "
+                             "finds longer or different text between its start and its end";
+        EXPECT_EQ(settings->shortenedLineNotes, notes);
     }
 }
 
@@ -517,8 +526,9 @@ TEST_F(LongFindTexts, OnlyLinesWordSearchesAreConverted)
 }
 
 // A long wildcard line that no cut between whole units can shorten while
-// keeping part of it (one group, or a "(" never closed) would become a bare
-// "*": validation refuses it, named by its row and the start of its text,
+// keeping its start and its end (one group, a "(" never closed, a long
+// group first) would find everything before or after what it keeps:
+// validation refuses it, named by its row and the start of its text,
 // before asking about it, in both modes.
 TEST_F(LongFindTexts, AWildcardLineThatCannotBeCutIsRefusedNamingIt)
 {
@@ -527,7 +537,10 @@ TEST_F(LongFindTexts, AWildcardLineThatCannotBeCutIsRefusedNamingIt)
         group += QStringLiteral("[a-z]@ ");
     group = group.left(318) + QStringLiteral("d)");
     const QString unclosed = QStringLiteral("The (") + longText(u'u');
-    for (const QString& line : {group, unclosed}) {
+    // A long group first leaves no start before the end.
+    const QString groupFirst =
+        QStringLiteral("(<[A-Z][a-z]@> ") + QString(QStringLiteral("[a-z]@ ")).repeated(40) + QStringLiteral(")^13");
+    for (const QString& line : {group, unclosed, groupFirst}) {
         for (const bool interactive : {false, true}) {
             SCOPED_TRACE(line.left(8).toStdString() + (interactive ? " interactive" : " unattended"));
             questions->asked.clear();

@@ -110,8 +110,7 @@ TEST(MakeWildcard, EscapesWordsWildcardCharacters)
 TEST(MakeWildcard, StaysWithinWordsLimitWhateverTheText)
 {
     const QString texts[] = {
-        QStringLiteral("word") + QString(300, u' '),
-        QString(300, u' '),
+        QStringLiteral("a word") + QString(240, u' ') + QStringLiteral("end") + QString(20, u' '),
         QString(256, u'x'),
         QString(300, u'?'),
         QStringLiteral("a ") + QString(400, u'*'),
@@ -129,9 +128,39 @@ TEST(MakeWildcard, StaysWithinWordsLimitWhateverTheText)
         for (const QString& part : {start, end})
             EXPECT_TRUE(part.isEmpty() || !part.back().isHighSurrogate());
     }
-    // A run of trailing blanks keeps the last word and as many blanks as fit.
-    const QString blanks = QStringLiteral("first word") + QString(300, u' ');
-    EXPECT_EQ(TOfficeBase::make_wildcard(blanks), QStringLiteral("*word") + QString(250, u' '));
+    // A run of trailing blanks keeps the last word and as many blanks as fit,
+    // as long as some of the start fits too; a phrase that begins with "*"
+    // would find everything before its end, so there is none.
+    const QString blanks = QStringLiteral("first word") + QString(240, u' ') + QStringLiteral(".") + QString(10, u' ');
+    EXPECT_EQ(TOfficeBase::make_wildcard(blanks), QStringLiteral("first word") + QString(233, u' ') + QStringLiteral("*.") + QString(10, u' '));
+    for (const QString& onlyBlanksFit : {QStringLiteral("first word") + QString(300, u' '), QString(300, u' ')})
+        EXPECT_EQ(TOfficeBase::make_wildcard(onlyBlanksFit), QString());
+}
+
+// A code is one unit: the phrase never holds half of one, so "^^" stays a
+// literal caret and a number stays whole.
+TEST(MakeWildcard, APlainTextIsCutBetweenWholeCodes)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString phrase;
+    };
+    const Case cases[] = {
+        // The start ends where a caret pair would be split.
+        {"a caret pair at the limit", QString(250, u'a') + QStringLiteral("^^") + QString(40, u'b') + QStringLiteral(" end"),
+         QString(250, u'a') + QStringLiteral("*end")},
+        {"a number code at the limit", QString(249, u'a') + QStringLiteral("^013") + QString(40, u'b') + QStringLiteral(" end"),
+         QString(249, u'a') + QStringLiteral("*end")},
+        // The end begins at a whole code when its last ten characters would
+        // begin inside one.
+        {"a caret pair in a long last word", QString(250, u'a') + QStringLiteral(" xx^^yyyyyyyyy"),
+         QString(243, u'a') + QStringLiteral("*^^yyyyyyyyy")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TOfficeBase::make_wildcard(c.text), c.phrase);
+    }
 }
 
 TEST(MakeWildcard, AWildcardLineKeepsItsOwnWildcards)
@@ -182,6 +211,12 @@ TEST(MakeWildcard, AWildcardLineIsCutBetweenWholeUnitsOutsideGroups)
          QString(QStringLiteral("a\t")).repeated(100) + QStringLiteral(" end"), QStringLiteral("end")},
         {"escapes across the cut", QString(QStringLiteral("\\(")).repeated(150) + QStringLiteral(" x"),
          QString(150, u'(') + QStringLiteral(" x"), QStringLiteral("x")},
+        // "^^" is a literal caret: the "(" after it opens a group.
+        {"a literal caret before a group across the cut",
+         words(240) + QStringLiteral("^^(colo?r ") + words(40) + QStringLiteral(") x"),
+         words(240) + QStringLiteral("^colour ") + words(40) + QStringLiteral(" x"), QStringLiteral("x")},
+        {"a line that ends with a group", words(250) + QStringLiteral(" (colo?r ") + words(40) + QStringLiteral(")"),
+         words(250) + QStringLiteral(" colour ") + words(40), QStringLiteral("(colo?r ") + words(40) + QStringLiteral(")")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +236,8 @@ TEST(MakeWildcard, AWildcardLineIsCutBetweenWholeUnitsOutsideGroups)
             EXPECT_EQ(bare.count(u'('), bare.count(u')')) << part.toStdString();
             EXPECT_EQ(bare.count(u'['), bare.count(u']')) << part.toStdString();
             EXPECT_EQ(bare.count(u'{'), bare.count(u'}')) << part.toStdString();
-            EXPECT_FALSE(part.endsWith(u'\\') || part.endsWith(u'^')) << part.toStdString();
+            EXPECT_FALSE(part.endsWith(u'\\') || QString(part).remove(QStringLiteral("^^")).endsWith(u'^'))
+                << part.toStdString();
             EXPECT_FALSE(part.startsWith(u'{') || part.startsWith(u'@')) << part.toStdString();
         }
         // The phrase finds what the line finds, and nothing else, in a text
@@ -218,7 +254,9 @@ TEST(MakeWildcard, AWildcardLineIsCutBetweenWholeUnitsOutsideGroups)
 }
 
 // A long wildcard line no cut between whole units can shorten while keeping
-// the end of its text gives no phrase at all: never a bare "*".
+// both the start and the end of its text gives no phrase at all: never a
+// bare "*", nor one that begins with "*" and finds everything before its
+// end.
 TEST(MakeWildcard, AWildcardLineThatCannotBeCutGivesNoPhrase)
 {
     const QString group = QStringLiteral("(") + words(318) + QStringLiteral(")");
@@ -228,6 +266,14 @@ TEST(MakeWildcard, AWildcardLineThatCannotBeCutGivesNoPhrase)
         group + QStringLiteral("   "),
         QStringLiteral("The (") + words(300) + QStringLiteral(" end"),
         QStringLiteral("intro ") + group,
+        // A long group first, then a short end.
+        QStringLiteral("(<[A-Z][a-z]@> ") + QString(QStringLiteral("[a-z]@ ")).repeated(40) + QStringLiteral(")^13"),
+        QStringLiteral("(") + QString(QStringLiteral("[A-Z]@ ")).repeated(40) + QStringLiteral(") ?"),
+        QStringLiteral("(") + words(300) + QStringLiteral(") exhibition"),
+        group + QStringLiteral(" end "),
+        // "^^(" opens a group after a literal caret.
+        QStringLiteral("^^(") + words(300) + QStringLiteral(")"),
+        QString(300, u' '),
     };
     for (const QString& line : lines) {
         SCOPED_TRACE(line.left(12).toStdString());

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace scribane::testing {
 namespace {
@@ -169,7 +170,7 @@ TEST_F(ListFiles, MissingFieldsTakeTheColumnDefaultsAndEmptyOnesZero)
                                    "\r\n"
                                    ",skipped,5\r\n"
                                    "empty location,x,1,\r\n"
-                                   "nine,y,4,2,yes,NO,1,-1,TRUE,maybe,1,no,12\r\n"
+                                   "nine,y,4,2,yes,NO,1,-1,TRUE,,1,no,12\r\n"
                                    "lone\r\n");
     form->addStringsToTree(path);
     TListFileValues emptyLocation = texts(QStringLiteral("empty location"), QStringLiteral("x"));
@@ -183,7 +184,7 @@ TEST_F(ListFiles, MissingFieldsTakeTheColumnDefaultsAndEmptyOnesZero)
     nine.matchByte = true;
     nine.prompt = true;
     nine.insideFieldCodes = true;
-    nine.firstOnly = false; // "maybe": the column's default
+    nine.firstOnly = false; // empty: the column's default
     nine.highlight = 1;
     nine.skipIfIdentical = false;
     nine.replaceHighlightColor = 12;
@@ -213,6 +214,21 @@ TEST_F(ListFiles, TheHeaderIsSkippedAndAFieldMayHoldALineBreak)
                                                                    .toUtf8());
     form->addStringsToTree(tab);
     EXPECT_EQ(gridFinds(), QStringList{QStringLiteral("a")});
+
+    // A header in other letter cases is still the header, never a line
+    // that would replace its own words in documents.
+    form->myTree->clearRows();
+    const QString upper = writeFile(QStringLiteral("upper.csv"),
+                                    (headerLine(QStringLiteral(",")).toUpper() + QStringLiteral("\r\nb,c\r\n")).toUtf8());
+    form->addStringsToTree(upper);
+    const QString titled =
+        writeFile(QStringLiteral("titled.tab"),
+                  "Find What\tReplace With\tSearch Type\tSearch Location\tMatch Case\tWhole Word\tMatch Byte\t"
+                  "Prompt\tInside Field Codes\tFirst Only\tHighlight\tSkipIfIdentical\tReplaceHighlightColor\r\n"
+                  "d\te\r\n");
+    form->addStringsToTree(titled);
+    EXPECT_EQ(gridFinds(), (QStringList{QStringLiteral("b"), QStringLiteral("d")}));
+    EXPECT_TRUE(messages->shown().empty());
 }
 
 TEST_F(ListFiles, OlderFilesInWindows1252AndFilesWithAByteOrderMarkAreRead)
@@ -222,49 +238,67 @@ TEST_F(ListFiles, OlderFilesInWindows1252AndFilesWithAByteOrderMarkAreRead)
     EXPECT_EQ(gridFinds(), (QStringList{QStringLiteral("Straße"), QStringLiteral("Grüße")}));
 }
 
-TEST_F(ListFiles, AForeignHeaderAsksAboutItsNumbersOnLine1)
+// A cell that cannot be read as its column's type refuses the whole list,
+// naming its row and column: nothing is imported, whatever came before.
+TEST_F(ListFiles, ACellThatCannotBeReadRefusesTheListNamingItsRowAndColumn)
 {
-    const QByteArray foreign =
-        "Suchen nach\tErsetzen durch\tSearch type\tSearch location\tMatch Case\tWhole Word\tMatch Byte\tPrompt\t"
-        "Inside Field Codes\tFirst Only\tHighlight\tskipIfIdentical\treplaceHighlightColor\r\n"
-        "a\tb\r\n";
-    const QString path = writeFile(QStringLiteral("german.tab"), foreign);
-
-    // OK to each box: the header becomes a line with zeros, the import goes on.
-    for (int i = 0; i < 4; ++i)
-        messages->answer(mrOk);
-    form->addStringsToTree(path);
-    QStringList boxes;
-    for (const MessageRequest& request : messages->shown())
-        boxes << request.text;
-    EXPECT_EQ(boxes, (QStringList{"\"Search type\" is not a valid integer value on line 1",
-                                  "\"Search location\" is not a valid integer value on line 1",
-                                  "\"Highlight\" is not a valid integer value on line 1",
-                                  "\"replaceHighlightColor\" is not a valid integer value on line 1"}));
-    EXPECT_EQ(gridFinds(), (QStringList{QStringLiteral("Suchen nach"), QStringLiteral("a")}));
-    ASSERT_EQ(gridValues().size(), 2u);
-    EXPECT_EQ(gridValues()[0].ranges, 1);
-    EXPECT_EQ(gridValues()[0].replaceHighlightColor, 0);
-
-    // Cancel: the conversion error reaches the caller, the rows already
-    // there stay.
-    messages->answer(mrCancel);
-    EXPECT_THROW(form->addStringsToTree(path), EConvertError);
-    EXPECT_EQ(gridFinds(), (QStringList{QStringLiteral("Suchen nach"), QStringLiteral("a")}));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString errors;
+    };
+    const Case cases[] = {
+        {"number.csv", "one,1\r\ntwo,2\r\nthree,3,x\r\nfour,4\r\n",
+         "Row 3, column 3 (\"Search type\"): \"x\" is not an integer\r\n"},
+        {"boolean.tab", "one\t1\r\ntwo\t2\t0\t7\tfalse\tfalse\tfalse\tmaybe\r\n",
+         "Row 2, column 8 (\"Prompt\"): \"maybe\" is not a Boolean (true, false, yes, no, 1, -1 or 0)\r\n"},
+        {"error value.csv", "one,1,0,7,no,no,no,#DIV/0!\r\n",
+         "Row 1, column 8 (\"Prompt\"): \"#DIV/0!\" is not a Boolean (true, false, yes, no, 1, -1 or 0)\r\n"},
+        // A record over two lines is named by the line it begins on.
+        {"two lines.csv", "one,1\r\n\"two\r\nlines\",2,0,abc\r\n",
+         "Row 2, column 4 (\"Search location\"): \"abc\" is not an integer\r\n"},
+        {"colour.csv", "one,1,0,7,no,no,no,no,no,no,1,no,yellow\r\n",
+         "Row 1, column 13 (\"replaceHighlightColor\"): \"yellow\" is not an integer\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->myTree->clearRows();
+        const QString path = writeFile(QString::fromLatin1(c.name), c.bytes);
+        try {
+            form->addStringsToTree(path);
+            ADD_FAILURE() << "the list must be refused";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Import Errors:\r\n\r\n") + c.errors);
+        }
+        EXPECT_TRUE(gridFinds().isEmpty());
+        EXPECT_TRUE(form->myTree->updatesEnabled());
+    }
+    EXPECT_TRUE(messages->shown().empty());
 }
 
-TEST_F(ListFiles, CancelOnABadNumberKeepsTheRowsBefore)
+// A header in another language is no header: its option texts are cells
+// that cannot be read, and the list is refused rather than searched for.
+TEST_F(ListFiles, AForeignHeaderRefusesTheListWithTheFirstErrors)
 {
-    const QString path = writeFile(QStringLiteral("bad.csv"), "one,1\r\ntwo,2\r\nthree,3,x\r\nfour,4\r\n");
-    messages->answer(mrCancel);
+    const QByteArray foreign =
+        "Suchen nach\tErsetzen durch\tSuchtyp\tSuchort\tGross/klein\tGanzes Wort\tMatch Byte\tNachfragen\t"
+        "In Feldfunktionen\tNur erstes\tMarkieren\tGleiche auslassen\tMarkierfarbe\r\n"
+        "a\tb\r\n";
+    const QString path = writeFile(QStringLiteral("german.tab"), foreign);
     try {
         form->addStringsToTree(path);
-        ADD_FAILURE() << "Cancel must end the import";
+        ADD_FAILURE() << "the list must be refused";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("\"x\" is not a valid integer value on line 3"));
+        const QString header = QStringLiteral("Import Errors:\r\n\r\n");
+        EXPECT_TRUE(e.message().startsWith(header + "Row 1, column 3 (\"Search type\"): \"Suchtyp\" is not an integer\r\n"
+                                           "Row 1, column 4 (\"Search location\"): \"Suchort\""))
+            << e.message().toStdString();
+        // About the first 255 characters of the errors, then "...".
+        EXPECT_EQ(e.message().size(), header.size() + 255 + 3);
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("...")));
     }
-    EXPECT_EQ(gridFinds(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
-    EXPECT_TRUE(form->myTree->updatesEnabled());
+    EXPECT_TRUE(gridFinds().isEmpty());
+    EXPECT_TRUE(messages->shown().empty());
 }
 
 TEST_F(ListFiles, AQuoteLeftOpenAtTheEndOfTheFileIsAnError)
@@ -273,12 +307,11 @@ TEST_F(ListFiles, AQuoteLeftOpenAtTheEndOfTheFileIsAnError)
         const char* name;
         QByteArray bytes;
         int line;
-        QStringList rowsBefore;
     };
     const std::vector<Case> cases = {
-        {"open.csv", "one,1\r\ntwo,2\r\n\"three,3\r\nfour,4\r\nfive,5\r\n", 3, {"one", "two"}},
-        {"closed then open.csv", "a,\"x\r\ny\",\"still\r\nopen\r\n", 2, {}},
-        {"open.tab", "one\t1\r\n\"two\t2\r\n", 2, {"one"}},
+        {"open.csv", "one,1\r\ntwo,2\r\n\"three,3\r\nfour,4\r\nfive,5\r\n", 3},
+        {"closed then open.csv", "a,\"x\r\ny\",\"still\r\nopen\r\n", 2},
+        {"open.tab", "one\t1\r\n\"two\t2\r\n", 2},
     };
     for (const Case& c : cases) {
         form->myTree->clearRows();
@@ -293,8 +326,9 @@ TEST_F(ListFiles, AQuoteLeftOpenAtTheEndOfTheFileIsAnError)
                                        .arg(path))
                 << c.name;
         }
-        EXPECT_EQ(gridFinds(), c.rowsBefore) << c.name;
-        EXPECT_NE(form->statusText(), QStringLiteral("Done. Imported rows: %1").arg(c.rowsBefore.size())) << c.name;
+        // A list that cannot be read whole gives no line.
+        EXPECT_TRUE(gridFinds().isEmpty()) << c.name;
+        EXPECT_FALSE(form->statusText().startsWith(QStringLiteral("Done."))) << c.name;
     }
 }
 
@@ -311,25 +345,31 @@ TEST_F(ListFiles, TheStatusBarCountsAndImportGoAndCloseWaitForTheEnd)
     QByteArray bytes;
     for (int i = 0; i < 1001; ++i)
         bytes += "row" + QByteArray::number(i) + ",x\r\n";
-    bytes += "last,y,oops\r\n";
+    bytes += "last,y\r\n";
     const QString path = writeFile(QStringLiteral("long.csv"), bytes);
 
+    // The window handles its events between lines: a timer looks at it
+    // while the import is on its last line.
     QString statusDuring;
     bool importOn = true;
     bool goOn = true;
     bool closed = true;
     bool painting = true;
-    messages->onPresent([&](const MessageRequest&) {
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!statusDuring.isEmpty() || form->statusText() != QStringLiteral("Importing row 1001"))
+            return;
         painting = form->myTree->updatesEnabled();
         statusDuring = form->statusText();
         importOn = form->Importsearchreplacelist2->isEnabled();
         goOn = form->buttonFind->isEnabled() || form->buttonReplace->isEnabled() || form->Replace->isEnabled();
         closed = form->close();
     });
-    messages->answer(mrOk);
+    during.start(0);
     form->checkFromFileChange(false);
     form->chooseImportFileName = [&] { return path; };
     form->Importsearchreplacelist2->click();
+    during.stop();
 
     EXPECT_EQ(statusDuring, QStringLiteral("Importing row 1001"));
     EXPECT_FALSE(importOn);
@@ -380,7 +420,7 @@ TEST_F(ListFiles, ACancelledImportDialogChangesNothing)
     EXPECT_FALSE(form->hasChanged());
 }
 
-TEST_F(ListFiles, AFailedImportIsToldAndItsRowsStay)
+TEST_F(ListFiles, AFailedImportIsToldAndAddsNoRow)
 {
     form->checkFromFileChange(false);
     const QString path = writeFile(QStringLiteral("broken.csv"), "good,1\r\n\"never closed\r\n");
@@ -391,8 +431,8 @@ TEST_F(ListFiles, AFailedImportIsToldAndItsRowsStay)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].type, TMsgDlgType::mtError);
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("begins on line 2"))) << shown[0].text.toStdString();
-    EXPECT_EQ(gridFinds(), QStringList{QStringLiteral("good")});
-    EXPECT_TRUE(form->hasChanged());
+    EXPECT_TRUE(gridFinds().isEmpty());
+    EXPECT_FALSE(form->hasChanged());
     EXPECT_TRUE(form->Importsearchreplacelist2->isEnabled());
 }
 
@@ -454,7 +494,6 @@ TEST_F(ListFiles, AJobWithAListFileGetsTheFilesLinesAndTheGridStays)
     // A list file that fails stops the job start with its error.
     const QString bad = writeFile(QStringLiteral("bad.csv"), "a,b,notanumber\r\n");
     form->editFromFilename->setText(bad);
-    messages->answer(mrCancel);
     EXPECT_THROW(form->prepareToRun(), EConvertError);
     form->editFromFilename->setText(root + QStringLiteral("open.csv"));
     writeFile(QStringLiteral("open.csv"), "\"a,b\r\n");

@@ -122,7 +122,7 @@ TEST_F(ListWorkbookTest, ImportReadsEveryKindOfCellAndSkipsRowsWithoutAFindText)
         // shared string, rich runs, numbers, Booleans as values and as text, highlight 1 with its colour
         QStringLiteral("<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>1</v></c>") + number("C2", "2") +
         number("D2", "3") + boolean("E2", true) + QStringLiteral("<c r=\"F2\" t=\"s\"><v>2</v></c>") + text("G2", QStringLiteral("no")) +
-        text("H2", QStringLiteral("maybe")) + number("I2", "1") + boolean("J2", false) + number("K2", "1") +
+        text("H2", QStringLiteral(" no ")) + number("I2", "1") + boolean("J2", false) + number("K2", "1") +
         boolean("L2", false) + number("M2", "255") + QStringLiteral("</row>") +
         // inline string, a formula's cached text and number, empty look-in cell, highlight 0 with a colour
         QStringLiteral("<row r=\"3\">") + text("A3", QStringLiteral("gamma")) +
@@ -205,34 +205,99 @@ TEST_F(ListWorkbookTest, ExportedLinesImportAgainUnchanged)
     EXPECT_TRUE(allQuit());
 }
 
-TEST_F(ListWorkbookTest, RowsThatFailAreListedAndSkipped)
+// A header in other letter cases is still the header.
+TEST_F(ListWorkbookTest, TheHeaderIsRecognisedInAnyLetterCase)
 {
-    QString rows = headerRow();
-    rows += QStringLiteral("<row r=\"2\">") + text("A2", QStringLiteral("bad type")) + text("C2", QStringLiteral("abc")) +
-            QStringLiteral("</row><row r=\"3\">") + text("A3", QStringLiteral("good")) + QStringLiteral("</row>");
-    const QString path = writeWorkbook(QStringLiteral("errors.xlsx"), rows);
-    form->addStringsToTree(path);
-    EXPECT_EQ(gridLines().size(), 1);
-    const QString box = errorBoxText();
-    EXPECT_TRUE(box.startsWith(QStringLiteral("Import Errors:\r\n\r\nRow:2 Error:"))) << box.toStdString();
-    EXPECT_TRUE(box.endsWith(QStringLiteral("\r\n"))) << box.toStdString();
-    EXPECT_EQ(form->statusText(), QStringLiteral("Done. Imported rows: 1"));
+    const QString rows = QStringLiteral("<row r=\"1\">") + text("A1", QStringLiteral("FIND WHAT")) +
+                         text("B1", QStringLiteral("replace With")) + text("C1", QStringLiteral("Search Type")) +
+                         QStringLiteral("</row><row r=\"2\">") + text("A2", QStringLiteral("second")) +
+                         QStringLiteral("</row>");
+    form->addStringsToTree(writeWorkbook(QStringLiteral("header.xlsx"), rows));
+    EXPECT_EQ(gridLines(), QStringList{QStringLiteral("second||0|1|False|False|False|False|False|False|0|True|65535")});
 }
 
-TEST_F(ListWorkbookTest, ManyFailingRowsStopTheImportAfterAboutTwoHundredFiftyFiveCharacters)
+// Import errors as the workbook reader raises them; empty when none.
+class ListWorkbookErrors : public ListWorkbookTest {
+protected:
+    QString importErrors(const QString& path)
+    {
+        try {
+            form->addStringsToTree(path);
+        } catch (const EConvertError& error) {
+            return error.message();
+        }
+        return QString();
+    }
+};
+
+// A cell that cannot be read as its column's type (text in a number
+// column, an error value in an option column) refuses the whole workbook,
+// naming the cell's row and column; the rows before it are not imported.
+TEST_F(ListWorkbookErrors, ACellThatCannotBeReadRefusesTheWorkbookNamingIt)
+{
+    const QString good = QStringLiteral("<row r=\"2\">") + text("A2", QStringLiteral("good")) + QStringLiteral("</row>");
+    const struct {
+        const char* name;
+        QString row;
+        QString errors;
+    } cases[] = {
+        {"text in a number column", text("A3", QStringLiteral("bad type")) + text("C3", QStringLiteral("abc")),
+         "Row 3, column 3 (\"Search type\"): \"abc\" is not an integer\r\n"},
+        {"a fraction in a number column", text("A3", QStringLiteral("bad")) + number("D3", "2.5"),
+         "Row 3, column 4 (\"Search location\"): \"2.5\" is not an integer\r\n"},
+        {"an error value in an option column",
+         text("A3", QStringLiteral("ask me")) + QStringLiteral("<c r=\"H3\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"),
+         "Row 3, column 8 (\"Prompt\"): \"#DIV/0!\" is not a Boolean (true, false, yes, no, 1, -1 or 0)\r\n"},
+        {"an error value in the colour column", text("A3", QStringLiteral("mark")) + number("K3", "1") +
+                                                    QStringLiteral("<c r=\"M3\" t=\"e\"><v>#N/A</v></c>"),
+         "Row 3, column 13 (\"replaceHighlightColor\"): \"#N/A\" is not an integer\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setRows({});
+        const QString rows = headerRow() + good + QStringLiteral("<row r=\"3\">") + c.row + QStringLiteral("</row>");
+        EXPECT_EQ(importErrors(writeWorkbook(QStringLiteral("errors.xlsx"), rows)),
+                  QStringLiteral("Import Errors:\r\n\r\n") + c.errors);
+        EXPECT_TRUE(gridLines().isEmpty());
+    }
+    EXPECT_EQ(errorBoxText(), QString());
+    EXPECT_TRUE(allQuit());
+}
+
+TEST_F(ListWorkbookErrors, ManyFailingCellsStopTheImportAfterAboutTwoHundredFiftyFiveCharacters)
 {
     QString rows = headerRow();
     for (int r = 2; r <= 40; ++r)
         rows += QStringLiteral("<row r=\"%1\">").arg(r) + text(excel::cellReference(r, 1).toLatin1().constData(), QStringLiteral("x")) +
                 text(excel::cellReference(r, 4).toLatin1().constData(), QStringLiteral("no number")) + QStringLiteral("</row>");
     const QString path = writeWorkbook(QStringLiteral("many.xlsx"), rows);
-    form->addStringsToTree(path);
-    const QString box = errorBoxText();
+    const QString errors = importErrors(path);
     const QString header = QStringLiteral("Import Errors:\r\n\r\n");
-    EXPECT_EQ(box.size(), header.size() + 255 + 3) << box.toStdString();
-    EXPECT_TRUE(box.endsWith(QStringLiteral("..."))) << box.toStdString();
-    EXPECT_FALSE(box.contains(QStringLiteral("Row:40 "))) << box.toStdString();
+    EXPECT_EQ(errors.size(), header.size() + 255 + 3) << errors.toStdString();
+    EXPECT_TRUE(errors.startsWith(header + "Row 2, column 4 (\"Search location\"): \"no number\" is not an integer\r\n"))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.endsWith(QStringLiteral("..."))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("Row 40,"))) << errors.toStdString();
     EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_TRUE(allQuit());
+}
+
+// The same refusal for a legacy .xls list whose option cell holds an error
+// value: LibreOffice Calc writes one from a formula that divides by zero.
+TEST_F(ListWorkbookErrors, ALegacyXlsWithAnErrorCellIsRefusedNamingIt)
+{
+    if (excel::testing::sofficePath().isEmpty())
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: no .xls workbook to import";
+    const QString rows = headerRow() + QStringLiteral("<row r=\"2\">") + text("A2", QStringLiteral("ask me")) +
+                         text("B2", QStringLiteral("X")) + number("C2", "0") + number("D2", "7") +
+                         QStringLiteral("<c r=\"H2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>");
+    const QString xlsx = writeWorkbook(QStringLiteral("division.xlsx"), rows);
+    QString error;
+    const QString path = excel::testing::convertWithLibreOffice(xlsx, QStringLiteral("xls"), dir.path(), &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+    EXPECT_EQ(importErrors(path), QStringLiteral("Import Errors:\r\n\r\nRow 2, column 8 (\"Prompt\"): \"#DIV/0!\" is "
+                                                 "not a Boolean (true, false, yes, no, 1, -1 or 0)\r\n"));
+    EXPECT_TRUE(gridLines().isEmpty());
     EXPECT_TRUE(allQuit());
 }
 
