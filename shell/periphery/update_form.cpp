@@ -4,6 +4,7 @@
 #include "foundation/context/registration.h"
 #include "foundation/files/environment.h"
 #include "foundation/files/shell_open.h"
+#include "foundation/windows/guarded_command.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
 #include "foundation/text/string_loader.h"
@@ -308,7 +309,7 @@ void TupdateForm::dateFound(const QString& line)
             {program + QStringLiteral(" v") + version});
         if (MessageDlg(question, TMsgDlgType::mtConfirmation,
                        {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}) == mrYes)
-            ShellOpen(address);
+            RunGuarded([&address] { ShellOpen(address); });
         return;
     }
     ShowInformation(TranslateFormat(

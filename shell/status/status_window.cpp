@@ -6,6 +6,7 @@
 #include "foundation/files/environment.h"
 #include "foundation/files/private_folder.h"
 #include "foundation/files/shell_open.h"
+#include "foundation/windows/guarded_command.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
@@ -858,7 +859,7 @@ void TTstatusForm::reject()
 
 void TTstatusForm::openResult(const QString& file)
 {
-    try {
+    RunGuarded([this, &file] {
         if (!FTroubleshootingPage.isEmpty() && file == FTroubleshootingPage) {
             ShellOpen(file);
             return;
@@ -868,9 +869,7 @@ void TTstatusForm::openResult(const QString& file)
             return;
         }
         ShellOpen(file);
-    } catch (const Exception& e) {
-        ShowError(e.message());
-    }
+    });
 }
 
 void TTstatusForm::listDblClick(QTreeWidget* list)
@@ -915,11 +914,7 @@ void TTstatusForm::mnuOpencontainingfolderClick()
 
 void TTstatusForm::Label1Click()
 {
-    try {
-        ShellOpen(GetRegistration().troubleshootingPage(Label1->objectName()));
-    } catch (const Exception& e) {
-        ShowError(e.message());
-    }
+    RunGuarded([this] { ShellOpen(GetRegistration().troubleshootingPage(Label1->objectName())); });
 }
 
 bool TTstatusForm::eventFilter(QObject* watched, QEvent* event)
