@@ -848,11 +848,12 @@ void TTstatusForm::closeEvent(QCloseEvent* event)
 
 void TTstatusForm::reject()
 {
-    // Escape closes the window the same way as its close box.
+    // Escape does what the Cancel button does: a running job stops only
+    // after the question.
     if (FInCloseEvent)
         TBaseForm::reject();
     else
-        close();
+        cancelButtonClick();
 }
 
 // ---- opening results
