@@ -287,13 +287,7 @@ bool ShellOpen(const QString& target)
         openWithEditorOrRaise(target);
         return false;
     }
-    const auto failedLater = [target] {
-        try {
-            openWithEditorOrRaise(target);
-        } catch (const Exception& e) {
-            ShowCommandFailure(e);
-        }
-    };
+    const auto failedLater = [target] { RunGuarded([&target] { openWithEditorOrRaise(target); }); };
     if (startDesktopOpener(target, failedLater))
         return true;
     openWithEditorOrRaise(target);

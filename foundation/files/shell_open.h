@@ -11,7 +11,7 @@
 // the browser it started: ShellOpen returns once the opener runs, and when
 // the opener later ends with a failure, the text editor and the clipboard
 // follow then and the failure is shown as a failed command's is
-// (ShowCommandFailure).
+// (RunGuarded).
 //
 // The text editor is the desktop's default application for "text/plain", as
 // the XDG mime-application lists name it (mimeapps.list in the user's and the

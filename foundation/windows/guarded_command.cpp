@@ -2,6 +2,7 @@
 
 #include "foundation/logging/logging.h"
 #include "foundation/threads/messages.h"
+#include "platform/rtl/exception.h"
 
 namespace scribane {
 
@@ -9,17 +10,12 @@ void RunGuarded(const std::function<void()>& command)
 {
     try {
         command();
+    } catch (const EAbort&) {
+        // Ends the command quietly.
     } catch (const Exception& e) {
-        ShowCommandFailure(e);
+        DefaultLogger()->logError(QStringLiteral("command failed"), &e);
+        ShowError(e.message());
     }
-}
-
-void ShowCommandFailure(const Exception& failure)
-{
-    if (dynamic_cast<const EAbort*>(&failure))
-        return;
-    DefaultLogger()->logError(QStringLiteral("command failed"), &failure);
-    ShowError(failure.message());
 }
 
 } // namespace scribane
