@@ -152,15 +152,7 @@ TupdateForm::TupdateForm(QWidget* AOwner) : TBaseForm(AOwner)
 
     connect(checkWeb, &QRadioButton::toggled, this, [this] { checkWebClick(); });
     connect(dontAsk, &QRadioButton::toggled, this, [this] { checkWebClick(); });
-    connect(okButton, &QPushButton::clicked, this, [this] {
-        try {
-            okButtonClick();
-        } catch (const EAbort&) {
-        } catch (const Exception& e) {
-            DefaultLogger()->logError(QStringLiteral("update check"), &e);
-            ShowError(e.message());
-        }
-    });
+    connect(okButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { okButtonClick(); }); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
 
     FormInfo1 = new TFormInfo(this);
