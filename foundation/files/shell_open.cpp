@@ -3,6 +3,7 @@
 #include "foundation/files/environment.h"
 #include "foundation/text/format.h"
 #include "foundation/threads/main_thread.h"
+#include "foundation/windows/guarded_command.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -30,10 +31,11 @@ ShellOpener& editorStep()
     return opener;
 }
 
-// How long the desktop's opener is waited for. It hands the target to the
-// program that shows it and ends at once, with a status that says whether
-// that worked; one still running after this long runs the program itself
-// (the generic opener of a bare desktop does) and has opened the target.
+// How long a worker thread waits for the desktop's opener. It hands the
+// target to the program that shows it and ends at once, with a status that
+// says whether that worked; one still running after this long runs the
+// program itself (the generic opener of a bare desktop does) and has opened
+// the target.
 constexpr int kOpenerWaitMs = 10000;
 
 // The desktop's opener (xdg-open) on the PATH of the program's environment.
@@ -45,7 +47,17 @@ QString desktopOpener()
                              : QStandardPaths::findExecutable(QStringLiteral("xdg-open"), folders);
 }
 
-bool openWithDesktop(const QString& target)
+bool succeeded(const QProcess& process)
+{
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Starts the desktop's opener on `target`: false when there is none or it
+// could not start. In the main thread its answer is not waited for (an
+// opener may run as long as the program it started): when it ends with a
+// failure, `failedLater` runs then. A worker thread, which has no window to
+// keep answering, waits for the answer instead.
+bool startDesktopOpener(const QString& target, const std::function<void()>& failedLater)
 {
     const QString opener = desktopOpener();
     if (opener.isEmpty())
@@ -62,13 +74,23 @@ bool openWithDesktop(const QString& target)
         delete process;
         return false;
     }
+    if (isMainThread()) {
+        // The process object lives until the opener ends, however long
+        // that is.
+        QObject::connect(process, &QProcess::finished, process, [process, failedLater] {
+            const bool opened = succeeded(*process);
+            process->deleteLater();
+            // Outside the process's own signal: the failure may show a box.
+            if (!opened)
+                QMetaObject::invokeMethod(qApp, failedLater, Qt::QueuedConnection);
+        });
+        return true;
+    }
     if (!process->waitForFinished(kOpenerWaitMs)) {
-        // Still showing the target: the process object lives on until the
-        // opener ends.
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         return true;
     }
-    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    const bool opened = succeeded(*process);
     delete process;
     return opened;
 }
@@ -226,6 +248,17 @@ void putOnClipboard(const QString& text)
         qApp, [text] { QGuiApplication::clipboard()->setText(text); }, Qt::QueuedConnection);
 }
 
+// The steps after the desktop: the text editor, else the clipboard and the
+// failure.
+void openWithEditorOrRaise(const QString& target)
+{
+    const ShellOpener editor = editorStep() ? editorStep() : ShellOpener(openWithTextEditor);
+    if (editor(target))
+        return;
+    putOnClipboard(target);
+    throw Exception(Format(QStringLiteral("Shell command failed. It has been copied to the clipboard.\r\n%s"), {target}));
+}
+
 } // namespace
 
 QStringList DesktopTextEditorCommand(const QString& target)
@@ -248,14 +281,17 @@ QStringList DesktopTextEditorCommand(const QString& target)
 
 bool ShellOpen(const QString& target)
 {
-    const ShellOpener desktop = desktopStep() ? desktopStep() : ShellOpener(openWithDesktop);
-    if (desktop(target))
-        return true;
-    const ShellOpener editor = editorStep() ? editorStep() : ShellOpener(openWithTextEditor);
-    if (editor(target))
+    if (const ShellOpener desktop = desktopStep()) {
+        if (desktop(target))
+            return true;
+        openWithEditorOrRaise(target);
         return false;
-    putOnClipboard(target);
-    throw Exception(Format(QStringLiteral("Shell command failed. It has been copied to the clipboard.\r\n%s"), {target}));
+    }
+    const auto failedLater = [target] { RunGuarded([&target] { openWithEditorOrRaise(target); }); };
+    if (startDesktopOpener(target, failedLater))
+        return true;
+    openWithEditorOrRaise(target);
+    return false;
 }
 
 ShellOpener SetShellOpener(ShellOpener opener)

@@ -7,6 +7,12 @@
 // last resort puts the target on the clipboard and raises. Both steps are
 // replaceable, so tests launch nothing.
 //
+// A window never waits for the desktop's opener, which may run as long as
+// the browser it started: ShellOpen returns once the opener runs, and when
+// the opener later ends with a failure, the text editor and the clipboard
+// follow then and the failure is shown as a failed command's is
+// (RunGuarded).
+//
 // The text editor is the desktop's default application for "text/plain", as
 // the XDG mime-application lists name it (mimeapps.list in the user's and the
 // system's configuration and application folders), started from the Exec
@@ -23,15 +29,15 @@ namespace scribane {
 // One step of ShellOpen: true when a program took the target.
 using ShellOpener = std::function<bool(const QString& target)>;
 
-// True when the desktop opened `target` (an address such as "https://..." or
-// an absolute path), false when the text editor opened it. When neither did,
-// the target is put on the clipboard and an Exception is raised with
-// "Shell command failed. It has been copied to the clipboard.\r\n" and the
-// target.
+// True when the desktop took `target` (an address such as "https://..." or
+// an absolute path; in the main thread: its opener runs), false when the
+// text editor opened it. When neither did, the target is put on the
+// clipboard and an Exception is raised with "Shell command failed. It has
+// been copied to the clipboard.\r\n" and the target.
 bool ShellOpen(const QString& target);
 
-// Installs the desktop step (empty: xdg-open on the environment's PATH) and
-// returns the previous one.
+// Installs the desktop step (empty: xdg-open on the environment's PATH),
+// which answers at once, and returns the previous one.
 ShellOpener SetShellOpener(ShellOpener opener);
 // Installs the text-editor step (empty: the desktop's text editor) and
 // returns the previous one.

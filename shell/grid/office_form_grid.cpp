@@ -158,7 +158,7 @@ void TdefaultOfficeForm::buildGridArea()
     useFile->addWidget(editFromFilename);
     layout->addWidget(pnlUseFile);
     connect(editFromFilename, &TFileEdit::textChanged, this, [this] { editFromFilenameChange(); });
-    connect(editFromFilename, &TFileEdit::doubleClicked, this, [this] { editFromFilenameDblClick(); });
+    connect(editFromFilename, &TFileEdit::doubleClicked, this, [this] { runGuarded([this] { editFromFilenameDblClick(); }); });
 
     // A programmatic check runs the click handler too, as a user's click
     // does; checkFromFileChange keeps it from recursing.
@@ -510,11 +510,7 @@ void TdefaultOfficeForm::editFromFilenameDblClick()
     const QString name = editFromFilename->text();
     if (name.isEmpty())
         return;
-    try {
-        ShellOpen(name);
-    } catch (const Exception& e) {
-        ShowError(e.message());
-    }
+    ShellOpen(name);
 }
 
 void TdefaultOfficeForm::lblImportFormatClick()

@@ -9,6 +9,7 @@
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
 #include "foundation/threads/messages.h"
+#include "foundation/windows/guarded_command.h"
 #include "jobmodel/settings_base.h"
 #include "shell/periphery/about_box.h"
 #include "shell/main_window/edit_target.h"
@@ -363,14 +364,7 @@ void TdefaultForm::buildMenus()
 
 void TdefaultForm::runGuarded(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const EAbort&) {
-        // The silent abort ends the command quietly.
-    } catch (const Exception& e) {
-        DefaultLogger()->logError(QStringLiteral("command failed"), &e);
-        ShowError(e.message());
-    }
+    RunGuarded(command);
 }
 
 // ---------------------------------------------------------------- help and web
@@ -402,7 +396,8 @@ void TdefaultForm::onAboutButton(QObject* Sender, int which)
     const int tag = which == 3 ? 7 : which == 4 ? 4 : 0;
     if (Sender)
         SetHelpTag(Sender, tag);
-    Usermanual1Click(Sender);
+    // The about box's own loop runs this: a failure must end here.
+    runGuarded([this, Sender] { Usermanual1Click(Sender); });
 }
 
 // ---------------------------------------------------------------- small commands

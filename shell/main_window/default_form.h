@@ -319,9 +319,10 @@ protected:
     int windowTag() const { return FTag; }
 
     // ---- main-window base: closing and start-up details
-    // The window closes only through closeEvent (Escape included), and it
-    // stores its placement itself (FormClose).
+    // The window closes only through closeEvent, and it stores its
+    // placement itself (FormClose).
     void done(int result) override;
+    // Escape: nothing (it never closes the main window).
     void reject() override;
     // Whether another copy of the program held the instance lock when this
     // one started (tests replace it).

@@ -229,8 +229,8 @@ void TdefaultForm::done(int result)
 
 void TdefaultForm::reject()
 {
-    // Escape closes the window the way its close box does.
-    close();
+    // Escape never closes the main window (an editor with the keys takes
+    // it first: a grid cell cancels its edit); the close box and Exit do.
 }
 
 // ---------------------------------------------------------------- dropped files and the file-open macro

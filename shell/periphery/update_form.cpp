@@ -4,6 +4,7 @@
 #include "foundation/context/registration.h"
 #include "foundation/files/environment.h"
 #include "foundation/files/shell_open.h"
+#include "foundation/windows/guarded_command.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
 #include "foundation/text/string_loader.h"
@@ -151,15 +152,7 @@ TupdateForm::TupdateForm(QWidget* AOwner) : TBaseForm(AOwner)
 
     connect(checkWeb, &QRadioButton::toggled, this, [this] { checkWebClick(); });
     connect(dontAsk, &QRadioButton::toggled, this, [this] { checkWebClick(); });
-    connect(okButton, &QPushButton::clicked, this, [this] {
-        try {
-            okButtonClick();
-        } catch (const EAbort&) {
-        } catch (const Exception& e) {
-            DefaultLogger()->logError(QStringLiteral("update check"), &e);
-            ShowError(e.message());
-        }
-    });
+    connect(okButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { okButtonClick(); }); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
 
     FormInfo1 = new TFormInfo(this);
@@ -308,7 +301,7 @@ void TupdateForm::dateFound(const QString& line)
             {program + QStringLiteral(" v") + version});
         if (MessageDlg(question, TMsgDlgType::mtConfirmation,
                        {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}) == mrYes)
-            ShellOpen(address);
+            RunGuarded([&address] { ShellOpen(address); });
         return;
     }
     ShowInformation(TranslateFormat(

@@ -6,6 +6,7 @@
 #include "foundation/files/environment.h"
 #include "foundation/files/private_folder.h"
 #include "foundation/files/shell_open.h"
+#include "foundation/windows/guarded_command.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
@@ -847,18 +848,19 @@ void TTstatusForm::closeEvent(QCloseEvent* event)
 
 void TTstatusForm::reject()
 {
-    // Escape closes the window the same way as its close box.
+    // Escape does what the Cancel button does: a running job stops only
+    // after the question.
     if (FInCloseEvent)
         TBaseForm::reject();
     else
-        close();
+        cancelButtonClick();
 }
 
 // ---- opening results
 
 void TTstatusForm::openResult(const QString& file)
 {
-    try {
+    RunGuarded([this, &file] {
         if (!FTroubleshootingPage.isEmpty() && file == FTroubleshootingPage) {
             ShellOpen(file);
             return;
@@ -868,9 +870,7 @@ void TTstatusForm::openResult(const QString& file)
             return;
         }
         ShellOpen(file);
-    } catch (const Exception& e) {
-        ShowError(e.message());
-    }
+    });
 }
 
 void TTstatusForm::listDblClick(QTreeWidget* list)
@@ -915,11 +915,7 @@ void TTstatusForm::mnuOpencontainingfolderClick()
 
 void TTstatusForm::Label1Click()
 {
-    try {
-        ShellOpen(GetRegistration().troubleshootingPage(Label1->objectName()));
-    } catch (const Exception& e) {
-        ShowError(e.message());
-    }
+    RunGuarded([this] { ShellOpen(GetRegistration().troubleshootingPage(Label1->objectName())); });
 }
 
 bool TTstatusForm::eventFilter(QObject* watched, QEvent* event)

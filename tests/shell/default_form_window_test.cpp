@@ -408,15 +408,18 @@ TEST_F(DefaultFormWindow, JobThreadsFreedLaterAreWaitedFor)
     }
 }
 
-TEST_F(DefaultFormWindow, EscapeClosesThroughTheCloseQuery)
+TEST_F(DefaultFormWindow, EscapeNeverClosesTheWindow)
 {
     TTestMainWindow& form = start();
     form.show();
-    form.changeOccured();
-    messages->answer(mrCancel);
-    QTest::keyClick(&form, Qt::Key_Escape);
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(messages->shown().size(), 1u);
+    for (const bool changed : {false, true}) {
+        if (changed)
+            form.changeOccured();
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_TRUE(form.isVisible()) << changed;
+        EXPECT_TRUE(messages->shown().empty()) << "no question about saving";
+    }
+    EXPECT_FALSE(form.terminatedWith.has_value());
 }
 
 } // namespace

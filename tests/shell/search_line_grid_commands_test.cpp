@@ -427,5 +427,24 @@ TEST_F(SearchLineGridFormTest, EditsAndDropsMarkTheSettingsChanged)
     EXPECT_TRUE(form->hasChanged());
 }
 
+TEST_F(SearchLineGridFormTest, EscapeInACellCancelsTheEditAndNeverClosesTheWindow)
+{
+    setRows({{"a", ""}, {"b", ""}});
+    form->show();
+    grid->editCell(0, 1);
+    ASSERT_TRUE(grid->isEditing());
+    auto* editor = grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("typed"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(grid->row(0)->searchLine()->Search_Box(), QStringLiteral("a")) << "the edit is thrown away";
+    EXPECT_FALSE(form->hasChanged());
+    // A second Escape, now in the grid, does nothing either.
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(messages->shown().empty()) << "no question about saving";
+}
+
 } // namespace
 } // namespace scribane

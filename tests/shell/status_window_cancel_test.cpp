@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace scribane::testing {
@@ -35,6 +36,27 @@ TEST_F(CancelTest, YesStopsTheJobAndUnlinksTheWindow)
     EXPECT_EQ(window->thread(), nullptr);
     EXPECT_EQ(window->cancelFace(), TTstatusForm::TCancelFace::Close);
     EXPECT_FALSE(window->TimeoutTimer->isActive());
+}
+
+TEST_F(CancelTest, EscapeAsksAsCancelDoesBeforeStopping)
+{
+    linkRunningJob();
+    window->show();
+    messages->answer(mrNo);
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown().front().text, "Cancel job - are you sure?");
+    EXPECT_EQ(job.calls, QStringList({"pause", "resume"})) << "No: the job goes on";
+    EXPECT_EQ(window->thread(), &job);
+
+    messages->answer(mrYes);
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    EXPECT_EQ(messages->shown().size(), 2u);
+    EXPECT_EQ(job.calls, QStringList({"pause", "resume", "pause", "terminate", "terminateFiles", "unlink", "resume"}));
+    handleDeferredDeletes();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible()) << "the window stays with its results and backups";
+    EXPECT_EQ(window->cancelFace(), TTstatusForm::TCancelFace::Close);
 }
 
 TEST_F(CancelTest, NoOrCancelResumesTheJobAndTheTimers)

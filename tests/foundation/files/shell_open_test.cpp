@@ -4,6 +4,8 @@
 #include "foundation/files/shell_open.h"
 
 #include "platform/rtl/exception.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/stand_in_opener.h"
 #include "tests/support/test_environment.h"
 
 #include <QClipboard>
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -65,71 +68,80 @@ TEST_F(ShellOpenTest, WhenNothingOpensTheTargetGoesToTheClipboard)
     EXPECT_EQ(steps.size(), 2);
 }
 
-// The desktop's own opener (a stand-in xdg-open on PATH) is waited for: its
-// exit status says whether the target opened, and a failure ends in the
-// message, never in silence.
+// The desktop's own opener (a stand-in xdg-open on PATH) is not waited for:
+// ShellOpen returns once it runs, an opener that keeps running (its browser
+// stays its child) leaves the caller free, and one that fails ends in the
+// message, shown when it fails, never in silence.
 class DesktopOpenerTest : public ShellOpenTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(bin.isValid());
-        env->setVariable("PATH", bin.path());
         SetShellOpener({});
         SetTextEditorOpener(recording(steps, "editor", false));
     }
-    // An xdg-open that notes its argument and ends with `status`.
-    void installOpener(int status)
+    std::vector<QString> shown()
     {
-        QFile script(bin.filePath("xdg-open"));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
-                         .arg(bin.filePath("argument"))
-                         .arg(status)
-                         .toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        std::vector<QString> texts;
+        for (const MessageRequest& request : messages->shown())
+            texts.push_back(request.text);
+        return texts;
     }
-    QString argument() const
-    {
-        QFile file(bin.filePath("argument"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    QTemporaryDir bin;
     ScopedEnvironment env;
+    ScopedMessageScript messages;
 };
 
 TEST_F(DesktopOpenerTest, AnOpenerThatSucceedsOpensTheTarget)
 {
-    installOpener(0);
-    const QString target = bin.path() + "/Отчёт и письмо.docx";
+    QTemporaryDir folder;
+    const QString target = folder.path() + "/Отчёт и письмо.docx";
     QFile(target).open(QIODevice::WriteOnly);
+    StandInOpener opener(env, StandInOpener::Kind::opens);
     EXPECT_TRUE(ShellOpen(target));
-    EXPECT_EQ(argument(), target);
+    ASSERT_TRUE(opener.waitForTargets(1));
+    EXPECT_EQ(opener.targets(), QStringList{target});
+    QTest::qWait(50);
     EXPECT_TRUE(steps.isEmpty());
+    EXPECT_TRUE(shown().empty());
 }
 
-TEST_F(DesktopOpenerTest, AnOpenerThatFailsEndsInTheMessage)
+TEST_F(DesktopOpenerTest, AnOpenerThatKeepsRunningIsNotWaitedFor)
+{
+    const QString target = "https://www.example.invalid/products";
+    StandInOpener opener(env, StandInOpener::Kind::keepsRunning);
+    EXPECT_TRUE(ShellOpen(target));
+    ASSERT_TRUE(opener.waitForTargets(1));
+    EXPECT_EQ(opener.targets(), QStringList{target});
+    EXPECT_EQ(opener.running(), 1) << "ShellOpen returned while the opener runs";
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_TRUE(shown().empty());
+    // Its answer still counts when it comes: a failure is shown then.
+    opener.release(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown().empty(); }, 10000));
+    EXPECT_EQ(shown(), std::vector<QString>{"Shell command failed. It has been copied to the clipboard.\r\n" + target});
+    EXPECT_EQ(steps, QStringList({"editor " + target}));
+}
+
+TEST_F(DesktopOpenerTest, AnOpenerThatFailsEndsInTheMessageWhenItFails)
 {
     for (const QString& target : {QStringLiteral("https://www.example.invalid/products"),
                                   QStringLiteral("/nowhere/Products.Txt")}) {
         SCOPED_TRACE(target.toStdString());
         steps.clear();
-        installOpener(4);
-        QString message;
-        try {
-            ShellOpen(target);
-        } catch (const Exception& e) {
-            message = e.message();
-        }
-        EXPECT_EQ(argument(), target);
+        const size_t before = shown().size();
+        StandInOpener opener(env, StandInOpener::Kind::fails);
+        EXPECT_TRUE(ShellOpen(target)) << "the opener's answer comes later";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown().size() > before; }, 10000));
+        EXPECT_EQ(opener.targets(), QStringList{target});
         EXPECT_EQ(steps, QStringList({"editor " + target}));
-        EXPECT_EQ(message, "Shell command failed. It has been copied to the clipboard.\r\n" + target);
+        EXPECT_EQ(shown().back(), "Shell command failed. It has been copied to the clipboard.\r\n" + target);
+        EXPECT_EQ(messages->shown().back().type, TMsgDlgType::mtError);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), target);
     }
 }
 
-TEST_F(DesktopOpenerTest, WithoutAnOpenerTheTextEditorIsTried)
+TEST_F(DesktopOpenerTest, WithoutAnOpenerTheTextEditorIsTriedAtOnce)
 {
+    StandInOpener opener(env, StandInOpener::Kind::missing);
     SetTextEditorOpener(recording(steps, "editor", true));
     EXPECT_FALSE(ShellOpen("/docs/a.log"));
     EXPECT_EQ(steps, QStringList({"editor /docs/a.log"}));
