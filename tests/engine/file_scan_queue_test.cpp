@@ -46,6 +46,24 @@ TEST_F(ScanQueue, RestartSkipsUpToAndIncludingTheRestartDocumentInTheJobsOrder)
     EXPECT_EQ(totalFiles, 2);
 }
 
+// The stopped job saved the restart document, whose new date lies outside
+// the job's date window: it is met all the same, and the job goes on after it.
+TEST_F(ScanQueue, RestartDocumentSavedOutOfTheDateWindowIsStillMet)
+{
+    const QDate day(2024, 3, 10);
+    for (const char* name : {"a.docx", "b.docx", "c.docx"}) {
+        QFile file(makeFile(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(day, QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+    makeFile(QStringLiteral("b.docx"), "saved by the stopped job");
+    settings->SetHasEndDate(true);
+    settings->SetEndDate(QDateTime(day.addDays(1), QTime(0, 0)));
+    settings->SetRestartFileName(root + "b.docx");
+    EXPECT_EQ(runScan(), QStringList{root + "c.docx"});
+    EXPECT_TRUE(reporter.errors().isEmpty()) << reporter.errors().join('\n').toStdString();
+}
+
 TEST_F(ScanQueue, RestartDocumentNeverMetSkipsEveryName)
 {
     for (const char* name : {"a.docx", "b.docx", "c.docx"})
