@@ -1,7 +1,7 @@
 #pragma once
 // The product's job thread: it drives Microsoft Word. It connects to Word,
-// takes the documents from the scan's queue in alphabetical order, opens
-// each, removes its protection, searches the places the job looks in, saves
+// takes the documents from the scan's queue in the order the scan met them,
+// opens each, removes its protection, searches the places the job looks in, saves
 // or closes it, restores protection and the file's details, and reports one
 // row for it. An error in one document gives that document's row; the job
 // goes on with the next.

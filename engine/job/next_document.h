@@ -9,7 +9,7 @@ namespace scribane {
 
 class TDocumentQueue;
 
-// Takes the next document (the alphabetically smallest queued name) into
+// Takes the next document (the first name queued) into
 // `name`. While the queue is empty, the scan has not ended and the job is not
 // stopped, it asks the scan for more names (needMoreFiles) and waits for
 // filesAvailable a second at a time, asking `checkTerminated` after every

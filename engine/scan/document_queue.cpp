@@ -1,6 +1,7 @@
 #include "engine/scan/document_queue.h"
 
 #include <chrono>
+#include <utility>
 
 namespace scribane {
 
@@ -31,23 +32,10 @@ bool TManualResetEvent::waitFor(int timeoutMs)
     return FChanged.wait_for(hold, std::chrono::milliseconds(timeoutMs), [this] { return FSet; });
 }
 
-bool TDocumentQueue::NameOrder::operator()(const Entry& a, const Entry& b) const
-{
-    const int folded = QString::localeAwareCompare(a.folded, b.folded);
-    if (folded != 0)
-        return folded < 0;
-    return a.name < b.name;
-}
-
-bool TDocumentQueue::comesBefore(const QString& a, const QString& b)
-{
-    return NameOrder()({a.toCaseFolded(), a}, {b.toCaseFolded(), b});
-}
-
 int TDocumentQueue::add(const QString& name)
 {
     QMutexLocker hold(&FLock);
-    FNames.insert({name.toCaseFolded(), name});
+    FNames.push_back(name);
     return static_cast<int>(FNames.size());
 }
 
@@ -56,8 +44,8 @@ bool TDocumentQueue::takeFirst(QString& name)
     QMutexLocker hold(&FLock);
     if (FNames.empty())
         return false;
-    name = FNames.begin()->name;
-    FNames.erase(FNames.begin());
+    name = std::move(FNames.front());
+    FNames.pop_front();
     return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The queue of document names between the file scan (producer) and the job
-// thread (consumer). Names are kept sorted without regard to case in the
-// locale's collation (names equal but for case sort by their exact text: on
-// Linux they are two documents); a name already queued is ignored. The job
-// thread takes the smallest name, not the first found.
+// thread (consumer). The job thread takes the names in the order the scan
+// queued them, whatever the timing of the two threads: the order a job takes
+// its documents in is the order its scan meets them in, the same in every run
+// over the same folders, which is what lets a stopped job be resumed from the
+// name of the document it was in (TGetFilesThread::addFile). The scan offers
+// each name once.
 //
 // The lock guards the names; the two manual-reset events are waited on in
 // steps of at most a second, so a signal reset just after it was set is never
@@ -14,8 +16,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
-#include <set>
 
 namespace scribane {
 
@@ -36,13 +38,9 @@ private:
 
 class TDocumentQueue {
 public:
-    // The order in which the job takes names: true when `a` comes before
-    // `b`. The resumption of a stopped job skips by the same order.
-    static bool comesBefore(const QString& a, const QString& b);
-
-    // Queues `name` unless an equal name is queued; returns the count after.
+    // Queues `name` last; returns the count after.
     int add(const QString& name);
-    // Takes the smallest name in one locked step; false when empty.
+    // Takes the first name queued in one locked step; false when empty.
     bool takeFirst(QString& name);
     int count() const;
     void clear();
@@ -58,16 +56,8 @@ public:
     std::atomic<int> totalFolders{0};
 
 private:
-    // A name with its case-folded form, folded once when it is queued.
-    struct Entry {
-        QString folded;
-        QString name;
-    };
-    struct NameOrder {
-        bool operator()(const Entry& a, const Entry& b) const;
-    };
     mutable QMutex FLock;
-    std::set<Entry, NameOrder> FNames;
+    std::deque<QString> FNames;
 };
 
 // What the scan reports into: the job thread's rows and status line, which it

@@ -11,6 +11,7 @@
 #include "foundation/text/string_loader.h"
 #include "jobmodel/office_base.h"
 #include "platform/system/last_error.h"
+#include "platform/system/own_temporary_files.h"
 #include "platform/webdav/net_errors.h"
 #include "platform/webdav/remote_path.h"
 #include "platform/webdav/unc_names.h"
@@ -57,6 +58,19 @@ bool isOwnFile(const QString& name)
     return name.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive) ||
            (name.startsWith(QLatin1String(".~")) && name.endsWith(QLatin1String(".tmp"))) ||
            name.startsWith(QLatin1String(".scribane-copy-"));
+}
+
+// Whether two names are the same once the letters a to z of both are
+// upper-cased (other letters are compared as they are).
+bool sameNameButForLetterCase(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto upper = [](QChar c) { return c >= u'a' && c <= u'z' ? QChar(c.unicode() - (u'a' - u'A')) : c; };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i]))
+            return false;
+    return true;
 }
 
 bool hasWildcard(const QString& mask)
@@ -250,6 +264,7 @@ bool TGetFilesThread::getDOCfiles(const QString& path, TFolderScan& folderScan)
     if (Terminated())
         return true;
     DefaultLogger()->logInfo(QStringLiteral("  searching for files of type: ") + FSettings.FileType());
+    removeOwnLeftovers(path);
     bool listed = true;
     QString fileSpecs = FSettings.FileType();
     while (!fileSpecs.isEmpty() && !Terminated()) {
@@ -300,6 +315,7 @@ void TGetFilesThread::followTree(const QString& prependPath, const QString& file
 {
     DefaultLogger()->logDebug(QStringLiteral("followTree: %s (%s) - isSharePoint = %s"),
                               {prependPath, filespec, QStringLiteral("False")});
+    removeOwnLeftovers(prependPath);
     if (FSettings.Search_Subdir()) {
         const TFolderListing folders = listFolder(prependPath, QStringLiteral("*.*"));
         if (folders.error == platform::ERROR_PATH_NOT_FOUND) {
@@ -344,6 +360,12 @@ void TGetFilesThread::followTree(const QString& prependPath, const QString& file
         reportFoldersStatus();
 }
 
+void TGetFilesThread::removeOwnLeftovers(const QString& folder)
+{
+    if (!IsSharePointPath(folder))
+        platform::removeStaleOwnFiles(folder);
+}
+
 void TGetFilesThread::passOverSpecial(const QString& folder, const TFolderEntry& entry)
 {
     const QString shown = folder + (entry.undecodableName.isEmpty() ? entry.name : EscapedFileName(entry.undecodableName));
@@ -386,8 +408,13 @@ void TGetFilesThread::offerEntry(const QString& folder, const TFolderEntry& entr
     // An Office owner file ("~$name.docx") is never a document of a list.
     if (fromList && entry.name.startsWith(QLatin1Char('~')))
         return;
-    if (!fromList && !FDateWindow->contains(entry.lastModified))
+    if (!fromList && !FDateWindow->contains(entry.lastModified)) {
+        // The stopped job may have saved the restart document, giving it a
+        // date outside the window: it is met all the same.
+        if (FWaitingForRightFile && isRestartDocument(folder + entry.name))
+            FWaitingForRightFile = false;
         return;
+    }
     const QString fileName = folder + entry.name;
     if (entry.readOnly && !FSettings.justfind && !FSettings.ReadOnly()) {
         FParent.addScanError(TranslateFormat(5150, QStringLiteral("%s-Read Only file skipped"), {fileName}), fileName);
@@ -406,21 +433,17 @@ void TGetFilesThread::addFile(const QString& fileName)
     if (FNameObserver)
         FNameObserver(fileName);
 
-    // A resumed job: the stopped job took its names in the queue's order
-    // and wrote the one it had started last to the restart file. Every name
-    // that comes before it in that order was done, whatever order the scan
-    // meets them in; the restart document itself, stopped while it was
-    // processed, is skipped too.
-    const QString restartFileName = FSettings.RestartFileName();
-    if (!restartFileName.isEmpty()) {
-        if (fileName == restartFileName) {
+    // A resumed job: the stopped job took its names in the order its scan
+    // met them, the order this scan meets them in, and wrote the one it had
+    // started last to the restart file. Every name met before it was done;
+    // the restart document itself, stopped while it was processed, is
+    // skipped too.
+    if (FWaitingForRightFile) {
+        if (isRestartDocument(fileName))
             FWaitingForRightFile = false;
-            return;
-        }
-        if (TDocumentQueue::comesBefore(fileName, restartFileName)) {
+        else
             ++FRestartFilesSkipped;
-            return;
-        }
+        return;
     }
 
     const int count = FQueue.add(fileName);
@@ -428,6 +451,11 @@ void TGetFilesThread::addFile(const QString& fileName)
     FQueue.filesAvailable.set();
     if (count > PauseAboveCount)
         waitForRoomInQueue();
+}
+
+bool TGetFilesThread::isRestartDocument(const QString& fileName) const
+{
+    return sameNameButForLetterCase(fileName, FSettings.RestartFileName());
 }
 
 void TGetFilesThread::waitForRoomInQueue()

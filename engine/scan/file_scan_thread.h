@@ -10,10 +10,16 @@
 // followed by filesAvailable. Above 999 queued names the scan waits until the
 // job thread has brought the queue down to 99.
 //
+// The job takes the names in the order the scan meets them: each folder's
+// listing in name order, a folder's own documents before its sub-folders' in
+// a folder scan, the entries of a list in their order. Run again over the same
+// folders, a scan meets the same names in the same order, so a resumed job
+// skips exactly what the stopped one took before its restart document.
+//
 // Names are file-system names: two names that differ only in letter case are
-// two documents, and the restart document is met only by its exact name. Only
-// regular files (links followed) are documents; links to folders are not
-// walked into.
+// two documents; the restart document is met by its name with the letters a
+// to z upper-cased on both sides. Only regular files (links followed) are
+// documents; links to folders are not walked into.
 
 #include "engine/scan/scan_date_window.h"
 #include "foundation/threads/gui_synchronizable_thread.h"
@@ -107,6 +113,10 @@ private:
     // (once per scan) and is passed over: true for such an entry.
     bool passOverUndecodable(const QString& folder, const TFolderEntry& entry);
     void reportFoldersStatus();
+    // Removes what saves and backup copies cut short (the program or its
+    // Word host killed) left in a local folder: only files known for ours
+    // that no live process holds.
+    void removeOwnLeftovers(const QString& folder);
     // One listing: of a local folder, or of a SharePoint folder address
     // through the scan's SharePoint object.
     TFolderListing listFolder(const QString& folder, const QString& mask);
@@ -132,6 +142,8 @@ private:
     // The scan's SharePoint object, its work shown in the status window.
     void makeSharePoint();
     void waitForRoomInQueue();
+    // Whether `fileName` names the restart document.
+    bool isRestartDocument(const QString& fileName) const;
 
     IScanReporter& FParent;
     TOfficeBase& FSettings;

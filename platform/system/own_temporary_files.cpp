@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -96,9 +97,11 @@ int createMarkedFile(const QString& path, mode_t mode)
     }
     // Where the filesystem keeps no extended attributes the file stays
     // unmarked, and a leftover of it is never taken for ours.
-    ::fsetxattr(fd, kMarkName, kMarkValue, sizeof kMarkValue - 1, 0);
+    markFile(fd);
     return fd;
 }
+
+bool markFile(int fd) { return ::fsetxattr(fd, kMarkName, kMarkValue, sizeof kMarkValue - 1, 0) == 0; }
 
 bool isMarkedFile(int fd)
 {
@@ -110,6 +113,36 @@ bool isMarkedFile(int fd)
 void unmarkFile(int fd) { ::fremovexattr(fd, kMarkName); }
 
 bool isMarkAttribute(const char* attribute) { return std::strcmp(attribute, kMarkName) == 0; }
+
+namespace {
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+bool isLetterOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+} // namespace
+
+bool isSaveTemporaryName(const char* name)
+{
+    // ".~" [name "."] 16 hexadecimal digits ".tmp"
+    const std::size_t length = std::strlen(name);
+    constexpr std::size_t digits = 16;
+    constexpr std::size_t shortest = 2 + digits + 4;
+    if (length < shortest || std::strncmp(name, ".~", 2) != 0 || std::strcmp(name + length - 4, ".tmp") != 0)
+        return false;
+    const char* first = name + length - 4 - digits;
+    if (!std::all_of(first, first + digits, isHexDigit))
+        return false;
+    // Older versions put the document's name and a dot between the two.
+    return length == shortest || (length > shortest + 1 && first[-1] == '.');
+}
+
+bool isCopyTemporaryName(const char* name)
+{
+    constexpr std::size_t prefix = sizeof CopyNamePrefix - 1;
+    return std::strlen(name) == prefix + 6 && std::strncmp(name, CopyNamePrefix, prefix) == 0 &&
+           std::all_of(name + prefix, name + prefix + 6, isLetterOrDigit);
+}
 
 namespace {
 
@@ -260,6 +293,11 @@ void removeNewStaleMarkedFiles(const QString& folder, const char* kind, const st
     }
     // What was removed is this process's own change.
     modificationTime(native, &look.modified);
+}
+
+void removeStaleOwnFiles(const QString& folder)
+{
+    removeNewStaleMarkedFiles(folder, "own", [](const char* name) { return isSaveTemporaryName(name) || isCopyTemporaryName(name); });
 }
 
 void noteOwnFolderChange(const QString& folder)

@@ -29,6 +29,9 @@ bool linkUnnamedFile(int fd, const QString& path);
 // Creates `path` exclusively with `mode`, locked and marked as ours. -1 with
 // errno.
 int createMarkedFile(const QString& path, mode_t mode);
+// Marks the file `fd` as ours; false where the filesystem keeps no extended
+// attributes (or the file may not be given one).
+bool markFile(int fd);
 // Whether the file `fd` carries the mark.
 bool isMarkedFile(int fd);
 // Takes the mark off, before the file is put in place.
@@ -54,6 +57,20 @@ void removeNewStaleMarkedFiles(const QString& folder, const char* kind, const st
 // its own in place after removeNewStaleMarkedFiles), so that the change does
 // not have the folder listed again.
 void noteOwnFolderChange(const QString& folder);
+
+// The names the program's files have from the moment they are named until
+// they are put in place: a save's (".~", 16 hexadecimal digits, ".tmp", or
+// as older versions made it, ".~", a name, a dot, the digits, ".tmp") and a
+// backup copy's (CopyNamePrefix and six letters or digits).
+inline constexpr char CopyNamePrefix[] = ".scribane-copy-";
+bool isSaveTemporaryName(const char* name);
+bool isCopyTemporaryName(const char* name);
+
+// Removes, as removeNewStaleMarkedFiles does, the files in `folder` that
+// saves and backup copies cut short left under those names: only files that
+// carry the mark and whose lock no live process holds, so that a file of the
+// same form that someone else made is never removed.
+void removeStaleOwnFiles(const QString& folder);
 
 // Whether unnamed files may be made (on unless turned off, which tests do to
 // take the way of filesystems that lack them).

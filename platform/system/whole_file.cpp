@@ -251,6 +251,11 @@ QString syncFolderOf(const QString& fileName)
     return error == 0 ? QString() : systemText(error);
 }
 
+void tellDiskStep(DiskStep step, const QString& path)
+{
+    tell(step, path);
+}
+
 DiskStepListener setDiskStepListener(DiskStepListener listener)
 {
     const std::lock_guard guard(listenerLock);

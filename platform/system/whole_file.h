@@ -77,11 +77,16 @@ QString writeWholeFile(const QString& fileName, const QByteArray& bytes, NewFile
 // synced; otherwise why not.
 QString syncFolderOf(const QString& fileName);
 
-// What reaches the disk, step by step, for a test that checks the order: the
-// new file's data synced, the rename into the target's name, a folder synced.
-enum class DiskStep { FileSynced, Renamed, FolderSynced };
+// What reaches the disk, step by step, for a test that checks the order (or
+// stops a process at a step): the new file's data synced, the new file named
+// beside its target (the path is that name), the rename (or exchange) into
+// the target's name, a folder synced. Document saves and backup copies tell
+// their steps too.
+enum class DiskStep { FileSynced, Renamed, FolderSynced, Named };
 using DiskStepListener = std::function<void(DiskStep step, const QString& path)>;
 // Installs `listener` (empty: none) for every thread; returns the one before.
 DiskStepListener setDiskStepListener(DiskStepListener listener);
+// Tells the listener, if any, of a step.
+void tellDiskStep(DiskStep step, const QString& path);
 
 } // namespace scribane::platform

@@ -7,6 +7,7 @@
 #include "foundation/text/format.h"
 #include "platform/rtl/exception.h"
 #include "platform/system/own_temporary_files.h"
+#include "platform/system/whole_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -81,12 +82,10 @@ QString newSharePointBackupFolder()
 
 namespace {
 
-const char kCopyPrefix[] = ".scribane-copy-";
-
 QString randomCopyName(const QString& folder)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString name = folder + QLatin1Char('/') + QLatin1String(kCopyPrefix);
+    QString name = folder + QLatin1Char('/') + QLatin1String(platform::CopyNamePrefix);
     for (int i = 0; i < 6; ++i)
         name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
     return name;
@@ -155,15 +154,15 @@ bool CopyFileReplacing(const QString& source, const QString& destination)
         return false;
     // The copy has no name until it is whole, where the filesystem allows: a
     // copy cut short (the program killed) leaves nothing. Elsewhere its name
-    // is marked as ours, and the leftovers of copies cut short go first.
+    // is marked as ours, and the leftovers of copies cut short go first. Once
+    // named it is marked as ours until it is in place, so that a copy cut
+    // short at any step leaves nothing that is not known for ours.
     const QString folder = QFileInfo(destination).absolutePath();
     QString named;
     int fd = platform::openUnnamedFile(folder, 0600);
     const bool marked = fd < 0;
     if (marked) {
-        platform::removeNewStaleMarkedFiles(folder, "copy", [](const char* name) {
-            return std::strncmp(name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0;
-        });
+        platform::removeStaleOwnFiles(folder);
         for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
             named = randomCopyName(folder);
             fd = platform::createMarkedFile(named, 0600);
@@ -192,7 +191,13 @@ bool CopyFileReplacing(const QString& source, const QString& destination)
     struct stat status {};
     if (::fstat(in.handle(), &status) == 0)
         ::fchmod(fd, status.st_mode & 0777);
+    // The copy reaches the disk before it takes the backup's name: after a
+    // power cut that name holds a whole copy or the one before.
+    if (::fsync(fd) != 0)
+        return abandon();
+    platform::tellDiskStep(platform::DiskStep::FileSynced, destination);
     if (named.isEmpty()) {
+        platform::markFile(fd);
         for (int attempt = 0; attempt < 16 && named.isEmpty(); ++attempt) {
             const QString candidate = randomCopyName(folder);
             if (platform::linkUnnamedFile(fd, candidate))
@@ -202,14 +207,16 @@ bool CopyFileReplacing(const QString& source, const QString& destination)
         }
         if (named.isEmpty())
             return abandon();
-    } else {
-        platform::unmarkFile(fd);
     }
+    platform::tellDiskStep(platform::DiskStep::Named, named);
     if (!renameReplacing(named, destination))
         return abandon();
+    platform::tellDiskStep(platform::DiskStep::Renamed, destination);
+    platform::unmarkFile(fd);
     if (marked)
         platform::noteOwnFolderChange(folder);
     ::close(fd);
+    platform::syncFolderOf(destination);
     return true;
 }
 

@@ -1,12 +1,42 @@
 // A stopped job resumed from its restart document: the documents before it
-// in the order the job takes them, and the restart document itself, are
-// skipped whatever order the scan meets them in; every later one is done,
-// and the run ends with 0 when they go well.
+// in the order the job takes them (the order its scan meets them in), and
+// the restart document itself, are skipped; every later one is done, and the
+// run ends with 0 when they go well.
 #include "tests/app/unattended_run_fixture.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <signal.h>
 
 namespace {
 
 using namespace scribane::testing;
+
+// A power cut, as far as a test can make one: the program stopped first, so
+// that it starts nothing more, then its processes killed, its own last.
+void killWithItsChildren(qint64 program)
+{
+    ::kill(pid_t(program), SIGSTOP);
+    QList<pid_t> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isProcess = false;
+        const pid_t pid = pid_t(entry.toInt(&isProcess));
+        if (!isProcess)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == program)
+            children << pid;
+    }
+    for (const pid_t child : children)
+        ::kill(child, SIGKILL);
+    ::kill(pid_t(program), SIGKILL);
+}
 
 class UnattendedResume : public UnattendedRun {
 protected:
@@ -43,16 +73,16 @@ protected:
     QMap<QString, QByteArray> before;
 };
 
-TEST_F(UnattendedResume, TheDocumentsAfterTheRestartDocumentAreDoneWhateverOrderTheyAreNamedIn)
+TEST_F(UnattendedResume, TheDocumentsNamedAfterTheRestartDocumentAreDone)
 {
     const QString report = root.filePath(QStringLiteral("report.xml"));
-    // Named last first: the scan meets them in the reverse of the job's order.
+    // Named last first: the job takes them in the order they are named.
     EXPECT_EQ(run({"/F=" + resumingJob(documents[1]), "/REPORT=" + report, documents[2], documents[1], documents[0], "/G"}),
               0)
         << printed();
-    EXPECT_TRUE(unchanged(0));
+    EXPECT_FALSE(unchanged(0)) << "the document named after the restart document was skipped";
     EXPECT_TRUE(unchanged(1));
-    EXPECT_FALSE(unchanged(2)) << "the document after the restart document was skipped";
+    EXPECT_TRUE(unchanged(2));
     EXPECT_TRUE(output.startsWith("Scribane: 1 documents processed: 1 changed, 0 unchanged, 0 failed; ")) << printed();
     QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << printed();
@@ -60,6 +90,58 @@ TEST_F(UnattendedResume, TheDocumentsAfterTheRestartDocumentAreDoneWhateverOrder
     EXPECT_TRUE(text.contains(documents[1] + QStringLiteral(": Note: 1 files skipped, as was the document being processed "
                                                              "when the job stopped: check it")))
         << text.toStdString();
+}
+
+// A power cut: the program and its Word host killed while the restart file
+// names a document of the first thousand of 1,100 documents and a
+// subfolder's two, which the scan has not reached yet; the job resumed from
+// that name changes every document exactly once, and
+// the folder holds nothing of the program's afterwards.
+TEST_F(UnattendedResume, AJobKilledWithItsHostAndResumedChangesEveryDocumentOnce)
+{
+    const QString many = root.filePath(QStringLiteral("many"));
+    ASSERT_TRUE(QDir().mkpath(many + QStringLiteral("/a")));
+    QStringList all;
+    for (int i = 0; i < 1100; ++i)
+        all << many + QStringLiteral("/m%1.docx").arg(i, 4, 10, QLatin1Char('0'));
+    all << many + QStringLiteral("/a/a1.docx") << many + QStringLiteral("/a/a2.docx");
+    for (const QString& document : all)
+        ASSERT_TRUE(QFile::copy(copies + QStringLiteral("/Garden club newsletter.docx"), document));
+    // Changed twice, a document would say "colourss".
+    auto job = [&](const QString& name, const QString& restart) {
+        return writeJob(name, {{"<StartFolder/>", "<StartFolder>" + many.toUtf8() + "</StartFolder>"},
+                               {"<FileMode>2</FileMode>", "<FileMode>0</FileMode>"},
+                               {"<RestartFileName/>", "<RestartFileName>" + restart.toUtf8() + "</RestartFileName>"},
+                               {"<ReplaceWith>color</ReplaceWith>", "<ReplaceWith>colours</ReplaceWith>"}});
+    };
+    const QString stopped = job(QStringLiteral("many.SBJ"), QString());
+    const QString stopAt = many + QStringLiteral("/m0300.docx");
+    auto restartName = [&] {
+        QFile file(stopped + QStringLiteral(".restart"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().mid(3)).trimmed() : QString();
+    };
+    run({"/F=" + stopped, "/G"}, {}, [&] {
+        QDeadlineTimer deadline(120000);
+        while (restartName() != stopAt && !deadline.hasExpired())
+            QThread::usleep(200);
+        killWithItsChildren(runningProgram);
+    });
+    ASSERT_EQ(restartName(), stopAt) << printed();
+
+    const QString resumed = job(QStringLiteral("resumed many.SBJ"), restartName());
+    EXPECT_EQ(run({"/F=" + resumed, "/G"}), 0) << printed();
+    EXPECT_TRUE(output.startsWith("Scribane: 801 documents processed: 801 changed, 0 unchanged, 0 failed; ")) << printed();
+    for (const QString& document : all) {
+        const QByteArray text = partText(document, QStringLiteral("word/document.xml"));
+        EXPECT_FALSE(text.contains("colourss")) << document.toStdString();
+        // The document the power cut came in may be left as it was.
+        if (document != stopAt) {
+            EXPECT_EQ(text.count("colours"), 1) << document.toStdString();
+        }
+    }
+    QDirIterator left(many, {QStringLiteral(".~*"), QStringLiteral(".scribane-copy-*")}, QDir::Files | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    EXPECT_FALSE(left.hasNext()) << left.next().toStdString();
 }
 
 TEST_F(UnattendedResume, AResumeFromTheLastDocumentHasNothingLeftAndEndsWithZero)

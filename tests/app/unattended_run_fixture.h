@@ -78,7 +78,8 @@ protected:
     // environment; an empty value takes the variable out); its exit code,
     // or -1 when it did not end by itself within `timeLimitSeconds`. What it
     // printed is in `output` (stdout) and `errors` (stderr). `meanwhile`,
-    // when given, is called once the program has started.
+    // when given, is called once the program has started (its process id
+    // in `runningProgram`).
     int run(const QStringList& arguments, const QMap<QString, QString>& variables = {},
             const std::function<void()>& meanwhile = {})
     {
@@ -104,6 +105,7 @@ protected:
         program.start(kProgram, arguments);
         if (!program.waitForStarted(10000))
             return -1;
+        runningProgram = program.processId();
         if (meanwhile)
             meanwhile();
         const bool ended = program.waitForFinished(timeLimitSeconds * 1000);
@@ -192,6 +194,7 @@ protected:
     QString copies;
     QByteArray output;
     QByteArray errors;
+    qint64 runningProgram = 0;
     QMap<QString, QByteArray> bundledBefore;
     QMap<QString, QByteArray> installedBefore;
     QByteArray installedJob;

@@ -9,25 +9,20 @@
 namespace scribane {
 namespace {
 
-TEST(DocumentQueue, TakesNamesAlphabeticallyWithoutRegardToCase)
+// The job takes the names in the order the scan queued them, not in name
+// order: a resumed job skips by the scan's order.
+TEST(DocumentQueue, TakesNamesInTheOrderTheyWereQueued)
 {
     TDocumentQueue queue;
     queue.add(QStringLiteral("/d/b.docx"));
     queue.add(QStringLiteral("/d/C.docx"));
-    queue.add(QStringLiteral("/d/a.docx"));
-    EXPECT_EQ(queue.add(QStringLiteral("/d/a.docx")), 3); // already queued
+    EXPECT_EQ(queue.add(QStringLiteral("/d/a/a.docx")), 3);
     QString name;
     QStringList order;
     while (queue.takeFirst(name))
         order << name;
-    EXPECT_EQ(order, QStringList({"/d/a.docx", "/d/b.docx", "/d/C.docx"}));
-}
-
-TEST(DocumentQueue, NamesDifferingOnlyInCaseAreTwoDocuments)
-{
-    TDocumentQueue queue;
-    queue.add(QStringLiteral("/d/Report.docx"));
-    EXPECT_EQ(queue.add(QStringLiteral("/d/report.docx")), 2);
+    EXPECT_EQ(order, QStringList({"/d/b.docx", "/d/C.docx", "/d/a/a.docx"}));
+    EXPECT_EQ(queue.count(), 0);
 }
 
 TEST(ManualResetEvent, StaysSetUntilReset)

@@ -178,6 +178,8 @@ TEST_F(FolderScan, MeetsAFoldersOwnFilesBeforeItsSubFolders)
     EXPECT_EQ(positionInScan(a), 1);
     EXPECT_EQ(positionInScan(ab), 2);
     EXPECT_EQ(positionInScan(c), 3);
+    // The job takes them in that order, not in the order of their names.
+    EXPECT_EQ(runScan(), (QStringList{top, a, ab, c}));
 
     settings->SetSearch_Subdir(false);
     EXPECT_EQ(runScan(), QStringList{top});

@@ -5,6 +5,9 @@
 
 #include "engine/scan/folder_listing.h"
 #include "file_scan_support.h"
+#include "platform/system/own_temporary_files.h"
+
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,6 +57,51 @@ TEST_F(OwnFilesScan, BackupCopiesAndTemporaryFilesAreNeverDocuments)
         EXPECT_EQ(runScan(), QStringList{report});
     }
     EXPECT_TRUE(reporter.errors().isEmpty()) << qPrintable(reporter.errors().join('\n'));
+}
+
+// A run over a folder removes what saves and backup copies killed there left
+// (files under their names that carry the program's mark, that no live
+// process holds), in a folder scan and through a list, in sub-folders too;
+// files of others under such names, and one still being written, are kept.
+TEST_F(OwnFilesScan, TheLeftoversOfKilledSavesAndCopiesGoWithTheNextRun)
+{
+    const QStringList leftovers = {"d/.~0123456789abcdef.tmp", "d/.~report.docx.0123456789abcdef.tmp",
+                                   "d/.scribane-copy-AbC123", "d/sub/.~fedcba9876543210.tmp"};
+    const QStringList othersFiles = {"d/.~00000000000000aa.tmp", "d/.scribane-copy-mine01", "d/.scribane-copy-x",
+                                     "d/.~notes.tmp", "d/sub/.scribane-copy-Zz9Zz9"};
+    const QString report = makeFile(QStringLiteral("d/report.docx"));
+    makeFile(QStringLiteral("d/sub/letter.docx"));
+    for (const QString& name : othersFiles)
+        makeFile(name, "not ours");
+    const auto makeLeftovers = [&] {
+        for (const QString& name : leftovers) {
+            const int fd = platform::createMarkedFile(root + name, 0600);
+            ASSERT_GE(fd, 0) << name.toStdString();
+            ::close(fd); // as a killed process leaves it: unlocked
+        }
+    };
+    // Being written by a live process: kept.
+    const int live = platform::createMarkedFile(root + "d/.scribane-copy-Live01", 0600);
+    ASSERT_GE(live, 0);
+
+    settings->SetFileMode(0);
+    settings->SetStartFolder(root + "d");
+    for (const bool list : {false, true}) {
+        SCOPED_TRACE(list ? "a list" : "a folder scan");
+        makeLeftovers();
+        if (list)
+            useList({report});
+        runScan();
+        for (const QString& name : leftovers)
+            EXPECT_FALSE(QFileInfo::exists(root + name)) << name.toStdString();
+        for (const QString& name : othersFiles) {
+            QFile file(root + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_EQ(file.readAll(), QByteArray("not ours"));
+        }
+        EXPECT_TRUE(QFileInfo::exists(root + "d/.scribane-copy-Live01"));
+    }
+    ::close(live);
 }
 
 // A backup copy named on its own is not taken either, and the row says why.

@@ -30,34 +30,130 @@ bool eventually(Condition condition)
     return true;
 }
 
-TEST_F(ScanQueue, RestartSkipsUpToAndIncludingTheRestartDocumentInTheQueuesOrder)
+TEST_F(ScanQueue, RestartSkipsUpToAndIncludingTheRestartDocumentInTheJobsOrder)
 {
-    QStringList names;
-    // Made in another order than the queue's, and met in the folder's.
+    // Made in another order than the folder lists them in.
     for (const char* name : {"e.docx", "c.docx", "a.docx", "D.docx", "b.docx"})
-        names << makeFile(QString::fromLatin1(name));
-    std::sort(names.begin(), names.end(), TDocumentQueue::comesBefore);
-    ASSERT_TRUE(names[3].endsWith(QLatin1String("/D.docx")));
-    settings->SetRestartFileName(names[2]);
-    EXPECT_EQ(runScan(), names.mid(3));
+        makeFile(QString::fromLatin1(name));
+    // Typed in another letter case than the file's.
+    const QString restart = (root + "c.docx").toUpper();
+    settings->SetRestartFileName(restart);
+    EXPECT_EQ(runScan(), (QStringList{root + "D.docx", root + "e.docx"}));
     EXPECT_TRUE(reporter.errors().isEmpty()) << reporter.errors().join('\n').toStdString();
     EXPECT_EQ(reporter.infos(),
               QStringList{"Note: 2 files skipped, as was the document being processed when the job stopped: check it"});
-    EXPECT_EQ(reporter.statuses().value(0), "Searching for restart file [" + names[2] + "]");
+    EXPECT_EQ(reporter.statuses().value(0), "Searching for restart file [" + restart + "]");
     EXPECT_EQ(totalFiles, 2);
 }
 
-TEST_F(ScanQueue, RestartDocumentNeverMetSkipsTheNamesBeforeIt)
+// The stopped job saved the restart document, whose new date lies outside
+// the job's date window: it is met all the same, and the job goes on after it.
+TEST_F(ScanQueue, RestartDocumentSavedOutOfTheDateWindowIsStillMet)
+{
+    const QDate day(2024, 3, 10);
+    for (const char* name : {"a.docx", "b.docx", "c.docx"}) {
+        QFile file(makeFile(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(day, QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+    makeFile(QStringLiteral("b.docx"), "saved by the stopped job");
+    settings->SetHasEndDate(true);
+    settings->SetEndDate(QDateTime(day.addDays(1), QTime(0, 0)));
+    settings->SetRestartFileName(root + "b.docx");
+    EXPECT_EQ(runScan(), QStringList{root + "c.docx"});
+    EXPECT_TRUE(reporter.errors().isEmpty()) << reporter.errors().join('\n').toStdString();
+}
+
+TEST_F(ScanQueue, RestartDocumentNeverMetSkipsEveryName)
 {
     for (const char* name : {"a.docx", "b.docx", "c.docx"})
         makeFile(QString::fromLatin1(name));
-    // Names are compared as the file system does: letter case counts, and
-    // "b.docx" comes after "B.docx".
-    const QString restart = root + "B.docx";
+    const QString restart = root + "bb.docx";
     settings->SetRestartFileName(restart);
-    EXPECT_EQ(runScan(), (QStringList{root + "b.docx", root + "c.docx"}));
-    EXPECT_EQ(reporter.errors(), QStringList{"Did not find restart filename [" + restart + "], 1 files skipped"});
+    EXPECT_EQ(runScan(), QStringList());
+    EXPECT_EQ(reporter.errors(), QStringList{"Did not find restart filename [" + restart + "], 3 files skipped"});
 }
+
+// A job stopped at any document and resumed from it takes every other
+// document exactly once: the stopped run and the resumed one take names in
+// the same order, whatever the timing of the scan against the job (the
+// scan held back, or paused above 999 queued names while the job works).
+struct ResumeCase {
+    const char* stopAt;  // the document the stopped job was in
+    bool stoppedRunHeldBack; // the scan of the stopped run is slow
+    bool resumedRunHeldBack;
+};
+
+class ResumedScan : public FileScanTest, public ::testing::WithParamInterface<ResumeCase> {
+protected:
+    // The names a job takes until it has started `stopAt` (all when empty).
+    QStringList takeUntil(const QString& stopAt, bool scanHeldBack)
+    {
+        TDocumentQueue queue;
+        TGetFilesThread scan(reporter, *settings, queue);
+        int met = 0;
+        if (scanHeldBack)
+            scan.setNameObserver([&met](const QString&) {
+                if (++met % 16 == 0)
+                    QThread::usleep(300);
+            });
+        scan.start();
+        QStringList taken;
+        QString name;
+        while (takeNextDocument(queue, [] { return false; }, name)) {
+            taken << name;
+            if (name == stopAt)
+                break;
+            // A job slower than a scan that is not held back: the queue
+            // fills up to the pause.
+            if (!scanHeldBack && taken.size() % 64 == 0)
+                QThread::usleep(500);
+        }
+        return taken; // a stop: the scan ends with the queue cleared
+    }
+};
+
+TEST_P(ResumedScan, TakesEveryDocumentTheStoppedRunDidNotStartExactlyOnce)
+{
+    const ResumeCase& c = GetParam();
+    QStringList all;
+    for (int i = 0; i < 1100; ++i)
+        all << makeFile(QStringLiteral("m%1.docx").arg(i, 4, 10, QLatin1Char('0')));
+    all << makeFile(QStringLiteral("a/a1.docx")) << makeFile(QStringLiteral("a/a2.docx"));
+    const QString stopAt = root + QString::fromLatin1(c.stopAt);
+
+    const QStringList stopped = takeUntil(stopAt, c.stoppedRunHeldBack);
+    ASSERT_EQ(stopped.value(stopped.size() - 1), stopAt);
+    settings->SetRestartFileName(stopAt);
+    reporter.clear();
+    const QStringList resumed = takeUntil(QString(), c.resumedRunHeldBack);
+
+    QStringList both = stopped + resumed;
+    EXPECT_EQ(both.size(), all.size()) << "a document was taken twice or never";
+    std::sort(both.begin(), both.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(both, all);
+    EXPECT_TRUE(reporter.errors().isEmpty()) << reporter.errors().join('\n').toStdString();
+    EXPECT_EQ(reporter.infos(), QStringList{QStringLiteral("Note: %1 files skipped, as was the document being processed when "
+                                                           "the job stopped: check it")
+                                                .arg(stopped.size() - 1)});
+}
+
+INSTANTIATE_TEST_SUITE_P(StoppedAnywhere, ResumedScan,
+                         ::testing::Values(ResumeCase{"m0000.docx", false, false}, ResumeCase{"m0300.docx", false, false},
+                                           ResumeCase{"m0300.docx", false, true}, ResumeCase{"m0300.docx", true, false},
+                                           ResumeCase{"m0999.docx", false, true}, ResumeCase{"m1000.docx", true, false},
+                                           ResumeCase{"m1099.docx", false, false}, ResumeCase{"a/a1.docx", true, true},
+                                           ResumeCase{"a/a2.docx", false, false}),
+                         [](const ::testing::TestParamInfo<ResumeCase>& info) {
+                             QString name = QString::fromLatin1(info.param.stopAt).remove(QStringLiteral(".docx"));
+                             name.replace(QLatin1Char('/'), QLatin1Char('_'));
+                             if (info.param.stoppedRunHeldBack)
+                                 name += QStringLiteral("_StoppedRunHeldBack");
+                             if (info.param.resumedRunHeldBack)
+                                 name += QStringLiteral("_ResumedRunHeldBack");
+                             return name.toStdString();
+                         });
 
 TEST_F(ScanQueue, PausesAboveNineHundredNinetyNineNamesUntilDownToNinetyNine)
 {

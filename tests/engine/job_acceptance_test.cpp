@@ -113,7 +113,7 @@ TEST_F(JobAcceptance, AFolderScanProcessesWhatWordTakesAndGivesEachRefusedFileIt
     for (const auto& [file, state] : before)
         EXPECT_EQ(fileState(file), state) << file.toStdString();
 
-    // Documents in alphabetical order; the shortcut and the read-only
+    // Documents in the folder's name order; the shortcut and the read-only
     // document are never queued.
     const std::vector<RecordedRow> rows = documentRows(window);
     const std::vector<std::pair<QString, TResultList>> expected = {
@@ -274,26 +274,83 @@ TEST_F(JobAcceptance, ARestartedScanResumesAfterTheRestartDocumentInTheJobsOrder
     EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 2 documents changed (2 processed)"));
 }
 
-TEST_F(JobAcceptance, ARestartDocumentNeverMetSkipsTheDocumentsBeforeIt)
+TEST_F(JobAcceptance, ARestartDocumentNeverMetSkipsEveryDocument)
 {
-    const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
-    const QString b = makeDocument(QStringLiteral("b.docx"), {QStringLiteral("cat")});
-    const QString z = makeDocument(QStringLiteral("z.docx"), {QStringLiteral("cat")});
-    const FileState beforeA = fileState(a);
-    const FileState beforeB = fileState(b);
+    std::map<QString, FileState> before;
+    for (const char* name : {"a.docx", "b.docx", "z.docx"}) {
+        const QString file = makeDocument(QString::fromLatin1(name), {QStringLiteral("cat")});
+        before[file] = fileState(file);
+    }
     const QString gone = path(QStringLiteral("gone.docx"));
     auto settings = folderJob(QStringLiteral("*.docx"));
     settings->SetRestartFileName(gone);
     addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
     ASSERT_TRUE(runJob(std::move(settings)));
 
-    EXPECT_EQ(fileState(a), beforeA);
-    EXPECT_EQ(fileState(b), beforeB);
-    const std::vector<RecordedRow> done = documentRows(window);
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].fileName, z);
-    EXPECT_EQ(scanRows(window, QStringLiteral("Did not find restart filename [%1], 2 files skipped").arg(gone)).size(), 1u);
-    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 1 documents changed (1 processed)"));
+    for (const auto& [file, state] : before)
+        EXPECT_EQ(fileState(file), state) << file.toStdString();
+    EXPECT_TRUE(documentRows(window).empty());
+    EXPECT_EQ(scanRows(window, QStringLiteral("Did not find restart filename [%1], 3 files skipped").arg(gone)).size(), 1u);
+}
+
+// A job over more than 1,000 documents and a subfolder, stopped while its
+// restart file names a document of the first thousand, then resumed from
+// that name: every document is changed exactly once (the one it was in may
+// have been changed by the stopped run, or not), however the scan's pause
+// above 999 queued names fell in either run.
+TEST_F(JobAcceptance, AStoppedJobResumedFromItsRestartFileChangesEveryDocumentOnce)
+{
+    const QString model = makeDocument(QStringLiteral("model.docx"), {QStringLiteral("cat")});
+    const QString folder = path(QStringLiteral("documents"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/a")));
+    QStringList documents;
+    for (int i = 0; i < 1100; ++i)
+        documents << folder + QStringLiteral("/m%1.docx").arg(i, 4, 10, QLatin1Char('0'));
+    documents << folder + QStringLiteral("/a/a1.docx") << folder + QStringLiteral("/a/a2.docx");
+    for (const QString& document : documents)
+        ASSERT_TRUE(QFile::copy(model, document));
+    const QString stopAt = folder + QStringLiteral("/m0300.docx");
+
+    auto job = [&](const QString& restartName) {
+        auto settings = folderJob(QStringLiteral("*.docx"));
+        settings->SetStartFolder(folder);
+        settings->SetSearch_Subdir(true);
+        settings->SetRestartFileName(restartName);
+        addLine(*settings, QStringLiteral("cat"), QStringLiteral("cats"));
+        settings->saveToFile(path(QStringLiteral("Resumed.SBJ")));
+        return settings;
+    };
+    const QString restartFile = QFileInfo(path(QStringLiteral("Resumed.SBJ.restart"))).absoluteFilePath();
+    auto restartName = [&] {
+        QFile file(restartFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().mid(3)).trimmed() : QString();
+    };
+    // The stop comes while the restart file names the document.
+    const platform::DiskStepListener previous =
+        platform::setDiskStepListener([&](platform::DiskStep step, const QString& stepPath) {
+            if (step == platform::DiskStep::Renamed && stepPath == restartFile && restartName() == stopAt)
+                window.flags()->terminated = true;
+        });
+    const bool stopped = runJob(job(QString()));
+    platform::setDiskStepListener(previous);
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(restartName(), stopAt);
+
+    window.flags()->terminated = false;
+    ASSERT_TRUE(runJob(job(restartName())));
+    for (const QString& document : documents) {
+        const QString text = bodyText(document);
+        if (document == stopAt) {
+            EXPECT_TRUE(text == QStringLiteral("cat\r") || text == QStringLiteral("cats\r")) << text.toStdString();
+        } else {
+            EXPECT_EQ(text, QStringLiteral("cats\r")) << document.toStdString();
+        }
+    }
+    EXPECT_EQ(scanRows(window, QStringLiteral("Note: 300 files skipped, as was the document being processed when the job "
+                                              "stopped: check it"),
+                       TResultList::infos)
+                  .size(),
+              1u);
 }
 
 // --- File dates -------------------------------------------------------------

@@ -30,7 +30,7 @@ TEST(NextDocument, TakesQueuedNamesInOrderThenEndsWithTheScan)
     QStringList taken;
     while (takeNextDocument(queue, never, name))
         taken << name;
-    EXPECT_EQ(taken, QStringList({"/d/a.docx", "/d/b.docx"}));
+    EXPECT_EQ(taken, QStringList({"/d/b.docx", "/d/a.docx"}));
 }
 
 TEST(NextDocument, WaitsForNamesTheScanQueuesLater)

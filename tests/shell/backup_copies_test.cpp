@@ -5,6 +5,7 @@
 
 #include "sharepoint/easy_sharepoint.h"
 #include "platform/system/own_temporary_files.h"
+#include "platform/system/whole_file.h"
 #include "shell/status/backup_copies.h"
 #include "tests/foundation/log_capture.h"
 
@@ -178,6 +179,84 @@ TEST_F(BackupListTest, ACopyCutShortLeavesNothingBehind)
     }
     platform::setUnnamedFilesAllowed(true);
 }
+
+// A copy killed at each step: its data reaches the disk before the copy is
+// named, and it is named before it takes the backup's name; whatever is left
+// under a copy's name is known for ours, and the next look through the
+// folder (as a job's scan makes) removes it, leaving a user's files of like
+// names alone. The backup's name holds a whole copy or nothing.
+struct KilledCopyCase {
+    platform::DiskStep killedAt;
+    bool unnamedFiles;
+    bool leftover; // the kill left a file under a copy's name
+    bool copied;   // the backup's name holds the copy
+};
+
+class KilledCopy : public BackupListTest, public ::testing::WithParamInterface<KilledCopyCase> {};
+
+TEST_P(KilledCopy, LeavesNothingOfOursAfterTheNextLookThroughTheFolder)
+{
+    const KilledCopyCase& c = GetParam();
+    const QByteArray document(300000, 'd');
+    writeText(path("Отчёт 1.docx"), document);
+    const QStringList lookAlikes = {".scribane-copy-mine01", ".scribane-copy-", ".~0123456789abcdef.tmp"};
+    for (const QString& name : lookAlikes)
+        writeText(path(name), "a user's file");
+    const auto ourNames = [&] {
+        QStringList names = QDir(folder.path()).entryList({".scribane-copy-*", ".~*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : lookAlikes)
+            names.removeAll(name);
+        return names;
+    };
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        platform::setUnnamedFilesAllowed(c.unnamedFiles);
+        platform::setDiskStepListener([&](platform::DiskStep step, const QString&) {
+            const char told = char('0' + int(step));
+            [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &told, 1);
+            if (step == c.killedAt)
+                ::kill(::getpid(), SIGKILL);
+        });
+        ::_exit(CopyFileReplacing(path("Отчёт 1.docx"), path("Отчёт 1.bak")) ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    ::close(pipeFds[1]);
+    QByteArray steps;
+    char buffer[16];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        steps.append(buffer, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the copy did not reach the step";
+    const QByteArray order = QByteArray::number(int(platform::DiskStep::FileSynced)) +
+                             QByteArray::number(int(platform::DiskStep::Named)) +
+                             QByteArray::number(int(platform::DiskStep::Renamed));
+    EXPECT_TRUE(order.startsWith(steps)) << steps.toStdString();
+    EXPECT_EQ(ourNames().size(), c.leftover ? 1 : 0) << ourNames().join(' ').toStdString();
+    EXPECT_EQ(QFile::exists(path("Отчёт 1.bak")), c.copied);
+    if (c.copied) {
+        EXPECT_EQ(readText(path("Отчёт 1.bak")), document);
+    }
+
+    platform::removeStaleOwnFiles(folder.path());
+    EXPECT_TRUE(ourNames().isEmpty()) << ourNames().join(' ').toStdString();
+    for (const QString& name : lookAlikes)
+        EXPECT_EQ(readText(path(name)), "a user's file") << name.toStdString();
+    EXPECT_EQ(readText(path("Отчёт 1.docx")), document);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachStep, KilledCopy,
+                         ::testing::Values(KilledCopyCase{platform::DiskStep::FileSynced, true, false, false},
+                                           KilledCopyCase{platform::DiskStep::FileSynced, false, true, false},
+                                           KilledCopyCase{platform::DiskStep::Named, true, true, false},
+                                           KilledCopyCase{platform::DiskStep::Named, false, true, false},
+                                           KilledCopyCase{platform::DiskStep::Renamed, true, false, true},
+                                           KilledCopyCase{platform::DiskStep::Renamed, false, false, true}));
 
 TEST_F(BackupListTest, RemoveDeletesOnlyTheCopies)
 {

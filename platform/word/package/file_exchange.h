@@ -4,6 +4,11 @@
 // one step, and the file that came out is checked to be the one expected; if
 // it is not, they are exchanged back. Where the filesystem cannot exchange
 // names, the new file is renamed over the old one.
+//
+// The old file is marked as ours (platform/system/own_temporary_files.h)
+// before the exchange, as the new file is while it has its temporary name:
+// whatever step a process dies at, the file left under that name is known
+// for ours, and a look through the folder removes it.
 
 #include <QByteArray>
 

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QHashFunctions>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -252,6 +251,9 @@ int createUnnamedFile(const QString& folder, mode_t mode)
 
 bool nameUnnamedFile(int fd, const QString& folder, QString* path)
 {
+    // Named, it is a file a save that dies leaves behind: the mark lets the
+    // next look through the folder know it for ours.
+    platform::markFile(fd);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString candidate = folder + QLatin1Char('/') + randomTemporaryName();
         if (platform::linkUnnamedFile(fd, candidate)) {
@@ -291,16 +293,12 @@ void unmarkTemporaryFile(int fd)
 
 bool isTemporaryFileName(const QString& name)
 {
-    // Older versions put the document's name between the two.
-    static const QRegularExpression pattern(QStringLiteral("^\\.~(.+\\.)?[0-9a-f]{16}\\.tmp$"));
-    return pattern.match(name).hasMatch();
+    return platform::isSaveTemporaryName(QFile::encodeName(name).constData());
 }
 
 void removeStaleTemporaryFiles(const QString& folder)
 {
-    platform::removeNewStaleMarkedFiles(folder, "save", [](const char* name) {
-        return name[0] == '.' && name[1] == '~' && isTemporaryFileName(QFile::decodeName(name));
-    });
+    platform::removeStaleOwnFiles(folder);
 }
 
 void noteSaveInFolder(const QString& folder) { platform::noteOwnFolderChange(folder); }

@@ -98,7 +98,8 @@ int openAgain(int fd, const QString& path);
 // (read-write), or -1 with errno where the filesystem cannot make one.
 int createUnnamedFile(const QString& folder, mode_t mode);
 // Gives the unnamed file `fd` a name of the form createTemporaryFile makes,
-// in `folder`, so that it can be put in place. False with errno.
+// in `folder`, so that it can be put in place, and marks it as ours (until
+// unmarkTemporaryFile). False with errno.
 bool nameUnnamedFile(int fd, const QString& folder, QString* path);
 
 // Creates ".~<random>.tmp" (22 bytes, whatever the length of the target's
@@ -107,15 +108,17 @@ bool nameUnnamedFile(int fd, const QString& folder, QString* path);
 // removeStaleTemporaryFiles leaves it alone while the descriptor lives.
 // Returns the descriptor (read-write), or -1 with errno.
 int createTemporaryFile(const QString& target, mode_t mode, QString* path);
-// Takes the mark off a temporary file before it is put in place.
+// Takes the mark off a temporary file once it is in place: until then a
+// save that dies leaves a file known for ours under either name.
 void unmarkTemporaryFile(int fd);
 // Whether `name` has the form of a temporary file createTemporaryFile makes
 // (".~", 16 hexadecimal digits, ".tmp"), or that older versions made (".~",
 // a name, a dot, the digits, ".tmp").
 bool isTemporaryFileName(const QString& name);
-// Removes the temporary files of ours in `folder` that no live save holds:
-// only files of such a name that carry our mark, so a file someone else made
-// is never removed. Failures are ignored: the files are only litter. The
+// Removes the temporary files of ours in `folder` that no live save holds
+// (and the leftovers of backup copies, platform::removeStaleOwnFiles): only
+// files of such a name that carry our mark, so a file someone else made is
+// never removed. Failures are ignored: the files are only litter. The
 // folder is listed the first time in this process and again only after a
 // change that was not a save of this process's (see noteSaveInFolder), so
 // that a save costs the same in a folder of ten thousand documents as in

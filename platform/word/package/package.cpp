@@ -9,6 +9,7 @@
 #include "platform/word/word_error.h"
 
 #include "platform/rtl/exception.h"
+#include "platform/system/whole_file.h"
 #include "platform/zip/deflate.h"
 #include "platform/zip/zip_io.h"
 #include "platform/zip/zip_sources.h"
@@ -879,21 +880,23 @@ void Package::save(const QString& requested, AfterSave then)
             raiseWordError(cause);
         }
     }
-    if (failure.isEmpty()) {
-        if (temp.isEmpty()) {
-            if (nameUnnamedFile(fd, folder, &temp))
-                tempNative = QFile::encodeName(temp);
-            else
-                failure = systemReason(errno);
-        } else {
-            unmarkTemporaryFile(fd);
-        }
+    // Named, the new file keeps its mark until it is in place, so that a
+    // save cut short at any step leaves nothing that is not known for ours.
+    if (failure.isEmpty() && temp.isEmpty()) {
+        if (nameUnnamedFile(fd, folder, &temp))
+            tempNative = QFile::encodeName(temp);
+        else
+            failure = systemReason(errno);
     }
+    if (failure.isEmpty())
+        platform::tellDiskStep(platform::DiskStep::Named, temp);
     if (failure.isEmpty()) {
         const QByteArray targetNative = QFile::encodeName(target);
         if (!replacing) {
             if (::rename(tempNative.constData(), targetNative.constData()) != 0)
                 failure = systemReason(errno);
+            else
+                platform::tellDiskStep(platform::DiskStep::Renamed, target);
         } else {
             // Only the file that was looked at is replaced, also when another
             // program renames its version over it after the last look.
@@ -920,6 +923,7 @@ void Package::save(const QString& requested, AfterSave then)
         abandon();
         couldNotSave(failure);
     }
+    unmarkTemporaryFile(fd);
     if (named)
         noteSaveInFolder(folder);
     FSealingChanged = false;

@@ -7,6 +7,7 @@
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
 #include "platform/system/own_temporary_files.h"
+#include "platform/system/whole_file.h"
 #include "platform/word/package/file_exchange.h"
 #include "platform/word/package/file_hold.h"
 #include "platform/word/package/package.h"
@@ -643,6 +644,73 @@ TEST_F(SaveSafetyTest, InAFolderOfManyDocumentsAKilledSavesFileIsStillRemoved)
     EXPECT_TRUE(bodyText(file).contains(words[saves % 2] + QStringLiteral(" beta")));
     doc.call(QStringLiteral("Close"), {std::int32_t(0)});
 }
+
+// A save killed at any step, with its Word host: the file it leaves under a
+// save's name (the new version before the exchange, the old one after it) is
+// known for ours, and the next look through the folder (as a job's scan
+// makes) removes it; the document holds one whole version, and files of
+// others that look like a save's are kept.
+struct KilledSaveCase {
+    const char* name;
+    platform::DiskStep killedAt;
+    bool unnamedFiles;
+    bool exchange;
+    const char* bodyAfter; // the document's text after the kill
+    bool leftover;         // the kill left a file under a save's name
+};
+
+class KilledSave : public SaveSafetyTest, public ::testing::WithParamInterface<KilledSaveCase> {};
+
+TEST_P(KilledSave, LeavesNothingOfOursAfterTheNextLookThroughTheFolder)
+{
+    const KilledSaveCase& c = GetParam();
+    const QString folder = dir.path();
+    const QString file = write(original(), QStringLiteral("Отчёт 1.docx"));
+    const QStringList lookAlikes = {QStringLiteral(".~0123456789abcdef.tmp"), QStringLiteral(".~b.docx.1f2e3d4c5b6a7980.tmp"),
+                                    QStringLiteral(".scribane-copy-Ab12Cd")};
+    for (const QString& name : lookAlikes)
+        writeFile(dir.filePath(name), "not ours");
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::setUnnamedFilesAllowed(c.unnamedFiles);
+        setNameExchangeAllowed(c.exchange);
+        OleObject doc = open(application(), file);
+        replaceAll(doc, QStringLiteral("alpha"), QStringLiteral("omega"));
+        platform::setDiskStepListener([&](platform::DiskStep step, const QString&) {
+            if (step == c.killedAt)
+                ::kill(::getpid(), SIGKILL);
+        });
+        doc.call(QStringLiteral("Save"));
+        ::_exit(1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save did not reach the step";
+    EXPECT_EQ(bodyText(file), QString::fromLatin1(c.bodyAfter));
+    EXPECT_EQ(temporaryFiles(folder).size(), lookAlikes.size() - 1 + (c.leftover ? 1 : 0)) << temporaryFiles(folder).join(' ').toStdString();
+
+    platform::removeStaleOwnFiles(folder);
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.sort();
+    QStringList expected = lookAlikes + QStringList{QStringLiteral("Отчёт 1.docx")};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    for (const QString& name : lookAlikes)
+        EXPECT_EQ(readFile(dir.filePath(name)), QByteArray("not ours")) << name.toStdString();
+    EXPECT_EQ(bodyText(file), QString::fromLatin1(c.bodyAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachStep, KilledSave,
+    ::testing::Values(KilledSaveCase{"NamedBeforeTheExchange", platform::DiskStep::Named, true, true, "alpha beta", true},
+                      KilledSaveCase{"AfterTheExchange", platform::DiskStep::Renamed, true, true, "omega beta", true},
+                      KilledSaveCase{"NamedWithoutUnnamedFiles", platform::DiskStep::Named, false, true, "alpha beta", true},
+                      KilledSaveCase{"AfterTheExchangeWithoutUnnamedFiles", platform::DiskStep::Renamed, false, true, "omega beta", true},
+                      KilledSaveCase{"NamedWithoutExchange", platform::DiskStep::Named, true, false, "alpha beta", true},
+                      KilledSaveCase{"RenamedWithoutExchange", platform::DiskStep::Renamed, true, false, "omega beta", false}),
+    [](const ::testing::TestParamInfo<KilledSaveCase>& info) { return std::string(info.param.name); });
 
 // A document whose name takes all 255 bytes a name may have is saved: the
 // temporary file's name has a length of its own, not the document's.
