@@ -88,10 +88,10 @@ public:
     // is open the job waits here.
     bool checkTerminated() override;
 
-    // IScanReporter: rows for the current document ("App: " before the first).
-    void addError(const QString& error) override;
-    void addInfo(const QString& info) override;
-    // The scan's rows, labelled with what they are about.
+    // Rows for the current document ("App: " before the first).
+    void addError(const QString& error);
+    void addInfo(const QString& info);
+    // IScanReporter: the scan's rows, labelled with what they are about.
     void addScanError(const QString& text, const QString& subject) override;
     void addScanInfo(const QString& text, const QString& subject) override;
     void setStatus(const QString& text) override;
