@@ -1,10 +1,13 @@
-// The scan's rows name what they are about, whenever the scan adds them: a
-// list entry that is not there, met while the job is already processing a
-// document, is a row of its own name, never one of that document.
+// Rows that are about no document of the job name what they are about,
+// whenever they come: a list entry that is not there, met by the scan while
+// the job is already processing a document, and a SharePoint document that
+// cannot be taken after another was processed, are rows of their own names,
+// never ones of the document processed before.
 
 #include "tests/engine/job_fixture.h"
 
 #include "jobmodel/search_line.h"
+#include "platform/webdav/webdav_files.h"
 #include "sharepoint/easy_sharepoint.h"
 
 #include <QElapsedTimer>
@@ -51,6 +54,30 @@ public:
 
 private:
     std::shared_ptr<std::atomic<bool>> FDocumentBegun;
+};
+
+// A library holding one document, "z.docx", that cannot be downloaded.
+class UnreachableDocumentLibrary : public TEasySharePoint {
+public:
+    bool FindFirst(const QString& fileSpec, int, TSharePointSearchRec& searchRec, TErrorBehavior) override
+    {
+        if (!fileSpec.endsWith(QLatin1String("z.docx")))
+            return false;
+        searchRec.SearchRec.Name = QStringLiteral("z.docx");
+        searchRec.SearchRec.Attr = platform::FILE_ATTR_NORMAL;
+        return true;
+    }
+    bool Download(const QString&, bool, bool, TErrorBehavior) override { return false; }
+    QString GetErrors() const override { return QStringLiteral("(403) Forbidden"); }
+};
+
+class UnreachableDocumentLibraries : public ISharePointFactory {
+public:
+    std::unique_ptr<TEasySharePoint> createSharePoint(const TEasySharePointOptions&) override
+    {
+        return std::make_unique<UnreachableDocumentLibrary>();
+    }
+    std::unique_ptr<TEasySharePointUI> createSharePointUI(const TEasySharePointOptions&) override { return nullptr; }
 };
 
 class ScanRows : public JobTest {};
@@ -111,6 +138,31 @@ TEST_F(ScanRows, AMissingEntryLastIsARowOfItsOwnNameWhileDocumentsAreProcessed)
         makeDocuments();
     }
     SetSharePointFactory(previous);
+}
+
+// The SharePoint document comes after the local one in the queue: its rows,
+// made while it is being taken, are about it.
+TEST_F(ScanRows, ASharePointDocumentThatCannotBeTakenIsARowOfItsOwnName)
+{
+    const QString local = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("The cat sat.")});
+    const QString remote = QStringLiteral("https://sp.example.invalid/lib/z.docx");
+    const auto previous = SetSharePointFactory(std::make_shared<UnreachableDocumentLibraries>());
+    auto settings = newSettings({local, remote});
+    // The library has no folders to list.
+    settings->SetSearch_Subdir(false);
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    ASSERT_TRUE(runJob(std::move(settings), false));
+    SetSharePointFactory(previous);
+
+    const auto errors = window.rows(TResultList::errors);
+    ASSERT_FALSE(errors.empty());
+    for (const RecordedRow& row : errors) {
+        EXPECT_EQ(row.fileName, remote) << qPrintable(row.text);
+        EXPECT_EQ(row.fileNumber, 0);
+        EXPECT_TRUE(row.text.startsWith(remote + QStringLiteral(" - "))) << qPrintable(row.text);
+    }
+    ASSERT_EQ(window.rows(TResultList::changed).size(), 2u) << "the local document's row and its line's";
+    EXPECT_EQ(window.rows(TResultList::changed).front().fileName, local);
 }
 
 } // namespace
