@@ -23,22 +23,24 @@ TLibraryMessageSink& sink()
     return own;
 }
 
-void appendToNamedLog(const QString& message)
+// False when the environment names no log file that can be written.
+bool appendToNamedLog(const QString& message)
 {
     const QByteArray path = qgetenv(LibraryLogVariable);
     if (path.isEmpty())
-        return;
+        return false;
     QFile log(QFile::decodeName(path));
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
+        return false;
     // One write per line: the program appends to the same file.
     log.write((QStringLiteral("WARNING [") + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss:zzz")) +
                QStringLiteral("] :  (ProcessID:%1) ").arg(QCoreApplication::applicationPid()) + message +
                QStringLiteral("\r\n"))
                   .toUtf8());
+    return true;
 }
 
-void passOn(const gchar* domain, GLogLevelFlags, const gchar* text, gpointer)
+void passOn(const gchar* domain, GLogLevelFlags level, const gchar* text, gpointer)
 {
     const QString message = QString::fromUtf8(domain) + QStringLiteral(": ") + QString::fromUtf8(text);
     TLibraryMessageSink own;
@@ -48,8 +50,8 @@ void passOn(const gchar* domain, GLogLevelFlags, const gchar* text, gpointer)
     }
     if (own)
         own(message);
-    else
-        appendToNamedLog(message);
+    else if (!appendToNamedLog(message))
+        g_log_default_handler(domain, level, text, nullptr);
 }
 
 } // namespace

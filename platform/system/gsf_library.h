@@ -17,7 +17,8 @@ void InitialiseGsf();
 // Where libgsf's messages go ("libgsf:msole: Unknown stream type 0x7"). The
 // program logs them; without a sink they are appended to the log file the
 // environment names (LibraryLogVariable, which the program sets for the
-// processes it starts), and dropped when it names none.
+// processes it starts), and go to stderr as GLib writes them only in a
+// process that has neither (a Word host a user started in a terminal).
 using TLibraryMessageSink = std::function<void(const QString& message)>;
 void SetLibraryMessageSink(TLibraryMessageSink sink);
 
