@@ -11,6 +11,7 @@
 #include "foundation/threads/messages.h"
 #include "foundation/windows/unpainted_windows.h"
 #include "platform/rtl/exception.h"
+#include "platform/system/gsf_library.h"
 #include "platform/secrets/secret_store.h"
 #include "platform/word/dialogs/word_dialogs.h"
 #include "platform/excel/excel_registration.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -99,6 +101,10 @@ void dropDisplayNotices(QtMsgType type, const QMessageLogContext& context, const
 void startLogging()
 {
     scribane::StartLoggingLayer();
+    // libgsf's own warnings about damaged compound files go to the log, in
+    // this process and in the Word hosts it starts.
+    scribane::platform::SetLibraryMessageSink([](const QString& message) { scribane::DefaultLogger()->logWarning(message); });
+    qputenv(scribane::platform::LibraryLogVariable, QFile::encodeName(scribane::DefaultLogger()->LogFileName()));
     // From here on a crash leaves bugreport.txt beside the log.
     scribane::InstallCrashReport();
     const QStringList parameters = scribane::environment()->parameters();

@@ -107,9 +107,12 @@ bool TEmailThread::takeNextDocument()
 {
     for (;;) {
         QString name;
-        if (!scribane::takeNextDocument(queue(), [this] { return checkTerminated(); }, name))
+        if (!scribane::takeNextDocument(queue(), [this] { return checkTerminated(); }, name)) {
+            takingDocument(QString());
             return false;
+        }
         DefaultLogger()->logDebug(QStringLiteral("processing file ") + name);
+        takingDocument(name);
         if (!documentFile().prepareSharePointFile(name))
             continue;
         documentTaken();

@@ -12,6 +12,9 @@
 #include "foundation/threads/messages.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings_with_list.h"
+#include "sharepoint/easy_sharepoint.h"
+#include "sharepoint/sharepoint_path.h"
+#include "sharepoint/url_credentials.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -210,8 +213,31 @@ TOfficeThread::TRowDocument TOfficeThread::currentRowDocument() const
     return {FDocumentsProcessed, currentShownName(), FDocumentFile->sharePointUrlNoCredentials()};
 }
 
+void TOfficeThread::takingDocument(const QString& queuedName)
+{
+    FTakingName.clear();
+    // Only a SharePoint document has rows before it is taken; they name it
+    // without user name and password.
+    if (!IsSharePointPath(queuedName))
+        return;
+    try {
+        FTakingName = UrlNoCredentials(queuedName);
+    } catch (const Exception&) {
+        FTakingName = UrlWithoutPassword(queuedName);
+    }
+}
+
+void TOfficeThread::addErrorRow(const QString& text)
+{
+    if (FTakingName.isEmpty())
+        addError(text);
+    else
+        addScanError(text, FTakingName);
+}
+
 void TOfficeThread::documentTaken()
 {
+    FTakingName.clear();
     QMutexLocker hold(&FNamesLock);
     FCurrentShownName = FDocumentFile->shownName();
     FCurrentDisplayName = FDocumentFile->sharePointUrlNoCredentials();

@@ -73,7 +73,9 @@ public:
     // IJobThreadHost
     TSettingsBaseWithList& jobSettings() override { return *FSettings; }
     bool jobIsInteractive() const override { return FInteractive; }
-    void addErrorRow(const QString& text) override { addError(text); }
+    // A row of the current document; while a queued name is made ready
+    // (takingDocument), a row of that name.
+    void addErrorRow(const QString& text) override;
     void addJobErrorRow(const QString& text) override { addScanError(text, QString()); }
     void addErrorRowFor(int fileNumber, const QString& fileName, const QString& text,
                         const QString& displayName) override;
@@ -88,10 +90,10 @@ public:
     // is open the job waits here.
     bool checkTerminated() override;
 
-    // IScanReporter: rows for the current document ("App: " before the first).
-    void addError(const QString& error) override;
-    void addInfo(const QString& info) override;
-    // The scan's rows, labelled with what they are about.
+    // Rows for the current document ("App: " before the first).
+    void addError(const QString& error);
+    void addInfo(const QString& info);
+    // IScanReporter: the scan's rows, labelled with what they are about.
     void addScanError(const QString& text, const QString& subject) override;
     void addScanInfo(const QString& text, const QString& subject) override;
     void setStatus(const QString& text) override;
@@ -149,6 +151,10 @@ protected:
     // The row text kept for the revision property of the current document.
     void setRevisionChange(const QString& text) { FRevisionChange = text; }
 
+    // A queued name is being made ready (a SharePoint document downloaded):
+    // the rows until documentTaken (or the next name) are about it, not
+    // about the document before it. An empty name: none is.
+    void takingDocument(const QString& queuedName);
     // The current document changed (the names rows and reports show).
     void documentTaken();
 
@@ -231,6 +237,8 @@ private:
     mutable QMutex FNamesLock;
     QString FCurrentShownName;
     QString FCurrentDisplayName;
+    // The queued name being made ready (job thread only); empty otherwise.
+    QString FTakingName;
     QString FRevisionChange;
     // Rows handed over and not yet shown.
     QMutex FRowsLock;

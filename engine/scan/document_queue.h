@@ -65,21 +65,11 @@ private:
 class IScanReporter {
 public:
     virtual ~IScanReporter() = default;
-    virtual void addError(const QString& text) = 0;
-    virtual void addInfo(const QString& text) = 0;
     // A row of the scan itself, about `subject` (a folder, an address or a
     // file the scan met; empty when none): never a row of the document the
-    // job thread happens to process.
-    virtual void addScanError(const QString& text, const QString& subject)
-    {
-        (void)subject;
-        addError(text);
-    }
-    virtual void addScanInfo(const QString& text, const QString& subject)
-    {
-        (void)subject;
-        addInfo(text);
-    }
+    // job thread happens to process, whenever the scan adds it.
+    virtual void addScanError(const QString& text, const QString& subject) = 0;
+    virtual void addScanInfo(const QString& text, const QString& subject) = 0;
     virtual void setStatus(const QString& text) = 0;
     // The number of the document the job thread processes (for status texts).
     virtual int documentsProcessed() const = 0;

@@ -256,7 +256,7 @@ void TGetFilesThread::scanSharePointEntry(const QString& address)
     const QString why = failed && !ownListing.errorText.isEmpty()
                             ? ownListing.errorText
                             : platform::windowsErrorText(platform::ERROR_FILE_NOT_FOUND);
-    FParent.addError(Format(QStringLiteral("Error %s during processing of path(s) %s"), {why, address}));
+    FParent.addScanError(Format(QStringLiteral("Error %s during processing of path(s) %s"), {why, address}), address);
 }
 
 bool TGetFilesThread::getDOCfiles(const QString& path, TFolderScan& folderScan)
@@ -373,8 +373,10 @@ void TGetFilesThread::passOverSpecial(const QString& folder, const TFolderEntry&
     if (FAllFoundFiles.contains(shown))
         return;
     FAllFoundFiles.insert(shown);
-    FParent.addError(Format(QStringLiteral("%s-The file is not a regular file (a pipe, a device or a socket), so it was not processed"),
-                            {shown}));
+    FParent.addScanError(
+        Format(QStringLiteral("%s-The file is not a regular file (a pipe, a device or a socket), so it was not processed"),
+               {shown}),
+        shown);
 }
 
 bool TGetFilesThread::passOverUndecodable(const QString& folder, const TFolderEntry& entry)

@@ -2,6 +2,8 @@
 
 #include "platform/ole/ole_errors.h"
 
+#include <QMimeDatabase>
+
 namespace scribane::excel {
 
 void raiseExcelError(const QString& description)
@@ -16,7 +18,11 @@ void raiseCannotOpen(const QString& path, const QString& cause)
 
 void raiseNotWorkbook(const QString& path)
 {
-    raiseExcelError(QStringLiteral("%1 is not an .xlsx workbook").arg(path));
+    // By the content alone: a list saved as text under a workbook's name
+    // is text.
+    const QMimeType kind = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent);
+    raiseExcelError(QStringLiteral("%1 is not a workbook (.xlsx or .xls): its content is %2 (%3)")
+                        .arg(path, kind.comment(), kind.name()));
 }
 
 } // namespace scribane::excel

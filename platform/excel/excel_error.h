@@ -10,7 +10,9 @@ namespace scribane::excel {
 [[noreturn]] void raiseExcelError(const QString& description);
 // "<path> cannot be opened: <cause>."
 [[noreturn]] void raiseCannotOpen(const QString& path, const QString& cause);
-// "<path> is not an .xlsx workbook"
+// "<path> is not a workbook (.xlsx or .xls): its content is <kind> (<media
+// type>)", the kind of file its content shows ("plain text document
+// (text/plain)", "HTML document (text/html)").
 [[noreturn]] void raiseNotWorkbook(const QString& path);
 
 } // namespace scribane::excel

@@ -1,15 +1,15 @@
 #include "platform/excel/xls_cell_records.h"
 
+#include "platform/system/gsf_library.h"
+
 #include <QFile>
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-utils.h>
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 namespace scribane::excel {
 
@@ -231,8 +231,7 @@ XlsCellRecords parseXlsCellRecords(const QByteArray& stream)
 
 QByteArray readXlsWorkbookStream(const QString& path)
 {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { gsf_init(); });
+    platform::InitialiseGsf();
     GError* error = nullptr;
     GsfInput* input = gsf_input_stdio_new(QFile::encodeName(path).constData(), &error);
     if (!input) {

@@ -9,10 +9,10 @@
 
 namespace scribane::excel {
 
-// Raises "<path> is not an .xlsx workbook" for other files (legacy .xls,
-// OpenDocument, text, Word documents), and "<path> cannot be opened: <cause>."
-// for a damaged workbook, one without sheets, or one that passes the
-// archive's bounds.
+// Raises "<path> is not a workbook (.xlsx or .xls): ..." with the kind of
+// file for other files (legacy .xls, OpenDocument, text, Word documents),
+// and "<path> cannot be opened: <cause>." for a damaged workbook, one
+// without sheets, or one that passes the archive's bounds.
 WorkbookData readWorkbook(const QString& path);
 
 } // namespace scribane::excel

@@ -438,6 +438,8 @@ private:
     void noteJobOutcome(TRunningJob& job);
     // The documents of the unattended jobs that have ended.
     TJobCounts FUnattendedCounts;
+    // An unattended job ran and ended: the run has a summary line.
+    bool FUnattendedJobEnded = false;
     // The report the unattended job wrote (empty when it wrote none).
     QString FUnattendedReport;
 

@@ -46,6 +46,21 @@ QString shortOfficeName(const QString& msapp)
     return msapp.startsWith(prefix) ? msapp.mid(prefix.size()) : msapp;
 }
 
+// "1 of 12 documents failed and 2 were changed with errors" (search only:
+// "2 had hits and errors"), the parts whose numbers are not 0.
+QString documentErrorsText(const TJobCounts& counts)
+{
+    QStringList parts;
+    if (counts.failed > 0)
+        parts << QStringLiteral("%1 of %2 documents failed").arg(counts.failed).arg(counts.processed());
+    if (counts.changedWithErrors > 0) {
+        const QString kind = counts.searchOnly ? QStringLiteral("had hits and errors") : QStringLiteral("were changed with errors");
+        parts << (counts.failed > 0 ? QStringLiteral("%1 %2").arg(counts.changedWithErrors).arg(kind)
+                                    : QStringLiteral("%1 of %2 documents %3").arg(counts.changedWithErrors).arg(counts.processed()).arg(kind));
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
 } // namespace
 
 // One job this window started, while its thread exists.
@@ -290,6 +305,7 @@ void TdefaultOfficeForm::noteJobOutcome(TRunningJob& job)
     if (!job.interactive) {
         FUnattendedCounts += counts;
         FUnattendedReport = written;
+        FUnattendedJobEnded = true;
     }
     // The report is named only when it was written.
     const QString told = written.isEmpty() ? QStringLiteral("the log says") : QStringLiteral("the report and the log say");
@@ -297,8 +313,8 @@ void TdefaultOfficeForm::noteJobOutcome(TRunningJob& job)
     QString reason;
     if (!completed)
         reason = QStringLiteral("The job did not run to its end (it was stopped, or Word could not be started)");
-    else if (counts.failed > 0)
-        reason = QStringLiteral("%1 of %2 documents failed; %3 why").arg(counts.failed).arg(counts.processed()).arg(told);
+    else if (counts.failed > 0 || counts.changedWithErrors > 0)
+        reason = documentErrorsText(counts) + QStringLiteral("; %1 why").arg(told);
     else if (errorRows)
         reason = QStringLiteral("The job reported errors; %1 which").arg(told);
     noteExitCode(completed && !errorRows && reportFailure.isEmpty() ? 0 : 2, reason);
@@ -309,7 +325,8 @@ void TdefaultOfficeForm::noteJobOutcome(TRunningJob& job)
 
 QString TdefaultOfficeForm::unattendedSummary() const
 {
-    if (!unattendedRun())
+    // A run that started no job has no summary: stderr says why.
+    if (!unattendedRun() || !FUnattendedJobEnded)
         return {};
     const TSettingsBaseWithList* own = officeSettings();
     const QString asked = own ? own->reportFilename : QString();

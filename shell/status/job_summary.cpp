@@ -24,6 +24,7 @@ void eachDocumentRow(const QTreeWidget& list, Visit visit)
 TJobCounts& TJobCounts::operator+=(const TJobCounts& other)
 {
     changed += other.changed;
+    changedWithErrors += other.changedWithErrors;
     unchanged += other.unchanged;
     failed += other.failed;
     otherErrors += other.otherErrors;
@@ -41,38 +42,42 @@ TJobCounts CountDocuments(const TTstatusForm& window)
     // The documents, by the file name their rows carry. The link to the
     // troubleshooting guide a job without changes adds is none.
     QHash<QString, int> documents;
+    QSet<int> written;
+    QSet<int> notWritten;
     const auto note = [&documents](const TResultNodeData& row) {
         if (!row.filename.isEmpty())
             documents.insert(row.filename, row.fileNumber);
     };
-    eachDocumentRow(changed, note);
-    eachDocumentRow(unchanged, note);
-    eachDocumentRow(errors, note);
+    eachDocumentRow(changed, [&](const TResultNodeData& row) {
+        note(row);
+        written.insert(row.fileNumber);
+    });
+    eachDocumentRow(unchanged, [&](const TResultNodeData& row) {
+        note(row);
+        notWritten.insert(row.fileNumber);
+    });
+    eachDocumentRow(errors, [&](const TResultNodeData& row) {
+        note(row);
+        notWritten.insert(row.fileNumber);
+    });
 
-    QSet<int> failed;
+    QSet<int> withErrors;
     for (int i = 0; i < errors.topLevelItemCount(); ++i) {
         const TResultNodeData* data = TResultNodeItem::dataOf(errors.topLevelItem(i));
         if (!data)
             continue;
         if (data->fileNumber > 0)
-            failed.insert(data->fileNumber);
+            withErrors.insert(data->fileNumber);
         else if (!data->filename.isEmpty() && documents.contains(data->filename))
-            failed.insert(documents.value(data->filename));
+            withErrors.insert(documents.value(data->filename));
         else
             ++counts.otherErrors;
     }
-    counts.failed = int(failed.size());
-    QSet<int> counted = failed;
-    const auto countIn = [&counted](const QTreeWidget& list, int& total) {
-        eachDocumentRow(list, [&](const TResultNodeData& row) {
-            if (!counted.contains(row.fileNumber)) {
-                counted.insert(row.fileNumber);
-                ++total;
-            }
-        });
-    };
-    countIn(changed, counts.changed);
-    countIn(unchanged, counts.unchanged);
+    notWritten -= written;
+    counts.changed = int(written.size());
+    counts.changedWithErrors = int(QSet<int>(written).intersect(withErrors).size());
+    counts.failed = int(QSet<int>(notWritten).intersect(withErrors).size());
+    counts.unchanged = int(notWritten.size()) - counts.failed;
     return counts;
 }
 
@@ -81,12 +86,26 @@ QString SummaryLine(const TJobCounts& counts, const QString& report, const QStri
     // Files the scan skipped (read-only, unreadable) are no processed
     // documents, but an unattended run must not hide them behind "0 failed".
     const QString others = counts.otherErrors > 0 ? QStringLiteral(", %1 other errors").arg(counts.otherErrors) : QString();
-    const QString kinds = counts.searchOnly ? QStringLiteral("%1 with hits, %2 without") : QStringLiteral("%1 changed, %2 unchanged");
+    const QString withErrors =
+        counts.changedWithErrors > 0 ? QStringLiteral(" (%1 with errors)").arg(counts.changedWithErrors) : QString();
+    const QString kinds = counts.searchOnly ? QStringLiteral("%1 with hits%2, %3 without") : QStringLiteral("%1 changed%2, %3 unchanged");
     return QStringLiteral("Scribane: %1 documents processed: %2, %3 failed%4; report: %5; log: %6")
         .arg(counts.processed())
-        .arg(kinds.arg(counts.changed).arg(counts.unchanged))
+        .arg(kinds.arg(counts.changed).arg(withErrors).arg(counts.unchanged))
         .arg(counts.failed)
         .arg(others, report.isEmpty() ? QStringLiteral("none") : report, log);
+}
+
+QString EndingCounts(const TJobCounts& counts)
+{
+    QString ending;
+    if (counts.changedWithErrors > 0)
+        ending += QStringLiteral(", %1 of them with errors").arg(counts.changedWithErrors);
+    if (counts.failed > 0)
+        ending += QStringLiteral(", %1 failed").arg(counts.failed);
+    if (counts.otherErrors > 0)
+        ending += QStringLiteral(", %1 other errors").arg(counts.otherErrors);
+    return ending;
 }
 
 } // namespace scribane

@@ -664,15 +664,9 @@ void TTstatusForm::complete()
     }
     PageControl1->setCurrentIndex(tabIndexOf(TResultList::changed));
     setCancelFace(TCancelFace::OK);
-    // The job's own end text counts changes; the title tells the failures
-    // with it.
-    const TJobCounts counts = CountDocuments(*this);
-    QString ending = statusText->text();
-    if (counts.failed > 0)
-        ending += QStringLiteral(", %1 failed").arg(counts.failed);
-    if (counts.otherErrors > 0)
-        ending += QStringLiteral(", %1 other errors").arg(counts.otherErrors);
-    setWindowTitle(ending);
+    // The job's own end text counts the changed documents; the title tells
+    // how many of them have errors, and the failures, with it.
+    setWindowTitle(statusText->text() + EndingCounts(CountDocuments(*this)));
     if (checkOffice) {
         checkOffice->stopCountdown();
         checkOffice->OnHidden = nullptr;

@@ -1,8 +1,8 @@
 // What an unattended run says it did: the summary line counts documents as
-// they came out (found or not in a search, failed whenever a document has
-// an error row of its own), the exit code follows, and a command line the
-// run cannot honour is named on stderr and ends it with 1 before any
-// document is touched.
+// their files came out (written, with or without error rows, or not; found
+// or not in a search), the exit code follows, and a command line the run
+// cannot honour is named on stderr and ends it with 1 before any document is
+// touched and without a summary.
 #include "tests/app/unattended_run_fixture.h"
 
 #include "tests/platform/word/docx_fixture.h"
@@ -69,6 +69,47 @@ TEST_F(UnattendedOutcome, ADocumentWithErrorRowsIsFailedNotChanged)
     EXPECT_TRUE(errors.contains("1 of 6 documents failed; the report and the log say why")) << printed();
 }
 
+// A document the job wrote is changed, also when a line gave it error rows
+// (Word's find refuses the Perl line "^Co(\w+)" in the body); the changed
+// count says how many of them have errors and equals the documents whose
+// bytes changed, in the first run as in the next, where only the errors
+// are left.
+TEST_F(UnattendedOutcome, DocumentsWrittenWithErrorRowsAreCountedChanged)
+{
+    QFile demo(demoJob);
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    QByteArray text = demo.readAll();
+    demo.close();
+    // The second line becomes the Perl line; the third goes.
+    const qsizetype second = text.indexOf("<item>", text.indexOf("<value>colour</value>"));
+    const qsizetype third = text.indexOf("<item>", second + 1);
+    const qsizetype end = text.indexOf("</SearchLines>");
+    ASSERT_TRUE(second > 0 && third > second && end > third);
+    QByteArray perl = text.mid(second, third - second);
+    perl.replace("favourite", "^Co(\\w+)").replace("favorite", "Ko$1").replace("<SearchType>0</SearchType>", "<SearchType>5</SearchType>");
+    text = text.left(second) + perl + text.mid(end);
+    const QString job = root.filePath(QStringLiteral("two lines.SBJ"));
+    writeFile(job, text);
+
+    // The first run writes the documents that hold "colour", the next none.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const QMap<QString, QByteArray> before = fingerprints(copies);
+        EXPECT_EQ(run({"/F=" + job, copies, "/G"}), 2) << printed();
+        const QMap<QString, QByteArray> after = fingerprints(copies);
+        int written = 0;
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            written += after.value(it.key()) != it.value() ? 1 : 0;
+        EXPECT_EQ(written > 0, pass == 0);
+        const QString counts = written > 0 ? QStringLiteral("%1 changed (%1 with errors), 0 unchanged, %2 failed; ")
+                                           : QStringLiteral("%1 changed, 0 unchanged, %2 failed; ");
+        EXPECT_TRUE(summaryOf(output).startsWith(QStringLiteral("Scribane: 5 documents processed: ") +
+                                                 counts.arg(written).arg(5 - written)))
+            << printed();
+        EXPECT_TRUE(errors.contains(" documents failed")) << printed();
+    }
+}
+
 // A library the scan cannot log on to is an error of that address, not of
 // the document the job works on meanwhile.
 TEST_F(UnattendedOutcome, ASharePointScanFailureIsLabelledWithItsAddress)
@@ -130,6 +171,8 @@ TEST_F(UnattendedOutcome, ARunThatCannotHonourItsCommandLineNamesWhyAndTouchesNo
         EXPECT_EQ(run(c.arguments, c.variables), 1) << printed();
         EXPECT_TRUE(QString::fromLocal8Bit(errors).contains(c.told)) << printed();
         EXPECT_FALSE(errors.contains("terminate called")) << printed();
+        // No job ran: no summary line.
+        EXPECT_EQ(summaryOf(output), QString()) << printed();
         EXPECT_EQ(fingerprints(copies), before);
         EXPECT_FALSE(QFileInfo::exists(demoJob + QStringLiteral(".restart"))) << "no document was started";
     }

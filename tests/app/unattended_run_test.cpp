@@ -551,7 +551,8 @@ TEST_F(UnattendedRun, ARunThatCannotStartSaysWhyOnStderr)
         EXPECT_EQ(run(c.arguments), 1) << printed();
         EXPECT_TRUE(QString::fromLocal8Bit(errors).contains(c.told)) << printed();
         EXPECT_FALSE(QString::fromLocal8Bit(errors).contains("Not implemented")) << printed();
-        EXPECT_TRUE(output.startsWith("Scribane: 0 documents processed")) << printed();
+        // No job ran: no summary line.
+        EXPECT_TRUE(output.isEmpty()) << printed();
     }
 }
 

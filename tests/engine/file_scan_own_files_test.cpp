@@ -163,6 +163,8 @@ TEST_F(OwnFilesScan, APipeOrADeviceNamedLikeADocumentGetsARow)
     useList({pipe, good});
     EXPECT_EQ(runScan(), QStringList{good});
     EXPECT_EQ(reporter.errors(), QStringList{pipe + row});
+    // The row is about the pipe, not about a document of the job.
+    EXPECT_EQ(reporter.errorSubjects(), QStringList{pipe});
 }
 
 TEST(EscapedFileName, KeepsValidUtf8AndShowsEveryOtherByteInHex)

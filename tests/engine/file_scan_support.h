@@ -24,8 +24,16 @@ namespace scribane::testing {
 // Records the scan's rows and status texts (from any thread).
 class RecordingScanReporter : public IScanReporter {
 public:
-    void addError(const QString& text) override { record(FErrors, text); }
-    void addInfo(const QString& text) override { record(FInfos, text); }
+    void addScanError(const QString& text, const QString& subject) override
+    {
+        record(FErrors, text);
+        record(FSubjects, subject);
+    }
+    void addScanInfo(const QString& text, const QString& subject) override
+    {
+        record(FInfos, text);
+        (void)subject;
+    }
     void setStatus(const QString& text) override { record(FStatuses, text); }
     int documentsProcessed() const override { return 3; }
 
@@ -33,11 +41,14 @@ public:
     {
         std::lock_guard<std::mutex> hold(FLock);
         FErrors.clear();
+        FSubjects.clear();
         FInfos.clear();
         FStatuses.clear();
     }
 
     QStringList errors() const { return copy(FErrors); }
+    // What each error row is about, in the order of errors().
+    QStringList errorSubjects() const { return copy(FSubjects); }
     QStringList infos() const { return copy(FInfos); }
     QStringList statuses() const { return copy(FStatuses); }
 
@@ -54,6 +65,7 @@ private:
     }
     mutable std::mutex FLock;
     QStringList FErrors;
+    QStringList FSubjects;
     QStringList FInfos;
     QStringList FStatuses;
 };

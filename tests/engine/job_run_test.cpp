@@ -298,7 +298,7 @@ TEST_F(JobRun, AnErrorBeforeTheFirstDocumentIsAnAppRow)
 {
     const QString a = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("cat")});
     window.onStatus = [this](const QString& text) {
-        auto* reporter = dynamic_cast<IScanReporter*>(window.job);
+        auto* reporter = dynamic_cast<TOfficeThread*>(window.job);
         if (!reporter)
             return;
         if (text == QLatin1String("Connecting to Word..."))

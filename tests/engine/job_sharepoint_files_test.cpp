@@ -196,8 +196,8 @@ public:
 
 class WorkRecorder : public IScanReporter {
 public:
-    void addError(const QString&) override {}
-    void addInfo(const QString&) override {}
+    void addScanError(const QString&, const QString&) override {}
+    void addScanInfo(const QString&, const QString&) override {}
     void setStatus(const QString&) override {}
     int documentsProcessed() const override { return 0; }
     void sharePointWork(const QString& work) override { works << work; }

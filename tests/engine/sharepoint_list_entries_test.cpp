@@ -4,7 +4,8 @@
 // writes it or as a browser copies it (every name percent-escaped): its
 // escapes are read once, so both spellings name the same document, and a
 // name holding a literal "%20" is reached by the browser's "%2520". A
-// document that is not there is an error row of its own.
+// document that is not there is an error row of its own, named for its
+// entry.
 
 #include "tests/engine/job_fixture.h"
 
@@ -191,17 +192,22 @@ TEST_P(SharePointListEntries, ADocumentThatIsNotThereIsAnErrorRowAndTheOthersAre
         const std::size_t before = window.allRows().size();
         ASSERT_TRUE(runJob(job(entries, false), false));
         QStringList errors;
+        QStringList subjects;
         int changed = 0;
         for (const RecordedRow& row : rowsSince(before)) {
-            if (row.list == TResultList::errors)
+            if (row.list == TResultList::errors) {
                 errors << row.text;
+                subjects << row.fileName;
+            }
             if (row.list == TResultList::changed && !row.child)
                 ++changed;
         }
         EXPECT_EQ(changed, 2);
         ASSERT_EQ(errors.size(), missing.size()) << qPrintable(errors.join(QLatin1Char('\n')));
+        // Each row is of the entry it is about, never of a document.
         for (qsizetype i = 0; i < missing.size(); ++i) {
-            EXPECT_TRUE(errors[i].startsWith(QStringLiteral("App: Error "))) << qPrintable(errors[i]);
+            EXPECT_EQ(subjects[i], missing[i]);
+            EXPECT_TRUE(errors[i].startsWith(missing[i] + QStringLiteral(": Error "))) << qPrintable(errors[i]);
             EXPECT_TRUE(errors[i].endsWith(QStringLiteral(" during processing of path(s) ") + missing[i]))
                 << qPrintable(errors[i]);
         }

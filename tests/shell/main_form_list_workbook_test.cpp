@@ -313,7 +313,7 @@ TEST_F(ListWorkbookTest, FilesThatAreNoWorkbookRaiseAndExcelQuits)
         QString path;
         QString message;
     } cases[] = {
-        {textFile, textFile + QStringLiteral(" is not an .xlsx workbook")},
+        {textFile, textFile + QStringLiteral(" is not a workbook (.xlsx or .xls): its content is plain text document (text/plain)")},
         {brokenFile, brokenFile + QStringLiteral(" cannot be opened: the zip archive is damaged")},
     };
     for (const auto& c : cases) {

@@ -233,11 +233,13 @@ TEST_F(StatusRowsTest, CompleteAfterChangesAddsNoGuide)
     EXPECT_EQ(window->changed->topLevelItemCount(), 1);
 }
 
-// A document is failed once it has an error row of its own: numbered, or
-// (as the job's rows while it works on a document are) numbered 0 under its
-// name. Only a row of no document is one of the "other errors". The
-// window's title says both.
-TEST_F(StatusRowsTest, ADocumentWithAnErrorRowIsFailedInTheCountsAndTheTitle)
+// The counts say what happened to the files. A document the job wrote is
+// changed, also with error rows of its own (numbered, or, as the job's rows
+// while it works on a document are, numbered 0 under its name), and the
+// changed count says how many have errors; one not written is unchanged
+// without error rows and failed with them. Only a row of no document is one
+// of the "other errors". The window's title says the same.
+TEST_F(StatusRowsTest, ChangedDocumentsWithErrorsAreChangedAndUnwrittenOnesWithErrorsFailed)
 {
     linkRunningJob();
     window->addChangedFile(1, "/d/forms.docx", "changed", 3, "");
@@ -246,19 +248,39 @@ TEST_F(StatusRowsTest, ADocumentWithAnErrorRowIsFailedInTheCountsAndTheTitle)
     window->addChangedFile(2, "/d/b.docx", "changed", 1, "");
     window->addNotChangedFile(3, "/d/c.docx", "");
     window->addErrorFile(4, "/d/d.docx", "cannot open", "");
+    window->addNotChangedFile(5, "/d/e.docx", "");
+    window->addErrorFile(0, "/d/e.docx", "/d/e.docx: the find text contains ^C", "");
+    window->addChangedFile(6, "/d/f.docx", "changed", 1, "");
+    window->addErrorFile(6, "/d/f.docx", "Warning - could not reprotect file", "");
     window->addErrorFile(0, "/d/locked.docx", "/d/locked.docx-Read Only file skipped", "");
-    window->setStatus("Complete. 2 documents changed (4 processed)");
+    window->setStatus("Complete. 3 documents changed (6 processed)");
 
     const TJobCounts counts = CountDocuments(*window);
-    EXPECT_EQ(counts.changed, 1);
+    EXPECT_EQ(counts.changed, 3);
+    EXPECT_EQ(counts.changedWithErrors, 2);
     EXPECT_EQ(counts.unchanged, 1);
     EXPECT_EQ(counts.failed, 2);
     EXPECT_EQ(counts.otherErrors, 1);
     EXPECT_EQ(SummaryLine(counts, QString(), "/l.log"),
-              "Scribane: 4 documents processed: 1 changed, 1 unchanged, 2 failed, 1 other errors; report: none; log: /l.log");
+              "Scribane: 6 documents processed: 3 changed (2 with errors), 1 unchanged, 2 failed, 1 other errors; "
+              "report: none; log: /l.log");
 
     window->complete();
-    EXPECT_EQ(window->windowTitle(), "Complete. 2 documents changed (4 processed), 2 failed, 1 other errors");
+    EXPECT_EQ(window->windowTitle(),
+              "Complete. 3 documents changed (6 processed), 2 of them with errors, 2 failed, 1 other errors");
+}
+
+TEST_F(StatusRowsTest, AJobWithoutErrorsKeepsItsOwnEndTextAsTitle)
+{
+    linkRunningJob();
+    window->addChangedFile(1, "/d/a.docx", "changed", 1, "");
+    window->addNotChangedFile(2, "/d/b.docx", "");
+    window->setStatus("Complete. 1 documents changed (2 processed)");
+    const TJobCounts counts = CountDocuments(*window);
+    EXPECT_EQ(SummaryLine(counts, "/r.xml", "/l.log"),
+              "Scribane: 2 documents processed: 1 changed, 1 unchanged, 0 failed; report: /r.xml; log: /l.log");
+    window->complete();
+    EXPECT_EQ(window->windowTitle(), "Complete. 1 documents changed (2 processed)");
 }
 
 TEST_F(StatusRowsTest, ASearchOnlyJobCountsDocumentsWithAndWithoutHits)
@@ -267,10 +289,13 @@ TEST_F(StatusRowsTest, ASearchOnlyJobCountsDocumentsWithAndWithoutHits)
     window->setJobType(true, false);
     window->addChangedFile(1, "/d/a.docx", "found", 2, "");
     window->addNotChangedFile(2, "/d/b.docx", "");
+    window->addChangedFile(3, "/d/c.docx", "found", 1, "");
+    window->addErrorFile(0, "/d/c.docx", "/d/c.docx: the find text contains ^C", "");
     const TJobCounts counts = CountDocuments(*window);
     EXPECT_TRUE(counts.searchOnly);
     EXPECT_EQ(SummaryLine(counts, "/r.xml", "/l.log"),
-              "Scribane: 2 documents processed: 1 with hits, 1 without, 0 failed; report: /r.xml; log: /l.log");
+              "Scribane: 3 documents processed: 2 with hits (1 with errors), 1 without, 0 failed; report: /r.xml; "
+              "log: /l.log");
 }
 
 TEST(ElapsedTimeTextTest, HoursOfTheDayMinutesSecondsAndTenths)

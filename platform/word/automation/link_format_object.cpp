@@ -60,7 +60,8 @@ void LinkFormatObject::setSourceFullName(const QString& path)
         raiseWordError(QStringLiteral("The object has been deleted."));
     const int protection = model.protectionType();
     if (protection > 0)
-        raiseShapeError(QStringLiteral(": the document is protected, which does not allow changing a link; unprotect it first."));
+        raiseShapeError(QStringLiteral(": the document is protected, which does not allow changing a link; %1.")
+                            .arg(model.unprotectAdvice()));
     if (path.isEmpty())
         raiseShapeError(QStringLiteral(": a link's source cannot be empty."));
     if (path == sourceFullName())

@@ -50,8 +50,8 @@ void checkEditAllowed(RangeState& range, int protection)
         return;
     static const char* const kinds[] = {"", "comments", "forms", "read-only"};
     raiseDocumentError(model.displayName(), QStringLiteral(": the document has %1 protection, which does not allow this change; "
-                                                           "unprotect it first.")
-                                                .arg(QLatin1String(kinds[protection])));
+                                                           "%2.")
+                                                .arg(QLatin1String(kinds[protection]), model.unprotectAdvice()));
 }
 
 void RangeState::check() const

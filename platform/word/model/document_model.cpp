@@ -195,6 +195,13 @@ int DocumentModel::protectionType()
     return settingsFacts().values.protectionType;
 }
 
+QString DocumentModel::unprotectAdvice()
+{
+    const QString refused = settings().refusedSpins("documentProtection");
+    return refused.isEmpty() ? QStringLiteral("unprotect it first")
+                             : QStringLiteral("it cannot be unprotected: ") + refused;
+}
+
 void DocumentModel::unprotect(const QString& password)
 {
     DocumentSettings own = settings();

@@ -56,6 +56,10 @@ public:
     // Protection and revision tracking as the settings part says; read
     // again only after that part was edited or loaded anew.
     int protectionType();
+    // How a change the protection refuses can be made: "unprotect it first",
+    // or, for a protection whose password hash asks for more spins than Word
+    // allows (no password removes it), why it cannot be unprotected.
+    QString unprotectAdvice();
     bool trackRevisions();
     // Both at once (what a search that may edit asks).
     struct EditSettings {

@@ -1,19 +1,16 @@
 #include "platform/word/package/compound_file.h"
 
+#include "platform/system/gsf_library.h"
+
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-utils.h>
-
-#include <mutex>
 
 namespace scribane::word {
 
 CompoundSummary classifyCompoundFile(FILE* file)
 {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { gsf_init(); });
-
+    platform::InitialiseGsf();
     if (!file)
         return {};
     // libgsf reads the header, the allocation tables and the directory from

@@ -1,5 +1,6 @@
 #include "platform/word/vba/compound_storage.h"
 
+#include "platform/system/gsf_library.h"
 #include "platform/word/vba/vba_error.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -9,19 +10,11 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-utils.h>
 
-#include <mutex>
 
 namespace scribane::word {
 
 namespace {
-
-void initialiseGsf()
-{
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { gsf_init(); });
-}
 
 // Storages nest no deeper than this in any real project.
 constexpr int MaxDepth = 32;
@@ -119,7 +112,7 @@ CompoundEntry readCompoundInput(GsfInput* input, qint64 budget)
 
 CompoundEntry readCompoundFile(const QByteArray& bytes)
 {
-    initialiseGsf();
+    platform::InitialiseGsf();
     // Streams cannot hold more than the file, sectors shared by a damaged
     // allocation table aside: allow a little more, never without bound.
     return readCompoundInput(gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.constData()), bytes.size(), FALSE),
@@ -128,7 +121,7 @@ CompoundEntry readCompoundFile(const QByteArray& bytes)
 
 CompoundEntry readCompoundFile(FILE* file, qint64 budget)
 {
-    initialiseGsf();
+    platform::InitialiseGsf();
     GsfInput* input = gsf_input_stdio_new_FILE("", file, FALSE);
     if (!input)
         std::fclose(file);
@@ -137,7 +130,7 @@ CompoundEntry readCompoundFile(FILE* file, qint64 budget)
 
 QByteArray writeCompoundFile(const CompoundEntry& root)
 {
-    initialiseGsf();
+    platform::InitialiseGsf();
     GsfOutput* memory = gsf_output_memory_new();
     GsfOutfile* storage = gsf_outfile_msole_new(memory);
     try {

@@ -46,26 +46,32 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(HostileFileTest, OtherFilesAreNoXlsxWorkbook)
+TEST_F(HostileFileTest, OtherFilesAreNoWorkbookAndSayWhatTheyAre)
 {
     Entries docx = workbookEntries({{{QStringLiteral("S"), worksheet(QString())}}, {}, {}});
     for (auto& [name, bytes] : docx)
         if (name == QLatin1String("xl/workbook.xml"))
             bytes = "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>";
+    // Each says what kind of file its content shows, whatever its name.
     const struct {
         const char* name;
         QByteArray bytes;
+        const char* kind;
     } cases[] = {
-        {"list.txt", "find\treplace\r\n"},
-        {"old.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')},
+        {"list.xls", "find\treplace\r\n", "(text/plain)"},
+        {"page.xls", "<html><body><table><tr><td>find</td></tr></table></body></html>", "(text/html)"},
+        {"old.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'), "(application/x-ole-storage)"},
         {"calc.ods", zipArchive({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
-                                 {QStringLiteral("content.xml"), "<office:document-content/>"}})},
-        {"letter.xlsx", zipArchive(docx)},
-        {"empty.xlsx", QByteArray()},
+                                 {QStringLiteral("content.xml"), "<office:document-content/>"}}),
+         "(application/zip)"},
+        {"letter.xlsx", zipArchive(docx), "(application/zip)"},
+        {"empty.xlsx", QByteArray(), "(application/x-zerosize)"},
     };
     for (const auto& c : cases) {
         const QString path = write(QString::fromLatin1(c.name), c.bytes);
-        EXPECT_EQ(readError(path), path + QStringLiteral(" is not an .xlsx workbook")) << c.name;
+        const QString error = readError(path);
+        EXPECT_TRUE(error.startsWith(path + QStringLiteral(" is not a workbook (.xlsx or .xls): its content is "))) << qPrintable(error);
+        EXPECT_TRUE(error.endsWith(QLatin1String(c.kind))) << qPrintable(error);
     }
 }
 

@@ -256,6 +256,11 @@ TEST_F(ProtectionTest, AHashWithTooManySpinsIsRefusedAtOnce)
         OleObject doc = open(file);
         EXPECT_EQ(messageOf([&] { doc.call(QStringLiteral("Unprotect"), {QStringLiteral("pw")}); }), expected);
         EXPECT_NE(doc.get(QStringLiteral("ProtectionType")).toInt(), -1);
+        // A change the protection refuses says why it cannot come off.
+        const QString refused = messageOf([&] { doc.getObject(QStringLiteral("Content")).put(QStringLiteral("Text"), QStringLiteral("changed")); });
+        EXPECT_TRUE(refused.endsWith(QStringLiteral("protection, which does not allow this change; it cannot be unprotected: ") +
+                                     QString::fromUtf8(c.tail).section(QStringLiteral("unprotected: "), 1)))
+            << qPrintable(refused);
         doc.call(QStringLiteral("Close"), {std::int32_t(0)});
     }
 
