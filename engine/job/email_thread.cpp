@@ -93,7 +93,7 @@ int TEmailThread::runProcess()
         if (job.LinkReport())
             FLookIn |= LinkReportPlaces;
         restartTimeoutTimer();
-        documentFile().createSharePoint(std::make_unique<TJobSharePointFiles>(this));
+        documentFile().createSharePoint(std::make_unique<TJobSharePointFiles>(this, interactive()));
         while (takeNextDocument())
             processDocument();
     } catch (const Exception& e) {

@@ -74,6 +74,7 @@ public:
     TSettingsBaseWithList& jobSettings() override { return *FSettings; }
     bool jobIsInteractive() const override { return FInteractive; }
     void addErrorRow(const QString& text) override { addError(text); }
+    void addWarningRow(const QString& text) override { addInfo(text); }
     void addJobErrorRow(const QString& text) override { addScanError(text, QString()); }
     void addErrorRowFor(int fileNumber, const QString& fileName, const QString& text,
                         const QString& displayName) override;

@@ -15,6 +15,8 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
+#include <vector>
+
 namespace scribane::test {
 
 namespace {
@@ -219,6 +221,38 @@ QString KerberosRealm::ticketCache() const
 bool KerberosRealm::logOn()
 {
     return d->run(QStringLiteral("kinit"), {userName() + QLatin1Char('@') + realmName()}, password().toUtf8() + '\n');
+}
+
+struct KerberosEnvironment::Saved {
+    struct Variable {
+        QByteArray name;
+        bool wasSet = false;
+        QByteArray previous;
+    };
+    std::vector<Variable> variables;
+
+    void set(const char* name, const QString& value)
+    {
+        variables.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv(name, value.toLocal8Bit());
+    }
+};
+
+KerberosEnvironment::KerberosEnvironment(const KerberosRealm& realm) : d(std::make_unique<Saved>())
+{
+    d->set("KRB5_CONFIG", realm.configFile());
+    d->set("KRB5CCNAME", realm.ticketCache());
+    d->set("KRB5RCACHETYPE", QStringLiteral("none"));
+}
+
+KerberosEnvironment::~KerberosEnvironment()
+{
+    for (auto it = d->variables.rbegin(); it != d->variables.rend(); ++it) {
+        if (it->wasSet)
+            qputenv(it->name.constData(), it->previous);
+        else
+            qunsetenv(it->name.constData());
+    }
 }
 
 } // namespace scribane::test

@@ -51,4 +51,20 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// The process's Kerberos variables pointed at a realm for the object's life
+// (the client library and a web server started meanwhile read them): its
+// configuration, the user's ticket cache, and no replay cache (a server
+// running as nobody keeps none in the test's private folder).
+class KerberosEnvironment {
+public:
+    explicit KerberosEnvironment(const KerberosRealm& realm);
+    ~KerberosEnvironment();
+    KerberosEnvironment(const KerberosEnvironment&) = delete;
+    KerberosEnvironment& operator=(const KerberosEnvironment&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> d;
+};
+
 } // namespace scribane::test

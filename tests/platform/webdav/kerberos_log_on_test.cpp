@@ -14,34 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace scribane::platform {
 namespace {
 
 const QString GssapiModule = QStringLiteral("/usr/lib/apache2/modules/mod_auth_gssapi.so");
-
-// Sets a variable of the process for the object's life.
-class ProcessVariable {
-public:
-    ProcessVariable(const char* name, const QString& value) : FName(name), FWasSet(qEnvironmentVariableIsSet(name))
-    {
-        FPrevious = qgetenv(name);
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~ProcessVariable()
-    {
-        if (FWasSet)
-            qputenv(FName.constData(), FPrevious);
-        else
-            qunsetenv(FName.constData());
-    }
-
-private:
-    QByteArray FName;
-    bool FWasSet;
-    QByteArray FPrevious;
-};
 
 TEST(KerberosLogOn, ATicketOfTheUserLogsOnWhereTheServerAsksForNegotiateAlone)
 {
@@ -49,12 +26,7 @@ TEST(KerberosLogOn, ATicketOfTheUserLogsOnWhereTheServerAsksForNegotiateAlone)
         GTEST_SKIP() << "apache2, mod_auth_gssapi or the MIT Kerberos programs are not installed";
     test::KerberosRealm realm;
     ASSERT_TRUE(realm.start()) << realm.failure().toStdString();
-    // The client library and the server read the realm's configuration.
-    const ProcessVariable config("KRB5_CONFIG", realm.configFile());
-    const ProcessVariable cache("KRB5CCNAME", realm.ticketCache());
-    // The server (nobody, as root) keeps no replay cache in the test's
-    // private temporary folder.
-    const ProcessVariable replays("KRB5RCACHETYPE", QStringLiteral("none"));
+    const test::KerberosEnvironment environment(realm);
     test::ApacheOptions options;
     options.extraConfig << QStringLiteral("LoadModule auth_gssapi_module ") + GssapiModule
                         << QStringLiteral("<Location \"/krb/\">") << QStringLiteral("  Dav On")
