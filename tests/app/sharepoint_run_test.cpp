@@ -13,7 +13,6 @@
 namespace scribane::testing {
 namespace {
 
-const QString GssapiModule = QStringLiteral("/usr/lib/apache2/modules/mod_auth_gssapi.so");
 const char* const LibraryDocuments[] = {"Rechnung \u00e4.docx", "sub/notes.docx"};
 
 class SharePointRun : public UnattendedRun {
@@ -60,19 +59,14 @@ protected:
 
 TEST_F(SharePointRun, ALibraryReachedWithTheUsersKerberosTicketEndsWithZeroAndEveryDocumentReplaced)
 {
-    if (!test::KerberosAvailable() || !QFileInfo::exists(GssapiModule))
+    if (!test::KerberosAvailable() || !test::NegotiateModuleAvailable())
         GTEST_SKIP() << "mod_auth_gssapi or the MIT Kerberos programs are not installed";
     test::KerberosRealm realm;
     ASSERT_TRUE(realm.start()) << realm.failure().toStdString();
     // The server and the program read the realm's variables.
     const test::KerberosEnvironment environment(realm);
     test::ApacheOptions options;
-    options.extraConfig << QStringLiteral("LoadModule auth_gssapi_module ") + GssapiModule
-                        << QStringLiteral("<Location \"/krb/\">") << QStringLiteral("  Dav On")
-                        << QStringLiteral("  AuthType GSSAPI") << QStringLiteral("  AuthName \"Kerberos\"")
-                        << QStringLiteral("  GssapiCredStore keytab:") + realm.keytab()
-                        << QStringLiteral("  GssapiAllowedMech krb5") << QStringLiteral("  Require valid-user")
-                        << QStringLiteral("</Location>");
+    options.extraConfig << test::NegotiateDavLocation(realm, QStringLiteral("/krb/"));
     test::ApacheServer server(options);
     ASSERT_TRUE(server.start()) << server.failure().toStdString();
     putDocuments(server, QStringLiteral("krb/lib"));
@@ -85,8 +79,7 @@ TEST_F(SharePointRun, ALibraryReachedWithTheUsersKerberosTicketEndsWithZeroAndEv
 TEST_F(SharePointRun, ALibraryOpenToAllEndsWithZeroAndEveryDocumentReplaced)
 {
     test::ApacheOptions options;
-    options.extraConfig << QStringLiteral("<Location \"/open/\">") << QStringLiteral("  Dav On")
-                        << QStringLiteral("</Location>");
+    options.extraConfig << test::OpenDavLocation(QStringLiteral("/open/"));
     test::ApacheServer server(options);
     ASSERT_TRUE(server.start()) << server.failure().toStdString();
     putDocuments(server, QStringLiteral("open/lib"));

@@ -5,14 +5,11 @@
 // server that refuses an upload without credentials before reading its
 // body. Every document is replaced on the server, with no error row.
 
-#include "tests/shell/status_window_job_fixture.h"
+#include "tests/shell/sharepoint_job_fixture.h"
 
 #include "engine/sharepoint_files/job_sharepoint_files.h"
 #include "platform/secrets/secret_store.h"
-#include "platform/webdav/net_connections.h"
 #include "platform/webdav/webdav_session.h"
-#include "sharepoint/credential_store.h"
-#include "sharepoint/easy_sharepoint.h"
 #include "sharepoint/url_credentials.h"
 #include "tests/support/apache_server.h"
 #include "tests/support/early_refusal_proxy.h"
@@ -20,36 +17,20 @@
 #include "tests/support/test_environment.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace scribane::testing {
 namespace {
 
-const QString GssapiModule = QStringLiteral("/usr/lib/apache2/modules/mod_auth_gssapi.so");
 const char* const DocumentNames[] = {"Vertrag \u00e4.docx", "sub/report.docx", "sub/\u5951\u7d04.docx"};
 
-class SharePointLogOnJob : public StatusWindowJobTest {
+class SharePointLogOnJob : public SharePointJobTest {
 protected:
     void SetUp() override
     {
-        StatusWindowJobTest::SetUp();
+        SharePointJobTest::SetUp();
         if (!test::ApacheAvailable())
             GTEST_SKIP() << "apache2 is not installed";
-        previousFactory = SetSharePointFactory(SharePointObjectsFactory());
-        factorySet = true;
-    }
-
-    void TearDown() override
-    {
-        if (factorySet)
-            SetSharePointFactory(previousFactory);
-        QStringList names;
-        platform::NetConnections().enumConnections(&names);
-        for (const QString& name : names)
-            platform::NetConnections().cancelConnection(name, platform::CONNECT_UPDATE_PROFILE, true);
-        ForgetUrlPasswords();
-        StatusWindowJobTest::TearDown();
     }
 
     // The documents in the server's folder `folder` ("krb/lib"), each
@@ -109,25 +90,18 @@ protected:
         expectEveryDocument(server, folder, "The Landlord signs.");
     }
 
-    std::shared_ptr<ISharePointFactory> previousFactory;
-    bool factorySet = false;
     QByteArray original;
 };
 
 TEST_F(SharePointLogOnJob, ALibraryReachedWithTheUsersKerberosTicketHasEveryDocumentReplaced)
 {
-    if (!test::KerberosAvailable() || !QFileInfo::exists(GssapiModule))
+    if (!test::KerberosAvailable() || !test::NegotiateModuleAvailable())
         GTEST_SKIP() << "mod_auth_gssapi or the MIT Kerberos programs are not installed";
     test::KerberosRealm realm;
     ASSERT_TRUE(realm.start()) << realm.failure().toStdString();
     const test::KerberosEnvironment environment(realm);
     test::ApacheOptions options;
-    options.extraConfig << QStringLiteral("LoadModule auth_gssapi_module ") + GssapiModule
-                        << QStringLiteral("<Location \"/krb/\">") << QStringLiteral("  Dav On")
-                        << QStringLiteral("  AuthType GSSAPI") << QStringLiteral("  AuthName \"Kerberos\"")
-                        << QStringLiteral("  GssapiCredStore keytab:") + realm.keytab()
-                        << QStringLiteral("  GssapiAllowedMech krb5") << QStringLiteral("  Require valid-user")
-                        << QStringLiteral("</Location>");
+    options.extraConfig << test::NegotiateDavLocation(realm, QStringLiteral("/krb/"));
     test::ApacheServer server(options);
     ASSERT_TRUE(server.start()) << server.failure().toStdString();
     putDocuments(server, QStringLiteral("krb/lib"));
@@ -140,8 +114,7 @@ TEST_F(SharePointLogOnJob, ALibraryReachedWithTheUsersKerberosTicketHasEveryDocu
 TEST_F(SharePointLogOnJob, ALibraryOpenToAllHasEveryDocumentReplaced)
 {
     test::ApacheOptions options;
-    options.extraConfig << QStringLiteral("<Location \"/open/\">") << QStringLiteral("  Dav On")
-                        << QStringLiteral("</Location>");
+    options.extraConfig << test::OpenDavLocation(QStringLiteral("/open/"));
     test::ApacheServer server(options);
     ASSERT_TRUE(server.start()) << server.failure().toStdString();
     putDocuments(server, QStringLiteral("open/lib"));

@@ -1,7 +1,7 @@
 #include "tests/support/early_refusal_proxy.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "tests/support/loopback_listener.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,28 +9,11 @@
 #include <QByteArray>
 #include <QList>
 
-#include <atomic>
-#include <list>
-#include <mutex>
-#include <thread>
+#include <algorithm>
 
 namespace scribane::test {
 
 namespace {
-
-int connectLoopback(int port)
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (socket >= 0 && ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        return socket;
-    if (socket >= 0)
-        ::close(socket);
-    return -1;
-}
 
 bool sendAll(int socket, const char* data, qsizetype size)
 {
@@ -67,19 +50,14 @@ const char Refusal[] = "HTTP/1.1 401 Unauthorized\r\n"
 } // namespace
 
 struct EarlyRefusalProxy::Private {
-    int listener = -1;
-    int port = 0;
     int targetPort = 0;
     long long limit = 0;
-    std::atomic<bool> stop{false};
     std::atomic<int> refused{0};
-    std::thread acceptor;
-    std::mutex lock;
-    std::list<std::thread> relays;
+    std::unique_ptr<LoopbackListener> listener;
 
-    void relay(int client)
+    void relay(int client, const std::atomic<bool>& stop)
     {
-        const int server = connectLoopback(targetPort);
+        const int server = ConnectLoopback(targetPort);
         QByteArray pending;        // client bytes not yet relayed
         long long bodyLeft = 0;    // body bytes of the current request still to relay
         bool inHeader = true;
@@ -146,49 +124,17 @@ EarlyRefusalProxy::EarlyRefusalProxy(int targetPort, long long bodyLimit) : d(st
 {
     d->targetPort = targetPort;
     d->limit = bodyLimit;
-    d->listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
     // A small window, as over a network: a client cannot have a whole
     // document on its way before the answer comes.
-    const int window = 4096;
-    if (d->listener >= 0)
-        ::setsockopt(d->listener, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-    if (d->listener < 0 || ::bind(d->listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(d->listener, 16) != 0 ||
-        ::getsockname(d->listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    d->port = ntohs(address.sin_port);
-    d->acceptor = std::thread([this] {
-        while (!d->stop) {
-            pollfd fd{d->listener, POLLIN, 0};
-            if (::poll(&fd, 1, 200) <= 0)
-                continue;
-            const int client = ::accept(d->listener, nullptr, nullptr);
-            if (client < 0)
-                continue;
-            std::lock_guard guard(d->lock);
-            d->relays.emplace_back([this, client] { d->relay(client); });
-        }
-    });
+    d->listener = std::make_unique<LoopbackListener>(
+        [this](int client, const std::atomic<bool>& stop) { d->relay(client, stop); }, 4096);
 }
 
-EarlyRefusalProxy::~EarlyRefusalProxy()
-{
-    d->stop = true;
-    if (d->acceptor.joinable())
-        d->acceptor.join();
-    for (std::thread& relay : d->relays)
-        relay.join();
-    if (d->listener >= 0)
-        ::close(d->listener);
-}
+EarlyRefusalProxy::~EarlyRefusalProxy() = default;
 
 int EarlyRefusalProxy::port() const
 {
-    return d->port;
+    return d->listener->port();
 }
 
 int EarlyRefusalProxy::refused() const

@@ -223,6 +223,28 @@ bool KerberosRealm::logOn()
     return d->run(QStringLiteral("kinit"), {userName() + QLatin1Char('@') + realmName()}, password().toUtf8() + '\n');
 }
 
+namespace {
+const QString GssapiModule = QStringLiteral("/usr/lib/apache2/modules/mod_auth_gssapi.so");
+} // namespace
+
+bool NegotiateModuleAvailable()
+{
+    return QFileInfo::exists(GssapiModule);
+}
+
+QStringList NegotiateDavLocation(const KerberosRealm& realm, const QString& location)
+{
+    return {QStringLiteral("LoadModule auth_gssapi_module ") + GssapiModule,
+            QStringLiteral("<Location \"%1\">").arg(location),
+            QStringLiteral("  Dav On"),
+            QStringLiteral("  AuthType GSSAPI"),
+            QStringLiteral("  AuthName \"Kerberos\""),
+            QStringLiteral("  GssapiCredStore keytab:") + realm.keytab(),
+            QStringLiteral("  GssapiAllowedMech krb5"),
+            QStringLiteral("  Require valid-user"),
+            QStringLiteral("</Location>")};
+}
+
 struct KerberosEnvironment::Saved {
     struct Variable {
         QByteArray name;

@@ -12,6 +12,7 @@
 //   realm.logOn()        // kinit into ticketCache()
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -19,6 +20,8 @@ namespace scribane::test {
 
 // Whether krb5kdc, kdb5_util, kadmin.local and kinit are installed.
 bool KerberosAvailable();
+// Whether apache's Negotiate module (mod_auth_gssapi) is installed.
+bool NegotiateModuleAvailable();
 
 class KerberosRealm {
 public:
@@ -50,6 +53,11 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Apache configuration lines (ApacheOptions::extraConfig) for a WebDAV
+// folder at `location` ("/krb/") behind Negotiate alone, the service's key
+// in the realm's keytab.
+QStringList NegotiateDavLocation(const KerberosRealm& realm, const QString& location);
 
 // The process's Kerberos variables pointed at a realm for the object's life
 // (the client library and a web server started meanwhile read them): its

@@ -10,30 +10,21 @@
 #include "tests/support/apache_server.h"
 #include "tests/support/kerberos_realm.h"
 
-#include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 
 namespace scribane::platform {
 namespace {
 
-const QString GssapiModule = QStringLiteral("/usr/lib/apache2/modules/mod_auth_gssapi.so");
-
 TEST(KerberosLogOn, ATicketOfTheUserLogsOnWhereTheServerAsksForNegotiateAlone)
 {
-    if (!test::ApacheAvailable() || !test::KerberosAvailable() || !QFileInfo::exists(GssapiModule))
+    if (!test::ApacheAvailable() || !test::KerberosAvailable() || !test::NegotiateModuleAvailable())
         GTEST_SKIP() << "apache2, mod_auth_gssapi or the MIT Kerberos programs are not installed";
     test::KerberosRealm realm;
     ASSERT_TRUE(realm.start()) << realm.failure().toStdString();
     const test::KerberosEnvironment environment(realm);
     test::ApacheOptions options;
-    options.extraConfig << QStringLiteral("LoadModule auth_gssapi_module ") + GssapiModule
-                        << QStringLiteral("<Location \"/krb/\">") << QStringLiteral("  Dav On")
-                        << QStringLiteral("  AuthType GSSAPI") << QStringLiteral("  AuthName \"Kerberos\"")
-                        << QStringLiteral("  GssapiCredStore keytab:") + realm.keytab()
-                        << QStringLiteral("  GssapiAllowedMech krb5") << QStringLiteral("  Require valid-user")
-                        << QStringLiteral("</Location>");
+    options.extraConfig << test::NegotiateDavLocation(realm, QStringLiteral("/krb/"));
     test::ApacheServer server(options);
     ASSERT_TRUE(server.start()) << server.failure().toStdString();
     ASSERT_TRUE(server.writeFile(QStringLiteral("krb/Vertrag \u00e4.docx"), "not a real document"));
