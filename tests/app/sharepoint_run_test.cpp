@@ -9,6 +9,7 @@
 #include "tests/platform/word/docx_fixture.h"
 #include "tests/support/apache_server.h"
 #include "tests/support/kerberos_realm.h"
+#include "tests/support/test_environment.h"
 
 namespace scribane::testing {
 namespace {
@@ -61,16 +62,12 @@ TEST_F(SharePointRun, ALibraryReachedWithTheUsersKerberosTicketEndsWithZeroAndEv
 {
     if (!test::KerberosAvailable() || !test::NegotiateModuleAvailable())
         GTEST_SKIP() << "mod_auth_gssapi or the MIT Kerberos programs are not installed";
-    test::KerberosRealm realm;
-    ASSERT_TRUE(realm.start()) << realm.failure().toStdString();
     // The server and the program read the realm's variables.
-    const test::KerberosEnvironment environment(realm);
-    test::ApacheOptions options;
-    options.extraConfig << test::NegotiateDavLocation(realm, QStringLiteral("/krb/"));
-    test::ApacheServer server(options);
-    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    test::NegotiateDavServer kerberos;
+    ASSERT_TRUE(kerberos.start()) << kerberos.failure().toStdString();
+    const test::ApacheServer& server = kerberos.server();
     putDocuments(server, QStringLiteral("krb/lib"));
-    ASSERT_TRUE(realm.logOn()) << realm.failure().toStdString();
+    ASSERT_TRUE(kerberos.realm().logOn()) << kerberos.realm().failure().toStdString();
 
     EXPECT_EQ(runFolderJob(QStringLiteral("http://localhost:%1/krb/lib/").arg(server.httpPort())), 0) << printed();
     expectReplaced(server, QStringLiteral("krb/lib"));
@@ -95,14 +92,8 @@ TEST_F(SharePointRun, AListFileOfAddressesWithThePasswordInNetrcEndsWithZeroAndE
     putDocuments(server, QStringLiteral("dav/list"));
     const QString home = root.filePath(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(home));
-    const QString netrc = home + QStringLiteral("/.netrc");
-    {
-        QFile file(netrc);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("machine 127.0.0.1 login " + server.userName().toUtf8() + " password " +
-                   server.password().toUtf8() + "\n");
-    }
-    ASSERT_TRUE(QFile::setPermissions(netrc, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(WriteNetrcFile(home + QStringLiteral("/.netrc"), QStringLiteral("127.0.0.1"), server.userName(),
+                               server.password()));
     const QString listFile = root.filePath(QStringLiteral("library documents.txt"));
     {
         QFile file(listFile);

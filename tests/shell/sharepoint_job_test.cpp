@@ -237,15 +237,8 @@ TEST_P(SharePointJob, AnUnattendedJobLogsOnWithTheNetrcPasswordAndLogsNoPassword
     ScopedEnvironment environment;
     environment->setVariable(QStringLiteral("HOME"), home.path());
     const QString netrc = home.filePath(QStringLiteral(".netrc"));
-    {
-        QFile file(netrc);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        // Quoted: a password may hold blanks (rclone's does).
-        QByteArray quoted = server->password().toUtf8();
-        quoted.replace("\\", "\\\\").replace("\"", "\\\"");
-        file.write("machine 127.0.0.1 login " + server->userName().toUtf8() + " password \"" + quoted + "\"\n");
-    }
-    ASSERT_TRUE(QFile::setPermissions(netrc, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    // Quoted: a password may hold blanks (rclone's does).
+    ASSERT_TRUE(WriteNetrcFile(netrc, QStringLiteral("127.0.0.1"), server->userName(), server->password()));
     LogCapture log(llDebug);
     auto settings = newSettings({}, {{"Landlord", "Lessor"}});
     settings->SetFileMode(0);

@@ -97,15 +97,11 @@ TEST_F(SharePointLogOnJob, ALibraryReachedWithTheUsersKerberosTicketHasEveryDocu
 {
     if (!test::KerberosAvailable() || !test::NegotiateModuleAvailable())
         GTEST_SKIP() << "mod_auth_gssapi or the MIT Kerberos programs are not installed";
-    test::KerberosRealm realm;
-    ASSERT_TRUE(realm.start()) << realm.failure().toStdString();
-    const test::KerberosEnvironment environment(realm);
-    test::ApacheOptions options;
-    options.extraConfig << test::NegotiateDavLocation(realm, QStringLiteral("/krb/"));
-    test::ApacheServer server(options);
-    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    test::NegotiateDavServer kerberos;
+    ASSERT_TRUE(kerberos.start()) << kerberos.failure().toStdString();
+    const test::ApacheServer& server = kerberos.server();
     putDocuments(server, QStringLiteral("krb/lib"));
-    ASSERT_TRUE(realm.logOn()) << realm.failure().toStdString();
+    ASSERT_TRUE(kerberos.realm().logOn()) << kerberos.realm().failure().toStdString();
 
     runUnattended(folderJob(QStringLiteral("http://localhost:%1/krb/lib/").arg(server.httpPort())));
     expectReplacedAndRestored(server, QStringLiteral("krb/lib"));
@@ -136,14 +132,8 @@ TEST_F(SharePointLogOnJob, AListFileOfAddressesTakesThePasswordFromNetrc)
     ASSERT_TRUE(home.isValid());
     ScopedEnvironment environment;
     environment->setVariable(QStringLiteral("HOME"), home.path());
-    const QString netrc = home.filePath(QStringLiteral(".netrc"));
-    {
-        QFile file(netrc);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("machine 127.0.0.1 login " + server.userName().toUtf8() + " password " +
-                   server.password().toUtf8() + "\n");
-    }
-    ASSERT_TRUE(QFile::setPermissions(netrc, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(WriteNetrcFile(home.filePath(QStringLiteral(".netrc")), QStringLiteral("127.0.0.1"),
+                               server.userName(), server.password()));
     const QString listFile = path(QStringLiteral("library documents.txt"));
     {
         QFile file(listFile);

@@ -224,15 +224,12 @@ bool KerberosRealm::logOn()
 }
 
 namespace {
+
 const QString GssapiModule = QStringLiteral("/usr/lib/apache2/modules/mod_auth_gssapi.so");
-} // namespace
 
-bool NegotiateModuleAvailable()
-{
-    return QFileInfo::exists(GssapiModule);
-}
-
-QStringList NegotiateDavLocation(const KerberosRealm& realm, const QString& location)
+// Apache configuration lines for a WebDAV folder at `location` behind
+// Negotiate alone, the service's key in the realm's keytab.
+QStringList negotiateDavLocation(const KerberosRealm& realm, const QString& location)
 {
     return {QStringLiteral("LoadModule auth_gssapi_module ") + GssapiModule,
             QStringLiteral("<Location \"%1\">").arg(location),
@@ -243,6 +240,13 @@ QStringList NegotiateDavLocation(const KerberosRealm& realm, const QString& loca
             QStringLiteral("  GssapiAllowedMech krb5"),
             QStringLiteral("  Require valid-user"),
             QStringLiteral("</Location>")};
+}
+
+} // namespace
+
+bool NegotiateModuleAvailable()
+{
+    return QFileInfo::exists(GssapiModule);
 }
 
 struct KerberosEnvironment::Saved {
@@ -275,6 +279,37 @@ KerberosEnvironment::~KerberosEnvironment()
         else
             qunsetenv(it->name.constData());
     }
+}
+
+NegotiateDavServer::NegotiateDavServer() = default;
+
+NegotiateDavServer::~NegotiateDavServer()
+{
+    // The server goes before the variables it was started with.
+    FServer.reset();
+    FEnvironment.reset();
+}
+
+bool NegotiateDavServer::start()
+{
+    if (!FRealm.start()) {
+        FFailure = FRealm.failure();
+        return false;
+    }
+    FEnvironment = std::make_unique<KerberosEnvironment>(FRealm);
+    ApacheOptions options;
+    options.extraConfig << negotiateDavLocation(FRealm, QStringLiteral("/krb/"));
+    FServer = std::make_unique<ApacheServer>(options);
+    if (!FServer->start()) {
+        FFailure = FServer->failure();
+        return false;
+    }
+    return true;
+}
+
+QString NegotiateDavServer::failure() const
+{
+    return FFailure;
 }
 
 } // namespace scribane::test

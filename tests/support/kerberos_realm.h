@@ -12,7 +12,6 @@
 //   realm.logOn()        // kinit into ticketCache()
 
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -54,11 +53,6 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// Apache configuration lines (ApacheOptions::extraConfig) for a WebDAV
-// folder at `location` ("/krb/") behind Negotiate alone, the service's key
-// in the realm's keytab.
-QStringList NegotiateDavLocation(const KerberosRealm& realm, const QString& location);
-
 // The process's Kerberos variables pointed at a realm for the object's life
 // (the client library and a web server started meanwhile read them): its
 // configuration, the user's ticket cache, and no replay cache (a server
@@ -73,6 +67,32 @@ public:
 private:
     struct Saved;
     std::unique_ptr<Saved> d;
+};
+
+class ApacheServer;
+
+// A realm with its variables set for the process, and apache with a WebDAV
+// folder at "/krb/" behind Negotiate alone (the rest as ApacheServer has
+// it); both stopped with the object. The user has not logged on yet.
+class NegotiateDavServer {
+public:
+    NegotiateDavServer();
+    ~NegotiateDavServer();
+    NegotiateDavServer(const NegotiateDavServer&) = delete;
+    NegotiateDavServer& operator=(const NegotiateDavServer&) = delete;
+
+    // False (failure() telling why) when the realm or the server did not
+    // start.
+    bool start();
+    QString failure() const;
+    KerberosRealm& realm() { return FRealm; }
+    ApacheServer& server() { return *FServer; }
+
+private:
+    KerberosRealm FRealm;
+    std::unique_ptr<KerberosEnvironment> FEnvironment;
+    std::unique_ptr<ApacheServer> FServer;
+    QString FFailure;
 };
 
 } // namespace scribane::test

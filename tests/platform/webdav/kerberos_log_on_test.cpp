@@ -20,13 +20,10 @@ TEST(KerberosLogOn, ATicketOfTheUserLogsOnWhereTheServerAsksForNegotiateAlone)
 {
     if (!test::ApacheAvailable() || !test::KerberosAvailable() || !test::NegotiateModuleAvailable())
         GTEST_SKIP() << "apache2, mod_auth_gssapi or the MIT Kerberos programs are not installed";
-    test::KerberosRealm realm;
-    ASSERT_TRUE(realm.start()) << realm.failure().toStdString();
-    const test::KerberosEnvironment environment(realm);
-    test::ApacheOptions options;
-    options.extraConfig << test::NegotiateDavLocation(realm, QStringLiteral("/krb/"));
-    test::ApacheServer server(options);
-    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    test::NegotiateDavServer kerberos;
+    ASSERT_TRUE(kerberos.start()) << kerberos.failure().toStdString();
+    test::KerberosRealm& realm = kerberos.realm();
+    const test::ApacheServer& server = kerberos.server();
     ASSERT_TRUE(server.writeFile(QStringLiteral("krb/Vertrag \u00e4.docx"), "not a real document"));
     const QString folder = QStringLiteral("http://localhost:%1/krb/").arg(server.httpPort());
 
