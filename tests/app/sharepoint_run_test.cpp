@@ -3,7 +3,8 @@
 // reached with the user's Kerberos ticket, one open to all, and a list file
 // of library addresses naming the user alone, whose password is in
 // ~/.netrc (readable by the user alone). Each run ends with 0 and every
-// document replaced on the server.
+// document replaced on the server; without the password the list file's run
+// ends with 1 before it starts.
 #include "tests/app/unattended_run_fixture.h"
 
 #include "tests/platform/word/docx_fixture.h"
@@ -92,8 +93,6 @@ TEST_F(SharePointRun, AListFileOfAddressesWithThePasswordInNetrcEndsWithZeroAndE
     putDocuments(server, QStringLiteral("dav/list"));
     const QString home = root.filePath(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(home));
-    ASSERT_TRUE(WriteNetrcFile(home + QStringLiteral("/.netrc"), QStringLiteral("127.0.0.1"), server.userName(),
-                               server.password()));
     const QString listFile = root.filePath(QStringLiteral("library documents.txt"));
     {
         QFile file(listFile);
@@ -107,6 +106,21 @@ TEST_F(SharePointRun, AListFileOfAddressesWithThePasswordInNetrcEndsWithZeroAndE
     const QString job = writeJob(QStringLiteral("list.SBJ"),
                                  {{"<ListFileName/>", "<ListFileName>" + listFile.toUtf8() + "</ListFileName>"},
                                   {"<FileMode>2</FileMode>", "<FileMode>1</FileMode>"}});
+
+    // Without the password the run ends at once, naming the first address
+    // and where to put the password; no document is touched.
+    EXPECT_EQ(run({QStringLiteral("/F=") + job, QStringLiteral("/G"), QStringLiteral("/Q")}), 1) << printed();
+    const QByteArray said = output + errors + logged();
+    EXPECT_TRUE(said.contains("The SharePoint address http://" + server.userName().toUtf8() + "@127.0.0.1:")) << printed();
+    EXPECT_TRUE(said.contains(QFile::encodeName(home + QStringLiteral("/.netrc")))) << printed();
+    for (const char* name : LibraryDocuments)
+        EXPECT_TRUE(partText(server.documentRoot() + QStringLiteral("/dav/list/") + QString::fromUtf8(name),
+                             QStringLiteral("word/document.xml"))
+                        .contains("The colour of the fence."))
+            << name;
+
+    ASSERT_TRUE(WriteNetrcFile(home + QStringLiteral("/.netrc"), QStringLiteral("127.0.0.1"), server.userName(),
+                               server.password()));
     EXPECT_EQ(run({QStringLiteral("/F=") + job, QStringLiteral("/G"), QStringLiteral("/Q")}), 0) << printed();
     expectReplaced(server, QStringLiteral("dav/list"));
     EXPECT_FALSE(logged().contains(server.password().toUtf8()));
