@@ -118,7 +118,7 @@ public:
     // The errors of the current (or last failed) operation, joined by ",".
     QString GetErrors() const;
     int FindResult() const { return FFindResult; }
-    // The Windows code of the last failed call (0 when none failed).
+    // The Windows code the last call left (0 after one that succeeded).
     std::uint32_t LastOSError() const { return FLastOSError; }
 
     TWorkEvent OnStartWork;
