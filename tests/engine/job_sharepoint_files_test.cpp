@@ -220,7 +220,13 @@ public:
     {
         return std::make_unique<WorkingLibrary>();
     }
-    std::unique_ptr<TEasySharePointUI> createSharePointUI(const TEasySharePointOptions&) override { return nullptr; }
+    // The log-in dialog: none here, only counted.
+    std::unique_ptr<TEasySharePointUI> createSharePointUI(const TEasySharePointOptions&) override
+    {
+        ++dialogs;
+        return nullptr;
+    }
+    int dialogs = 0;
 };
 
 class WorkRecorder : public IScanReporter {
@@ -245,6 +251,32 @@ TEST(JobSharePointFiles, TransfersShowTheirWorkInTheStatusWindow)
     ForgetUrlPasswords();
     EXPECT_EQ(reporter.works, (QStringList{QStringLiteral("Download - Please wait"),
                                            QStringLiteral("Download\\API:CopyFile - Please wait"), QString()}));
+}
+
+// A job nobody watches never asks for a log-on; a job in the window asks
+// where no log-on is known, and not where one is.
+TEST(JobSharePointFiles, OnlyAWatchedJobAsksForALogOn)
+{
+    const auto libraries = std::make_shared<WorkingLibraries>();
+    const auto previous = SetSharePointFactory(libraries);
+    const QString address = QStringLiteral("https://sp.example.invalid/lib/a.docx");
+    QString userName = QStringLiteral("ann");
+    QString password;
+    EXPECT_FALSE(TJobSharePointFiles(nullptr, false).askLogin(address, &userName, &password));
+    EXPECT_EQ(libraries->dialogs, 0);
+    TJobSharePointFiles watched(nullptr, true);
+    EXPECT_FALSE(watched.knownLogin(address, &userName, &password));
+    // (Waits for the main thread, which is this one.)
+    EXPECT_FALSE(watched.askLogin(address, &userName, &password));
+    EXPECT_EQ(libraries->dialogs, 1);
+
+    RememberUrlPassword(QStringLiteral("https://sp.example.invalid/"), QStringLiteral("ann"), QStringLiteral("kept"));
+    EXPECT_TRUE(watched.knownLogin(address, &userName, &password));
+    EXPECT_EQ(password, QStringLiteral("kept"));
+    EXPECT_TRUE(watched.askLogin(address, &userName, &password));
+    EXPECT_EQ(libraries->dialogs, 1);
+    SetSharePointFactory(previous);
+    ForgetUrlPasswords();
 }
 
 } // namespace
