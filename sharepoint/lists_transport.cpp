@@ -2,7 +2,7 @@
 
 #include "platform/webdav/net_connections.h"
 #include "platform/webdav/net_errors.h"
-#include "platform/webdav/webdav_session.h"
+#include "platform/webdav/webdav_session_pool.h"
 #include "sharepoint/sharepoint.h"
 
 namespace scribane {
@@ -25,9 +25,11 @@ TListsReply TWebDavListsTransport::post(const QString& serviceUrl, const QByteAr
             password = held->password;
         }
     }
-    platform::WebDavSession session(serviceUrl, userName, password);
+    // The run's session to the server: the challenge its files taught goes
+    // with the call.
+    const platform::WebDavSessionLease session(serviceUrl, userName, password);
     const platform::HttpReply reply =
-        session.post(platform::WebDavSession::pathOf(serviceUrl), contentType, envelope);
+        session->post(platform::WebDavSession::pathOf(serviceUrl), contentType, envelope);
     if (reply.status == 0)
         throw EOSError(QStringLiteral("%1: %2").arg(reply.error).arg(reply.errorText.isEmpty()
                                                                         ? platform::windowsErrorText(reply.error)

@@ -204,19 +204,36 @@ void TSharePoint::RecordOSError(std::uint32_t code)
                                  platform::windowsErrorText(code) +
                                      (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')),
                                  WorkingPath().remove(QLatin1Char('"'))});
-    log().logError(QStringLiteral("ERROR: ") + text);
-    // The entry that says why goes before the routine ones of the log-on.
-    if (reason.isEmpty())
+    // A folder with no connection of its own is what the log-on looks for
+    // on its way up to the one that holds it: routine, never the cause.
+    if (code == platform::NET_ERROR_NOT_CONNECTED) {
+        log().logDebug(text);
         FErrors << text;
-    else
+        return;
+    }
+    log().logError(QStringLiteral("ERROR: ") + text);
+    // The entry that says why comes first of all.
+    if (!reason.isEmpty())
         FErrors.prepend(text);
+    else
+        addCause(text);
+}
+
+void TSharePoint::addCause(const QString& text)
+{
+    // Causes stand in the order they came, before every routine entry.
+    const QString routine = QString::number(platform::NET_ERROR_NOT_CONNECTED) + QLatin1Char(':');
+    qsizetype at = FErrors.size();
+    while (at > 0 && FErrors.at(at - 1).startsWith(routine))
+        --at;
+    FErrors.insert(at, text);
 }
 
 void TSharePoint::RecordException(const Exception& e)
 {
     const QString text = e.className() + QStringLiteral(": ") + e.message();
     log().logError(QStringLiteral("ERROR: ") + text, &e);
-    FErrors << text;
+    addCause(text);
 }
 
 void TSharePoint::RecordSoapFault(const QString& actor, const QString& code, const QString& detail,
@@ -229,13 +246,13 @@ void TSharePoint::RecordSoapFault(const QString& actor, const QString& code, con
                             QStringLiteral("FaultRole: ") + role};
     const QString text = lines.join(QStringLiteral("\r\n "));
     log().logError(QStringLiteral("ERROR: ") + text);
-    FErrors << text;
+    addCause(text);
 }
 
 void TSharePoint::RecordError(const QString& text)
 {
     log().logError(QStringLiteral("ERROR: ") + text);
-    FErrors << text;
+    addCause(text);
 }
 
 void TSharePoint::TrimErrors(int count)

@@ -118,6 +118,8 @@ public:
     // The errors of the current (or last failed) operation, joined by ",".
     QString GetErrors() const;
     int FindResult() const { return FFindResult; }
+    // The Windows code the last call left (0 after one that succeeded).
+    std::uint32_t LastOSError() const { return FLastOSError; }
 
     TWorkEvent OnStartWork;
     TWorkEvent OnProgressWork;
@@ -159,6 +161,8 @@ protected:
     std::uint32_t FLastOSError = 0;
 
 private:
+    // An error entry that says why an operation failed.
+    void addCause(const QString& text);
     bool connectionAttempt(const QString& path, const QString& target, const QString& userName,
                            const QString& password, std::uint32_t flags);
     // Runs `show` in the main thread (directly when allowed) and waits.

@@ -93,45 +93,67 @@ bool TDocumentFile::prepareSharePointFile(const QString& queuedName)
             FHost.addErrorRow(FSharePointUrlNoCredentials + QStringLiteral(" - SharePoint access is not available in this version"));
             return false;
         }
-        if (FSharePointUser.isEmpty() || FSharePointPass.isEmpty()) {
+        const bool known = !FSharePointPass.isEmpty() ||
+                           FSharePoint->knownLogin(FSharePointUrlNoCredentials, &FSharePointUser, &FSharePointPass);
+        QString workingCopy;
+        QString error;
+        bool downloaded = false;
+        // An address that names nobody, with no log-on known for its
+        // library, is reached as it is: with the user's Kerberos ticket, or
+        // with no log-on where the library is open to all. Only a refusal
+        // asks for a password.
+        if (!known && FSharePointUser.isEmpty()) {
+            downloaded = downloadWorkingCopy(FSharePointUrlNoCredentials, &workingCopy, &error);
+            if (!downloaded && !FSharePoint->logOnRefused())
+                return downloadFailed(error);
+        }
+        if (!known && !downloaded) {
             if (!FSharePoint->askLogin(FSharePointUrlNoCredentials, &FSharePointUser, &FSharePointPass)) {
                 FSharePointUser.clear();
                 FSharePointPass.clear();
             }
-        }
-        if (FSharePointUser.isEmpty() || FSharePointPass.isEmpty()) {
-            FHost.addErrorRow(FSharePointUrlNoCredentials + QStringLiteral(" - skipped because no user/pass provided for SharePoint"));
-            return false;
+            if (FSharePointUser.isEmpty() || FSharePointPass.isEmpty()) {
+                FHost.addErrorRow(FSharePointUrlNoCredentials +
+                                  QStringLiteral(" - skipped because no user/pass provided for SharePoint") +
+                                  (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+                return false;
+            }
         }
         const QString url = UrlWithCredentials(FSharePointUrlNoCredentials, FSharePointUser, FSharePointPass);
-        QString workingCopy;
-        QString error;
-        bool downloaded = false;
-        try {
-            // Each document has a folder of its own: two documents of one name
-            // in different folders of a library never share a working copy
-            // (nor, through it, a backup copy).
-            static std::atomic<int> workingCopies{0};
-            const QString parent = TRegistration::GetProcessTempFolder() + QStringLiteral("SharePoint/");
-            EnsurePrivateFolder(parent);
-            const QString folder = parent + QString::number(++workingCopies) + QLatin1Char('/');
-            EnsurePrivateFolder(folder);
-            workingCopy = folder + addressFileName(FSharePointUrlNoCredentials);
-            downloaded = FSharePoint->download(url, workingCopy);
-            if (!downloaded)
-                error = FSharePoint->errors();
-        } catch (const Exception& e) {
-            error = e.message();
-        }
-        if (!downloaded) {
-            FHost.addErrorRow(FSharePointUrlNoCredentials + QStringLiteral(" - error downloading from SharePoint: ") + error);
-            return false;
-        }
+        if (!downloaded && !downloadWorkingCopy(url, &workingCopy, &error))
+            return downloadFailed(error);
         FCurrentFilename = workingCopy;
         FSharePointUrlWithCredentials = url;
     }
     LogInfoText(QStringLiteral("SharePointCheckCurrentFileName returning: ") + currentFileDisplayName());
     return true;
+}
+
+bool TDocumentFile::downloadWorkingCopy(const QString& url, QString* workingCopy, QString* error)
+{
+    try {
+        // Each document has a folder of its own: two documents of one name
+        // in different folders of a library never share a working copy
+        // (nor, through it, a backup copy).
+        static std::atomic<int> workingCopies{0};
+        const QString parent = TRegistration::GetProcessTempFolder() + QStringLiteral("SharePoint/");
+        EnsurePrivateFolder(parent);
+        const QString folder = parent + QString::number(++workingCopies) + QLatin1Char('/');
+        EnsurePrivateFolder(folder);
+        *workingCopy = folder + addressFileName(FSharePointUrlNoCredentials);
+        if (FSharePoint->download(url, *workingCopy))
+            return true;
+        *error = FSharePoint->errors();
+    } catch (const Exception& e) {
+        *error = e.message();
+    }
+    return false;
+}
+
+bool TDocumentFile::downloadFailed(const QString& error)
+{
+    FHost.addErrorRow(FSharePointUrlNoCredentials + QStringLiteral(" - error downloading from SharePoint: ") + error);
+    return false;
 }
 
 QString TDocumentFile::sharePointUrlWithUserName() const
@@ -301,9 +323,11 @@ void TDocumentFile::finishFile(const std::optional<platform::FileTimes>& times, 
                 datesSet = setDocumentDates(times->lastWrite, times->lastAccess) && datesSet;
         }
         if (isSharePointDocument()) {
+            // The document went back whole; only its dates are the
+            // server's own.
             if (!datesSet)
-                FHost.addErrorRow(QStringLiteral("Error setting sharepoint file date times: ") +
-                                  (FSharePoint ? FSharePoint->errors() : QString()));
+                FHost.addWarningRow(QStringLiteral("Warning - the SharePoint file date times were not kept: ") +
+                                    (FSharePoint ? FSharePoint->errors() : QString()));
         } else {
             restoreIfReadOnly(FCurrentFilename);
         }

@@ -113,6 +113,10 @@ public:
 
 private:
     bool setDocumentDates(std::optional<platform::FileTime> lastWrite, std::optional<platform::FileTime> lastAccess);
+    // Downloads `url` into a working copy of its own; false with the reason.
+    bool downloadWorkingCopy(const QString& url, QString* workingCopy, QString* error);
+    // The row of a failed download; false.
+    bool downloadFailed(const QString& error);
     bool isSharePointDocument() const { return !FSharePointUrlNoCredentials.isEmpty(); }
 
     IJobThreadHost& FHost;

@@ -94,7 +94,7 @@ int TEmailThread::runProcess()
         if (job.LinkReport())
             FLookIn |= LinkReportPlaces;
         restartTimeoutTimer();
-        documentFile().createSharePoint(std::make_unique<TJobSharePointFiles>(this));
+        documentFile().createSharePoint(std::make_unique<TJobSharePointFiles>(this, interactive()));
         while (takeNextDocument())
             processDocument();
     } catch (const Exception& e) {

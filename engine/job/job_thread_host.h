@@ -24,6 +24,9 @@ public:
     // An error row for the current document (or "App: " before the first):
     // the status text is `text`; the row is added through the main thread.
     virtual void addErrorRow(const QString& text) = 0;
+    // A warning row for the current document: something around it did not
+    // work out, and the document itself did (it counts by its other rows).
+    virtual void addWarningRow(const QString& text) = 0;
     // An error row about the job's Word rather than a document ("App: "
     // and the text): no document fails by it.
     virtual void addJobErrorRow(const QString& text) { addErrorRow(text); }

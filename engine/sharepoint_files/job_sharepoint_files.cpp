@@ -6,6 +6,7 @@
 #include "platform/secrets/netrc.h"
 #include "platform/webdav/remote_path.h"
 #include "platform/webdav/net_connections.h"
+#include "platform/webdav/net_errors.h"
 #include "engine/scan/document_queue.h"
 #include "foundation/text/format.h"
 #include "foundation/text/ansi_text_file.h"
@@ -25,8 +26,9 @@ void ShowSharePointWorkIn(TEasySharePoint& sharePoint, IScanReporter& reporter)
     sharePoint.OnFinishWork = [&reporter](TEasySharePoint&) { reporter.sharePointWork(QString()); };
 }
 
-TJobSharePointFiles::TJobSharePointFiles(IScanReporter* reporter)
-    : FSharePoint(SharePointFactory().createSharePoint({QString(), true, TErrorBehavior::ebIgnore, true, false}))
+TJobSharePointFiles::TJobSharePointFiles(IScanReporter* reporter, bool interactive)
+    : FSharePoint(SharePointFactory().createSharePoint({QString(), true, TErrorBehavior::ebIgnore, true, false})),
+      FInteractive(interactive)
 {
     if (reporter && FSharePoint)
         ShowSharePointWorkIn(*FSharePoint, *reporter);
@@ -34,15 +36,26 @@ TJobSharePointFiles::TJobSharePointFiles(IScanReporter* reporter)
 
 TJobSharePointFiles::~TJobSharePointFiles() = default;
 
-bool AskSharePointLogOn(const QString& urlNoCredentials, QString* userName, QString* password)
+bool KnownSharePointLogOn(const QString& urlNoCredentials, QString* userName, QString* password)
 {
-    // The log-on of this run for the library answers without asking.
     if (const auto held = platform::NetConnections().credentialsFor(UncFromUrl(urlNoCredentials));
         held && !held->password.isEmpty() && (userName->isEmpty() || *userName == held->userName)) {
         *userName = held->userName;
         *password = held->password;
         return true;
     }
+    if (const auto kept = RememberedUrlPassword(urlNoCredentials, *userName); kept && !kept->isEmpty()) {
+        *password = *kept;
+        return true;
+    }
+    return false;
+}
+
+bool AskSharePointLogOn(const QString& urlNoCredentials, QString* userName, QString* password)
+{
+    // The log-on of this run for the library answers without asking.
+    if (KnownSharePointLogOn(urlNoCredentials, userName, password))
+        return true;
     bool ok = false;
     const QString address = UrlWithCredentials(urlNoCredentials, *userName, QString());
     ThreadGUISyncHelper()->Synchronize(
@@ -63,15 +76,23 @@ bool AskSharePointLogOn(const QString& urlNoCredentials, QString* userName, QStr
 
 namespace {
 
-// The job's SharePoint addresses: the start folder it scans, the entries of
-// its list of files.
+// The job's SharePoint addresses: the start folder it scans, the lines of
+// its list file, the entries of its list of files (where the command line's
+// documents and folders go).
 QStringList sharePointAddressesOf(const TSettingsBaseWithList& job)
 {
     QStringList entries;
-    if (job.FileMode() == 0)
+    if (job.FileMode() == 0) { // a start folder
         entries << job.StartFolder();
-    else if (job.FileMode() == 2)
+    } else if (job.FileMode() == 1) { // a list file
+        try {
+            entries << ReadAnsiTextFileLines(job.ListFileName());
+        } catch (const Exception&) {
+            // The scan reports a list file it cannot read.
+        }
+    } else {
         entries << SplitTextLines(job.ListOfFiles());
+    }
     QStringList addresses;
     for (const QString& entry : std::as_const(entries))
         if (const QString address = entry.trimmed(); IsSharePointPath(address))
@@ -144,9 +165,19 @@ QString NetrcFileName()
     return environment()->variable(QStringLiteral("HOME")) + QStringLiteral("/.netrc");
 }
 
+bool TJobSharePointFiles::knownLogin(const QString& urlNoCredentials, QString* userName, QString* password)
+{
+    return KnownSharePointLogOn(urlNoCredentials, userName, password);
+}
+
 bool TJobSharePointFiles::askLogin(const QString& urlNoCredentials, QString* userName, QString* password)
 {
-    return AskSharePointLogOn(urlNoCredentials, userName, password);
+    return FInteractive && AskSharePointLogOn(urlNoCredentials, userName, password);
+}
+
+bool TJobSharePointFiles::logOnRefused() const
+{
+    return FSharePoint->LastOSError() == platform::NET_ERROR_LOGON_FAILURE;
 }
 
 bool TJobSharePointFiles::download(const QString& url, const QString& localFile)

@@ -14,6 +14,12 @@ namespace scribane {
 
 class TEasySharePoint;
 
+// The password for `urlNoCredentials` known without asking: that of the
+// log-on of this run that holds the library (its user name too, when
+// `userName` is empty), else the one kept for the user named. False when
+// none is known.
+bool KnownSharePointLogOn(const QString& urlNoCredentials, QString* userName, QString* password);
+
 // The user name and password for `urlNoCredentials`: those of the log-on of
 // this run that holds the library, else the log-in dialog's (shown in the
 // main thread, the calling thread waiting). False when the user cancels.
@@ -46,12 +52,16 @@ void UseJobSharePointPassword(const TSettingsBaseWithList& job);
 
 class TJobSharePointFiles : public ISharePointFiles {
 public:
-    // The transfers show in the status window through `reporter`, when given.
-    explicit TJobSharePointFiles(IScanReporter* reporter = nullptr);
+    // The transfers show in the status window through `reporter`, when
+    // given; a job nobody watches (`interactive` false) never shows the
+    // log-in dialog.
+    explicit TJobSharePointFiles(IScanReporter* reporter = nullptr, bool interactive = true);
     ~TJobSharePointFiles() override;
 
+    bool knownLogin(const QString& urlNoCredentials, QString* userName, QString* password) override;
     bool askLogin(const QString& urlNoCredentials, QString* userName, QString* password) override;
     bool download(const QString& url, const QString& localFile) override;
+    bool logOnRefused() const override;
     bool upload(const QString& localFile, const QString& url) override;
     bool setFileDate(const QString& url, std::optional<platform::FileTime> lastWrite,
                      std::optional<platform::FileTime> lastAccess) override;
@@ -59,6 +69,7 @@ public:
 
 private:
     std::unique_ptr<TEasySharePoint> FSharePoint;
+    bool FInteractive;
 };
 
 } // namespace scribane

@@ -3,7 +3,7 @@
 #include "platform/webdav/dav_properties.h"
 #include "platform/webdav/net_errors.h"
 #include "platform/webdav/unc_names.h"
-#include "platform/webdav/webdav_session.h"
+#include "platform/webdav/webdav_session_pool.h"
 
 #include <QList>
 
@@ -32,10 +32,10 @@ struct Connection {
 // addConnection returns.
 std::uint32_t checkFolder(const QString& remoteName, const QString& userName, const QString& password)
 {
-    WebDavSession session(urlFromUnc(remoteName), userName, password);
-    if (!session.isValid())
+    const WebDavSessionLease session(urlFromUnc(remoteName), userName, password);
+    if (!session->isValid())
         return NET_ERROR_INVALID_PARAMETER;
-    const HttpReply reply = session.request("PROPFIND", urlFromUnc(remoteName), "application/xml; charset=utf-8",
+    const HttpReply reply = session->request("PROPFIND", urlFromUnc(remoteName), "application/xml; charset=utf-8",
                                             propfindTimesBody(), {{"Depth", "0"}});
     switch (reply.error) {
     case NET_ERROR_SUCCESS: break;

@@ -7,6 +7,7 @@
 #include "platform/webdav/remote_path.h"
 #include "platform/webdav/unc_names.h"
 #include "platform/webdav/webdav_session.h"
+#include "platform/webdav/webdav_session_pool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,13 +19,13 @@ namespace {
 
 inline constexpr std::uint32_t NET_ERROR_ALREADY_EXISTS = 183;
 
-// A session to the server of a UNC name with the credentials of the
-// connection that holds it.
-std::unique_ptr<WebDavSession> sessionFor(const QString& unc)
+// The run's session to the server of a UNC name with the credentials of
+// the connection that holds it.
+WebDavSessionLease sessionFor(const QString& unc)
 {
     const std::optional<NetCredentials> credentials = NetConnections().credentialsFor(unc);
-    return std::make_unique<WebDavSession>(urlFromUnc(unc), credentials ? credentials->userName : QString(),
-                                           credentials ? credentials->password : QString());
+    return WebDavSessionLease(urlFromUnc(unc), credentials ? credentials->userName : QString(),
+                              credentials ? credentials->password : QString());
 }
 
 bool failWith(std::uint32_t code)
@@ -57,19 +58,30 @@ std::optional<DavEntry> propertiesOf(WebDavSession& session, const QString& unc)
     return entries.first();
 }
 
+// A server that does not keep the dates: the code, with the server's
+// answer as its reason.
+bool datesRefused(std::uint32_t code, const QString& answer)
+{
+    if (netFailureReason(code).isEmpty())
+        setNetFailureReason(code, QStringLiteral("the server does not keep the file dates; it answered ") + answer);
+    return failWith(code);
+}
+
 bool writeTimes(WebDavSession& session, const QString& unc, std::optional<FileTime> creation,
                 std::optional<FileTime> lastWrite, std::optional<FileTime> lastAccess)
 {
     const HttpReply reply = session.request("PROPPATCH", urlFromUnc(unc), "application/xml; charset=utf-8",
                                             proppatchTimesBody(creation, lastWrite, lastAccess));
+    const QString answer = QStringLiteral("%1 %2").arg(reply.status).arg(reply.errorText).trimmed();
     if (reply.error != NET_ERROR_SUCCESS)
-        return failWith(reply.error);
+        return reply.status == 0 ? failWith(reply.error) : datesRefused(reply.error, answer);
     // A multistatus with a property not set is a failure too.
     const QList<DavEntry> entries = parseMultistatus(reply.body);
     if (entries.isEmpty())
-        return failWith(NET_ERROR_UNEXP_NET_ERR);
+        return datesRefused(NET_ERROR_UNEXP_NET_ERR, answer + QStringLiteral(" without saying which dates it set"));
     if (!entries.first().failed.isEmpty())
-        return failWith(NET_ERROR_ACCESS_DENIED);
+        return datesRefused(NET_ERROR_ACCESS_DENIED, QStringLiteral("that it did not set ") +
+                                                         entries.first().failed.join(QStringLiteral(", ")));
     return succeed();
 }
 
@@ -77,7 +89,7 @@ bool download(const QString& unc, const QString& localFile, bool failIfExists)
 {
     if (failIfExists && QFileInfo::exists(localFile))
         return failWith(NET_ERROR_FILE_EXISTS);
-    const std::unique_ptr<WebDavSession> session = sessionFor(unc);
+    const WebDavSessionLease session = sessionFor(unc);
     const HttpReply reply = session->download(urlFromUnc(unc), localFile);
     if (reply.error != NET_ERROR_SUCCESS)
         return failWith(reply.error);
@@ -89,7 +101,7 @@ bool upload(const QString& localFile, const QString& unc, bool failIfExists)
     const std::optional<FileTimes> local = readFileTimes(localFile);
     if (!local)
         return false; // last error set by the read
-    const std::unique_ptr<WebDavSession> session = sessionFor(unc);
+    const WebDavSessionLease session = sessionFor(unc);
     HttpHeaders headers;
     if (failIfExists) {
         // Not every server honours If-None-Match: the target is asked first.
@@ -141,7 +153,7 @@ bool remoteDeleteFile(const QString& unc)
 {
     if (!isUncName(unc))
         return failWith(NET_ERROR_INVALID_PARAMETER);
-    const std::unique_ptr<WebDavSession> session = sessionFor(unc);
+    const WebDavSessionLease session = sessionFor(unc);
     const HttpReply reply = session->request("DELETE", urlFromUnc(unc), {}, {});
     if (reply.error != NET_ERROR_SUCCESS)
         return failWith(reply.error);
@@ -154,7 +166,7 @@ std::optional<FileTimes> remoteReadFileTimes(const QString& unc)
         setLastError(NET_ERROR_INVALID_PARAMETER);
         return std::nullopt;
     }
-    const std::unique_ptr<WebDavSession> session = sessionFor(unc);
+    const WebDavSessionLease session = sessionFor(unc);
     const std::optional<DavEntry> entry = propertiesOf(*session, unc);
     if (!entry)
         return std::nullopt;
@@ -173,7 +185,7 @@ bool remoteWriteFileTimes(const QString& unc, std::optional<FileTime> creation, 
         return failWith(NET_ERROR_INVALID_PARAMETER);
     if (!creation && !lastWrite && !lastAccess)
         return succeed();
-    const std::unique_ptr<WebDavSession> session = sessionFor(unc);
+    const WebDavSessionLease session = sessionFor(unc);
     return writeTimes(*session, unc, creation, lastWrite, lastAccess);
 }
 
@@ -188,7 +200,7 @@ int remoteFindFirst(const QString& uncMask, int attr, const NameMatcher& matches
     const QString folder = uncMask.left(cut + 1);
     // The mask is part of a UNC name: its names are percent-encoded.
     const QString mask = uncMask.mid(cut + 1).isEmpty() ? QStringLiteral("*") : decodePathAsWritten(uncMask.mid(cut + 1));
-    const std::unique_ptr<WebDavSession> session = sessionFor(folder);
+    const WebDavSessionLease session = sessionFor(folder);
     const HttpReply reply = session->request("PROPFIND", urlFromUnc(folder), "application/xml; charset=utf-8",
                                              propfindTimesBody(), {{"Depth", "1"}});
     if (reply.error != NET_ERROR_SUCCESS) {

@@ -101,6 +101,12 @@ bool addTrustedCertificateFile(const QString& pemFile)
     return true;
 }
 
+std::size_t TrustedCertificateCount()
+{
+    std::lock_guard guard(trustedLock);
+    return trustedCertificates.size();
+}
+
 namespace {
 
 // What a refused certificate's failure bits mean.
@@ -167,6 +173,11 @@ struct WebDavSession::Private {
 
     HttpReply run(const QByteArray& method, const QString& path, const QByteArray& contentType,
                   const QByteArray* body, QFile* bodyFile, const HttpHeaders& headers, platform::WholeFile* sink);
+    // One request; `cut` tells whether the connection ended while its body
+    // was sent, before any answer.
+    HttpReply runOnce(const QByteArray& method, const QString& path, const QByteArray& contentType,
+                      const QByteArray* body, QFile* bodyFile, const HttpHeaders& headers, platform::WholeFile* sink,
+                      bool* cut);
 };
 
 WebDavSession::WebDavSession(const QString& url, const QString& userName, const QString& password)
@@ -256,6 +267,23 @@ HttpReply WebDavSession::Private::run(const QByteArray& method, const QString& p
                                       const QByteArray* body, QFile* bodyFile, const HttpHeaders& headers,
                                       platform::WholeFile* sink)
 {
+    bool cut = false;
+    HttpReply reply = runOnce(method, path, contentType, body, bodyFile, headers, sink, &cut);
+    if (!cut || !bodyFile)
+        return reply;
+    // Some servers refuse an upload without credentials before reading its
+    // body and close the connection, and the challenge goes with it. A
+    // short request learns the challenge; the upload is sent again once,
+    // with the credentials from its first byte.
+    runOnce("HEAD", path, {}, nullptr, nullptr, {}, nullptr, &cut);
+    return runOnce(method, path, contentType, body, bodyFile, headers, sink, &cut);
+}
+
+HttpReply WebDavSession::Private::runOnce(const QByteArray& method, const QString& path,
+                                          const QByteArray& contentType, const QByteArray* body, QFile* bodyFile,
+                                          const HttpHeaders& headers, platform::WholeFile* sink, bool* cut)
+{
+    *cut = false;
     HttpReply reply;
     if (!valid) {
         reply.error = NET_ERROR_INVALID_PARAMETER;
@@ -349,6 +377,7 @@ HttpReply WebDavSession::Private::run(const QByteArray& method, const QString& p
         } else if (method == "PUT" && result == NE_ERROR) {
             // The server was reached, and the connection ended while the
             // document was sent: the path is not what failed.
+            *cut = true;
             reply.errorText = QStringLiteral("the connection was closed during the upload to %1: %2")
                                   .arg(server, reply.errorText);
             setNetFailureReason(reply.error, reply.errorText);

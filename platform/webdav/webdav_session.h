@@ -25,6 +25,8 @@ namespace scribane::platform {
 // (tests trust their own authority). False when the file holds no
 // certificate.
 bool addTrustedCertificateFile(const QString& pemFile);
+// How many authorities were added so far.
+std::size_t TrustedCertificateCount();
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 

@@ -349,17 +349,32 @@ TEST_F(DocumentFileTest, SharePointDocumentsAreSkippedWithoutShowingThePassword)
 }
 
 // A recording SharePoint access object: downloads write a small file,
-// uploads succeed or fail as told.
+// uploads succeed or fail as told; an address without credentials is
+// refused when the library asks for a log-on.
 class FakeSharePoint : public ISharePointFiles {
 public:
     struct Log {
         QStringList calls;
         bool downloadFails = false;
         bool uploadFails = false;
+        bool datesFail = false;
         bool login = true;
+        bool knownLogin = false;
+        bool asksForLogOn = false;
+        bool refused = false;
     };
     explicit FakeSharePoint(Log& log) : FLog(log) {}
 
+    bool knownLogin(const QString& url, QString* userName, QString* password) override
+    {
+        FLog.calls << QStringLiteral("known ") + url;
+        if (!FLog.knownLogin)
+            return false;
+        if (userName->isEmpty())
+            *userName = QStringLiteral("carol");
+        *password = QStringLiteral("kept");
+        return true;
+    }
     bool askLogin(const QString& url, QString* userName, QString* password) override
     {
         FLog.calls << QStringLiteral("login ") + url;
@@ -372,11 +387,13 @@ public:
     bool download(const QString& url, const QString& localFile) override
     {
         FLog.calls << QStringLiteral("download ") + url;
-        if (FLog.downloadFails)
+        FLog.refused = FLog.asksForLogOn && !url.contains(QLatin1Char('@'));
+        if (FLog.downloadFails || FLog.refused)
             return false;
         QFile file(localFile);
         return file.open(QIODevice::WriteOnly) && file.write("remote") == 6;
     }
+    bool logOnRefused() const override { return FLog.refused; }
     bool upload(const QString& localFile, const QString& url) override
     {
         FLog.calls << QStringLiteral("upload ") + url;
@@ -385,9 +402,12 @@ public:
     bool setFileDate(const QString& url, std::optional<platform::FileTime>, std::optional<platform::FileTime>) override
     {
         FLog.calls << QStringLiteral("date ") + url;
-        return true;
+        return !FLog.datesFail;
     }
-    QString errors() const override { return QStringLiteral("(403) Forbidden"); }
+    QString errors() const override
+    {
+        return FLog.refused ? QStringLiteral("1326: The user name or password is incorrect.") : QStringLiteral("(403) Forbidden");
+    }
 
 private:
     Log& FLog;
@@ -464,19 +484,79 @@ TEST_F(SharePointDocumentTest, AFailedUploadKeepsTheChangedCopyAndSaysWhere)
     QFile::remove(kept);
 }
 
-TEST_F(SharePointDocumentTest, WithoutCredentialsTheLogInIsAskedAndACancelSkipsTheDocument)
+// An address that names nobody is reached as it is (the user's Kerberos
+// ticket, or a library open to all): no log-in is asked, and the document
+// goes back to the same address.
+TEST_F(SharePointDocumentTest, AnAddressWithoutUserIsDownloadedAndUploadedAsItIs)
 {
     ASSERT_TRUE(documentFile.prepareSharePointFile(QStringLiteral("https://sp.example.com/Docs/a.docx")));
-    EXPECT_EQ(log.calls, QStringList({QStringLiteral("login https://sp.example.com/Docs/a.docx"),
-                                      QStringLiteral("download https://bob:hunter2@sp.example.com/Docs/a.docx")}));
-    documentFile.finishFile(std::nullopt, 0);
+    documentFile.finishFile(std::nullopt, 1);
+    EXPECT_EQ(log.calls, QStringList({QStringLiteral("known https://sp.example.com/Docs/a.docx"),
+                                      QStringLiteral("download https://sp.example.com/Docs/a.docx"),
+                                      QStringLiteral("upload https://sp.example.com/Docs/a.docx")}));
+    EXPECT_TRUE(host.errorRows.isEmpty());
+    EXPECT_EQ(documentFile.sharePointUrlWithUserName(), QStringLiteral("https://sp.example.com/Docs/a.docx"));
+}
 
-    log.calls.clear();
-    log.login = false;
-    EXPECT_FALSE(documentFile.prepareSharePointFile(QStringLiteral("https://ann@sp.example.com/Docs/b.docx")));
-    EXPECT_EQ(log.calls, QStringList({QStringLiteral("login https://sp.example.com/Docs/b.docx")}));
-    EXPECT_EQ(host.errorTexts(),
-              QStringList({QStringLiteral("https://sp.example.com/Docs/b.docx - skipped because no user/pass provided for SharePoint")}));
+// Who logs on, by what is known: a password in the address; a log-on known
+// for the library; else, where the library refuses the address as it is or
+// the address names a user, the log-in dialog, whose cancel (or a job
+// nobody watches) skips the document with the server's refusal.
+TEST_F(SharePointDocumentTest, TheLogOnComesFromTheAddressTheRunOrTheDialog)
+{
+    const struct {
+        const char* address;
+        bool known;
+        bool asksForLogOn;
+        bool login;
+        QStringList calls;
+        const char* skipped;
+    } cases[] = {
+        {"https://ann:pw@sp.example.com/Docs/a.docx", false, true, true,
+         {"download https://ann:pw@sp.example.com/Docs/a.docx"}, nullptr},
+        {"https://sp.example.com/Docs/a.docx", true, true, true,
+         {"known https://sp.example.com/Docs/a.docx", "download https://carol:kept@sp.example.com/Docs/a.docx"},
+         nullptr},
+        {"https://sp.example.com/Docs/a.docx", false, true, true,
+         {"known https://sp.example.com/Docs/a.docx", "download https://sp.example.com/Docs/a.docx",
+          "login https://sp.example.com/Docs/a.docx", "download https://bob:hunter2@sp.example.com/Docs/a.docx"},
+         nullptr},
+        {"https://sp.example.com/Docs/a.docx", false, true, false,
+         {"known https://sp.example.com/Docs/a.docx", "download https://sp.example.com/Docs/a.docx",
+          "login https://sp.example.com/Docs/a.docx"},
+         "https://sp.example.com/Docs/a.docx - skipped because no user/pass provided for SharePoint: "
+         "1326: The user name or password is incorrect."},
+        {"https://ann@sp.example.com/Docs/b.docx", false, false, false,
+         {"known https://sp.example.com/Docs/b.docx", "login https://sp.example.com/Docs/b.docx"},
+         "https://sp.example.com/Docs/b.docx - skipped because no user/pass provided for SharePoint"},
+    };
+    for (const auto& c : cases) {
+        log = FakeSharePoint::Log();
+        log.knownLogin = c.known;
+        log.asksForLogOn = c.asksForLogOn;
+        log.login = c.login;
+        host.errorRows.clear();
+        const bool prepared = documentFile.prepareSharePointFile(QString::fromUtf8(c.address));
+        EXPECT_EQ(prepared, c.skipped == nullptr) << c.address;
+        EXPECT_EQ(log.calls, c.calls) << c.address << " " << c.known << c.login;
+        EXPECT_EQ(host.errorTexts(), c.skipped ? QStringList{QString::fromUtf8(c.skipped)} : QStringList())
+            << c.address;
+        if (prepared)
+            documentFile.finishFile(std::nullopt, 0);
+    }
+}
+
+// A server that does not keep the dates: the document went back, and the
+// row is a warning with the server's answer, not an error.
+TEST_F(SharePointDocumentTest, DatesTheServerDoesNotKeepAreAWarning)
+{
+    host.settings.SetRetainFileDates(true);
+    log.datesFail = true;
+    ASSERT_TRUE(documentFile.prepareSharePointFile(QStringLiteral("https://ann:pw@sp.example.com/Docs/a.docx")));
+    documentFile.finishFile(platform::FileTimes{kOldWrite, kOldWrite, kOldAccess, false}, 1);
+    EXPECT_TRUE(host.errorRows.isEmpty()) << host.errorTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(host.warningRows,
+              QStringList({QStringLiteral("Warning - the SharePoint file date times were not kept: (403) Forbidden")}));
 }
 
 TEST_F(SharePointDocumentTest, AFailedDownloadSkipsTheDocument)

@@ -375,6 +375,7 @@ public:
         std::lock_guard guard(FLock);
         FRows << text;
     }
+    void addWarningRow(const QString& text) override { addErrorRow(text); }
     void addErrorRowFor(int, const QString&, const QString& text, const QString&) override { addErrorRow(text); }
     void showOfficeVersion(const QString&) override {}
     int askUser(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons) override

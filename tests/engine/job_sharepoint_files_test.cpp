@@ -126,6 +126,35 @@ TEST_F(UnattendedSharePoint, OnlyAddressesNamingAUserWithoutPasswordAreRefused)
     }
 }
 
+// A job that reads its documents from a list file: every library address
+// in it gets its password before the run, from ~/.netrc where nothing else
+// has it; a list file that cannot be read is left to the scan to report.
+TEST_F(UnattendedSharePoint, TheAddressesOfAListFileGetTheirPasswordsBeforeTheRun)
+{
+    const QString list = home.filePath(QStringLiteral("documents.txt"));
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("/tmp/local.docx\r\n  https://bob@sp.example.invalid/lib/b.docx  \r\nhttps://sp.example.invalid/lib/c.docx\r\n");
+    }
+    auto job = create<TSettings>();
+    job->SetFileMode(1);
+    job->SetListFileName(list);
+    const QString text = failureOf(*job);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The SharePoint address https://bob@sp.example.invalid/lib/b.docx needs "
+                                               "the password of bob")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(home.filePath(QStringLiteral(".netrc")))) << text.toStdString();
+
+    writeNetrc("machine sp.example.invalid login bob password b0b\n", 0600);
+    EXPECT_EQ(failureOf(*job), QString());
+    EXPECT_EQ(RememberedUrlPassword(QStringLiteral("https://sp.example.invalid/lib/"), QStringLiteral("bob")),
+              std::optional<QString>(QStringLiteral("b0b")));
+
+    job->SetListFileName(home.filePath(QStringLiteral("missing.txt")));
+    EXPECT_EQ(failureOf(*job), QString());
+}
+
 // Where nothing else has the user's password, the user's ~/.netrc entry for
 // the host gives it, for the run; a netrc file that others may read is not
 // used, and the run ends saying so.
@@ -191,7 +220,13 @@ public:
     {
         return std::make_unique<WorkingLibrary>();
     }
-    std::unique_ptr<TEasySharePointUI> createSharePointUI(const TEasySharePointOptions&) override { return nullptr; }
+    // The log-in dialog: none here, only counted.
+    std::unique_ptr<TEasySharePointUI> createSharePointUI(const TEasySharePointOptions&) override
+    {
+        ++dialogs;
+        return nullptr;
+    }
+    int dialogs = 0;
 };
 
 class WorkRecorder : public IScanReporter {
@@ -216,6 +251,32 @@ TEST(JobSharePointFiles, TransfersShowTheirWorkInTheStatusWindow)
     ForgetUrlPasswords();
     EXPECT_EQ(reporter.works, (QStringList{QStringLiteral("Download - Please wait"),
                                            QStringLiteral("Download\\API:CopyFile - Please wait"), QString()}));
+}
+
+// A job nobody watches never asks for a log-on; a job in the window asks
+// where no log-on is known, and not where one is.
+TEST(JobSharePointFiles, OnlyAWatchedJobAsksForALogOn)
+{
+    const auto libraries = std::make_shared<WorkingLibraries>();
+    const auto previous = SetSharePointFactory(libraries);
+    const QString address = QStringLiteral("https://sp.example.invalid/lib/a.docx");
+    QString userName = QStringLiteral("ann");
+    QString password;
+    EXPECT_FALSE(TJobSharePointFiles(nullptr, false).askLogin(address, &userName, &password));
+    EXPECT_EQ(libraries->dialogs, 0);
+    TJobSharePointFiles watched(nullptr, true);
+    EXPECT_FALSE(watched.knownLogin(address, &userName, &password));
+    // (Waits for the main thread, which is this one.)
+    EXPECT_FALSE(watched.askLogin(address, &userName, &password));
+    EXPECT_EQ(libraries->dialogs, 1);
+
+    RememberUrlPassword(QStringLiteral("https://sp.example.invalid/"), QStringLiteral("ann"), QStringLiteral("kept"));
+    EXPECT_TRUE(watched.knownLogin(address, &userName, &password));
+    EXPECT_EQ(password, QStringLiteral("kept"));
+    EXPECT_TRUE(watched.askLogin(address, &userName, &password));
+    EXPECT_EQ(libraries->dialogs, 1);
+    SetSharePointFactory(previous);
+    ForgetUrlPasswords();
 }
 
 } // namespace

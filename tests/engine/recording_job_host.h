@@ -24,11 +24,13 @@ public:
     std::unique_ptr<TSettings> ownedSettings = create<TSettings>();
     TSettings& settings = *ownedSettings;
     QList<RecordedRow> errorRows;
+    QStringList warningRows;
     QStringList versionCaptions;
 
     TSettingsBaseWithList& jobSettings() override { return settings; }
     bool jobIsInteractive() const override { return false; }
     void addErrorRow(const QString& text) override { errorRows.append({-1, QString(), text, QString()}); }
+    void addWarningRow(const QString& text) override { warningRows.append(text); }
     void addErrorRowFor(int fileNumber, const QString& fileName, const QString& text, const QString& displayName) override
     {
         errorRows.append({fileNumber, fileName, text, displayName});

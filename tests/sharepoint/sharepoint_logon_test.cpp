@@ -232,6 +232,26 @@ TEST_F(SharePointLogOn, StepsShowTheirPathAndOnlyTheOutermostStartsAndFinishes)
     EXPECT_FALSE(progress.filter(QStringLiteral("API:DeleteFile")).size() > 0);
 }
 
+// A refused log-on: its reason leads the errors, before the routine
+// entries of the folders found without a connection on the way up, which
+// the log keeps at debug level only.
+TEST_F(SharePointLogOn, TheRefusalLeadsTheErrorsAndTheRoutineEntriesAreDebugOnly)
+{
+    table->addCodes = {platform::NET_ERROR_LOGON_FAILURE};
+    testing::LogCapture log(llDebug);
+    TSharePoint sp(false, false);
+    EXPECT_FALSE(sp.Auth(file, QStringLiteral("u"), QStringLiteral("p"), true, TErrorBehavior::ebIgnore, false));
+    const QString errors = sp.GetErrors();
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("1326: The user name or password is incorrect. at Auth\\API:WNetAddConnection2")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("2250: "))) << errors.toStdString();
+    const QStringList entries = log.entries();
+    ASSERT_FALSE(entries.filter(QStringLiteral("2250: ")).isEmpty());
+    for (const QString& entry : entries.filter(QStringLiteral("2250: ")))
+        EXPECT_TRUE(entry.startsWith(QStringLiteral("Debug ")) || entry.contains(QStringLiteral("failed with error(s)")))
+            << entry.toStdString();
+}
+
 TEST_F(SharePointLogOn, AWorkerThreadsEventsRunInTheMainThread)
 {
     table->addCodes = {platform::NET_ERROR_LOGON_FAILURE};

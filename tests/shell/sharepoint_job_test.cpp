@@ -7,7 +7,7 @@
 // dropped in the middle of an upload, leave each changed document kept
 // locally with its row.
 
-#include "tests/shell/status_window_job_fixture.h"
+#include "tests/shell/sharepoint_job_fixture.h"
 
 #include "shell/status/job_summary.h"
 
@@ -39,32 +39,23 @@ const char* const LibraryFiles[] = {
     "B/report.docx",
 };
 
-class SharePointJob : public StatusWindowJobTest, public ::testing::WithParamInterface<QString> {
+class SharePointJob : public SharePointJobTest, public ::testing::WithParamInterface<QString> {
 public:
     static void TearDownTestSuite() { servers.clear(); }
 
 protected:
     void SetUp() override
     {
-        StatusWindowJobTest::SetUp();
+        SharePointJobTest::SetUp();
         if (!test::DavTestServerAvailable(serverName()))
             GTEST_SKIP() << serverName().toStdString() << " is not installed";
-        previousFactory = SetSharePointFactory(SharePointObjectsFactory());
-        factorySet = true;
     }
 
     void TearDown() override
     {
-        if (factorySet)
-            SetSharePointFactory(previousFactory);
-        QStringList names;
-        platform::NetConnections().enumConnections(&names);
-        for (const QString& name : names)
-            platform::NetConnections().cancelConnection(name, platform::CONNECT_UPDATE_PROFILE, true);
-        ForgetUrlPasswords();
         if (server)
             QDir(server->davFolder() + QStringLiteral("/Shared Documents")).removeRecursively();
-        StatusWindowJobTest::TearDown();
+        SharePointJobTest::TearDown();
     }
 
     QString serverName() const { return GetParam(); }
@@ -114,8 +105,6 @@ protected:
 
     static std::map<QString, std::unique_ptr<test::DavTestServer>> servers;
     test::DavTestServer* server = nullptr;
-    std::shared_ptr<ISharePointFactory> previousFactory;
-    bool factorySet = false;
     QByteArray original;
 };
 
@@ -248,15 +237,8 @@ TEST_P(SharePointJob, AnUnattendedJobLogsOnWithTheNetrcPasswordAndLogsNoPassword
     ScopedEnvironment environment;
     environment->setVariable(QStringLiteral("HOME"), home.path());
     const QString netrc = home.filePath(QStringLiteral(".netrc"));
-    {
-        QFile file(netrc);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        // Quoted: a password may hold blanks (rclone's does).
-        QByteArray quoted = server->password().toUtf8();
-        quoted.replace("\\", "\\\\").replace("\"", "\\\"");
-        file.write("machine 127.0.0.1 login " + server->userName().toUtf8() + " password \"" + quoted + "\"\n");
-    }
-    ASSERT_TRUE(QFile::setPermissions(netrc, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    // Quoted: a password may hold blanks (rclone's does).
+    ASSERT_TRUE(WriteNetrcFile(netrc, QStringLiteral("127.0.0.1"), server->userName(), server->password()));
     LogCapture log(llDebug);
     auto settings = newSettings({}, {{"Landlord", "Lessor"}});
     settings->SetFileMode(0);

@@ -399,6 +399,11 @@ QString ApacheServer::davFolder() const
     return d->folder ? d->path(QStringLiteral("htdocs/dav")) : QString();
 }
 
+QStringList OpenDavLocation(const QString& location)
+{
+    return {QStringLiteral("<Location \"%1\">").arg(location), QStringLiteral("  Dav On"), QStringLiteral("</Location>")};
+}
+
 bool ApacheServer::writeFile(const QString& relativePath, const QByteArray& content) const
 {
     if (!d->folder || relativePath.contains(QLatin1String("..")))

@@ -43,6 +43,10 @@ int FreeLoopbackPort();
 // Whether apache2 and openssl are installed (tests skip otherwise).
 bool ApacheAvailable();
 
+// Configuration lines (ApacheOptions::extraConfig) for a WebDAV folder at
+// `location` ("/open/") open to all, without log-on.
+QStringList OpenDavLocation(const QString& location);
+
 struct ApacheOptions {
     // The WebDAV user; its password is `password`.
     QString userName = QStringLiteral("davuser");

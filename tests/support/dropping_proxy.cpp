@@ -1,50 +1,22 @@
 #include "tests/support/dropping_proxy.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "tests/support/loopback_listener.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <list>
-#include <mutex>
-#include <thread>
-
 namespace scribane::test {
 
-namespace {
-
-int connectLoopback(int port)
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (socket >= 0 && ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        return socket;
-    if (socket >= 0)
-        ::close(socket);
-    return -1;
-}
-
-} // namespace
-
 struct DroppingProxy::Private {
-    int listener = -1;
-    int port = 0;
     int targetPort = 0;
     long long limit = 0;
-    std::atomic<bool> stop{false};
     std::atomic<int> dropped{0};
-    std::thread acceptor;
-    std::mutex lock;
-    std::list<std::thread> relays;
+    std::unique_ptr<LoopbackListener> listener;
 
-    void relay(int client)
+    void relay(int client, const std::atomic<bool>& stop)
     {
-        const int server = connectLoopback(targetPort);
+        const int server = ConnectLoopback(targetPort);
         long long sent = 0;
         char buffer[16384];
         while (server >= 0 && !stop) {
@@ -84,44 +56,15 @@ DroppingProxy::DroppingProxy(int targetPort, long long dropAfterClientBytes) : d
 {
     d->targetPort = targetPort;
     d->limit = dropAfterClientBytes;
-    d->listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (d->listener < 0 || ::bind(d->listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(d->listener, 16) != 0 ||
-        ::getsockname(d->listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    d->port = ntohs(address.sin_port);
-    d->acceptor = std::thread([this] {
-        while (!d->stop) {
-            pollfd fd{d->listener, POLLIN, 0};
-            if (::poll(&fd, 1, 200) <= 0)
-                continue;
-            const int client = ::accept(d->listener, nullptr, nullptr);
-            if (client < 0)
-                continue;
-            std::lock_guard guard(d->lock);
-            d->relays.emplace_back([this, client] { d->relay(client); });
-        }
-    });
+    d->listener = std::make_unique<LoopbackListener>(
+        [this](int client, const std::atomic<bool>& stop) { d->relay(client, stop); });
 }
 
-DroppingProxy::~DroppingProxy()
-{
-    d->stop = true;
-    if (d->acceptor.joinable())
-        d->acceptor.join();
-    for (std::thread& relay : d->relays)
-        relay.join();
-    if (d->listener >= 0)
-        ::close(d->listener);
-}
+DroppingProxy::~DroppingProxy() = default;
 
 int DroppingProxy::port() const
 {
-    return d->port;
+    return d->listener->port();
 }
 
 int DroppingProxy::dropped() const

@@ -15,6 +15,8 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
+#include <vector>
+
 namespace scribane::test {
 
 namespace {
@@ -219,6 +221,95 @@ QString KerberosRealm::ticketCache() const
 bool KerberosRealm::logOn()
 {
     return d->run(QStringLiteral("kinit"), {userName() + QLatin1Char('@') + realmName()}, password().toUtf8() + '\n');
+}
+
+namespace {
+
+const QString GssapiModule = QStringLiteral("/usr/lib/apache2/modules/mod_auth_gssapi.so");
+
+// Apache configuration lines for a WebDAV folder at `location` behind
+// Negotiate alone, the service's key in the realm's keytab.
+QStringList negotiateDavLocation(const KerberosRealm& realm, const QString& location)
+{
+    return {QStringLiteral("LoadModule auth_gssapi_module ") + GssapiModule,
+            QStringLiteral("<Location \"%1\">").arg(location),
+            QStringLiteral("  Dav On"),
+            QStringLiteral("  AuthType GSSAPI"),
+            QStringLiteral("  AuthName \"Kerberos\""),
+            QStringLiteral("  GssapiCredStore keytab:") + realm.keytab(),
+            QStringLiteral("  GssapiAllowedMech krb5"),
+            QStringLiteral("  Require valid-user"),
+            QStringLiteral("</Location>")};
+}
+
+} // namespace
+
+bool NegotiateModuleAvailable()
+{
+    return QFileInfo::exists(GssapiModule);
+}
+
+struct KerberosEnvironment::Saved {
+    struct Variable {
+        QByteArray name;
+        bool wasSet = false;
+        QByteArray previous;
+    };
+    std::vector<Variable> variables;
+
+    void set(const char* name, const QString& value)
+    {
+        variables.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv(name, value.toLocal8Bit());
+    }
+};
+
+KerberosEnvironment::KerberosEnvironment(const KerberosRealm& realm) : d(std::make_unique<Saved>())
+{
+    d->set("KRB5_CONFIG", realm.configFile());
+    d->set("KRB5CCNAME", realm.ticketCache());
+    d->set("KRB5RCACHETYPE", QStringLiteral("none"));
+}
+
+KerberosEnvironment::~KerberosEnvironment()
+{
+    for (auto it = d->variables.rbegin(); it != d->variables.rend(); ++it) {
+        if (it->wasSet)
+            qputenv(it->name.constData(), it->previous);
+        else
+            qunsetenv(it->name.constData());
+    }
+}
+
+NegotiateDavServer::NegotiateDavServer() = default;
+
+NegotiateDavServer::~NegotiateDavServer()
+{
+    // The server goes before the variables it was started with.
+    FServer.reset();
+    FEnvironment.reset();
+}
+
+bool NegotiateDavServer::start()
+{
+    if (!FRealm.start()) {
+        FFailure = FRealm.failure();
+        return false;
+    }
+    FEnvironment = std::make_unique<KerberosEnvironment>(FRealm);
+    ApacheOptions options;
+    options.extraConfig << negotiateDavLocation(FRealm, QStringLiteral("/krb/"));
+    FServer = std::make_unique<ApacheServer>(options);
+    if (!FServer->start()) {
+        FFailure = FServer->failure();
+        return false;
+    }
+    return true;
+}
+
+QString NegotiateDavServer::failure() const
+{
+    return FFailure;
 }
 
 } // namespace scribane::test

@@ -19,6 +19,8 @@ namespace scribane::test {
 
 // Whether krb5kdc, kdb5_util, kadmin.local and kinit are installed.
 bool KerberosAvailable();
+// Whether apache's Negotiate module (mod_auth_gssapi) is installed.
+bool NegotiateModuleAvailable();
 
 class KerberosRealm {
 public:
@@ -49,6 +51,48 @@ public:
 private:
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+// The process's Kerberos variables pointed at a realm for the object's life
+// (the client library and a web server started meanwhile read them): its
+// configuration, the user's ticket cache, and no replay cache (a server
+// running as nobody keeps none in the test's private folder).
+class KerberosEnvironment {
+public:
+    explicit KerberosEnvironment(const KerberosRealm& realm);
+    ~KerberosEnvironment();
+    KerberosEnvironment(const KerberosEnvironment&) = delete;
+    KerberosEnvironment& operator=(const KerberosEnvironment&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> d;
+};
+
+class ApacheServer;
+
+// A realm with its variables set for the process, and apache with a WebDAV
+// folder at "/krb/" behind Negotiate alone (the rest as ApacheServer has
+// it); both stopped with the object. The user has not logged on yet.
+class NegotiateDavServer {
+public:
+    NegotiateDavServer();
+    ~NegotiateDavServer();
+    NegotiateDavServer(const NegotiateDavServer&) = delete;
+    NegotiateDavServer& operator=(const NegotiateDavServer&) = delete;
+
+    // False (failure() telling why) when the realm or the server did not
+    // start.
+    bool start();
+    QString failure() const;
+    KerberosRealm& realm() { return FRealm; }
+    ApacheServer& server() { return *FServer; }
+
+private:
+    KerberosRealm FRealm;
+    std::unique_ptr<KerberosEnvironment> FEnvironment;
+    std::unique_ptr<ApacheServer> FServer;
+    QString FFailure;
 };
 
 } // namespace scribane::test

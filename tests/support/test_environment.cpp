@@ -3,6 +3,7 @@
 #include "foundation/files/paths.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace scribane::testing {
 
@@ -62,6 +63,19 @@ ScopedEnvironment::ScopedEnvironment()
 ScopedEnvironment::~ScopedEnvironment()
 {
     setEnvironment(FPrevious);
+}
+
+bool WriteNetrcFile(const QString& file, const QString& host, const QString& userName, const QString& password)
+{
+    QFile netrc(file);
+    if (!netrc.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    // Quoted: a password may hold blanks.
+    QByteArray quoted = password.toUtf8();
+    quoted.replace("\\", "\\\\").replace("\"", "\\\"");
+    const QByteArray entry =
+        "machine " + host.toUtf8() + " login " + userName.toUtf8() + " password \"" + quoted + "\"\n";
+    return netrc.write(entry) == entry.size() && netrc.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace scribane::testing

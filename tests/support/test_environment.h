@@ -77,4 +77,8 @@ private:
 // The private home folder that the test main set up (ends with "/").
 QString testHome();
 
+// Writes a netrc file (`file`, readable by its owner alone) with one entry:
+// "machine <host> login <user> password <password>", the password quoted.
+bool WriteNetrcFile(const QString& file, const QString& host, const QString& userName, const QString& password);
+
 } // namespace scribane::testing

@@ -10,60 +10,20 @@
 #include "tests/support/apache_server.h"
 #include "tests/support/kerberos_realm.h"
 
-#include <QFileInfo>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace scribane::platform {
 namespace {
 
-const QString GssapiModule = QStringLiteral("/usr/lib/apache2/modules/mod_auth_gssapi.so");
-
-// Sets a variable of the process for the object's life.
-class ProcessVariable {
-public:
-    ProcessVariable(const char* name, const QString& value) : FName(name), FWasSet(qEnvironmentVariableIsSet(name))
-    {
-        FPrevious = qgetenv(name);
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~ProcessVariable()
-    {
-        if (FWasSet)
-            qputenv(FName.constData(), FPrevious);
-        else
-            qunsetenv(FName.constData());
-    }
-
-private:
-    QByteArray FName;
-    bool FWasSet;
-    QByteArray FPrevious;
-};
-
 TEST(KerberosLogOn, ATicketOfTheUserLogsOnWhereTheServerAsksForNegotiateAlone)
 {
-    if (!test::ApacheAvailable() || !test::KerberosAvailable() || !QFileInfo::exists(GssapiModule))
+    if (!test::ApacheAvailable() || !test::KerberosAvailable() || !test::NegotiateModuleAvailable())
         GTEST_SKIP() << "apache2, mod_auth_gssapi or the MIT Kerberos programs are not installed";
-    test::KerberosRealm realm;
-    ASSERT_TRUE(realm.start()) << realm.failure().toStdString();
-    // The client library and the server read the realm's configuration.
-    const ProcessVariable config("KRB5_CONFIG", realm.configFile());
-    const ProcessVariable cache("KRB5CCNAME", realm.ticketCache());
-    // The server (nobody, as root) keeps no replay cache in the test's
-    // private temporary folder.
-    const ProcessVariable replays("KRB5RCACHETYPE", QStringLiteral("none"));
-    test::ApacheOptions options;
-    options.extraConfig << QStringLiteral("LoadModule auth_gssapi_module ") + GssapiModule
-                        << QStringLiteral("<Location \"/krb/\">") << QStringLiteral("  Dav On")
-                        << QStringLiteral("  AuthType GSSAPI") << QStringLiteral("  AuthName \"Kerberos\"")
-                        << QStringLiteral("  GssapiCredStore keytab:") + realm.keytab()
-                        << QStringLiteral("  GssapiAllowedMech krb5") << QStringLiteral("  Require valid-user")
-                        << QStringLiteral("</Location>");
-    test::ApacheServer server(options);
-    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    test::NegotiateDavServer kerberos;
+    ASSERT_TRUE(kerberos.start()) << kerberos.failure().toStdString();
+    test::KerberosRealm& realm = kerberos.realm();
+    const test::ApacheServer& server = kerberos.server();
     ASSERT_TRUE(server.writeFile(QStringLiteral("krb/Vertrag \u00e4.docx"), "not a real document"));
     const QString folder = QStringLiteral("http://localhost:%1/krb/").arg(server.httpPort());
 
