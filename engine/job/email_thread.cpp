@@ -202,6 +202,7 @@ void TEmailThread::processDocument()
     if (!openOrReport(number))
         return;
 
+    FWrittenEarly = false;
     try {
         const TSettingsBaseWithList& job = settings();
         removeProtection();
@@ -249,8 +250,26 @@ void TEmailThread::processDocument()
             ActiveDocument = OleObject();
         }
         file.restoreIfReadOnly(fileName);
-        addErrorFileWithCounts(e.message() + QStringLiteral("-") + file.currentFileDescription());
+        const QString text = e.message() + QStringLiteral("-") + file.currentFileDescription();
+        if (!reportedAsWrittenEarly(text))
+            addErrorFileWithCounts(text);
     }
+}
+
+bool TEmailThread::reportedAsWrittenEarly(const QString& errorText)
+{
+    // A local document saved with the job's changes before the failure is a
+    // changed document, whose error row follows its changed row. A
+    // SharePoint working copy never reached the server: not changed.
+    TDocumentFile& file = documentFile();
+    if (!FWrittenEarly || !file.sharePointUrlNoCredentials().isEmpty())
+        return false;
+    addChangedFile(TranslateFormat(10050, QStringLiteral("%s - At least %d change(s) made"),
+                                   {file.currentFileDisplayName(), fileChanges}),
+                   fileChanges);
+    ++documentsChanged;
+    addErrorFile(errorText);
+    return true;
 }
 
 bool TEmailThread::openOrReport(int number)
@@ -342,6 +361,7 @@ void TEmailThread::clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& 
         if (changeReadOnlyRecommended(*this, ActiveDocument, documentFile().currentFilename(), false)) {
             ++fileChanges;
             ++globalChanges;
+            FWrittenEarly = true;
             openDocument();
         } else {
             // Closed unsaved: the job's changes are gone and the file is as
@@ -702,8 +722,10 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
                                         ? QStringLiteral("-The outcome of the save is unknown: the file may or may not "
                                                          "hold the changes")
                                         : QString();
-            addErrorFile(QStringLiteral("Error saving file-") + e.message() + unknown + QStringLiteral("-") +
-                         file.currentFileDescription());
+            const QString text = QStringLiteral("Error saving file-") + e.message() + unknown + QStringLiteral("-") +
+                                 file.currentFileDescription();
+            if (!reportedAsWrittenEarly(text))
+                addErrorFile(text);
             return;
         }
         DefaultLogger()->logInfo(QStringLiteral("the new file of \"%s\" is in place: the save happened"),

@@ -90,6 +90,10 @@ private:
     void finishOverlapMarkers();
     // Saves (when changed) and closes the document and adds its row.
     void finishDocument(bool readOnlyRecommended, bool backupTaken);
+    // The rows of a document that failed after it was written with the
+    // job's changes (FWrittenEarly): its changed row, then `errorText`;
+    // false, and no row, for any other document.
+    bool reportedAsWrittenEarly(const QString& errorText);
     void protectAgain();
     void closeWithoutSaving();
     // The backup copy of the current document; raises EBackupFailed when it
@@ -110,6 +114,10 @@ private:
     // The password that took the document's protection off ("" when it had
     // none): the protection goes back on with it.
     QString FProtectionPassword;
+    // The document was saved with the job's changes before its last steps
+    // (clearing its "read-only recommended" flag saves it): a failure after
+    // that leaves a written file.
+    bool FWrittenEarly = false;
     bool FFinishingMarkers = false;
     // While lines search the headers and footers story by story, their rows
     // wait, each line's for its turn: they come out as line by line.

@@ -627,5 +627,58 @@ TEST_P(FailingRecommended, IsLeftAsItWas)
 INSTANTIATE_TEST_SUITE_P(ReadOnlyRecommend, FailingRecommended, ::testing::Values(0, 1, 2),
                          [](const auto& info) { return "Recommend" + std::to_string(info.param); });
 
+// A Word whose second opening of a document fails at its Save: a document
+// whose "read-only recommended" flag the job clears is saved with the job's
+// changes and opened again for its last steps.
+std::shared_ptr<ole::Dispatch> wordFailingTheSecondSave()
+{
+    auto application = std::make_shared<PassThrough>(ole::createOleObject(QStringLiteral("Word.Application")).dispatch());
+    auto opens = std::make_shared<int>(0);
+    application->hook(QStringLiteral("Documents"), [opens](PassThrough& self, ole::InvokeKind kind, const auto& positional, const auto& named) {
+        auto documents = std::make_shared<PassThrough>(self.forward(QStringLiteral("Documents"), kind, positional, named).toObject().dispatch());
+        documents->hook(QStringLiteral("Open"), [opens](PassThrough& docs, ole::InvokeKind openKind, const auto& openPositional, const auto& openNamed) {
+            const ole::OleVariant opened = docs.forward(QStringLiteral("Open"), openKind, openPositional, openNamed);
+            if (++*opens < 2)
+                return opened;
+            auto document = std::make_shared<PassThrough>(opened.toObject().dispatch());
+            document->hook(QStringLiteral("Save"), [](PassThrough&, ole::InvokeKind, const auto&, const auto&) -> ole::OleVariant {
+                throw ole::EOleException(QStringLiteral("Disk full"), ole::HResult(0x80070070), QStringLiteral("Microsoft Word"),
+                                         QString(), 0);
+            });
+            return ole::OleVariant(OleObject(document));
+        });
+        return ole::OleVariant(OleObject(documents));
+    });
+    return application;
+}
+
+// Clearing the recommendation writes the document with the job's changes: a
+// failure after that is an error of a changed document, never a document
+// counted as not written.
+TEST_F(JobAcceptance, ADocumentWrittenBeforeItsLastStepsFailIsChangedWithItsError)
+{
+    const QString a = path(QStringLiteral("recommended.docx"));
+    DocxBuilder(para({"a cat"})).settingsXml("<w:writeProtection w:recommended=\"1\"/>").write(a);
+    ole::registerProgId(QStringLiteral("Word.Application.15"), [](const QString&) { return wordFailingTheSecondSave(); });
+    auto settings = newSettings({a});
+    settings->SetBackup(false);
+    settings->SetAppVersion(8);
+    settings->SetReadOnlyRecommend(1);
+    addLine(*settings, QStringLiteral("cat"), QStringLiteral("dog"));
+    const bool ended = runJob(std::move(settings));
+    ole::unregisterProgId(QStringLiteral("Word.Application.15"));
+    ASSERT_TRUE(ended);
+
+    EXPECT_EQ(bodyText(a), QStringLiteral("a dog\r"));
+    const std::vector<RecordedRow> rows = documentRows(window);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].list, TResultList::changed);
+    EXPECT_EQ(rows[0].fileName, a);
+    EXPECT_EQ(rows[1].list, TResultList::errors);
+    EXPECT_EQ(rows[1].fileName, a);
+    EXPECT_TRUE(rows[1].text.startsWith(QStringLiteral("Error saving file-Disk full"))) << rows[1].text.toStdString();
+    EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 1 documents changed (1 processed)"));
+}
+
 } // namespace
 } // namespace scribane::testing
