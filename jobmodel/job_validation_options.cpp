@@ -1,6 +1,7 @@
 // The first level of job validation: the options of the job.
 
 #include "foundation/files/common_utils.h"
+#include "foundation/files/letter_case_names.h"
 #include "foundation/text/string_loader.h"
 #include "foundation/threads/messages.h"
 #include "jobmodel/job_validation_error.h"
@@ -105,7 +106,9 @@ void checkScannedFolder(const TOfficeBase& options)
 void TOfficeBase::validate(bool interactive)
 {
     TSettingsBase::validate(interactive);
-    if (!FRestartFileName.isEmpty() && !isFile(FRestartFileName))
+    // The job meets its restart document by name but for the letter case of
+    // a to z: a name typed in another case names it too.
+    if (!FRestartFileName.isEmpty() && !FileExistsButForLetterCase(FRestartFileName))
         failValidation(QStringLiteral("Restart filename [") + FRestartFileName + QStringLiteral("] does not exist"));
     if (FFileMode == 0)
         checkScannedFolder(*this);

@@ -8,6 +8,7 @@
 #include "foundation/logging/logging.h"
 #include "foundation/text/ansi_text_file.h"
 #include "foundation/text/format.h"
+#include "foundation/files/letter_case_names.h"
 #include "foundation/text/string_loader.h"
 #include "jobmodel/office_base.h"
 #include "platform/system/last_error.h"
@@ -58,19 +59,6 @@ bool isOwnFile(const QString& name)
     return name.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive) ||
            (name.startsWith(QLatin1String(".~")) && name.endsWith(QLatin1String(".tmp"))) ||
            name.startsWith(QLatin1String(".scribane-copy-"));
-}
-
-// Whether two names are the same once the letters a to z of both are
-// upper-cased (other letters are compared as they are).
-bool sameNameButForLetterCase(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    const auto upper = [](QChar c) { return c >= u'a' && c <= u'z' ? QChar(c.unicode() - (u'a' - u'A')) : c; };
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    return true;
 }
 
 bool hasWildcard(const QString& mask)
@@ -457,7 +445,7 @@ void TGetFilesThread::addFile(const QString& fileName)
 
 bool TGetFilesThread::isRestartDocument(const QString& fileName) const
 {
-    return sameNameButForLetterCase(fileName, FSettings.RestartFileName());
+    return SameNameButForLetterCase(fileName, FSettings.RestartFileName());
 }
 
 void TGetFilesThread::waitForRoomInQueue()

@@ -107,6 +107,18 @@ TEST_F(JobValidation, TheOptions)
          "Restart filename [" + missing + "/a.docx] does not exist"},
         {"restart file present",
          [&](TSettings& s) { s.SetRestartFileName(file(QStringLiteral("last.docx"))); }, "", ""},
+        {"restart file named with a to z in another case",
+         [&](TSettings& s) {
+             file(QStringLiteral("Last ö.docx"));
+             s.SetRestartFileName(root.toUpper() + QStringLiteral("lAST ö.DOCX"));
+         },
+         "", ""},
+        {"restart file named with a letter beyond a to z in another case",
+         [&](TSettings& s) {
+             file(QStringLiteral("first ö.docx"));
+             s.SetRestartFileName(root + QStringLiteral("first Ö.docx"));
+         },
+         "EAbort", "Restart filename [" + root + "first Ö.docx] does not exist"},
         {"no file type", [&](TSettings& s) { s.SetFileType(QString()); }, "EAbort",
          "Please enter a file type (eg *.doc*)"},
         {"no start folder", [&](TSettings& s) { s.SetStartFolder(QString()); }, "EAbort", NoFolder},
