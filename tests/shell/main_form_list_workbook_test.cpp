@@ -364,7 +364,11 @@ TEST_F(ListWorkbookTest, CorpusWorkbooksGiveRowsOrAClearError)
         try {
             form->addStrings(copy, &list);
         } catch (const Exception& error) {
-            EXPECT_TRUE(error.message().startsWith(copy)) << error.message().toStdString();
+            // A workbook that is no list of search lines is refused naming
+            // either the file or the cells that cannot be read as options.
+            const bool namesFile = error.message().startsWith(copy);
+            const bool namesCells = error.message().startsWith(QStringLiteral("Import Errors:\r\n\r\nRow "));
+            EXPECT_TRUE(namesFile || namesCells) << error.message().toStdString();
         }
     }
     EXPECT_TRUE(allQuit());
