@@ -115,27 +115,37 @@ TEST_F(UnattendedResume, AJobKilledWithItsHostAndResumedChangesEveryDocumentOnce
                                {"<ReplaceWith>color</ReplaceWith>", "<ReplaceWith>colours</ReplaceWith>"}});
     };
     const QString stopped = job(QStringLiteral("many.SBJ"), QString());
-    const QString stopAt = many + QStringLiteral("/m0300.docx");
+    const qsizetype stopAt = all.indexOf(many + QStringLiteral("/m0300.docx"));
     auto restartName = [&] {
         QFile file(stopped + QStringLiteral(".restart"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().mid(3)).trimmed() : QString();
     };
+    // The job goes on between a look at the file and the kill: the cut comes
+    // at m0300 or a little after it, and the resume starts from whatever the
+    // file names then.
     run({"/F=" + stopped, "/G"}, {}, [&] {
         QDeadlineTimer deadline(120000);
-        while (restartName() != stopAt && !deadline.hasExpired())
+        while (all.indexOf(restartName()) < stopAt && !deadline.hasExpired())
             QThread::usleep(200);
         killWithItsChildren(runningProgram);
     });
-    ASSERT_EQ(restartName(), stopAt) << printed();
+    const QString stoppedIn = restartName();
+    const qsizetype cut = all.indexOf(stoppedIn);
+    ASSERT_GE(cut, stopAt) << printed();
+    ASSERT_LT(cut, all.size() - 2) << "the job reached the subfolder before it was stopped";
 
-    const QString resumed = job(QStringLiteral("resumed many.SBJ"), restartName());
+    const QString resumed = job(QStringLiteral("resumed many.SBJ"), stoppedIn);
     EXPECT_EQ(run({"/F=" + resumed, "/G"}), 0) << printed();
-    EXPECT_TRUE(output.startsWith("Scribane: 801 documents processed: 801 changed, 0 unchanged, 0 failed; ")) << printed();
+    const int rest = int(all.size() - cut - 1);
+    EXPECT_TRUE(output.startsWith(QStringLiteral("Scribane: %1 documents processed: %1 changed, 0 unchanged, 0 failed; ")
+                                      .arg(rest)
+                                      .toUtf8()))
+        << printed();
     for (const QString& document : all) {
         const QByteArray text = partText(document, QStringLiteral("word/document.xml"));
         EXPECT_FALSE(text.contains("colourss")) << document.toStdString();
         // The document the power cut came in may be left as it was.
-        if (document != stopAt) {
+        if (document != stoppedIn) {
             EXPECT_EQ(text.count("colours"), 1) << document.toStdString();
         }
     }
