@@ -2,10 +2,12 @@
 // are named with spaces, accented, Cyrillic and CJK letters and "&<>,#%, on
 // each server the tests start: apache with Basic log-on (the password in the
 // user's ~/.netrc), apache with Negotiate alone (the tests' own KDC), a
-// library open to all, rclone's "serve webdav", and a relay that refuses an
-// upload without credentials before reading its body. Every document on the
-// server is replaced exactly once, no error row, and the library holds the
-// same names afterwards and nothing more: no copy, no temporary name.
+// library open to all (its address escaped all through, or as an address
+// bar shows it), rclone's "serve webdav", and a relay that refuses a
+// request with a body but no credentials before reading the body. Every
+// document on the server is replaced exactly once, no error row, and the
+// library holds the same names afterwards and nothing more: no copy, no
+// temporary name.
 
 #include "tests/shell/sharepoint_job_fixture.h"
 
@@ -57,7 +59,7 @@ void PrintTo(const ServerCase& serverCase, std::ostream* out)
     *out << serverCase.name;
 }
 
-const ServerCase ServerCases[] = {{"apache_basic_netrc"}, {"apache_negotiate"}, {"apache_open"}, {"rclone"},
+const ServerCase ServerCases[] = {{"apache_basic_netrc"}, {"apache_negotiate"}, {"apache_open"}, {"apache_open_as_typed"}, {"rclone"},
                                   {"early_refusal_relay"}};
 
 class SharePointOddNamesJob : public SharePointJobTest, public ::testing::WithParamInterface<ServerCase> {
@@ -86,8 +88,7 @@ protected:
         SharePointJobTest::TearDown();
     }
 
-    // Larger than the relay's limit, so that an upload without credentials
-    // is refused before its body is read.
+    // Some body to each document, so that an upload is more than one piece.
     static std::string filler()
     {
         std::string text;
@@ -181,13 +182,17 @@ TEST_P(SharePointOddNamesJob, EveryDocumentIsReplacedOnceAndTheLibraryKeepsItsNa
         library = QStringLiteral("http://localhost:%1/krb/%2/")
                       .arg(kerberos->server().httpPort())
                       .arg(Encoded(LibraryFolder));
-    } else if (kind == "apache_open") {
+    } else if (kind == "apache_open" || kind == "apache_open_as_typed") {
         test::ApacheOptions options;
         options.extraConfig << test::OpenDavLocation(QStringLiteral("/open/"));
         apache = std::make_unique<test::ApacheServer>(options);
         ASSERT_TRUE(apache->start()) << apache->failure().toStdString();
         putDocuments(*apache, QStringLiteral("open"));
-        library = apache->httpUrl(QStringLiteral("/open/") + Encoded(LibraryFolder) + QLatin1Char('/'));
+        // Escaped all through, or as an address bar shows it: letters,
+        // blanks and "&" as they are, "#" and "%" escaped.
+        const QString folder = kind == "apache_open" ? Encoded(LibraryFolder)
+                                                     : QStringLiteral("Biblioth\u00e8que \u00f1 %23&%25");
+        library = apache->httpUrl(QStringLiteral("/open/") + folder + QLatin1Char('/'));
     } else if (kind == "rclone") {
         rclone = std::make_unique<test::RcloneServer>();
         ASSERT_TRUE(rclone->start()) << rclone->failure().toStdString();
@@ -199,8 +204,9 @@ TEST_P(SharePointOddNamesJob, EveryDocumentIsReplacedOnceAndTheLibraryKeepsItsNa
         apache = std::make_unique<test::ApacheServer>();
         ASSERT_TRUE(apache->start()) << apache->failure().toStdString();
         putDocuments(*apache, QStringLiteral("dav"));
-        ASSERT_GT(original.size(), 16 * 1024);
-        relay = std::make_unique<test::EarlyRefusalProxy>(apache->httpPort(), 16 * 1024);
+        // Any request with a body and no credentials is refused before its
+        // body is read, the first listing of the library too.
+        relay = std::make_unique<test::EarlyRefusalProxy>(apache->httpPort(), 64);
         ASSERT_NE(relay->port(), 0);
         library = UrlWithCredentials(
             QStringLiteral("http://127.0.0.1:%1/dav/%2/").arg(relay->port()).arg(Encoded(LibraryFolder)),
@@ -219,6 +225,9 @@ TEST_P(SharePointOddNamesJob, EveryDocumentIsReplacedOnceAndTheLibraryKeepsItsNa
     else if (kerberos)
         serverLog = kerberos->server().errorLog();
     EXPECT_EQ(shownTexts(window->errors), QStringList()) << serverLog.toStdString();
+    if (relay) {
+        EXPECT_GT(relay->refused(), 0);
+    }
     const QStringList changed = shownTexts(window->changed);
     EXPECT_EQ(changed.size(), LibraryDocuments.size()) << changed.join(QLatin1Char('\n')).toStdString();
     for (const QString& name : LibraryDocuments)
