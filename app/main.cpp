@@ -196,9 +196,11 @@ int main(int argc, char** argv)
         printLine(stderr, QStringLiteral("scribane: ") + unknown);
         return 1;
     }
+    // A run of the job, named on the command line or in a "/Z=" file.
+    const bool runsAJob = scribane::HasRunSwitch(QCoreApplication::arguments().mid(1));
     // Without a display nobody sees the window: only a run of the job
     // ("/G", "/GS") ends by itself, anything else would wait for ever.
-    if (noDisplay() && !scribane::EndsWithoutAWindow(QCoreApplication::arguments().mid(1))) {
+    if (noDisplay() && !runsAJob && !scribane::EndsWithoutAWindow(QCoreApplication::arguments().mid(1))) {
         printLine(stderr, QStringLiteral("scribane: ") + scribane::NoDisplayNeedsRunSwitchText());
         return 1;
     }
@@ -215,7 +217,7 @@ int main(int argc, char** argv)
     // a display no window is painted either (nobody sees one; its rows and
     // counts are kept all the same).
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
-    if (offscreen || scribane::HasRunSwitch(QCoreApplication::arguments().mid(1)))
+    if (offscreen || runsAJob)
         scribane::SetServiceModeForced(true);
     std::unique_ptr<scribane::TUnpaintedWindows> unpainted;
     if (offscreen)

@@ -185,14 +185,6 @@ std::optional<platform::FileTimes> TDocumentFile::GetFileDate(const QString& fil
     return platform::readFileTimes(fileName);
 }
 
-int TDocumentFile::OtherHardLinks(const QString& fileName)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return 0;
-    return status.st_nlink > 1 ? static_cast<int>(status.st_nlink - 1) : 0;
-}
-
 bool TDocumentFile::SetFileDate(const QString& fileName, std::optional<platform::FileTime> creation,
                                 std::optional<platform::FileTime> lastWrite,
                                 std::optional<platform::FileTime> lastAccess)

@@ -66,9 +66,6 @@ public:
                             std::optional<platform::FileTime> lastWrite,
                             std::optional<platform::FileTime> lastAccess);
 
-    // How many other names (hard links) the file has; 0 when it has none or
-    // cannot be read.
-    static int OtherHardLinks(const QString& fileName);
 
     // Clears the read-only bit for the job (raises, with the system's message
     // and the name, when the file's mode cannot be read); restoreIfReadOnly

@@ -698,12 +698,12 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
     default:
         break;
     }
-    // Saving puts a new file in the document's place: other names of the
-    // file (hard links) keep the old text.
-    const int otherNames = !file.sharePointUrlNoCredentials().isEmpty() ? 0 : TDocumentFile::OtherHardLinks(file.currentFilename());
     // A Word that fails (or a host that ends) inside Save may have put the
     // new file in place already: what the name holds afterwards tells.
     const std::optional<FileIdentity> beforeSave = FileIdentity::of(file.currentFilename());
+    // Saving puts a new file in the document's place: other names of the
+    // file (hard links) keep the old text.
+    const int otherNames = beforeSave && file.sharePointUrlNoCredentials().isEmpty() ? int(beforeSave->links) - 1 : 0;
     QString saveFailure;
     try {
         ActiveDocument.call(QStringLiteral("Save"));

@@ -18,6 +18,8 @@ struct FileIdentity {
     off_t size = 0;
     time_t modifiedSeconds = 0;
     long modifiedNanoseconds = 0;
+    // The names the file has (hard links), this one among them.
+    nlink_t links = 1;
 
     // The file a name leads to (through symbolic links); none when it cannot be read.
     static std::optional<FileIdentity> of(const QString& fileName);

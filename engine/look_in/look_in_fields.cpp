@@ -125,6 +125,7 @@ void TLookInPlaces::startDocument(bool originalFieldCodes)
     // Fields left unlocked in the previous document are no fields of this
     // one: they are never locked through it.
     FUnlockedFields.clear();
+    FOwnTemplate.reset();
 }
 
 void TLookInPlaces::SetInsideFieldCodes(bool value)

@@ -123,6 +123,10 @@ private:
     // show (locked again when they hide).
     bool fInsideFieldCodes = false;
     QList<ole::OleObject> FUnlockedFields;
+    // The template the document names, read for the first line that looks
+    // there and after a change ("" for the user's Normal template, which is
+    // none of its own).
+    std::optional<QString> FOwnTemplate;
 };
 
 } // namespace scribane

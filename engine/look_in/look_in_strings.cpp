@@ -124,15 +124,21 @@ void TLookInPlaces::searchDropDowns(const OleObject& document, TSearchLine& line
 void TLookInPlaces::handleTemplate(const OleObject& document, TSearchLine& line)
 {
     try {
-        const OleObject word = FJob.wordApplication();
-        const OleObject dialog = itemOf(word.getObject(QStringLiteral("Dialogs")), std::int32_t(TemplatesDialog));
-        QString name = dialog.get(QStringLiteral("Template")).toString();
-        // The dialog gives the user's Normal template for a document that
-        // names none: no template of the document's own is there.
-        if (name == word.getObject(QStringLiteral("NormalTemplate")).get(QStringLiteral("FullName")).toString())
+        if (!FOwnTemplate) {
+            const OleObject word = FJob.wordApplication();
+            const OleObject dialog = itemOf(word.getObject(QStringLiteral("Dialogs")), std::int32_t(TemplatesDialog));
+            const QString template_ = dialog.get(QStringLiteral("Template")).toString();
+            // The dialog gives the user's Normal template for a document that
+            // names none: no template of the document's own is there.
+            const QString normal = word.getObject(QStringLiteral("NormalTemplate")).get(QStringLiteral("FullName")).toString();
+            FOwnTemplate = template_ == normal ? QString() : template_;
+        }
+        if (FOwnTemplate->isEmpty())
             return;
+        QString name = *FOwnTemplate;
         if (FEngine.tryReplace(name, line) && !FJob.replaceSettings().justfind) {
             document.put(QStringLiteral("AttachedTemplate"), name);
+            FOwnTemplate.reset(); // read again, as Word names it now
             FJob.beforeWritingFiles();
             document.getObject(QStringLiteral("AttachedTemplate")).call(QStringLiteral("Save"));
         }

@@ -350,8 +350,12 @@ void TGetFilesThread::followTree(const QString& prependPath, const QString& file
 
 void TGetFilesThread::removeOwnLeftovers(const QString& folder)
 {
-    if (!IsSharePointPath(folder))
-        platform::removeStaleOwnFiles(folder);
+    // Once a scan, with a listing of its own: the scan meets every folder
+    // once, so nothing is kept of it for later looks.
+    if (IsSharePointPath(folder) || FCleanedFolders.contains(folder))
+        return;
+    FCleanedFolders.insert(folder);
+    platform::removeStaleMarkedFiles(folder, platform::isOwnTemporaryName);
 }
 
 void TGetFilesThread::passOverSpecial(const QString& folder, const TFolderEntry& entry)
@@ -398,14 +402,16 @@ void TGetFilesThread::offerEntry(const QString& folder, const TFolderEntry& entr
     // An Office owner file ("~$name.docx") is never a document of a list.
     if (fromList && entry.name.startsWith(QLatin1Char('~')))
         return;
-    if (!fromList && !FDateWindow->contains(entry.lastModified)) {
-        // The stopped job may have saved the restart document, giving it a
-        // date outside the window: it is met all the same.
-        if (FWaitingForRightFile && isRestartDocument(folder + entry.name))
-            FWaitingForRightFile = false;
+    const QString fileName = folder + entry.name;
+    // The restart document is met whatever the filters below say of it now:
+    // the stopped job may have saved it (a date outside the window) or its
+    // mode may have changed since.
+    if (FWaitingForRightFile && isRestartDocument(fileName)) {
+        addFile(fileName);
         return;
     }
-    const QString fileName = folder + entry.name;
+    if (!fromList && !FDateWindow->contains(entry.lastModified))
+        return;
     if (entry.readOnly && !FSettings.justfind && !FSettings.ReadOnly()) {
         FParent.addScanError(TranslateFormat(5150, QStringLiteral("%s-Read Only file skipped"), {fileName}), fileName);
         return;

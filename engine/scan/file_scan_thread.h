@@ -150,6 +150,8 @@ private:
     TDocumentQueue& FQueue;
     std::optional<TScanDateWindow> FDateWindow;
     QSet<QString> FAllFoundFiles;
+    // The folders whose leftovers this scan has removed.
+    QSet<QString> FCleanedFolders;
     // The files the listings of list entries matched so far.
     int FListMatches = 0;
     std::atomic<bool> FWaitingForRightFile{false};

@@ -601,6 +601,8 @@ void HostServer::serve(int fd, int memoryFd)
                     for (const wire::Release& release : request.releases)
                         table.release(release);
                     reply = FImpl->handle(table, request, quit);
+                } catch (const EHostWireOutOfStep&) {
+                    throw; // ends the connection, below
                 } catch (const EHostWireError& e) {
                     // The request fails alone: the client is told why, and
                     // the connection reads the next one.

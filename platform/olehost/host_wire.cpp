@@ -816,14 +816,21 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf, QStri
     if (kind < static_cast<std::uint8_t>(RequestKind::Root) || kind > static_cast<std::uint8_t>(RequestKind::TryCall))
         malformed("unknown request");
     request.kind = static_cast<RequestKind>(kind);
-    in.newNames();
-    const std::uint32_t releases = in.count(8);
-    request.releases.reserve(releases);
-    for (std::uint32_t i = 0; i < releases; ++i) {
-        Release release;
-        release.handle = in.u32();
-        release.count = in.u32();
-        request.releases.push_back(release);
+    // What every request carries for the connection's tables: when it is
+    // read whole, a request that fails after it leaves the tables in step;
+    // when not, the two sides no longer agree on them.
+    try {
+        in.newNames();
+        const std::uint32_t releases = in.count(8);
+        request.releases.reserve(releases);
+        for (std::uint32_t i = 0; i < releases; ++i) {
+            Release release;
+            release.handle = in.u32();
+            release.count = in.u32();
+            request.releases.push_back(release);
+        }
+    } catch (const EHostWireError& e) {
+        throw EHostWireOutOfStep(e.message());
     }
     if (request.kind != RequestKind::Window)
         readPosted(in, request.posted, objectOf);

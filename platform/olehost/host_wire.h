@@ -62,6 +62,9 @@ namespace scribane::olehost {
 
 // A malformed or oversize message.
 SCRIBANE_EXCEPTION_CLASS(EHostWireError, Exception);
+// A request whose new names or releases could not be read: the two sides no
+// longer agree on the connection's names and handles, which ends it.
+SCRIBANE_EXCEPTION_CLASS(EHostWireOutOfStep, EHostWireError);
 // The peer closed the socket or it failed.
 SCRIBANE_EXCEPTION_CLASS(EHostWireClosed, Exception);
 // No message arrived before the deadline.

@@ -295,9 +295,14 @@ void removeNewStaleMarkedFiles(const QString& folder, const char* kind, const st
     modificationTime(native, &look.modified);
 }
 
+bool isOwnTemporaryName(const char* name)
+{
+    return isSaveTemporaryName(name) || isCopyTemporaryName(name);
+}
+
 void removeStaleOwnFiles(const QString& folder)
 {
-    removeNewStaleMarkedFiles(folder, "own", [](const char* name) { return isSaveTemporaryName(name) || isCopyTemporaryName(name); });
+    removeNewStaleMarkedFiles(folder, "own", isOwnTemporaryName);
 }
 
 void noteOwnFolderChange(const QString& folder)

@@ -65,6 +65,8 @@ void noteOwnFolderChange(const QString& folder);
 inline constexpr char CopyNamePrefix[] = ".scribane-copy-";
 bool isSaveTemporaryName(const char* name);
 bool isCopyTemporaryName(const char* name);
+// Either of the two.
+bool isOwnTemporaryName(const char* name);
 
 // Removes, as removeNewStaleMarkedFiles does, the files in `folder` that
 // saves and backup copies cut short left under those names: only files that

@@ -32,11 +32,14 @@ struct Connection {
 // addConnection returns.
 std::uint32_t checkFolder(const QString& remoteName, const QString& userName, const QString& password)
 {
-    const WebDavSessionLease session(urlFromUnc(remoteName), userName, password);
+    WebDavSessionLease session(urlFromUnc(remoteName), userName, password);
     if (!session->isValid())
         return NET_ERROR_INVALID_PARAMETER;
     const HttpReply reply = session->request("PROPFIND", urlFromUnc(remoteName), "application/xml; charset=utf-8",
                                             propfindTimesBody(), {{"Depth", "0"}});
+    // A session whose credentials were refused keeps no password.
+    if (reply.error != NET_ERROR_SUCCESS)
+        session.discard();
     switch (reply.error) {
     case NET_ERROR_SUCCESS: break;
     case NET_ERROR_FILE_NOT_FOUND:
@@ -113,6 +116,9 @@ std::uint32_t WebDavConnections::cancelConnection(const QString& name, std::uint
     const qsizetype at = d->indexOf(name);
     if (at < 0)
         return NET_ERROR_NOT_CONNECTED;
+    const Connection& connection = d->connections[at];
+    ClearWebDavSessions(urlFromUnc(connection.remoteName), connection.credentials.userName,
+                        connection.credentials.password);
     d->connections.removeAt(at);
     return NET_ERROR_SUCCESS;
 }

@@ -274,8 +274,11 @@ HttpReply WebDavSession::Private::run(const QByteArray& method, const QString& p
     // Some servers refuse an upload without credentials before reading its
     // body and close the connection, and the challenge goes with it. A
     // short request learns the challenge; the upload is sent again once,
-    // with the credentials from its first byte.
-    runOnce("HEAD", path, {}, nullptr, nullptr, {}, nullptr, &cut);
+    // with the credentials from its first byte. A server that does not
+    // answer it, or still refuses it, would cut the upload again.
+    const HttpReply probe = runOnce("HEAD", path, {}, nullptr, nullptr, {}, nullptr, &cut);
+    if (probe.status == 0 || probe.status == 401)
+        return reply;
     return runOnce(method, path, contentType, body, bodyFile, headers, sink, &cut);
 }
 

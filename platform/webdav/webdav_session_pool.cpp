@@ -60,12 +60,25 @@ WebDavSessionLease::WebDavSessionLease(const QString& url, const QString& userNa
 
 WebDavSessionLease::~WebDavSessionLease()
 {
-    if (!FSession->isValid())
+    if (FDiscarded || !FSession->isValid())
         return;
     std::lock_guard guard(pool().lock);
     std::vector<std::unique_ptr<WebDavSession>>& kept = pool().idle[FKey];
     if (kept.size() < IdleSessionsKept)
         kept.push_back(std::move(FSession));
+}
+
+void ClearWebDavSessions(const QString& url, const QString& userName, const QString& password)
+{
+    std::vector<std::unique_ptr<WebDavSession>> closed;
+    {
+        std::lock_guard guard(pool().lock);
+        const auto found = pool().idle.find(keyOf(url, userName, password));
+        if (found == pool().idle.end())
+            return;
+        closed = std::move(found->second);
+        pool().idle.erase(found);
+    }
 }
 
 } // namespace scribane::platform

@@ -28,10 +28,18 @@ public:
 
     WebDavSession& operator*() const { return *FSession; }
     WebDavSession* operator->() const { return FSession.get(); }
+    // The session is closed at the lease's end instead of being kept (its
+    // credentials were refused, say).
+    void discard() { FDiscarded = true; }
 
 private:
     QString FKey;
     std::unique_ptr<WebDavSession> FSession;
+    bool FDiscarded = false;
 };
+
+// Closes the kept sessions of the server of `url` with these credentials: a
+// log-on given up takes its password with it.
+void ClearWebDavSessions(const QString& url, const QString& userName, const QString& password);
 
 } // namespace scribane::platform

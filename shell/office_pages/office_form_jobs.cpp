@@ -9,6 +9,7 @@
 #include "engine/job/job_status_window.h"
 #include "foundation/logging/logging.h"
 #include "foundation/threads/main_thread.h"
+#include "foundation/windows/guarded_command.h"
 #include "foundation/threads/messages.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings_with_list.h"
@@ -127,15 +128,9 @@ void TdefaultOfficeForm::buildGoArea()
     // A button carries its action: the same handler, whichever starts it.
     connect(buttonFind, &QPushButton::clicked, Search, &QAction::trigger);
     connect(buttonReplace, &QPushButton::clicked, Replace, &QAction::trigger);
-    const auto start = [this](bool justFind) {
-        try {
-            buttonReplaceClick(justFind);
-        } catch (const EAbort&) {
-            // Told already.
-        } catch (const Exception& e) {
-            ShowError(e.message());
-        }
-    };
+    // A job that cannot start has told why (the silent abort) or ends in
+    // the error box.
+    const auto start = [this](bool justFind) { RunGuarded([this, justFind] { buttonReplaceClick(justFind); }); };
     connect(Search, &QAction::triggered, this, [start] { start(true); });
     connect(Replace, &QAction::triggered, this, [start] { start(false); });
 

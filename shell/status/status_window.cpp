@@ -218,14 +218,8 @@ TTstatusForm::TTstatusForm(QWidget* AOwner) : TBaseForm(AOwner)
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
     connect(removeBakButton, &QPushButton::clicked, this, [this] { removeBakButtonClick(); });
     connect(restoreBakButton, &QPushButton::clicked, this, [this] { restoreBakButtonClick(); });
-    connect(saveButton, &QPushButton::clicked, this, [this] {
-        // A report that cannot be written ends in the error box.
-        try {
-            saveButtonClick();
-        } catch (const Exception& e) {
-            ShowError(e.message());
-        }
-    });
+    // A report that cannot be written ends in the error box.
+    connect(saveButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { saveButtonClick(); }); });
     connect(copyToClipboard, &QPushButton::clicked, this, [this] { copyToClipboardClick(); });
     connect(copyFilenames, &QPushButton::clicked, this, [this] { copyFilenamesClick(); });
 

@@ -140,7 +140,7 @@ void DocumentState::syncChanges()
                 if (part->names().is(segment, Ns::W, "txbxContent"))
                     copyTextBoxToFallback(part->names(), segment, *FRevisionIds, &droppedLinks);
             for (const std::string& id : droppedLinks)
-                HyperlinkRelationships(FModel->package(), *part).removeUnused(QString::fromStdString(id), true);
+                HyperlinkRelationships(FModel->package(), *part).removeUnused(QString::fromStdString(id));
             if (part->mayHoldAlternateContent())
                 FAlternateContentEdited.insert(entry.first);
         }

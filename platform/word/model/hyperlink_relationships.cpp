@@ -122,9 +122,9 @@ QString HyperlinkRelationships::add(const QString& target)
     return id;
 }
 
-void HyperlinkRelationships::removeUnused(const QString& id, bool countFallbacks)
+void HyperlinkRelationships::removeUnused(const QString& id)
 {
-    if (id.isEmpty() || references(id, [](const pugi::xml_node&) { return false; }, countFallbacks) > 0)
+    if (id.isEmpty() || references(id, [](const pugi::xml_node&) { return false; }, true) > 0)
         return;
     edit([&](pugi::xml_node relationships) {
         for (pugi::xml_node node : relationships.children())

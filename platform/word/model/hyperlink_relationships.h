@@ -33,9 +33,9 @@ public:
     // Adds an external hyperlink relationship; returns its id.
     QString add(const QString& target);
     // Removes relationship `id` unless an element of the part still refers
-    // to it. Copies in an mc:Fallback, which follow their Choice, count only
-    // with `countFallbacks`.
-    void removeUnused(const QString& id, bool countFallbacks = false);
+    // to it, in an mc:Fallback copy too: a copy that is not brought in step
+    // with its Choice keeps its links.
+    void removeUnused(const QString& id);
 
     // The qualified name of the r:id attribute in the part, declaring the
     // relationships namespace on the part's root when it lacks it.

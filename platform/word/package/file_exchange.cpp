@@ -64,8 +64,8 @@ Placement replaceExpectedFile(const QByteArray& from, const QByteArray& to, cons
             struct stat out {};
             if (::lstat(from.constData(), &out) == 0 && expected(out)) {
                 ::unlink(from.constData()); // the replaced file, under the new one's name now
-                if (replaced >= 0)
-                    ::close(replaced);
+                // Other names of the replaced file (hard links) keep it: not as ours.
+                unmarkReplaced(replaced);
                 return Placement::Placed;
             }
             // Another program put its file there after the last look: it goes back.

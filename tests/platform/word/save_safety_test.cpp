@@ -393,6 +393,26 @@ TEST_F(SaveSafetyTest, TheNewFileReplacesOnlyTheExpectedOne)
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 
+// The file the exchange takes out lives on under its other names (hard
+// links): it is the user's file there, never one marked as the program's.
+TEST_F(SaveSafetyTest, AReplacedFileKeptUnderAnotherNameCarriesNoMark)
+{
+    const QString target = dir.filePath(QStringLiteral("target"));
+    const QString other = dir.filePath(QStringLiteral("other name"));
+    const QString fresh = dir.filePath(QStringLiteral("fresh"));
+    writeFile(target, "theirs");
+    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData()), 0);
+    writeFile(fresh, "new");
+    ASSERT_EQ(replaceExpectedFile(QFile::encodeName(fresh), QFile::encodeName(target), [](const struct stat&) { return true; }),
+              Placement::Placed);
+    EXPECT_EQ(readFile(target), QByteArray("new"));
+    EXPECT_EQ(readFile(other), QByteArray("theirs"));
+    const int fd = ::open(QFile::encodeName(other).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(platform::isMarkedFile(fd));
+    ::close(fd);
+}
+
 // 2. Read-only is the owner-write bit, whoever opens the file (root too).
 TEST_F(SaveSafetyTest, AFileWithoutOwnerWriteOpensReadOnly)
 {
