@@ -109,9 +109,10 @@ void programAgainstStandIn(const QString& corpus, const QStringList& names, cons
     const ProgramAgainstStandIn runs = runProgramAgainstStandIn(corpus, names, 1, lines, bodyOnly, Rounds);
     const double program = median(runs.program.seconds);
     const double standIn = median(runs.standIn.seconds);
-    std::printf("%7lld %-22s %10.3f %10.3f %11.3f %9.2f %12.0f %12.0f  %s\n", static_cast<long long>(lines.size()),
+    std::printf("%7lld %-22s %10.3f %10.3f %11.3f %9.2f %12.0f %12.0f %11.0f %11.0f  %s\n", static_cast<long long>(lines.size()),
                 bodyOnly ? "body" : "body, headers, footers", program, median(runs.program.cpuSeconds), standIn,
                 program / standIn, median(runs.program.minorFaults), median(runs.standIn.minorFaults),
+                median(runs.program.majorFaults), median(runs.standIn.majorFaults),
                 qPrintable(runs.last.summary.section(QStringLiteral(";"), 0, 0)));
     std::fflush(stdout);
 }
@@ -184,8 +185,9 @@ int main(int argc, char** argv)
                     "%lld documents, "
                     "medians of 5\n",
                     static_cast<long long>(names.size()));
-        std::printf("%7s %-22s %10s %10s %11s %9s %12s %12s  %s\n", "lines", "places", "program s", "processor",
-                    "stand-in s", "prog/s-in", "prog faults", "s-in faults", "the program's summary");
+        std::printf("%7s %-22s %10s %10s %11s %9s %12s %12s %11s %11s  %s\n", "lines", "places", "program s", "processor",
+                    "stand-in s", "prog/s-in", "prog faults", "s-in faults", "prog major", "s-in major",
+                    "the program's summary");
         for (const int size : {1, 10, 100, 1000}) {
             if (size > glossary.size() || size > most)
                 break;

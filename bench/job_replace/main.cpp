@@ -70,8 +70,9 @@ void programAgainstStandIn(const QString& corpus, const QString& word, int copie
     std::printf("          %s\n", qPrintable(last.summary));
     std::printf("stand-in: %.3f s, %.1f documents/s, processor %.3f s; %d done, %d failed\n", standIn,
                 documents / standIn, median(runs.standIn.cpuSeconds), runs.counts.done, runs.counts.failed);
-    std::printf("minor page faults: program %.0f (with its Word hosts), stand-in %.0f\n",
-                median(runs.program.minorFaults), median(runs.standIn.minorFaults));
+    std::printf("page faults, minor / major: program %.0f / %.0f (with its Word hosts), stand-in %.0f / %.0f\n",
+                median(runs.program.minorFaults), median(runs.program.majorFaults), median(runs.standIn.minorFaults),
+                median(runs.standIn.majorFaults));
     std::printf("program / stand-in: %.2f (processor %.2f)\n\n", program / standIn,
                 median(runs.program.cpuSeconds) / std::max(median(runs.standIn.cpuSeconds), 1e-9));
 }

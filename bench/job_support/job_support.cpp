@@ -145,6 +145,7 @@ ProgramRun runProcess(const QString& program, const QStringList& arguments, cons
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     run.cpuSeconds = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
     run.minorFaults = double(after.ru_minflt - before.ru_minflt);
+    run.majorFaults = double(after.ru_majflt - before.ru_majflt);
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.summary = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
     return run;
@@ -342,6 +343,7 @@ ProgramAgainstStandIn runProgramAgainstStandIn(const QString& corpus, const QStr
             result.program.seconds << result.last.seconds;
             result.program.cpuSeconds << result.last.cpuSeconds;
             result.program.minorFaults << result.last.minorFaults;
+            result.program.majorFaults << result.last.majorFaults;
         };
         const auto runTheStandIn = [&] {
             const StandInRun standIn = runStandInProcess(standInFiles, lines, !bodyOnly);
@@ -349,6 +351,7 @@ ProgramAgainstStandIn runProgramAgainstStandIn(const QString& corpus, const QStr
             result.standIn.seconds << standIn.run.seconds;
             result.standIn.cpuSeconds << standIn.run.cpuSeconds;
             result.standIn.minorFaults << standIn.run.minorFaults;
+            result.standIn.majorFaults << standIn.run.majorFaults;
         };
         runInterleaved(round, runTheProgram, runTheStandIn);
     }

@@ -90,6 +90,7 @@ struct ProgramRun {
     double seconds = 0;    // wall time, start to end of the process
     double cpuSeconds = 0; // user and system time of it and of the processes it waited for (its Word hosts)
     double minorFaults = 0; // the minor page faults of it and of the processes it waited for
+    double majorFaults = 0; // the same for major page faults (pages read from disk)
     int exitCode = -1;
     QString summary;       // the line it printed at the end
 };
@@ -140,6 +141,7 @@ struct SideRuns {
     QList<double> seconds;
     QList<double> cpuSeconds;
     QList<double> minorFaults;
+    QList<double> majorFaults;
 };
 
 // The stand-in alone in a process of its own: this bench program started

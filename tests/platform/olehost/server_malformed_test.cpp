@@ -115,6 +115,9 @@ TEST(HostServerInput, AMessageWhoseFrameCannotBeReadEndsOnlyItsConnection)
     } cases[] = {
         {"length past the bound", bytes({0xff, 0xff, 0xff, 0x7f})},
         {"cut short, then closed", bytes({0x40, 0, 0, 0, 2, 0})},
+        // A whole frame whose new names cannot be read: the two sides no
+        // longer agree on the connection's names.
+        {"names of a call cut short", frame(bytes({2, 0x10, 0, 0, 0}))},
     };
     const auto fixture = std::make_shared<FixtureObject>();
     const auto server = std::make_shared<HostServer>(fixture);
