@@ -10,7 +10,10 @@
 #include "tests/platform/word/docx_fixture.h"
 #include "tests/support/apache_server.h"
 #include "tests/support/kerberos_realm.h"
+#include "tests/support/odd_library_names.h"
 #include "tests/support/test_environment.h"
+
+#include <QUrl>
 
 namespace scribane::testing {
 namespace {
@@ -123,6 +126,45 @@ TEST_F(SharePointRun, AListFileOfAddressesWithThePasswordInNetrcEndsWithZeroAndE
                                server.password()));
     EXPECT_EQ(run({QStringLiteral("/F=") + job, QStringLiteral("/G"), QStringLiteral("/Q")}), 0) << printed();
     expectReplaced(server, QStringLiteral("dav/list"));
+    EXPECT_FALSE(logged().contains(server.password().toUtf8()));
+}
+
+// A library whose folder and documents are named with spaces, accented,
+// Cyrillic and CJK letters and "&<>,#%, on apache with Basic log-on (the
+// password in the user's ~/.netrc, the address naming the user alone):
+// every document is replaced on the server under its own name, and the
+// library holds the same names afterwards and nothing more.
+TEST_F(SharePointRun, ALibraryWithOddNamesEndsWithZeroAndEveryDocumentReplacedUnderItsOwnName)
+{
+    test::ApacheServer server;
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    const QByteArray document = word::test::DocxBuilder(word::test::para({"The colour of the fence."})).bytes();
+    for (const QString& name : test::OddLibraryDocuments())
+        ASSERT_TRUE(server.writeFile(QStringLiteral("dav/") + test::OddLibraryFolder() + QLatin1Char('/') + name, document));
+    const QString onDisk = server.documentRoot() + QStringLiteral("/dav/") + test::OddLibraryFolder();
+    QStringList expected = test::OddLibraryDocuments();
+    expected.sort();
+    ASSERT_EQ(test::FilesOnDiskBelow(onDisk), expected);
+    const QString home = root.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(WriteNetrcFile(home + QStringLiteral("/.netrc"), QStringLiteral("127.0.0.1"), server.userName(),
+                               server.password()));
+
+    // The address as a browser gives it, naming the user alone.
+    QString library =
+        server.httpUrl(QStringLiteral("/dav/") + QString::fromLatin1(QUrl::toPercentEncoding(test::OddLibraryFolder())) + "/");
+    library.replace(QStringLiteral("http://"), QStringLiteral("http://") + server.userName() + QLatin1Char('@'));
+    const QString job = writeJob(QStringLiteral("library.SBJ"),
+                                 {{"<StartFolder/>", "<StartFolder>" + library.toUtf8() + "</StartFolder>"},
+                                  {"<FileType>*.doc*</FileType>", "<FileType>*.docx</FileType>"},
+                                  {"<FileMode>2</FileMode>", "<FileMode>0</FileMode>"}});
+    EXPECT_EQ(run({QStringLiteral("/F=") + job, QStringLiteral("/G"), QStringLiteral("/Q")}), 0) << printed();
+
+    for (const QString& name : test::OddLibraryDocuments()) {
+        const QByteArray text = partText(onDisk + QLatin1Char('/') + name, QStringLiteral("word/document.xml"));
+        EXPECT_TRUE(text.contains("The color of the fence.")) << name.toStdString() << ": " << text.toStdString();
+    }
+    EXPECT_EQ(test::FilesOnDiskBelow(onDisk), expected);
     EXPECT_FALSE(logged().contains(server.password().toUtf8()));
 }
 

@@ -18,10 +18,10 @@
 #include "tests/support/apache_server.h"
 #include "tests/support/early_refusal_proxy.h"
 #include "tests/support/kerberos_realm.h"
+#include "tests/support/odd_library_names.h"
 #include "tests/support/rclone_server.h"
 #include "tests/support/test_environment.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -31,15 +31,8 @@
 namespace scribane::testing {
 namespace {
 
-// The library folder, below the server's WebDAV folder.
-const QString LibraryFolder = QStringLiteral("Biblioth\u00e8que \u00f1 #&%");
-// Paths below the library, as the server's disk holds them.
-const QStringList LibraryDocuments = {
-    QStringLiteral("R\u00e9 sum\u00e9 \"A&B\" <1>,#2 50%.docx"),
-    QStringLiteral("Dossier \u00f1 #&%/R\u00e9 sum\u00e9 \"A&B\" <1>,#2 50%.docx"),
-    QStringLiteral("Dossier \u00f1 #&%/\u0414\u043e\u0433\u043e\u0432\u043e\u0440 & \u5951\u7d04 #3 100%.docx"),
-    QStringLiteral("Dossier \u00f1 #&%/a,b <c> %20 %23.docx"),
-};
+const QString LibraryFolder = test::OddLibraryFolder();
+const QStringList LibraryDocuments = test::OddLibraryDocuments();
 
 // Each segment of `path` as an address carries it.
 QString Encoded(const QString& path)
@@ -110,21 +103,7 @@ protected:
                 << name.toStdString();
     }
 
-    // Every file below the library on the server's disk, hidden ones too,
-    // but for apache's own property store of each folder (".DAV", which
-    // mod_dav_fs keeps for each file written through it and never lists).
-    QStringList filesOnServer() const
-    {
-        QStringList files;
-        QDirIterator it(libraryOnDisk, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = QDir(libraryOnDisk).relativeFilePath(it.next());
-            if (!file.startsWith(QLatin1String(".DAV/")) && !file.contains(QLatin1String("/.DAV/")))
-                files << file;
-        }
-        files.sort();
-        return files;
-    }
+    QStringList filesOnServer() const { return test::FilesOnDiskBelow(libraryOnDisk); }
 
     void runUnattended(const QString& library)
     {
