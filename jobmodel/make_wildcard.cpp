@@ -1,6 +1,9 @@
 // A Word wildcard phrase for a find text too long for Word.
 
 #include "jobmodel/office_base.h"
+#include "jobmodel/wildcard_units.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <vector>
@@ -32,32 +35,106 @@ qsizetype caretCodeEnd(QStringView s, qsizetype at)
     return at + 2 + ((s[at + 1].isHighSurrogate() && at + 2 < s.size() && s[at + 2].isLowSurrogate()) ? 1 : 0);
 }
 
-// One unit of a text searched as it stands: a code "^..." or a character
-// (both halves of a surrogate pair).
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// One unit of a text searched as it stands: a code "^..." (with the digits
+// of "^unnnn") or a character (both halves of a surrogate pair).
 qsizetype plainUnitEnd(QStringView s, qsizetype at)
 {
-    if (s[at] == u'^' && at + 1 < s.size())
-        return caretCodeEnd(s, at);
+    if (s[at] == u'^' && at + 1 < s.size()) {
+        if (s[at + 1] != u'u' && s[at + 1] != u'U')
+            return caretCodeEnd(s, at);
+        qsizetype end = at + 2;
+        while (end < s.size() && end - at - 2 < 5 && isAsciiDigit(s[end]))
+            ++end;
+        return end;
+    }
     return at + ((s[at].isHighSurrogate() && at + 1 < s.size() && s[at + 1].isLowSurrogate()) ? 2 : 1);
 }
 
-// Appends `text` to `out` with Word's wildcard characters escaped, as far as
-// it fits within `limit` characters; a unit (a character with its escape, a
-// surrogate pair, a code) is never split. False when something was left.
-bool appendEscaped(QString& out, QStringView text, qsizetype limit)
+// Every character whose case folds to the same as `c`'s, `c` among them
+// (a, A; s, S, U+017F; k, K, U+212A): what a search that ignores case takes
+// for it. Letters outside the BMP keep their case.
+QString caseVariants(QChar c)
+{
+    // The characters that fold to another, by what they fold to.
+    static const QHash<char16_t, QString> folding = [] {
+        QHash<char16_t, QString> others;
+        for (char32_t u = 0; u <= 0xFFFF; ++u) {
+            const char32_t folded = QChar::toCaseFolded(u);
+            if (folded != u && folded <= 0xFFFF && !QChar::isSurrogate(u))
+                others[char16_t(folded)] += QChar(char16_t(u));
+        }
+        return others;
+    }();
+    const char16_t folded = char16_t(QChar::toCaseFolded(c.unicode()));
+    QString variants = QChar(folded) + folding.value(folded);
+    // The character itself first, so a class reads as the text does.
+    variants.remove(c);
+    return c + variants;
+}
+
+// The Word wildcard form of one unit of a text searched as it stands: a
+// normal search's code becomes the wildcard code for the same character, or
+// a wildcard that finds at least what it finds ("^?" any character, "^w"
+// one or more); a wildcard character is escaped; without `matchCase` a
+// letter becomes the set of its cases. The check of the whole line (its own
+// codes, case and words) decides about each hit.
+QString wildcardUnit(QStringView unit, bool matchCase)
+{
+    if (unit.size() >= 2 && unit[0] == u'^') {
+        switch (unit[1].toLower().unicode()) {
+        case u'p': return QStringLiteral("^13");
+        case u'?': case u'$': case u'b': case u'f': case u'e': case u'a': return QStringLiteral("?");
+        case u'#': return QStringLiteral("[0-9]");
+        case u'w': case u'd': return QStringLiteral("?@");
+        case u'u': {
+            bool valid = false;
+            const uint value = unit.mid(2).toUInt(&valid);
+            if (valid && value > 0 && value <= 0xFFFF && !QChar::isSurrogate(value))
+                return wildcardUnit(QStringView(QString(QChar(char16_t(value)))), matchCase);
+            return unit.toString();
+        }
+        default: return unit.toString();
+        }
+    }
+    if (isWildcardCharacter(unit[0]))
+        return QStringLiteral("\\") + unit.toString();
+    if (!matchCase && unit.size() == 1) {
+        const QString variants = caseVariants(unit[0]);
+        if (variants.size() > 1)
+            return QLatin1Char('[') + variants + QLatin1Char(']');
+    }
+    return unit.toString();
+}
+
+// Appends the wildcard form of `text` (a text searched as it stands) to
+// `out`, as far as it fits within `limit` characters; a unit (a character
+// with its escape or its cases, a surrogate pair, a code) is never split.
+// False when something was left.
+bool appendEscaped(QString& out, QStringView text, qsizetype limit, bool matchCase = true)
 {
     for (qsizetype k = 0; k < text.size();) {
         const qsizetype end = plainUnitEnd(text, k);
-        QString unit;
-        if (isWildcardCharacter(text[k]))
-            unit = QStringLiteral("\\");
-        unit += text.mid(k, end - k);
+        const QString unit = wildcardUnit(text.mid(k, end - k), matchCase);
         if (out.size() + unit.size() > limit)
             return false;
         out += unit;
         k = end;
     }
     return true;
+}
+
+// Whether a text searched as it stands holds only letters and digits: Word
+// then keeps to whole words when asked.
+bool onlyWordCharacters(const QString& s)
+{
+    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) {
+        return c.isLetterOrNumber() || c.isMark() || c.isSurrogate();
+    });
 }
 
 // The start of the unit of a plain text that holds position `at`: a cut
@@ -164,14 +241,20 @@ QString keepWildcards(const QString& s, qsizetype lastWord)
 
 } // namespace
 
-QString TOfficeBase::make_wildcard(const QString& search_box, bool wildcards)
+QString TOfficeBase::make_wildcard(const QString& search_box, bool wildcards, bool matchCase, bool wholeWord)
 {
     const QString& s = search_box;
     if (wildcards && s.size() <= MaxWordFindLength)
         return s;
+    // A whole-word search of letters and digits starts and ends at word
+    // boundaries: "<" and ">" keep them in the phrase.
+    const bool bounded = !wildcards && wholeWord && onlyWordCharacters(s);
+    const QString before = bounded ? QStringLiteral("<") : QString();
+    const QString after = bounded ? QStringLiteral(">") : QString();
+    const qsizetype limit = MaxWordFindLength - before.size() - after.size();
     QString whole;
-    if (appendEscaped(whole, s, MaxWordFindLength))
-        return whole;
+    if (appendEscaped(whole, s, limit, matchCase))
+        return before + whole + after;
 
     // The last character that is not a blank, then left over at most 10
     // characters of the last word: what follows i is the text's end.
@@ -188,13 +271,81 @@ QString TOfficeBase::make_wildcard(const QString& search_box, bool wildcards)
     // begins with a whole unit: a code cut in two would mean another one.
     const qsizetype endAt = plainUnitStart(s, i + 1);
     QString end;
-    appendEscaped(end, QStringView(s).mid(endAt), MaxWordFindLength - 1);
+    appendEscaped(end, QStringView(s).mid(endAt), limit - 1, matchCase);
     QString start;
-    appendEscaped(start, QStringView(s).left(std::min(i, endAt)), MaxWordFindLength - 1 - end.size());
+    appendEscaped(start, QStringView(s).left(std::min(i, endAt)), limit - 1 - end.size(), matchCase);
     // A phrase that begins with "*" finds everything before its end.
     if (start.isEmpty())
         return QString();
-    return start + QLatin1Char('*') + end;
+    return before + start + QLatin1Char('*') + end + after;
+}
+
+QStringList wildcardGroupTexts(const QString& phrase)
+{
+    QStringList groups;
+    std::vector<qsizetype> open; // the index in `groups` and the start of each open group
+    std::vector<qsizetype> starts;
+    for (qsizetype at = 0; at < phrase.size();) {
+        const qsizetype end = wildcardTokenEnd(phrase, at);
+        if (end == at + 1 && phrase[at] == u'(') {
+            open.push_back(groups.size());
+            starts.push_back(at);
+            groups.append(QString());
+        } else if (end == at + 1 && phrase[at] == u')' && !open.empty()) {
+            groups[open.back()] = phrase.mid(starts.back(), end - starts.back());
+            open.pop_back();
+            starts.pop_back();
+        }
+        at = end;
+    }
+    for (size_t k = 0; k < open.size(); ++k)
+        groups[open[k]] = phrase.mid(starts[k]);
+    return groups;
+}
+
+QList<int> wildcardBackReferences(const QString& phrase)
+{
+    QList<int> references;
+    for (qsizetype at = 0; at < phrase.size();) {
+        const qsizetype end = wildcardTokenEnd(phrase, at);
+        if (end == at + 2 && phrase[at] == u'\\' && phrase[at + 1] >= u'1' && phrase[at + 1] <= u'9')
+            references.append(phrase[at + 1].unicode() - u'0');
+        at = end;
+    }
+    return references;
+}
+
+QList<int> wildcardReplacementGroups(const QString& replacement)
+{
+    QList<int> groups;
+    for (qsizetype at = 0; at + 1 < replacement.size(); ++at) {
+        if (replacement[at] != u'\\')
+            continue;
+        ++at;
+        if (replacement[at] >= u'1' && replacement[at] <= u'9')
+            groups.append(replacement[at].unicode() - u'0');
+    }
+    return groups;
+}
+
+QString wildcardLiteralText(QStringView text)
+{
+    QString literals;
+    for (QChar c : text) {
+        if (isWildcardCharacter(c))
+            literals += u'\\';
+        if (c == u'^')
+            literals += QStringLiteral("^^");
+        else if (c == u'\r')
+            literals += QStringLiteral("^13");
+        else if (c == u'\t')
+            literals += QStringLiteral("^t");
+        else if (c.unicode() < 0x20)
+            literals += u'?';
+        else
+            literals += c;
+    }
+    return literals;
 }
 
 } // namespace scribane

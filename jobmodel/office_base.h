@@ -207,7 +207,15 @@ public:
     // finds everything up to or after the rest (a line that is one long
     // group, begins with one, or whose "(" is never closed; a text whose
     // trailing blanks alone fill the limit).
-    static QString make_wildcard(const QString& search_box, bool wildcards = false);
+    // A text searched as it stands (not `wildcards`) keeps its meaning: its
+    // normal-search codes become wildcard codes for the same characters, or
+    // wildcards that find at least what they find ("^?" becomes "?"); without
+    // `matchCase` each letter becomes the set of its cases; with
+    // `wholeWord`, a text of letters and digits is kept between "<" and ">".
+    // What such a phrase finds besides is for the check of the whole line
+    // (TFullLineCheck).
+    static QString make_wildcard(const QString& search_box, bool wildcards = false, bool matchCase = true,
+                                 bool wholeWord = false);
 
     QString EncodeXmlPropertyValue(const TSerializableObjectProperty* AProperty, const QString& AValue) const override;
     QString DecodeXmlPropertyValue(const TSerializableObjectProperty* AProperty, const QString& AValue) const override;

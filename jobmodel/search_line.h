@@ -16,6 +16,7 @@
 
 namespace scribane {
 
+class TFullLineCheck;
 class XmlNode;
 struct TLegacyStreamContext;
 
@@ -96,6 +97,14 @@ public:
     QString userReplaceBox() const { return writesOverlapMarker() ? FOverlapReplacement : Replace_Box(); }
     QString userReplacement(const QString& fileName) const;
 
+    // A line too long for Word, which Word searches through a shorter
+    // wildcard phrase (Search_Box since job validation): the check of the
+    // whole line that each hit of the phrase must pass before it is
+    // replaced or counted. Null for any other line. Job-time state, neither
+    // stored nor copied.
+    const TFullLineCheck* fullLineCheck() const { return FFullLineCheck.get(); }
+    void setFullLineCheck(std::shared_ptr<const TFullLineCheck> check) { FFullLineCheck = std::move(check); }
+
 private:
     bool FInsideFieldCodes = false;
     bool FFirstOnly = false;
@@ -103,6 +112,7 @@ private:
     bool FOverlapMarkerLine = false;
     std::unique_ptr<TOfficeDialogArgumentsList> fSearchOfficeDlgAttr;
     std::unique_ptr<TOfficeDialogArgumentsList> fReplaceOfficeDlgAttr;
+    std::shared_ptr<const TFullLineCheck> FFullLineCheck;
 };
 
 } // namespace scribane

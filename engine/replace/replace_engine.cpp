@@ -7,6 +7,7 @@
 #include "engine/job/replace_job.h"
 #include "foundation/text/format.h"
 #include "foundation/text/string_loader.h"
+#include "jobmodel/full_line_check.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/settings_with_list.h"
 
@@ -68,8 +69,11 @@ bool TReplaceEngine::replaceString(QString& value, TSearchLine& line, bool& matc
         value = replaced(replacement);
         shown = line.writesOverlapMarker() ? replaced(line.userReplacement(FJob.currentFilename())) : value;
     } else {
+        // A long line keeps its whole find text here: a text in a string is
+        // searched as it stands, at any length.
         QString fieldName;
-        const QString search = line.search_box_without_field_prefix(fieldName);
+        const TFullLineCheck* check = line.fullLineCheck();
+        const QString search = check ? check->findText() : line.search_box_without_field_prefix(fieldName);
         const Qt::CaseSensitivity sensitivity = line.Match_Case() ? Qt::CaseSensitive : Qt::CaseInsensitive;
         if (search.isEmpty() || !old.contains(search, sensitivity))
             return false;

@@ -18,6 +18,7 @@
 namespace scribane {
 
 class IReplaceJob;
+class TFullLineCheck;
 class TSearchLine;
 
 // A Word range that line after line is searched in (a body story with every
@@ -161,7 +162,7 @@ private:
     // False (the error row added) when Word refused it.
     bool continuationPass(const ole::OleObject& range, const QString& marker, const TSearchLine& line, int& from);
     // doReplacePart's two ways: every occurrence in one call to Word, or
-    // occurrence by occurrence with the replace prompt.
+    // occurrence by occurrence (replaceHitByHit).
     // replaceInOneCall tells whether Word's Find found, changed or raised
     // anything (else the range it searched is as it was).
     // `savedAfter` receives the Saved flag when it was read after the search.
@@ -180,8 +181,25 @@ private:
     // Clears the Find's and its Replacement's formatting and sets the
     // line's highlighting on them.
     void prepareFind(TRangeSearch& search, const TSearchLine& line);
-    void replaceWithPrompt(const ole::OleObject& range, const ole::OleObject& find, TSearchLine& line,
-                           bool formatting, bool recordChanges);
+    // doReplacePart occurrence by occurrence: for a line that prompts, and
+    // for a long line searched through a shorter phrase, whose hits are
+    // each checked against the whole line first (a hit that fails stays as
+    // it is).
+    void replaceHitByHit(const ole::OleObject& range, const ole::OleObject& find, TSearchLine& line,
+                         bool formatting, bool recordChanges);
+    // Where a hit of a long line's phrase fails the check: the text from the
+    // hit's start that the whole line matches (reading on past the hit when
+    // the line may go on), or "" when it matches none from there.
+    static QString wholeLineMatchAt(const ole::OleObject& hit, const TFullLineCheck& check, const QString& found);
+    // Moves `range` onto `matched` (a text the whole line matches from
+    // `start`) with a phrase the Find then holds that finds exactly it.
+    // False, the Find holding the line's phrase again, when no phrase
+    // singles it out.
+    static bool singleOut(const ole::OleObject& range, const ole::OleObject& find, const TFullLineCheck& check,
+                          int start, const QString& matched, const TSearchLine& line);
+    // The replacement as Word's find takes it for `line`: a normal line
+    // searched through a wildcard phrase has its backslashes escaped.
+    static QString wordReplacement(const TSearchLine& line, const QString& replacement);
     // Word's screen updating; errors are ignored.
     void setScreenUpdating(bool on);
     // tryReplace; `matched` tells whether the line matched at all (also when

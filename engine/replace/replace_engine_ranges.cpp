@@ -10,6 +10,7 @@
 #include "engine/look_in/word_calls.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
+#include "jobmodel/full_line_check.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings_with_list.h"
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <utility>
 
 namespace scribane {
 
@@ -172,11 +175,15 @@ void TReplaceEngine::doReplace(const OleObject& range, TSearchLine& line)
     // rest would take from the occurrence (the found text, a wildcard
     // group) is no longer there, so such a replacement is refused whole;
     // a wildcard line's escapes stand for their characters.
-    if (const QString reason = uncarriedReference(remainder, searchType == styWordWildcards); !reason.isEmpty()) {
+    // A normal line searched through a wildcard phrase has a replacement
+    // written for a normal search.
+    const TFullLineCheck* check = line.fullLineCheck();
+    const bool wildcardReplacement = searchType == styWordWildcards && !(check && check->fromNormalSearch());
+    if (const QString reason = uncarriedReference(remainder, wildcardReplacement); !reason.isEmpty()) {
         FJob.reportError(errorRow(reason, search, replace));
         return;
     }
-    if (searchType == styWordWildcards)
+    if (wildcardReplacement)
         remainder = withoutWildcardEscapes(remainder);
     const int countBefore = line.ChangesCount();
     FLongReplaceBox = replace;
@@ -350,14 +357,16 @@ void TReplaceEngine::doReplacePart(TRangeSearch& search, TSearchLine& line, bool
     const int highlight = line.Highlight();
     const bool formatting = highlight == hmApply || highlight == hmRemove || line.HasFormatChanges();
 
-    if (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll) {
+    // A long line searched through a shorter phrase goes hit by hit: each
+    // hit is checked against the whole line before it is replaced.
+    if (!line.fullLineCheck() && (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll)) {
         std::optional<bool> savedAfter;
         if (!replaceInOneCall(find, line, replaceMode(line), formatting, saved, recordChanges, savedAfter)) {
             forget.dismiss();
             search.FSavedAfter = savedAfter;
         }
     } else {
-        replaceWithPrompt(range, find, line, formatting, recordChanges);
+        replaceHitByHit(range, find, line, formatting, recordChanges);
     }
 }
 
@@ -393,7 +402,7 @@ void TReplaceEngine::prepareFind(TRangeSearch& search, const TSearchLine& line)
 bool TReplaceEngine::searchesInOneCall(const TSearchLine& line) const
 {
     const int last = line.LastResponse();
-    return !endsTheLine(last) && (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll)
+    return !endsTheLine(last) && !line.fullLineCheck() && (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll)
            && line.Highlight() == hmNone && !line.HasFormatChanges()
            && line.Replace_Box().size() <= MaxSinglePassReplacement;
 }
@@ -477,7 +486,7 @@ QList<ole::NamedArgument> TReplaceEngine::executeArguments(const TSearchLine& li
         {QStringLiteral("Forward"), true},
         {QStringLiteral("Wrap"), std::int32_t(1)},
         {QStringLiteral("Format"), formatting},
-        {QStringLiteral("ReplaceWith"), line.replace_box_Substituted(FJob.currentFilename())},
+        {QStringLiteral("ReplaceWith"), wordReplacement(line, line.replace_box_Substituted(FJob.currentFilename()))},
         {QStringLiteral("Replace"), std::int32_t(mode)},
     };
 }
@@ -557,16 +566,23 @@ void TReplaceEngine::setScreenUpdating(bool on)
     }
 }
 
-void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& find, TSearchLine& line,
-                                       bool formatting, bool recordChanges)
+void TReplaceEngine::replaceHitByHit(const OleObject& range, const OleObject& find, TSearchLine& line,
+                                     bool formatting, bool recordChanges)
 {
     TSettingsBaseWithList& job = FJob.replaceSettings();
-    try {
-        FJob.wordApplication().put(QStringLiteral("Visible"), true);
-    } catch (const Exception&) {
+    const TFullLineCheck* check = line.fullLineCheck();
+    // A checked line that does not prompt, or whose answer holds for the
+    // document or the job, replaces each hit that passes without asking.
+    const int lastAnswer = line.LastResponse();
+    const bool asks = line.Prompt() && lastAnswer != raReplaceInFile && lastAnswer != raReplaceAll;
+    if (line.Prompt()) {
+        try {
+            FJob.wordApplication().put(QStringLiteral("Visible"), true);
+        } catch (const Exception&) {
+        }
     }
     const QString fileName = FJob.currentFilename();
-    const QString lineReplacement = line.replace_box_Substituted(fileName);
+    const QString lineReplacement = wordReplacement(line, line.replace_box_Substituted(fileName));
     const OleObject replacement = find.getObject(QStringLiteral("Replacement"));
     find.put(QStringLiteral("Text"), line.Search_Box());
     replacement.put(QStringLiteral("Text"), lineReplacement);
@@ -585,10 +601,32 @@ void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& 
     const auto collapse = [&range](int direction) {
         range.call(QStringLiteral("Collapse"), {}, {{QStringLiteral("Direction"), std::int32_t(direction)}});
     };
+    // While the range covers a text the whole line matches but the phrase
+    // alone would not have found as it is, the Find holds a phrase for that
+    // text only; the line's phrase goes back before the search goes on.
+    bool singledOut = false;
+    const auto searchOn = [&] {
+        if (std::exchange(singledOut, false))
+            find.put(QStringLiteral("Text"), line.Search_Box());
+        find.call(QStringLiteral("Execute"));
+    };
     // From the end of the occurrence the range covers to the next one.
     const auto findNext = [&] {
         collapse(wdCollapseEnd);
-        find.call(QStringLiteral("Execute"));
+        searchOn();
+    };
+    // From `start` (inside the hit the range covers) on.
+    const auto findFrom = [&](int start) {
+        range.put(QStringLiteral("Start"), std::int32_t(start));
+        collapse(wdCollapseStart);
+        searchOn();
+    };
+    // A line asked about counts each change; one that is not counts once for
+    // the range, as its search in one call does.
+    bool counted = false;
+    const auto count = [&] {
+        if (recordChanges && (line.Prompt() || !std::exchange(counted, true)))
+            changeMade(line);
     };
     // The first pass of a long replacement shows the whole replacement; left
     // as shown, its first chunk goes in and the passes after add the rest.
@@ -599,14 +637,40 @@ void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& 
     const QString shown = chained ? FLongReplacement : line.userReplacement(fileName);
     const QString extra = searchInformation(line.Search_Box(), chained ? FLongReplaceBox : line.userReplaceBox());
     while (find.get(QStringLiteral("Found")).toBool()) {
+        QString found = (check || asks) ? range.get(QStringLiteral("Text")).toString() : QString();
+        // A hit the whole line does not match stays as it is; the search
+        // goes on where the line could still begin a match. Where the line
+        // matches from the hit's start, but more or less than the phrase
+        // found, Word is given a phrase for exactly that text.
+        if (check && !check->matches(found)) {
+            const int hitStart = range.get(QStringLiteral("Start")).toInt();
+            const QString matched = wholeLineMatchAt(range, *check, found);
+            if (!matched.isEmpty() && singleOut(range, find, *check, hitStart, matched, line)) {
+                singledOut = true;
+                found = matched;
+            } else {
+                if (!matched.isEmpty())
+                    FJob.reportError(errorRow(QStringLiteral("The whole line matches a text here that Word cannot "
+                                                             "be given to replace; it is left as it is"),
+                                              check->findText(), line.Replace_Box()));
+                range.put(QStringLiteral("Start"), std::int32_t(hitStart));
+                range.put(QStringLiteral("End"), std::int32_t(hitStart + found.size()));
+                const qsizetype next = check->nextPossibleStart(found);
+                if (next < 0)
+                    findNext();
+                else
+                    findFrom(hitStart + int(next));
+                continue;
+            }
+        }
         // The user's edit holds for this occurrence only.
         QString offered = shown;
-        int answer = line.LastResponse();
+        int answer = line.Prompt() ? line.LastResponse() : raReplaceAll;
         if (answer != raReplaceInFile && answer != raReplaceAll) {
             setScreenUpdating(true);
             range.call(QStringLiteral("Select"));
             TReplaceQuestion question;
-            question.found = range.get(QStringLiteral("Text")).toString();
+            question.found = found;
             question.extra = extra;
             question.fileName = fileName;
             question.lastResponse = answer;
@@ -626,20 +690,21 @@ void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& 
         }
         if (!replacesOccurrence(answer))
             continue;
-        if (answer != raReplace && !job.KeepVisible())
+        if (line.Prompt() && answer != raReplace && !job.KeepVisible())
             setScreenUpdating(false);
         if (job.justfind) {
             // A search-only job replaces nothing: an accepted occurrence
             // counts as a find.
-            if (recordChanges)
-                changeMade(line);
+            count();
+            if (!line.Prompt())
+                break;
             findNext();
             continue;
         }
         // An edit Word refuses (too long) leaves this occurrence as it was.
         bool replaced = false;
         try {
-            replacement.put(QStringLiteral("Text"), offered == shown ? lineReplacement : offered);
+            replacement.put(QStringLiteral("Text"), offered == shown ? lineReplacement : wordReplacement(line, offered));
             collapse(wdCollapseStart);
             replaced = find.call(QStringLiteral("Execute"), {}, {{QStringLiteral("Replace"), std::int32_t(wdReplaceOne)}}).toBool();
         } catch (const Exception& e) {
@@ -648,12 +713,78 @@ void TReplaceEngine::replaceWithPrompt(const OleObject& range, const OleObject& 
             replacement.put(QStringLiteral("Text"), lineReplacement);
             // The range covers the occurrence again, for the search past it.
             find.call(QStringLiteral("Execute"));
+
         }
-        if (replaced && recordChanges)
-            changeMade(line);
+        if (replaced)
+            count();
+        if (replaced && check && line.FirstOnly())
+            break;
         findNext();
     }
-    setScreenUpdating(job.KeepVisible());
+    if (line.Prompt())
+        setScreenUpdating(job.KeepVisible());
+}
+
+namespace {
+
+// How far from a hit the text is read for a whole line that goes on past
+// the hit: a match longer than this is not looked for.
+constexpr qsizetype MaxWholeLineText = qsizetype(1) << 20;
+
+} // namespace
+
+QString TReplaceEngine::wholeLineMatchAt(const OleObject& hit, const TFullLineCheck& check, const QString& found)
+{
+    bool needsMore = false;
+    qsizetype length = check.matchAtStart(found, false, needsMore);
+    QString text = found;
+    if (needsMore) {
+        // The story's text from the hit's start on, in longer and longer
+        // parts up to the story's end, until the answer is sure.
+        const OleObject more = hit.getObject(QStringLiteral("Duplicate"));
+        more.put(QStringLiteral("End"), std::numeric_limits<std::int32_t>::max());
+        const qsizetype start = more.get(QStringLiteral("Start")).toInt();
+        const qsizetype storyEnd = more.get(QStringLiteral("End")).toInt();
+        for (qsizetype width = std::max<qsizetype>(2 * found.size(), 1024); needsMore; width *= 4) {
+            if (width > MaxWholeLineText)
+                return QString();
+            const qsizetype end = std::min(storyEnd, start + width);
+            more.put(QStringLiteral("End"), std::int32_t(end));
+            text = more.get(QStringLiteral("Text")).toString();
+            length = check.matchAtStart(text, end == storyEnd, needsMore);
+        }
+    }
+    return length > 0 ? text.left(length) : QString();
+}
+
+bool TReplaceEngine::singleOut(const OleObject& range, const OleObject& find, const TFullLineCheck& check, int start,
+                               const QString& matched, const TSearchLine& line)
+{
+    const QString phrase = check.exactPhrase(matched);
+    if (phrase.isEmpty())
+        return false;
+    try {
+        range.put(QStringLiteral("Start"), std::int32_t(start));
+        range.put(QStringLiteral("End"), std::int32_t(start));
+        find.put(QStringLiteral("Text"), phrase);
+        find.call(QStringLiteral("Execute"));
+        if (find.get(QStringLiteral("Found")).toBool() && range.get(QStringLiteral("Start")).toInt() == start
+            && range.get(QStringLiteral("Text")).toString() == matched)
+            return true;
+    } catch (const Exception& e) {
+        rethrowIfDamaged(e);
+    }
+    find.put(QStringLiteral("Text"), line.Search_Box());
+    return false;
+}
+
+QString TReplaceEngine::wordReplacement(const TSearchLine& line, const QString& replacement)
+{
+    // A normal line searched through a wildcard phrase: Word reads its
+    // replacement with wildcards, where a backslash escapes.
+    if (const TFullLineCheck* check = line.fullLineCheck(); check && check->fromNormalSearch())
+        return QString(replacement).replace(u'\\', QStringLiteral("\\\\"));
+    return replacement;
 }
 
 int TReplaceEngine::nearestColorIndex(int rgb)

@@ -327,6 +327,63 @@ TEST_F(UnattendedRun, AShortenedLongLineIsNamedInTheReportAndTheLog)
     expectBundledFilesUnchanged();
 }
 
+// Long lines of the kinds that used to wipe or merge paragraphs (a short
+// unit before a long group, a literal end, a 300-character normal line),
+// run unattended over copies of the bundled samples, none of which holds
+// text any of them matches in whole: every file keeps every byte, from the
+// job's lines and from a list file given with /I=.
+TEST_F(UnattendedRun, LongLinesLeaveTheSamplesAsTheyWereWhenNothingMatchesThemWhole)
+{
+    const QByteArray lower40 = QByteArray("[a-z]@ ").repeated(40);
+    QByteArray normal300 = "The committee met on Tuesday ";
+    while (normal300.size() < 296)
+        normal300 += "and talked about the garden ";
+    normal300 = normal300.left(296) + " end";
+    const std::pair<QByteArray, int> lines[] = {
+        {"?(" + QByteArray("[A-Z]@ ").repeated(40) + ")^13", 1},
+        {"<(" + lower40 + ")^13", 1},
+        {"[A-Z](" + lower40 + ")^13", 1},
+        {"^13(" + lower40 + ")^13", 1},
+        {"The " + lower40 + "exhibition.", 1},
+        {"(The) " + lower40 + "(exhibition)", 1},
+        {" " + lower40 + "end", 1},
+        {normal300, 0},
+        {normal300 + "^p", 0},
+    };
+    const QMap<QString, QByteArray> before = fingerprints(copies);
+    const QString list = root.filePath(QStringLiteral("lange Zeilen \u00fcber \u0394.txt"));
+    for (const auto& [line, type] : lines) {
+        SCOPED_TRACE(line.left(30).toStdString());
+        ASSERT_GT(line.size(), 255);
+        const QByteArray escaped = QByteArray(line).replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
+        // The demo job's other lines find nothing.
+        const std::pair<QByteArray, QByteArray> quiet[] = {{"<FindWhat>favourite</FindWhat>", "<FindWhat>qqzzqq</FindWhat>"},
+                                                           {"<FindWhat>organise</FindWhat>", "<FindWhat>qqzzqq</FindWhat>"}};
+        const QString job = writeJob(QStringLiteral("Lange Zeile \u00fcber \u0394.SBJ"),
+                                     {{"<FindWhat>colour</FindWhat>", "<FindWhat>" + escaped + "</FindWhat>"},
+                                      {"<ReplaceWith>color</ReplaceWith>", "<ReplaceWith>X</ReplaceWith>"},
+                                      {"        <SearchType>0</SearchType>",
+                                       "        <SearchType>" + QByteArray::number(type) + "</SearchType>"},
+                                      quiet[0], quiet[1]});
+        EXPECT_EQ(run({QStringLiteral("/F=") + job, copies, QStringLiteral("/G"), QStringLiteral("/Q")}), 0) << printed();
+        EXPECT_EQ(fingerprints(copies), before);
+
+        // The same line as the one line of a tab-separated list file.
+        scribane::word::test::writeFile(list, line + "\tX\t" + QByteArray::number(type)
+                                                  + "\t7\tfalse\tfalse\tfalse\tfalse\tfalse\tfalse\t0\ttrue\t65535\r\n");
+        // (The job's own line finds nothing, whether the list's line comes
+        // after it or in its place.)
+        const QString listJob = writeJob(QStringLiteral("Liste.SBJ"),
+                                         {{"<FindWhat>colour</FindWhat>", "<FindWhat>qqzzqq</FindWhat>"}, quiet[0], quiet[1]});
+        EXPECT_EQ(run({QStringLiteral("/F=") + listJob, QStringLiteral("/I=") + list, copies, QStringLiteral("/G"),
+                       QStringLiteral("/Q")}),
+                  0)
+            << printed();
+        EXPECT_EQ(fingerprints(copies), before);
+    }
+    expectBundledFilesUnchanged();
+}
+
 // A job that takes its lines from a list file: a header row in other letter
 // cases is no search line, and a list whose option cell holds an error value
 // is refused naming the cell before any document is opened.

@@ -484,8 +484,8 @@ TEST_F(LongFindTexts, AreConvertedAsTheAnswersSay)
         for (int n = 0; n < 3; ++n)
             if (done[n])
                 notes << "Search line " + QString::number(n + 2) + " is longer than 255 characters: Word searches "
-                             "for the wildcard phrase [" + wildcardOf(QChar(u'a' + n)) + "] instead, which also "
-                             "finds longer or different text between its start and its end";
+                             "for the wildcard phrase [" + wildcardOf(QChar(u'a' + n)) + "] instead, and only what "
+                             "the whole line matches is replaced or counted";
         EXPECT_EQ(settings->shortenedLineNotes, notes);
     }
 }
@@ -522,14 +522,16 @@ TEST_F(LongFindTexts, OnlyLinesWordSearchesAreConverted)
     auto settings = job();
     const QString exact255 = QString(255, u'x');
     TSearchLine* fits = addLine(*settings, exact255, QString());
-    TSearchLine* soundsLike = addLine(*settings, longText(u's'), QString(), stySoundsLike);
+    TSearchLine* wildcards = addLine(*settings, longText(u'w'), QString(), styWordWildcards);
     TSearchLine* perl = addLine(*settings, longText(u'p'), QString(), styPerlRegex, 8);
     TSearchLine* glyph = addLine(*settings, longText(u'g'), QString(), styGlyphmatch, 8);
     TSearchLine* image = addLine(*settings, longText(u'i'), QString(), styFindImage);
     EXPECT_EQ(run(*settings, false).kind, u"");
     EXPECT_EQ(fits->Search_Box(), exact255);
-    EXPECT_EQ(soundsLike->Search_Box(), wildcardOf(u's'));
-    EXPECT_EQ(soundsLike->SearchType(), styWordWildcards);
+    EXPECT_EQ(wildcards->Search_Box(), wildcardOf(u'w'));
+    EXPECT_EQ(wildcards->SearchType(), styWordWildcards);
+    EXPECT_NE(wildcards->fullLineCheck(), nullptr);
+    EXPECT_EQ(fits->fullLineCheck(), nullptr);
     for (TSearchLine* untouched : {perl, glyph, image})
         EXPECT_EQ(untouched->Search_Box().size(), 300);
     EXPECT_EQ(perl->SearchType(), styPerlRegex);
@@ -572,6 +574,64 @@ TEST_F(LongFindTexts, AWildcardLineThatCannotBeCutIsRefusedNamingIt)
             EXPECT_EQ(questions->asked.size(), interactive ? 1u : 0u);
         }
     }
+}
+
+// A long line whose hits of a shorter phrase cannot be checked against the
+// whole line is refused, named by its row, with the reason, before any
+// question: lines Word finds word by word, a wildcard replacement or phrase
+// that takes a group the phrase does not keep as the line has it, a line
+// Word cannot search at all.
+TEST_F(LongFindTexts, ALineWhoseHitsCannotBeCheckedIsRefusedWithTheReason)
+{
+    const QString lower40 = QString(QStringLiteral("[a-z]@ ")).repeated(40);
+    struct Row {
+        const char* name;
+        QString find;
+        QString replace;
+        int searchType;
+        QString reason;
+    };
+    const Row rows[] = {
+        {"sounds like", longText(u's'), QString(), stySoundsLike,
+         "Word finds \"Sounds like\" and \"Find all word forms\" lines word by word, which no wildcard phrase does"},
+        {"all word forms", longText(u'f'), QString(), styWordForms,
+         "Word finds \"Sounds like\" and \"Find all word forms\" lines word by word, which no wildcard phrase does"},
+        {"a group dropped before the one the replacement takes",
+         QStringLiteral("(The) (") + lower40 + QStringLiteral(") (exhibition)"), QStringLiteral("\\3"), styWordWildcards,
+         "its replacement takes group 3, which the shorter phrase does not keep as it is"},
+        {"a dropped group the replacement takes", QStringLiteral("(The) (") + lower40 + QStringLiteral(") end"),
+         QStringLiteral("\\2"), styWordWildcards,
+         "its replacement takes group 2, which the shorter phrase does not keep as it is"},
+        {"a back-reference to a dropped group", QStringLiteral("(The) (") + lower40 + QStringLiteral(") (x) \\3"),
+         QString(), styWordWildcards, "its shorter phrase refers to group 3, which it does not keep as it is"},
+        {"a code Word refuses in a find text", longText(u'c') + QStringLiteral("^&"), QString(), styNormal,
+         "Word cannot search it"},
+    };
+    for (const Row& row : rows) {
+        for (const bool interactive : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (interactive ? " interactive" : " unattended"));
+            questions->asked.clear();
+            questions->answers = {mrYes};
+            auto settings = job();
+            TSearchLine* refused = addLine(*settings, row.find, row.replace, row.searchType);
+            const Outcome outcome = run(*settings, interactive);
+            EXPECT_EQ(outcome.kind, u"Exception");
+            EXPECT_TRUE(outcome.message.startsWith("Search line 2 (\"" + row.find.left(40)
+                                                   + "...\") is longer than 255 characters and cannot be searched "
+                                                     "through a shorter Word wildcard phrase: " + row.reason))
+                << outcome.message.toStdString();
+            EXPECT_TRUE(outcome.message.endsWith(". Shorten the line, or split it into several lines."));
+            EXPECT_EQ(refused->Search_Box(), row.find);
+            EXPECT_TRUE(questions->asked.empty());
+        }
+    }
+    // The group the replacement takes kept as it is: the line runs.
+    auto settings = job();
+    TSearchLine* kept = addLine(*settings, QStringLiteral("(The) (") + lower40 + QStringLiteral(") end"),
+                                QStringLiteral("\\1"), styWordWildcards);
+    EXPECT_EQ(run(*settings, false).kind, u"");
+    EXPECT_EQ(kept->SearchType(), styWordWildcards);
+    EXPECT_NE(kept->fullLineCheck(), nullptr);
 }
 
 // The questions of a running program: message boxes, and in service mode

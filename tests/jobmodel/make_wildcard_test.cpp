@@ -163,6 +163,61 @@ TEST(MakeWildcard, APlainTextIsCutBetweenWholeCodes)
     }
 }
 
+// A normal line keeps its meaning in the phrase: its codes become the
+// wildcard codes of the same characters, or wildcards that find at least as
+// much, and without match case each letter is the set of its cases; a
+// whole-word line of letters and digits keeps its word boundaries.
+TEST(MakeWildcard, ANormalLineKeepsItsCodesAndItsCaseRule)
+{
+    const QString filler = QString(260, u'a');
+    struct Case {
+        const char* name;
+        QString start;      // before the filler
+        bool matchCase;
+        bool wholeWord;
+        QString phraseStart; // what the phrase begins with
+    };
+    const Case cases[] = {
+        {"paragraph mark", QStringLiteral("^p"), true, false, QStringLiteral("^13")},
+        {"any character", QStringLiteral("^?"), true, false, QStringLiteral("?")},
+        {"any digit", QStringLiteral("^#"), true, false, QStringLiteral("[0-9]")},
+        {"any letter", QStringLiteral("^$"), true, false, QStringLiteral("?")},
+        {"white space", QStringLiteral("^w"), true, false, QStringLiteral("?@")},
+        {"caret", QStringLiteral("^^"), true, false, QStringLiteral("^^")},
+        {"tab", QStringLiteral("^t"), true, false, QStringLiteral("^t")},
+        {"Windows-1252 code", QStringLiteral("^0149"), true, false, QStringLiteral("^0149")},
+        {"Unicode code", QStringLiteral("^u8226"), true, false, QStringLiteral("\u2022")},
+        {"Unicode code of a wildcard character", QStringLiteral("^u40"), true, false, QStringLiteral("\\(")},
+        {"cases", QStringLiteral("Ab"), false, false, QStringLiteral("[Aa][bB]")},
+        {"a letter of three cases", QStringLiteral("s"), false, false, QStringLiteral("[sS\u017f]")},
+        {"digits have no cases", QStringLiteral("12"), false, false, QStringLiteral("12")},
+        {"whole word", QStringLiteral("b"), true, true, QStringLiteral("<b")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = c.start + filler + (c.wholeWord ? QStringLiteral("end") : QStringLiteral(" end"));
+        const QString phrase = TOfficeBase::make_wildcard(text, false, c.matchCase, c.wholeWord);
+        EXPECT_LE(phrase.size(), 255);
+        EXPECT_TRUE(phrase.startsWith(c.phraseStart)) << phrase.toStdString();
+        // Word takes the phrase.
+        EXPECT_NO_THROW(word::translateWildcards(phrase)) << phrase.toStdString();
+    }
+    // The end too; the whole-word phrase ends at a word's end.
+    EXPECT_TRUE(TOfficeBase::make_wildcard(filler + QStringLiteral(" END^p"), false, false).endsWith(u"*[Ee][Nn][Dd]^13"));
+    EXPECT_TRUE(TOfficeBase::make_wildcard(QString(300, u'x'), false, true, true).endsWith(u">"));
+    // A whole-word line with a blank has no word boundaries to keep.
+    EXPECT_FALSE(TOfficeBase::make_wildcard(filler + QStringLiteral(" end"), false, true, true).startsWith(u'<'));
+
+    // Whatever the case of the text, the phrase of a line without match
+    // case finds it, from its start to its end.
+    const QString line = QStringLiteral("The Minutes ^# ") + words(300) + QStringLiteral(" Closed.^p");
+    const QString instance = QStringLiteral("tHE mINUTES 7 ") + words(300).toUpper() + QStringLiteral(" cLOSED.\r");
+    const QList<QPair<qsizetype, qsizetype>> found =
+        wildcardMatches(TOfficeBase::make_wildcard(line, false, false), QStringLiteral("x ") + instance);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0], (QPair<qsizetype, qsizetype>(2, instance.size())));
+}
+
 TEST(MakeWildcard, AWildcardLineKeepsItsOwnWildcards)
 {
     const QString head = QStringLiteral("<[A-Z][a-z]{2,} ");
