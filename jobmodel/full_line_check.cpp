@@ -184,7 +184,7 @@ QString TFullLineCheck::exactPhrase(const QString& match) const
         qsizetype startLength = 0;
         while (startLength < endAt) {
             const qsizetype next = startLength + (cutsPair(match, startLength + 1) ? 2 : 1);
-            const QString more = wildcardLiteralText(QStringView(match).mid(startLength, next - startLength));
+            const QString more = wildcardLiteralText(QStringView(match).mid(startLength, next - startLength), start);
             if (start.size() + more.size() + 1 + end.size() > limit)
                 break;
             start += more;

@@ -111,6 +111,26 @@ QString wildcardUnit(QStringView unit, bool matchCase)
     return unit.toString();
 }
 
+// `unit` to follow `phrase`: a digit after a numeric code ("^13") would be
+// read as part of it, so it is written as a set ("[6]").
+QString digitSafe(const QString& phrase, QString unit)
+{
+    if (unit.isEmpty() || !isAsciiDigit(unit[0]))
+        return unit;
+    qsizetype at = phrase.size();
+    while (at > 0 && isAsciiDigit(phrase[at - 1]))
+        --at;
+    if (at == phrase.size() || at == 0 || phrase[at - 1] != u'^')
+        return unit;
+    // A caret that is itself escaped ("^^") is no code.
+    qsizetype carets = 0;
+    for (qsizetype k = at - 1; k >= 0 && phrase[k] == u'^'; --k)
+        ++carets;
+    if (carets % 2 == 0)
+        return unit;
+    return QLatin1Char('[') + unit[0] + QLatin1Char(']') + unit.mid(1);
+}
+
 // Appends the wildcard form of `text` (a text searched as it stands) to
 // `out`, as far as it fits within `limit` characters; a unit (a character
 // with its escape or its cases, a surrogate pair, a code) is never split.
@@ -119,7 +139,7 @@ bool appendEscaped(QString& out, QStringView text, qsizetype limit, bool matchCa
 {
     for (qsizetype k = 0; k < text.size();) {
         const qsizetype end = plainUnitEnd(text, k);
-        const QString unit = wildcardUnit(text.mid(k, end - k), matchCase);
+        const QString unit = digitSafe(out, wildcardUnit(text.mid(k, end - k), matchCase));
         if (out.size() + unit.size() > limit)
             return false;
         out += unit;
@@ -328,9 +348,9 @@ QList<int> wildcardReplacementGroups(const QString& replacement)
     return groups;
 }
 
-QString wildcardLiteralText(QStringView text)
+QString wildcardLiteralText(QStringView text, const QString& before)
 {
-    QString literals;
+    QString literals = before;
     for (QChar c : text) {
         if (isWildcardCharacter(c))
             literals += u'\\';
@@ -343,9 +363,9 @@ QString wildcardLiteralText(QStringView text)
         else if (c.unicode() < 0x20)
             literals += u'?';
         else
-            literals += c;
+            literals += digitSafe(literals, QString(c));
     }
-    return literals;
+    return literals.mid(before.size());
 }
 
 } // namespace scribane

@@ -19,7 +19,8 @@ QList<int> wildcardReplacementGroups(const QString& replacement);
 // `text` (a document's text) as literal characters of a Word wildcard
 // phrase: wildcard characters escaped, "^" as "^^", a paragraph mark as
 // "^13", a tab as "^t"; any other control character, which Word has no
-// code for, as "?".
-QString wildcardLiteralText(QStringView text);
+// code for, as "?". `before` is the phrase they follow (a digit after a
+// numeric code there is written as a set, "[6]").
+QString wildcardLiteralText(QStringView text, const QString& before = QString());
 
 } // namespace scribane

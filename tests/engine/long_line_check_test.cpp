@@ -212,24 +212,29 @@ Case generated(Rng& rng, int type, bool matchCase, const Unit& start, const Unit
     return c;
 }
 
-// The texts of `original` that became the marker in `result`, in order;
-// false when `result` is not `original` with some texts replaced by it.
-bool replacedTexts(const QString& original, const QString& result, QStringList& replaced)
+// The texts of `original` that became the marker in `result`, in order,
+// with how many markers each became (markers side by side are one text
+// here: where one ends is not to be told); false when `result` is not
+// `original` with some texts replaced by markers.
+bool replacedTexts(const QString& original, const QString& result, QList<QPair<QString, int>>& replaced)
 {
-    const QStringList pieces = result.split(Marker);
+    static const QRegularExpression markers(Marker + u'+');
     QString pattern = QStringLiteral("\\A");
-    for (qsizetype k = 0; k < pieces.size(); ++k) {
-        if (k > 0)
-            pattern += QStringLiteral("(.+?)");
-        pattern += literal(pieces[k]);
+    QList<int> runs;
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = markers.globalMatch(result); it.hasNext();) {
+        const QRegularExpressionMatch run = it.next();
+        pattern += literal(result.mid(at, run.capturedStart() - at)) + QStringLiteral("(.+?)");
+        runs.append(int(run.capturedLength()));
+        at = run.capturedEnd();
     }
-    pattern += QStringLiteral("\\z");
+    pattern += literal(result.mid(at)) + QStringLiteral("\\z");
     const QRegularExpression expression(pattern, QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = expression.match(original);
     if (!match.hasMatch())
         return false;
-    for (int k = 1; k <= expression.captureCount(); ++k)
-        replaced << match.captured(k);
+    for (int k = 0; k < runs.size(); ++k)
+        replaced.append({match.captured(k + 1), runs[k]});
     return true;
 }
 
@@ -269,21 +274,33 @@ protected:
         auto settings = newSettings({file});
         addLine(*settings, c.find, Marker, c.searchType, c.matchCase, c.wholeWord);
         settings->validate(false);
-        ASSERT_LE(settings->SearchLine(0)->Search_Box().size(), 255);
+        const QString phrase = settings->SearchLine(0)->Search_Box();
+        ASSERT_LE(phrase.size(), 255);
         ASSERT_TRUE(runJob(std::move(settings)));
         const QString after = bodyText(file);
+        QString rows;
+        for (const RecordedRow& row : window.allRows())
+            rows += row.text + u'\n';
+        SCOPED_TRACE("phrase: " + phrase.toStdString() + "\nbefore: " + before.toStdString() + "\nafter: "
+                     + after.toStdString() + "\nrows: " + rows.toStdString());
 
         // Nothing changed but texts the whole line matches...
-        QStringList replaced;
-        ASSERT_TRUE(replacedTexts(before, after, replaced)) << after.toStdString();
-        for (const QString& text : replaced)
-            EXPECT_TRUE(whole.match(text).hasMatch()) << "replaced without a match: " << text.toStdString();
+        QList<QPair<QString, int>> replaced;
+        ASSERT_TRUE(replacedTexts(before, after, replaced));
+        int changes = 0;
+        for (const auto& [text, times] : replaced) {
+            const QRegularExpression matches(
+                QStringLiteral("\\A(?:(?:") + c.regex + QStringLiteral(")){%1}\\z").arg(times), options);
+            EXPECT_TRUE(matches.match(text).hasMatch()) << "replaced without a match: " << text.toStdString();
+            changes += times;
+        }
         // ...and each of them is gone.
         for (const QString& instance : c.instances) {
-            if (before.count(instance) == 2)
+            if (before.count(instance) == 2) {
                 EXPECT_EQ(after.count(instance), 0) << "left: " << instance.toStdString();
+            }
         }
-        EXPECT_GE(replaced.size(), 2);
+        EXPECT_GE(changes, 2);
     }
 };
 
