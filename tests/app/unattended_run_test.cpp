@@ -2,6 +2,7 @@
 // a private home, the demo job over copies of the bundled samples, and the
 // exit code the run ends with. Nothing may wait for a click: every run has a
 // time limit.
+#include "jobmodel/office_base.h"
 #include "platform/system/instance_lock.h"
 #include "tests/app/unattended_run_fixture.h"
 #include "tests/app/virtual_display.h"
@@ -317,8 +318,9 @@ TEST_F(UnattendedRun, AShortenedLongLineIsNamedInTheReportAndTheLog)
                    copies + QStringLiteral("/Meeting notes.docx"), QStringLiteral("/G")}),
               0)
         << printed();
+    // The line matches in any case: its phrase writes each letter in both.
     const QByteArray note = "Search line 1 is longer than 255 characters: Word searches for the wildcard phrase [" +
-                            text.left(247) + "*closing]";
+                            scribane::TOfficeBase::make_wildcard(QString::fromUtf8(text), false, false).toUtf8() + "]";
     QFile written(report);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << printed();
     const QByteArray shown = written.readAll();
@@ -351,7 +353,7 @@ TEST_F(UnattendedRun, LongLinesLeaveTheSamplesAsTheyWereWhenNothingMatchesThemWh
         {normal300 + "^p", 0},
     };
     const QMap<QString, QByteArray> before = fingerprints(copies);
-    const QString list = root.filePath(QStringLiteral("lange Zeilen \u00fcber \u0394.txt"));
+    const QString list = root.filePath(QStringLiteral("lange Zeilen \u00fcber \u0394.tab"));
     for (const auto& [line, type] : lines) {
         SCOPED_TRACE(line.left(30).toStdString());
         ASSERT_GT(line.size(), 255);
@@ -365,8 +367,14 @@ TEST_F(UnattendedRun, LongLinesLeaveTheSamplesAsTheyWereWhenNothingMatchesThemWh
                                       {"        <SearchType>0</SearchType>",
                                        "        <SearchType>" + QByteArray::number(type) + "</SearchType>"},
                                       quiet[0], quiet[1]});
+        // Each run searches through the phrase (the log names it), and
+        // changes nothing.
+        const QByteArray searched = "is longer than 255 characters: Word searches for the wildcard phrase";
+        qsizetype notes = logged().count(searched);
         EXPECT_EQ(run({QStringLiteral("/F=") + job, copies, QStringLiteral("/G"), QStringLiteral("/Q")}), 0) << printed();
         EXPECT_EQ(fingerprints(copies), before);
+        EXPECT_EQ(logged().count(searched), notes + 1);
+        notes = logged().count(searched);
 
         // The same line as the one line of a tab-separated list file.
         scribane::word::test::writeFile(list, line + "\tX\t" + QByteArray::number(type)
@@ -380,6 +388,7 @@ TEST_F(UnattendedRun, LongLinesLeaveTheSamplesAsTheyWereWhenNothingMatchesThemWh
                   0)
             << printed();
         EXPECT_EQ(fingerprints(copies), before);
+        EXPECT_EQ(logged().count(searched), notes + 1);
     }
     expectBundledFilesUnchanged();
 }
