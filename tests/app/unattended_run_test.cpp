@@ -375,6 +375,12 @@ TEST_F(UnattendedRun, LongLinesLeaveTheSamplesAsTheyWereWhenNothingMatchesThemWh
         EXPECT_EQ(fingerprints(copies), before);
         EXPECT_EQ(logged().count(searched), notes + 1);
         notes = logged().count(searched);
+        // A search-only run counts no hit either.
+        EXPECT_EQ(run({QStringLiteral("/F=") + job, copies, QStringLiteral("/GS"), QStringLiteral("/Q")}), 0) << printed();
+        EXPECT_TRUE(QString::fromUtf8(output).contains(
+            QRegularExpression(QStringLiteral("^Scribane: (\\d) documents processed: 0 with hits, \\1 without, 0 failed; "))))
+            << printed();
+        notes = logged().count(searched);
 
         // The same line as the one line of a tab-separated list file.
         scribane::word::test::writeFile(list, line + "\tX\t" + QByteArray::number(type)
