@@ -403,20 +403,21 @@ TEST_F(UnattendedRun, AListWhoseReplaceCellIsNoTextRefusesTheRunAndChangesNothin
     const QMap<QString, QByteArray> before = fingerprints(copies);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list.toStdString());
-        EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, QStringLiteral("/I=") + c.list, QStringLiteral("/G"),
-                       QStringLiteral("/Q"), copies}),
-                      1)
+        EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, QStringLiteral("/I=") + c.list, copies, QStringLiteral("/G"),
+                       QStringLiteral("/Q")}),
+                  1)
             << printed();
         EXPECT_TRUE(QString::fromUtf8(errors).contains(QStringLiteral("Row 2, column 2 (\"Replace with\"): ") + c.refusal))
             << printed();
+        EXPECT_FALSE(errors.contains("put /G last")) << printed();
         EXPECT_EQ(fingerprints(copies), before);
     }
     expectBundledFilesUnchanged();
     if (!calc)
         GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: the workbooks of LibreOffice's were not tried";
 
-    EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, QStringLiteral("/I=") + typedWorkbook, QStringLiteral("/G"),
-                   QStringLiteral("/Q"), copies}),
+    EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, QStringLiteral("/I=") + typedWorkbook, copies, QStringLiteral("/G"),
+                   QStringLiteral("/Q")}),
               0)
         << printed();
     const QByteArray recipe = partText(copies + QStringLiteral("/Recipe card.docx"), QStringLiteral("word/document.xml"));
