@@ -10,17 +10,17 @@
 
 namespace scribane {
 
-QString DecodeAnsiText(const QByteArray& bytes)
+QString DecodeAnsiText(const QByteArray& bytes, TUndefinedBytes undefined)
 {
     int preambleLength = 0;
     const TEncoding announced = encodingFromPreamble(bytes, &preambleLength);
     if (!announced.isNull())
-        return announced.decode(bytes.mid(preambleLength));
+        return announced.decode(bytes.mid(preambleLength), undefined);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    return TEncoding::ansi().decode(bytes);
+    return TEncoding::ansi().decode(bytes, undefined);
 }
 
 QStringList SplitTextLines(const QString& text)
@@ -42,7 +42,7 @@ QStringList SplitTextLines(const QString& text)
     return lines;
 }
 
-QString ReadAnsiTextFile(const QString& fileName)
+QString ReadAnsiTextFile(const QString& fileName, TUndefinedBytes undefined)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -50,7 +50,7 @@ QString ReadAnsiTextFile(const QString& fileName)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EReadError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
-    return DecodeAnsiText(bytes);
+    return DecodeAnsiText(bytes, undefined);
 }
 
 QStringList ReadAnsiTextFileLines(const QString& fileName)

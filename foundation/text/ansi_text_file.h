@@ -5,22 +5,26 @@
 // file whose bytes are no UTF-8 is read as Windows-1252, as older versions
 // wrote it.
 
+#include "foundation/text/text_encoding.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace scribane {
 
-// The text of `bytes` by the rule above (the byte-order mark left out).
-QString DecodeAnsiText(const QByteArray& bytes);
+// The text of `bytes` by the rule above (the byte-order mark left out);
+// bytes its encoding does not define become what `undefined` says.
+QString DecodeAnsiText(const QByteArray& bytes, TUndefinedBytes undefined = TUndefinedBytes::replacement);
 
 // The lines of `text`: a line ends with CR LF, LF or CR, and a final line
 // break adds no empty line.
 QStringList SplitTextLines(const QString& text);
 
 // The text of file `fileName` read by the rule above, line breaks as they
-// stand. Raises as ReadAnsiTextFileLines does.
-QString ReadAnsiTextFile(const QString& fileName);
+// stand, bytes its encoding does not define as `undefined` says. Raises as
+// ReadAnsiTextFileLines does.
+QString ReadAnsiTextFile(const QString& fileName, TUndefinedBytes undefined = TUndefinedBytes::replacement);
 
 // The lines of file `fileName` read by the rule above (SplitTextLines).
 // Raises EFOpenError ("Cannot open file \"<name>\". <reason>") when the file

@@ -96,12 +96,29 @@ TEncoding TEncoding::withoutPreamble() const
     return copy;
 }
 
-QString TEncoding::decode(const QByteArray& bytes) const
+QString TEncoding::decode(const QByteArray& bytes, TUndefinedBytes undefined) const
 {
     if (isNull())
         return QString();
-    QStringDecoder decoder(FName.constData(), QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    const bool asNul = undefined == TUndefinedBytes::nul;
+    QStringDecoder decoder(FName.constData(), asNul ? QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInvalidToNull
+                                                    : QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    // The converter gives a sequence the input ends inside as U+FFFD even
+    // when asked for U+0000: U+FFFD at the end that the bytes do not spell
+    // out came from there.
+    const QChar replacement(QChar::ReplacementCharacter);
+    if (asNul && text.endsWith(replacement) && !bytes.endsWith(encode(QString(replacement))))
+        for (qsizetype i = text.size(); i > 0 && text.at(i - 1) == replacement; --i)
+            text[i - 1] = QChar(0);
+    // The converter gives the five bytes Windows-1252 leaves undefined as
+    // the C1 controls of the same number, without an error (and a byte
+    // string kept in Windows-1252 comes back whole that way).
+    if (asNul && FCodePage == 1252)
+        for (QChar& c : text)
+            if (c == QChar(0x81) || c == QChar(0x8D) || c == QChar(0x8F) || c == QChar(0x90) || c == QChar(0x9D))
+                c = QChar(0);
+    return text;
 }
 
 QByteArray TEncoding::encode(const QString& text, bool* lossless) const

@@ -9,6 +9,11 @@
 
 namespace scribane {
 
+// What decoding makes of bytes an encoding does not define: U+FFFD, the
+// replacement character, or U+0000, which a reader that must refuse them
+// can tell from any character a file may hold as text.
+enum class TUndefinedBytes { replacement, nul };
+
 class TEncoding {
 public:
     // The null encoding.
@@ -38,8 +43,10 @@ public:
     // The same encoding without a byte-order mark on writing.
     TEncoding withoutPreamble() const;
 
-    // Bytes to text; bytes the code page does not define become U+FFFD.
-    QString decode(const QByteArray& bytes) const;
+    // Bytes to text; bytes the code page does not define become U+FFFD, or
+    // U+0000 as `undefined` says. (Windows-1252 gives its five undefined
+    // bytes as the C1 controls of the same number unless they become U+0000.)
+    QString decode(const QByteArray& bytes, TUndefinedBytes undefined = TUndefinedBytes::replacement) const;
     // Text to bytes (without preamble). `lossless`, when given, is set to
     // false when a character has no form in this code page.
     QByteArray encode(const QString& text, bool* lossless = nullptr) const;

@@ -1,5 +1,6 @@
 #include "platform/excel/excel_objects.h"
 
+#include "platform/excel/error_values.h"
 #include "platform/excel/excel_error.h"
 #include "platform/excel/xls_reader.h"
 #include "platform/excel/xlsx_reader.h"
@@ -249,6 +250,8 @@ QString RangeObject::displayText(const OleVariant& value)
 {
     if (value.vt() == ole::VT_BOOL)
         return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (isErrorValue(value))
+        return errorValueText(value);
     return value.toString();
 }
 

@@ -11,7 +11,8 @@
 //   Range (one cell): Value (get and put, the default member), Value2,
 //     Text, Row, Column
 // Values cross as Excel gives them: strings, numbers as doubles, Booleans,
-// empty cells Empty; error values as their text ("#DIV/0!").
+// empty cells Empty; error values as VT_ERROR (error_values.h), which Text
+// shows as their text ("#DIV/0!").
 
 #include "platform/ole/dispatch.h"
 
@@ -87,7 +88,8 @@ public:
     RangeObject(std::shared_ptr<WorkbookState> workbook, int sheet, int row, int column);
 
     // The cell's text as Excel shows it in General format: Booleans "TRUE"
-    // and "FALSE", numbers with up to 15 significant digits.
+    // and "FALSE", numbers with up to 15 significant digits, error values as
+    // their text ("#N/A").
     static QString displayText(const ole::OleVariant& value);
     // A value as a cell keeps it: numbers and dates become doubles, an empty
     // string or Empty clears the cell; objects and error codes raise.

@@ -1,7 +1,8 @@
 #pragma once
 // A workbook's content as the stand-in keeps it: its sheets, each a map of
 // cell values by position, and the active sheet. A value is empty, a string,
-// a number (a double) or a Boolean; an error value is kept as its text.
+// a number (a double), a Boolean or one of Excel's error values
+// (error_values.h).
 
 #include "platform/ole/ole_variant.h"
 

@@ -1,5 +1,6 @@
 #include "platform/excel/xls_cell_records.h"
 
+#include "platform/excel/error_values.h"
 #include "platform/system/gsf_library.h"
 
 #include <QFile>
@@ -41,20 +42,6 @@ quint16 u16(const QByteArray& data, qsizetype at)
 quint32 u32(const QByteArray& data, qsizetype at)
 {
     return static_cast<quint32>(u16(data, at)) | (static_cast<quint32>(u16(data, at + 2)) << 16);
-}
-
-QString errorText(quint8 code)
-{
-    switch (code) {
-    case 0x00: return QStringLiteral("#NULL!");
-    case 0x07: return QStringLiteral("#DIV/0!");
-    case 0x0F: return QStringLiteral("#VALUE!");
-    case 0x17: return QStringLiteral("#REF!");
-    case 0x1D: return QStringLiteral("#NAME?");
-    case 0x24: return QStringLiteral("#NUM!");
-    case 0x2A: return QStringLiteral("#N/A");
-    default: return QStringLiteral("#N/A");
-    }
 }
 
 // Characters of a BIFF8 text: 8-bit (Latin-1) or UTF-16LE by the flag.
@@ -187,7 +174,7 @@ XlsCellRecords parseXlsCellRecords(const QByteArray& stream)
                 if (data[7] == 0)
                     sheet.values.insert(cell, ole::OleVariant(value != 0));
                 else
-                    sheet.values.insert(cell, ole::OleVariant(errorText(value)));
+                    sheet.values.insert(cell, errorValueFromBiffCode(value));
             } else if (record.type == kFormula) {
                 if (data.size() < 14) {
                     if (data.size() >= 4)
@@ -219,7 +206,7 @@ XlsCellRecords parseXlsCellRecords(const QByteArray& stream)
                     break;
                 }
                 case 1: sheet.values.insert(cell, ole::OleVariant(data[8] != 0)); break;
-                case 2: sheet.values.insert(cell, ole::OleVariant(errorText(static_cast<quint8>(data[8])))); break;
+                case 2: sheet.values.insert(cell, errorValueFromBiffCode(static_cast<quint8>(data[8]))); break;
                 case 3: sheet.values.insert(cell, ole::OleVariant()); break;
                 default: sheet.unreadable << cell; break;
                 }

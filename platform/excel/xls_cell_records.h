@@ -3,7 +3,8 @@
 // BIFF records of its workbook stream: Boolean and error cells (BOOLERR) and
 // the last calculated results of formulas (FORMULA, with the STRING record
 // that follows a text result). Booleans come as Booleans, error values as
-// their text ("#N/A"), numbers as doubles, texts as strings.
+// Excel's error values (error_values.h), numbers as doubles, texts as
+// strings.
 
 #include "platform/ole/ole_variant.h"
 

@@ -1,5 +1,6 @@
 #include "platform/excel/xlsx_reader.h"
 
+#include "platform/excel/error_values.h"
 #include "platform/excel/excel_error.h"
 #include "platform/excel/xlsx_archive.h"
 #include "platform/excel/xlsx_text.h"
@@ -198,7 +199,9 @@ private:
         if (type == QLatin1String("b"))
             return ole::OleVariant(value.trimmed() == QLatin1String("1") ||
                                    value.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
-        if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d"))
+        if (type == QLatin1String("e"))
+            return errorValueFromText(value);
+        if (type == QLatin1String("str") || type == QLatin1String("d"))
             return value.isEmpty() ? ole::OleVariant() : ole::OleVariant(decodeEscapes(value));
         bool ok = false;
         const double number = QLocale::c().toDouble(value.trimmed(), &ok);

@@ -1,8 +1,9 @@
 #pragma once
 // Reads an .xlsx workbook: every sheet's cell values (shared and inline
 // strings with their rich-text runs joined, numbers, Booleans, the cached
-// values of formulas, error values as their text) and the active sheet
-// (the workbook view's active tab, else the first sheet). Document type
+// values of formulas, error values as Excel's error values, error_values.h)
+// and the active sheet (the workbook view's active tab, else the first
+// sheet). Document type
 // declarations are never read and entities never resolved.
 
 #include "platform/excel/workbook_data.h"

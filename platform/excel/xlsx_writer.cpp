@@ -1,5 +1,6 @@
 #include "platform/excel/xlsx_writer.h"
 
+#include "platform/excel/error_values.h"
 #include "platform/excel/excel_error.h"
 #include "platform/zip/zip_sources.h"
 #include "platform/excel/xlsx_text.h"
@@ -188,6 +189,10 @@ QByteArray sheetPart(const SheetData& sheet, SharedStrings& strings, bool select
         case ole::VT_BSTR:
             cell.append_attribute("t") = "s";
             cell.append_child("v").text().set(strings.indexOf(value.toString()));
+            break;
+        case ole::VT_ERROR:
+            cell.append_attribute("t") = "e";
+            cell.append_child("v").text().set(errorValueText(value).toUtf8().constData());
             break;
         default:
             cell.append_child("v").text().set(numberText(value.toDouble()).toUtf8().constData());

@@ -73,52 +73,63 @@ constexpr qsizetype kMaxErrorText = 255;
 
 } // namespace
 
-int TListFileOptionCells::integer(int row, int column, const QString& text)
+QString TListFileCells::text(int row, int column, const QString& text)
 {
-    const QString trimmed = text.trimmed();
+    if (text.contains(QChar(0)) || !QStringView(text).isValidUtf16()) {
+        failed(row, column, QStringLiteral("the cell holds bytes that cannot be read as text"));
+        return QString();
+    }
+    return text;
+}
+
+int TListFileCells::integer(int row, int column, const QString& cell)
+{
+    const QString trimmed = text(row, column, cell).trimmed();
     if (trimmed.isEmpty())
         return 0;
     bool ok = false;
     const int value = trimmed.toInt(&ok, 10);
     if (!ok)
-        failed(row, column, trimmed, QStringLiteral("an integer"));
+        failed(row, column, QStringLiteral("\"%1\" is not an integer").arg(trimmed));
     return ok ? value : 0;
 }
 
-bool TListFileOptionCells::boolean(int row, int column, const QString& text, bool value)
+bool TListFileCells::boolean(int row, int column, const QString& cell, bool value)
 {
-    if (text.trimmed().isEmpty())
+    const QString trimmed = text(row, column, cell).trimmed();
+    if (trimmed.isEmpty())
         return value;
     // A word the reader knows gives the same value whatever the fallback.
-    const bool read = TdefaultOfficeForm::StrtoBool(text, false);
-    if (read != TdefaultOfficeForm::StrtoBool(text, true)) {
-        failed(row, column, text.trimmed(), QStringLiteral("a Boolean (true, false, yes, no, 1, -1 or 0)"));
+    const bool read = TdefaultOfficeForm::StrtoBool(trimmed, false);
+    if (read != TdefaultOfficeForm::StrtoBool(trimmed, true)) {
+        failed(row, column, QStringLiteral("\"%1\" is not a Boolean (true, false, yes, no, 1, -1 or 0)").arg(trimmed));
         return value;
     }
     return read;
 }
 
-void TListFileOptionCells::failed(int row, int column, const QString& text, const QString& type)
+void TListFileCells::errorValue(int row, int column, const QString& shown)
 {
-    const QStringList names = ListFileFixedHeaders();
-    const QString name = column >= 3 && column - 3 < names.size() ? names[column - 3] : QString();
-    FErrors += QStringLiteral("Row %1, column %2 (\"%3\"): \"%4\" is not %5\r\n")
-                   .arg(row)
-                   .arg(column)
-                   .arg(name, text, type);
+    failed(row, column, QStringLiteral("\"%1\" is an error value, not text").arg(shown));
 }
 
-void TListFileOptionCells::rowFailed(int row, const QString& message)
+void TListFileCells::failed(int row, int column, const QString& problem)
+{
+    const QString name = column >= 1 && column <= FHeaders.size() ? FHeaders[column - 1] : QString();
+    FErrors += QStringLiteral("Row %1, column %2 (\"%3\"): %4\r\n").arg(row).arg(column).arg(name, problem);
+}
+
+void TListFileCells::rowFailed(int row, const QString& message)
 {
     FErrors += QStringLiteral("Row %1: %2\r\n").arg(row).arg(message);
 }
 
-bool TListFileOptionCells::full() const
+bool TListFileCells::full() const
 {
     return FErrors.size() > kMaxErrorText;
 }
 
-void TListFileOptionCells::raiseErrors() const
+void TListFileCells::raiseErrors() const
 {
     if (FErrors.isEmpty())
         return;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace scribane {
 
@@ -53,16 +54,26 @@ QStringList ListFileFixedHeaders();
 // cell equals the header text of its column in any letter case.
 bool IsListFileHeader(const QStringList& cells, const QStringList& headers);
 
-// Reads the option cells of a list file's rows as their columns' types and
-// keeps the cells that cannot be read, each named by its row and column
-// (both from 1). A list with such a cell is refused as a whole.
-class TListFileOptionCells {
+// Reads the cells of a list file's rows that the import takes, each as its
+// column's type, and keeps the cells that cannot be read, each named by its
+// row, column (both from 1) and header. Every cell is read as text first:
+// an error value, a NUL character (which also stands for bytes the file's
+// encoding does not define, TUndefinedBytes::nul) or half of a surrogate
+// pair is no text. A list with such a cell is refused as a whole.
+class TListFileCells {
 public:
+    // `headers`: the header texts of the thirteen columns.
+    explicit TListFileCells(QStringList headers) : FHeaders(std::move(headers)) {}
+
+    // A text cell: its text; "" when it is no text.
+    QString text(int row, int column, const QString& text);
     // An integer cell: its trimmed text in decimal, 0 when empty.
     int integer(int row, int column, const QString& text);
     // A Boolean cell: true, false, yes, no, 1, -1 or 0 in any letter case;
     // `value` (the column's default) when empty.
     bool boolean(int row, int column, const QString& text, bool value);
+    // Records a cell holding an error value (shown as "#DIV/0!").
+    void errorValue(int row, int column, const QString& shown);
     // Records a row that could not be read at all.
     void rowFailed(int row, const QString& message);
 
@@ -73,7 +84,8 @@ public:
     void raiseErrors() const;
 
 private:
-    void failed(int row, int column, const QString& text, const QString& type);
+    void failed(int row, int column, const QString& problem);
+    QStringList FHeaders;
     QString FErrors;
 };
 

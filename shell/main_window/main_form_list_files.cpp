@@ -108,16 +108,18 @@ void TForm1::addStringsFromText(const QString& filename, TStringList* list, TLis
         return tab ? retrieveTab(field, notLastField) : retrieveCSV(field, notLastField);
     };
     const QStringList headers = listFileHeaders();
-    const QList<TTextLine> lines = textLinesWithBreaks(ReadAnsiTextFile(filename));
+    // Bytes the file's encoding does not define come as NUL characters: a
+    // cell that holds one is no text and refuses the list.
+    const QList<TTextLine> lines = textLinesWithBreaks(ReadAnsiTextFile(filename, TUndefinedBytes::nul));
 
     bool incompleteRecord = false;
     QStringList buffer;
     // The lines are added once the whole file has been read: a list with a
     // cell that cannot be read gives none.
     std::vector<TListFileValues> imported;
-    TListFileOptionCells options;
+    TListFileCells cells(headers);
     int recordLine = 0;
-    for (int i = 0; i < lines.size() && !options.full(); ++i) {
+    for (int i = 0; i < lines.size() && !cells.full(); ++i) {
         if (i % 1000 == 0)
             setStatusText(Format(QStringLiteral("Importing row %d"), {i + 1}));
         if (!incompleteRecord)
@@ -131,14 +133,15 @@ void TForm1::addStringsFromText(const QString& filename, TStringList* list, TLis
             // Every record starts from the columns' defaults.
             TListFileValues values;
             const auto has = [&buffer](int column) { return buffer.size() > column; };
-            const auto text = [&](int column) { return clean(buffer.at(column)); };
+            const auto field = [&](int column) { return clean(buffer.at(column)); };
+            const auto text = [&](int column) { return cells.text(recordLine, column + 1, field(column)); };
             const auto integer = [&](int column, int& value) {
                 if (has(column))
-                    value = options.integer(recordLine, column + 1, text(column));
+                    value = cells.integer(recordLine, column + 1, field(column));
             };
             const auto boolean = [&](int column, bool& value) {
                 if (has(column))
-                    value = options.boolean(recordLine, column + 1, text(column), value);
+                    value = cells.boolean(recordLine, column + 1, field(column), value);
             };
             values.find = text(0);
             values.replace = has(1) ? text(1) : QString();
@@ -159,7 +162,7 @@ void TForm1::addStringsFromText(const QString& filename, TStringList* list, TLis
         // The window stays painted and answers during a long import.
         QCoreApplication::processEvents();
     }
-    options.raiseErrors();
+    cells.raiseErrors();
     if (incompleteRecord) {
         // The file ended inside a quoted field: the record it belongs to
         // was never complete, and reading on would only guess.

@@ -435,9 +435,65 @@ TEST_F(UnattendedRun, AListFileHeaderIsNoLineAndAnUnreadableCellRefusesTheRun)
     scribane::excel::testing::writeFile(workbook, zipArchive(workbookEntries({{{QStringLiteral("Sheet1"), worksheet(rows)}}, {}, {}})));
     const QMap<QString, QByteArray> before = fingerprints(folder);
     EXPECT_EQ(run({QStringLiteral("/F=") + listJob(workbook), folder, QStringLiteral("/G")}), 1) << printed();
-    EXPECT_TRUE(errors.contains("Row 2, column 8 (\"Prompt\"): \"#DIV/0!\" is not a Boolean")) << printed();
+    EXPECT_TRUE(errors.contains("Row 2, column 8 (\"Prompt\"): \"#DIV/0!\" is an error value, not text")) << printed();
     EXPECT_EQ(fingerprints(folder), before);
     expectBundledFilesUnchanged();
+}
+
+// "/I=" with a list whose Replace cell is no text: a workbook LibreOffice
+// Calc made from "=1/0" (its sheet holds #DIV/0!; the legacy .xls form is
+// tried by the window's tests), and a CSV list whose Replace cell holds bytes UTF-8 has not after
+// UTF-8's byte-order mark. Each refuses the run naming the cell, ends it
+// with 1 and leaves every sample as it was. The same list with "#DIV/0!"
+// typed as text replaces with that text.
+TEST_F(UnattendedRun, AListWhoseReplaceCellIsNoTextRefusesTheRunAndChangesNothing)
+{
+    const QString lists = root.filePath(QStringLiteral("Listen \u00fcber \u0394"));
+    ASSERT_TRUE(QDir().mkpath(lists));
+    const QString header = QStringLiteral("Find what,Replace with\r\n");
+    const QString bytes = lists + QStringLiteral("/Liste \u00e4 Bytes.csv");
+    scribane::word::test::writeFile(bytes, "\xEF\xBB\xBF" + header.toUtf8() + "vegetable soup,a\xFF" "b\r\n");
+    struct Case {
+        QString list;
+        QString refusal;
+    };
+    std::vector<Case> cases{{bytes, "the cell holds bytes that cannot be read as text"}};
+    const bool calc = !scribane::excel::testing::sofficePath().isEmpty();
+    const QString formulas = lists + QStringLiteral("/Liste \u00e4 Formel.csv");
+    const QString typed = lists + QStringLiteral("/Liste \u00e4 Text.csv");
+    scribane::word::test::writeFile(formulas, (header + QStringLiteral("vegetable soup,=1/0\r\n")).toUtf8());
+    scribane::word::test::writeFile(typed, (header + QStringLiteral("vegetable soup,\"#DIV/0!\"\r\n")).toUtf8());
+    QString typedWorkbook;
+    if (calc) {
+        QString error;
+        const QStringList made =
+            scribane::excel::testing::convertAllWithLibreOffice({formulas, typed}, QStringLiteral("xlsx"), root.path(), &error);
+        ASSERT_EQ(made.size(), 2) << error.toStdString();
+        cases.push_back({made[0], "\"#DIV/0!\" is an error value, not text"});
+        typedWorkbook = made[1];
+    }
+    const QMap<QString, QByteArray> before = fingerprints(copies);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, QStringLiteral("/I=") + c.list, copies, QStringLiteral("/G"),
+                       QStringLiteral("/Q")}),
+                  1)
+            << printed();
+        EXPECT_TRUE(QString::fromUtf8(errors).contains(QStringLiteral("Row 2, column 2 (\"Replace with\"): ") + c.refusal))
+            << printed();
+        EXPECT_FALSE(errors.contains("put /G last")) << printed();
+        EXPECT_EQ(fingerprints(copies), before);
+    }
+    expectBundledFilesUnchanged();
+    if (!calc)
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: the workbooks of LibreOffice's were not tried";
+
+    EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, QStringLiteral("/I=") + typedWorkbook, copies, QStringLiteral("/G"),
+                   QStringLiteral("/Q")}),
+              0)
+        << printed();
+    const QByteArray recipe = partText(copies + QStringLiteral("/Recipe card.docx"), QStringLiteral("word/document.xml"));
+    EXPECT_TRUE(recipe.contains("Recipe card: #DIV/0!")) << recipe.toStdString();
 }
 
 // "--help", "-h" and "/?" print the switches, the exit codes and where the

@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace scribane::testing {
@@ -247,10 +249,10 @@ TEST_F(ListWorkbookErrors, ACellThatCannotBeReadRefusesTheWorkbookNamingIt)
          "Row 3, column 4 (\"Search location\"): \"2.5\" is not an integer\r\n"},
         {"an error value in an option column",
          text("A3", QStringLiteral("ask me")) + QStringLiteral("<c r=\"H3\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"),
-         "Row 3, column 8 (\"Prompt\"): \"#DIV/0!\" is not a Boolean (true, false, yes, no, 1, -1 or 0)\r\n"},
+         "Row 3, column 8 (\"Prompt\"): \"#DIV/0!\" is an error value, not text\r\n"},
         {"an error value in the colour column", text("A3", QStringLiteral("mark")) + number("K3", "1") +
                                                     QStringLiteral("<c r=\"M3\" t=\"e\"><v>#N/A</v></c>"),
-         "Row 3, column 13 (\"replaceHighlightColor\"): \"#N/A\" is not an integer\r\n"},
+         "Row 3, column 13 (\"replaceHighlightColor\"): \"#N/A\" is an error value, not text\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +298,7 @@ TEST_F(ListWorkbookErrors, ALegacyXlsWithAnErrorCellIsRefusedNamingIt)
     const QString path = excel::testing::convertWithLibreOffice(xlsx, QStringLiteral("xls"), dir.path(), &error);
     ASSERT_FALSE(path.isEmpty()) << error.toStdString();
     EXPECT_EQ(importErrors(path), QStringLiteral("Import Errors:\r\n\r\nRow 2, column 8 (\"Prompt\"): \"#DIV/0!\" is "
-                                                 "not a Boolean (true, false, yes, no, 1, -1 or 0)\r\n"));
+                                                 "an error value, not text\r\n"));
     EXPECT_TRUE(gridLines().isEmpty());
     EXPECT_TRUE(allQuit());
 }
@@ -538,6 +540,82 @@ TEST_F(ListWorkbookTest, ExportWritesNoBlankRowsAndImportGetsEveryLine)
         ASSERT_EQ(lines.size(), 2);
         EXPECT_EQ(gridLines(), lines);
     }
+}
+
+// An export's content is an .xlsx workbook: a name that says another kind
+// is saved under the .xlsx name instead, and the user is told; an .xlsx
+// name or one without an extension is kept, with no word.
+TEST_F(ListWorkbookTest, AnExportUnderAnotherExtensionTakesTheXlsxNameAndSaysSo)
+{
+    const struct {
+        QString given;
+        QString saved;
+    } cases[] = {
+        {QStringLiteral("list.xls"), QStringLiteral("list.xlsx")},
+        {QStringLiteral("LIST.XLS"), QStringLiteral("LIST.xlsx")},
+        {QStringLiteral("Liste \u00fcber \u0394.xls"), QStringLiteral("Liste \u00fcber \u0394.xlsx")},
+        {QStringLiteral("macros.xlsm"), QStringLiteral("macros.xlsx")},
+        {QStringLiteral("notes.txt"), QStringLiteral("notes.xlsx")},
+        {QStringLiteral("plain.xlsx"), QStringLiteral("plain.xlsx")},
+        {QStringLiteral("UPPER.XLSX"), QStringLiteral("UPPER.XLSX")},
+        {QStringLiteral("no extension"), QStringLiteral("no extension")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        setRows({{QStringLiteral("find"), QStringLiteral("replace")}});
+        const std::size_t boxesBefore = messages->shown().size();
+        TStringList list;
+        const QString given = dir.filePath(c.given);
+        const QString saved = dir.filePath(c.saved);
+        form->saveStrings(&list, given);
+
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(4).startsWith("PK\x03\x04"));
+        const std::vector<MessageRequest> shown = messages->shown();
+        if (c.saved == c.given) {
+            EXPECT_EQ(shown.size(), boxesBefore);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(given));
+            ASSERT_EQ(shown.size(), boxesBefore + 1);
+            EXPECT_EQ(shown.back().type, TMsgDlgType::mtInformation);
+            EXPECT_EQ(shown.back().text, QStringLiteral("The list is an .xlsx workbook, so it was saved as \"%1\" rather "
+                                                        "than \"%2\"")
+                                             .arg(saved, given));
+        }
+        setRows({});
+        form->addStringsToTree(saved);
+        EXPECT_EQ(gridLines(), QStringList{QStringLiteral("find|replace|0|7|False|False|False|False|False|False|0|True|65535")});
+    }
+    EXPECT_TRUE(allQuit());
+}
+
+// The question about replacing a file was asked for the name the user gave,
+// not for the .xlsx name: a file there is never replaced, and the export is
+// refused with nothing written.
+TEST_F(ListWorkbookTest, AnExportNeverReplacesAFileUnderTheXlsxNameUnasked)
+{
+    setRows({{QStringLiteral("find"), QStringLiteral("replace")}});
+    const QString given = dir.filePath(QStringLiteral("Liste \u00fcber \u0394.xls"));
+    const QString taken = dir.filePath(QStringLiteral("Liste \u00fcber \u0394.xlsx"));
+    writeFile(taken, "an earlier workbook");
+    grid->setFocusedCell(0, TSearchLineGrid::colFind);
+    form->updateGridButtons();
+    ASSERT_TRUE(form->Exportsearchreplacelist2->isEnabled());
+    form->chooseExportFileName = [&] { return given; };
+    form->Exportsearchreplacelist2->click();
+
+    const std::vector<MessageRequest> shown = messages->shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].type, TMsgDlgType::mtError);
+    EXPECT_EQ(shown[0].text, QStringLiteral("The list is an .xlsx workbook and would be saved as \"%1\", which already "
+                                            "exists: nothing was saved")
+                                 .arg(taken));
+    QFile file(taken);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("an earlier workbook"));
+    EXPECT_FALSE(QFileInfo::exists(given));
+    EXPECT_TRUE(started.empty());
 }
 
 } // namespace

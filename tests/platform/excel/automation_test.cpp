@@ -1,5 +1,7 @@
 // The stand-in driven as Excel is: late-bound through "Excel.Application".
+#include "platform/excel/error_values.h"
 #include "platform/excel/excel_registration.h"
+#include "platform/excel/workbook_data.h"
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
 #include "tests/platform/excel/xlsx_fixture.h"
@@ -105,6 +107,40 @@ TEST_F(AutomationTest, SaveAsWritesAnXlsxWorkbookWhateverTheExtension)
                                 .toObject()
                                 .getObject(QStringLiteral("ActiveSheet"));
     EXPECT_EQ(cell(sheet, 1, 1).get(QStringLiteral("Value")).toString(), QStringLiteral("text"));
+}
+
+// A cell holding an error value gives it as VT_ERROR, Excel's way, shows
+// its text, and keeps it through a save; a text that looks like one stays
+// text.
+TEST_F(AutomationTest, ErrorCellsGiveErrorValuesAndKeepThemWhenSaved)
+{
+    const QStringList texts{"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#SPILL!", "#CALC!"};
+    QString row1 = QStringLiteral("<row r=\"1\">");
+    QString row2 = QStringLiteral("<row r=\"2\">");
+    for (int c = 0; c < texts.size(); ++c) {
+        const QString ref = cellReference(1, c + 1);
+        row1 += QStringLiteral("<c r=\"%1\" t=\"e\"><f>X()</f><v>%2</v></c>").arg(ref, texts[c]);
+        row2 += QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>").arg(cellReference(2, c + 1), texts[c]);
+    }
+    const QString path = dir.filePath(QStringLiteral("errors.xlsx"));
+    writeFile(path, zipArchive(workbookEntries({{{QStringLiteral("Sheet1"), worksheet(row1 + "</row>" + row2 + "</row>")}}, {}, {}})));
+
+    const QString saved = dir.filePath(QStringLiteral("saved again.xlsx"));
+    for (const QString& file : {path, saved}) {
+        SCOPED_TRACE(file.toStdString());
+        const OleObject book = excel.getObject(QStringLiteral("Workbooks")).call(QStringLiteral("Open"), {file}).toObject();
+        const OleObject sheet = excel.getObject(QStringLiteral("ActiveSheet"));
+        for (int c = 0; c < texts.size(); ++c) {
+            const OleVariant value = cell(sheet, 1, c + 1).get(QStringLiteral("Value"));
+            EXPECT_EQ(value.vt(), ole::VT_ERROR) << texts[c].toStdString();
+            EXPECT_EQ(value, errorValueFromText(texts[c]));
+            EXPECT_EQ(cell(sheet, 1, c + 1).get(QStringLiteral("Text")).toString(), texts[c]);
+            EXPECT_EQ(cell(sheet, 2, c + 1).get(QStringLiteral("Value")), OleVariant(texts[c]));
+        }
+        if (file == path)
+            book.call(QStringLiteral("SaveAs"), {saved});
+        excel.call(QStringLiteral("Quit"));
+    }
 }
 
 TEST_F(AutomationTest, WrongCallsRaise)

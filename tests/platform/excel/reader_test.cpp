@@ -1,5 +1,6 @@
 // Reading workbooks: cell values by type, the active sheet, escapes, and
 // document type declarations left unresolved.
+#include "platform/excel/error_values.h"
 #include "platform/excel/xlsx_reader.h"
 #include "tests/platform/excel/xlsx_fixture.h"
 
@@ -39,11 +40,17 @@ TEST_F(ReaderTest, CellsGiveTheirValuesByType)
         "<c r=\"J1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"                    // error
         "<c r=\"K1\" s=\"1\"/>"                                               // styled, empty
         "<c r=\"L1\" t=\"b\"><f>TRUE()</f><v>1</v></c>"                       // formula, cached Boolean
+        "<c r=\"M1\" t=\"e\"><v>#REF!</v></c>"                                // error without its formula
+        // texts that look like errors are texts
+        "<c r=\"N1\" t=\"s\"><v>2</v></c>"
+        "<c r=\"O1\" t=\"inlineStr\"><is><t>#DIV/0!</t></is></c>"
+        "<c r=\"P1\" t=\"str\"><f>\"#VALUE!\"</f><v>#VALUE!</v></c>"
         "</row>"
         "<row r=\"3\"><c><v>7</v></c><c t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c></row>"));
     const QByteArray strings = sharedStrings(QStringLiteral(
         "<si><t>first</t></si>"
-        "<si><r><rPr><b/></rPr><t>bo</t></r><r><t xml:space=\"preserve\">ld text</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>"));
+        "<si><r><rPr><b/></rPr><t>bo</t></r><r><t xml:space=\"preserve\">ld text</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>"
+        "<si><t>#N/A</t></si>"));
     const WorkbookData book = read({{{QStringLiteral("Sheet1"), sheet}}, strings, {}});
     ASSERT_EQ(book.sheets.size(), 1u);
     const SheetData& s = book.sheets[0];
@@ -55,8 +62,11 @@ TEST_F(ReaderTest, CellsGiveTheirValuesByType)
         {1, 3, OleVariant(QStringLiteral("inline"))}, {1, 4, OleVariant(true)},
         {1, 5, OleVariant(false)},                    {1, 6, OleVariant(42.0)},
         {1, 7, OleVariant(2.5)},                      {1, 8, OleVariant(84.0)},
-        {1, 9, OleVariant(QStringLiteral("first!"))}, {1, 10, OleVariant(QStringLiteral("#DIV/0!"))},
+        {1, 9, OleVariant(QStringLiteral("first!"))}, {1, 10, errorValueFromText(QStringLiteral("#DIV/0!"))},
         {1, 11, OleVariant()},                        {1, 12, OleVariant(true)},
+        {1, 13, errorValueFromText(QStringLiteral("#REF!"))},
+        {1, 14, OleVariant(QStringLiteral("#N/A"))},  {1, 15, OleVariant(QStringLiteral("#DIV/0!"))},
+        {1, 16, OleVariant(QStringLiteral("#VALUE!"))},
         {2, 1, OleVariant()},                         {3, 1, OleVariant(7.0)},
         {3, 2, OleVariant(QStringLiteral("inline"))},
     };

@@ -1,5 +1,6 @@
 // The cell records of a legacy workbook stream that FreeXL leaves out:
 // Boolean and error cells and the results of formulas.
+#include "platform/excel/error_values.h"
 #include "platform/excel/xls_cell_records.h"
 
 #include <QtEndian>
@@ -99,11 +100,11 @@ TEST(XlsCellRecords, BooleansErrorsAndFormulaResultsAreRead)
     EXPECT_TRUE(value(0, 4).toBool());
     EXPECT_EQ(value(0, 5).vt(), ole::VT_BOOL);
     EXPECT_FALSE(value(0, 5).toBool());
-    EXPECT_EQ(value(0, 6).toString(), QStringLiteral("#DIV/0!"));
+    EXPECT_EQ(value(0, 6), errorValueFromText(QStringLiteral("#DIV/0!")));
     EXPECT_TRUE(value(1, 4).toBool());
     EXPECT_EQ(value(1, 5).vt(), ole::VT_BOOL);
     EXPECT_FALSE(value(1, 5).toBool());
-    EXPECT_EQ(value(2, 0).toString(), QStringLiteral("#N/A"));
+    EXPECT_EQ(value(2, 0), errorValueFromText(QStringLiteral("#N/A")));
     EXPECT_TRUE(sheet.values.contains({3, 0}));
     EXPECT_TRUE(value(3, 0).isEmpty());
     EXPECT_EQ(value(4, 0).toString(), QStringLiteral("Αβcde"));

@@ -140,27 +140,42 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
 // The LibreOffice program, "" when it is not installed.
 inline QString sofficePath() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
 
+// Converts the files at `paths` with one run of LibreOffice Calc to
+// `format` ("csv", "xlsx", "xls") in a folder under `workDir` (with a
+// private profile there); the new files' paths in the same order, or an
+// empty list with the reason in `error`.
+inline QStringList convertAllWithLibreOffice(const QStringList& paths, const QString& format, const QString& workDir,
+                                             QString* error)
+{
+    const QString out = workDir + QStringLiteral("/converted");
+    QProcess process;
+    process.start(sofficePath(), QStringList{QStringLiteral("-env:UserInstallation=file://") + workDir + QStringLiteral("/profile"),
+                                             QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
+                                             QStringLiteral("--outdir"), out} +
+                                     paths);
+    if (!process.waitForFinished(180000)) {
+        process.kill();
+        *error = QStringLiteral("soffice did not finish");
+        return {};
+    }
+    QStringList converted;
+    for (const QString& path : paths) {
+        converted << out + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QLatin1Char('.') + format;
+        if (!QFileInfo::exists(converted.last())) {
+            *error = converted.last() + QStringLiteral(" is missing: ") + QString::fromUtf8(process.readAllStandardError());
+            return {};
+        }
+    }
+    return converted;
+}
+
 // Converts `path` with LibreOffice Calc to `format` ("csv", "xlsx") in a
 // folder under `workDir` (with a private profile there); the new file's
 // path, or "" with the reason in `error`.
 inline QString convertWithLibreOffice(const QString& path, const QString& format, const QString& workDir, QString* error)
 {
-    const QString out = workDir + QStringLiteral("/converted");
-    QProcess process;
-    process.start(sofficePath(), {QStringLiteral("-env:UserInstallation=file://") + workDir + QStringLiteral("/profile"),
-                                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
-                                  QStringLiteral("--outdir"), out, path});
-    if (!process.waitForFinished(180000)) {
-        process.kill();
-        *error = QStringLiteral("soffice did not finish");
-        return QString();
-    }
-    const QString converted = out + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QLatin1Char('.') + format;
-    if (!QFileInfo::exists(converted)) {
-        *error = QString::fromUtf8(process.readAllStandardError());
-        return QString();
-    }
-    return converted;
+    const QStringList converted = convertAllWithLibreOffice({path}, format, workDir, error);
+    return converted.isEmpty() ? QString() : converted.first();
 }
 
 // The workbook at `path` as LibreOffice Calc converts it to CSV; "" when
