@@ -746,6 +746,8 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
         } catch (const Exception&) {
             ActiveDocument = OleObject();
         }
+        // A SharePoint working copy the job did not write goes unsent.
+        file.uploadSharePointFile(0);
         if (ending == SaveEnding::Returned && outcome == SaveOutcome::NotWritten) {
             // Word had nothing to write: every change gave back the text the
             // document held. What is on disk is unchanged, and so is the row.
@@ -757,12 +759,11 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
                                                      "change for Word to save"));
             return;
         }
-        // Not saved. Word's own message says why where it gave one about a
-        // file it left in place; otherwise no one can tell what the file holds.
-        const bool ownWord = ending == SaveEnding::Raised && outcome == SaveOutcome::NotWritten;
-        const bool refused = ending == SaveEnding::Raised && outcome == SaveOutcome::Unknown;
+        // Not saved. Where Word raised, its own message says why (another
+        // program's version kept, a disk full); otherwise the row says what
+        // the name holds.
         QString cause;
-        if (ownWord || refused)
+        if (ending == SaveEnding::Raised)
             cause = saveFailure;
         else if (outcome == SaveOutcome::NotWritten)
             cause = saveFailure + QStringLiteral("-The document was not saved: the file is as it was opened");
