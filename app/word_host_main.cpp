@@ -143,7 +143,10 @@ int main(int argc, char** argv)
     try {
         const word::ServedWordApplication word = word::newServedWordApplication(options.progId);
         HostServer server(word.application);
-        server.setHooks(HostHooks::fromEnvironment());
+        const std::shared_ptr<HostHooks> hooks = HostHooks::fromEnvironment();
+        if (hooks)
+            hooks->watchDiskSteps();
+        server.setHooks(hooks);
         server.setHookContext(word.activeDocumentPath);
         return options.user ? serveUser(server, options.progId) : serveJob(server, options.fd, options.memoryFd);
     } catch (const Exception& e) {

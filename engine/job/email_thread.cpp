@@ -3,6 +3,7 @@
 #include "engine/job/next_document.h"
 #include "engine/job/save_outcome.h"
 #include "engine/look_in/word_calls.h"
+#include "platform/ole/ole_errors.h"
 #include "engine/sharepoint_files/job_sharepoint_files.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
@@ -59,6 +60,10 @@ TOfficeIdentity TEmailThread::officeIdentity()
 
 int TEmailThread::runProcess()
 {
+    // What saves and copies of runs cut short left beside users' files goes
+    // first, on any file system: the records of those runs name it.
+    if (const int removed = platform::removeRecordedLeftovers(); removed > 0)
+        DefaultLogger()->logInfo(QStringLiteral("Removed %d file(s) that saves or copies cut short had left"), {removed});
     setStatus(TranslateString(5000, QStringLiteral("Connecting to Word...")));
     try {
         connection().connectOfficeApplication();
@@ -157,6 +162,20 @@ void TEmailThread::checkWordAlive()
     connection().officeApplication().get(QStringLiteral("Version")).toString().toDouble(&ok);
     if (!ok)
         throw Exception(QStringLiteral("Word's version cannot be read"));
+}
+
+SaveFile TEmailThread::lastSaveFile()
+{
+    // Word tells which file its save made; a Word that ended during the save
+    // left the record of it in the data folder.
+    try {
+        if (!ActiveDocument.isNull())
+            return SaveFile{true, platform::FileKey::fromText(ActiveDocument.get(QStringLiteral("LastSaveFile")).toString())};
+    } catch (const Exception&) {
+    }
+    const std::optional<platform::FileKey> recorded =
+        platform::recordedMadeFile(platform::resolvedTargetName(documentFile().currentFilename()));
+    return SaveFile{recorded.has_value(), recorded};
 }
 
 void TEmailThread::closeWithoutSaving()
@@ -698,40 +717,68 @@ void TEmailThread::finishDocument(bool readOnlyRecommended, bool backupTaken)
     default:
         break;
     }
-    // A Word that fails (or a host that ends) inside Save may have put the
-    // new file in place already: what the name holds afterwards tells.
+    // What the name holds after the save tells what happened, whatever Save
+    // answered: the save's own new file (saved), the file opened, untouched
+    // (nothing written), or anything else.
     const std::optional<FileIdentity> beforeSave = FileIdentity::of(file.currentFilename());
     // Saving puts a new file in the document's place: other names of the
     // file (hard links) keep the old text.
     const int otherNames = beforeSave && file.sharePointUrlNoCredentials().isEmpty() ? int(beforeSave->links) - 1 : 0;
+    SaveEnding ending = SaveEnding::Returned;
     QString saveFailure;
     try {
         ActiveDocument.call(QStringLiteral("Save"));
     } catch (const Exception& e) {
         DefaultLogger()->logError(QStringLiteral("saving active document "), &e);
-        const SaveOutcome outcome = saveOutcome(beforeSave, file.currentFilename());
-        if (outcome != SaveOutcome::Saved) {
-            try {
-                closeWithoutSaving();
-            } catch (const Exception&) {
-                ActiveDocument = OleObject();
-            }
-            // Not saved: the document is no changed document. Where the
-            // file cannot be told from the one before, the row says so.
-            const QString unknown = outcome == SaveOutcome::Unknown
-                                        ? QStringLiteral("-The outcome of the save is unknown: the file may or may not "
-                                                         "hold the changes")
-                                        : QString();
-            const QString text = QStringLiteral("Error saving file-") + e.message() + unknown + QStringLiteral("-") +
-                                 file.currentFileDescription();
-            if (!reportedAsWrittenEarly(text))
-                addErrorFile(text);
-            return;
-        }
-        DefaultLogger()->logInfo(QStringLiteral("the new file of \"%s\" is in place: the save happened"),
-                                 {file.currentFilename()});
+        const auto* system = dynamic_cast<const ole::EOleSysError*>(&e);
+        ending = system && system->errorCode() == ole::RPC_E_SERVERFAULT ? SaveEnding::HostLost : SaveEnding::Raised;
         saveFailure = e.message();
     }
+    SaveOutcome outcome = saveOutcome(ending, beforeSave, lastSaveFile(), file.currentFilename());
+    // A document the job saved before (to change its read-only
+    // recommendation) holds the changes already: its last save may have
+    // nothing left to write.
+    if (ending == SaveEnding::Returned && outcome == SaveOutcome::NotWritten && FWrittenEarly)
+        outcome = SaveOutcome::Saved;
+    if (outcome != SaveOutcome::Saved) {
+        try {
+            closeWithoutSaving();
+        } catch (const Exception&) {
+            ActiveDocument = OleObject();
+        }
+        // A SharePoint working copy the job did not write goes unsent.
+        file.uploadSharePointFile(0);
+        if (ending == SaveEnding::Returned && outcome == SaveOutcome::NotWritten) {
+            // Word had nothing to write: every change gave back the text the
+            // document held. What is on disk is unchanged, and so is the row.
+            addNotChangedFile();
+            addInfo(fileChanges > 0 ? Format(QStringLiteral("Nothing was written: the text already read as the "
+                                                            "replacement (%d change(s) that left it as it was)"),
+                                             {fileChanges})
+                                    : QStringLiteral("Nothing was written: Force Save is on, but the document had no "
+                                                     "change for Word to save"));
+            return;
+        }
+        // Not saved. Where Word raised, its own message says why (another
+        // program's version kept, a disk full); otherwise the row says what
+        // the name holds.
+        QString cause;
+        if (ending == SaveEnding::Raised)
+            cause = saveFailure;
+        else if (outcome == SaveOutcome::NotWritten)
+            cause = saveFailure + QStringLiteral("-The document was not saved: the file is as it was opened");
+        else
+            cause = (saveFailure.isEmpty() ? QString() : saveFailure + QStringLiteral("-")) +
+                    QStringLiteral("The outcome of the save is unknown: the file under the document's name is not the one "
+                                   "the save wrote, and may or may not hold the changes");
+        const QString text = QStringLiteral("Error saving file-") + cause + QStringLiteral("-") + file.currentFileDescription();
+        if (!reportedAsWrittenEarly(text))
+            addErrorFile(text);
+        return;
+    }
+    if (!saveFailure.isEmpty())
+        DefaultLogger()->logInfo(QStringLiteral("the new file of \"%s\" is in place: the save happened"),
+                                 {file.currentFilename()});
     // Saved is changed: a Word that fails (or its host that ends) while
     // closing the saved document does not take that back.
     QString closeFailure;

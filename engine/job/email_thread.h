@@ -10,6 +10,7 @@
 #include "engine/job/office_thread.h"
 #include "engine/replace/replace_engine.h"
 #include "engine/job/replace_job.h"
+#include "engine/job/save_outcome.h"
 #include "engine/job/word_checks.h"
 #include "platform/system/file_times.h"
 
@@ -96,6 +97,9 @@ private:
     bool reportedAsWrittenEarly(const QString& errorText);
     void protectAgain();
     void closeWithoutSaving();
+    // The file the last save of the active document made, as Word tells it
+    // or the save's record gives it.
+    SaveFile lastSaveFile();
     // The backup copy of the current document; raises EBackupFailed when it
     // could not be made.
     void takeBackup();

@@ -15,14 +15,17 @@ std::optional<FileIdentity> FileIdentity::of(const QString& fileName)
                         status.st_nlink};
 }
 
-SaveOutcome saveOutcome(const std::optional<FileIdentity>& before, const QString& fileName)
+SaveOutcome saveOutcome(SaveEnding ending, const std::optional<FileIdentity>& opened, const SaveFile& saveFile,
+                        const QString& fileName)
 {
-    const std::optional<FileIdentity> after = FileIdentity::of(fileName);
-    if (!before || !after)
+    const std::optional<FileIdentity> now = FileIdentity::of(fileName);
+    if (!now)
         return SaveOutcome::Unknown;
-    if (!after->sameFile(*before))
+    if (saveFile.file && now->isFile(*saveFile.file))
         return SaveOutcome::Saved;
-    return after->sameContents(*before) ? SaveOutcome::NotSaved : SaveOutcome::Unknown;
+    if (opened && now->sameFile(*opened))
+        return now->sameContents(*opened) ? SaveOutcome::NotWritten : SaveOutcome::Unknown;
+    return ending == SaveEnding::Returned && !saveFile.told && opened ? SaveOutcome::Saved : SaveOutcome::Unknown;
 }
 
 } // namespace scribane

@@ -1,9 +1,14 @@
 #pragma once
-// What a save that raised left on disk. Word writes a new file and puts it
-// in place of the document in one step, so the name holds either the file
-// the job had before the save (not saved) or another one (the save's). The
-// identity of the file is taken just before the save and compared with what
-// the name holds after it.
+// What a save left on disk, and so what the job reports of the document. Word
+// writes a new file and puts it in place of the document in one step, so the
+// name holds the file the job opened (nothing was written), the save's own
+// new file (saved), or something else: another program's file renamed in,
+// the opened file written over in place, or nothing at all. Only the save's
+// own file makes a saved document; the job knows it by the identity Word
+// gives of the file it made (the document's LastSaveFile, or the record the
+// save left in the program's data folder when Word ended during the call).
+
+#include "platform/system/made_file_record.h"
 
 #include <QString>
 
@@ -24,6 +29,7 @@ struct FileIdentity {
     // The file a name leads to (through symbolic links); none when it cannot be read.
     static std::optional<FileIdentity> of(const QString& fileName);
     bool sameFile(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+    bool isFile(const platform::FileKey& key) const { return device == key.device && inode == key.inode; }
     bool sameContents(const FileIdentity& other) const
     {
         return size == other.size && modifiedSeconds == other.modifiedSeconds
@@ -31,14 +37,30 @@ struct FileIdentity {
     }
 };
 
-enum class SaveOutcome {
-    NotSaved, // the file from before the save is in place, untouched
-    Saved,    // another file took its place: the one the save wrote
-    Unknown,  // the name holds nothing readable, or the same file changed
+// How the call to Save ended.
+enum class SaveEnding {
+    Returned, // Word said it saved
+    Raised,   // Word raised, with a message of its own
+    HostLost, // Word's process ended or stopped answering during the call
 };
 
-// What `fileName` holds after a save that raised, `before` being its
-// identity just before the save.
-SaveOutcome saveOutcome(const std::optional<FileIdentity>& before, const QString& fileName);
+enum class SaveOutcome {
+    Saved,      // the save's own file is under the name
+    NotWritten, // the opened file is under the name, untouched
+    Unknown,    // anything else: another file, the opened one changed, none
+};
+
+// Which file a save made, as Word (or the record the save left) tells it.
+struct SaveFile {
+    bool told = false; // Word tells which file its saves make
+    std::optional<platform::FileKey> file; // none: the save made no file
+};
+
+// What `fileName` holds after a save that ended as `ending`: `opened` is the
+// identity of the file the job had before the save, `saveFile` the file the
+// save made. Only a Word that returned and cannot tell which file it made is
+// taken at its word when another file than the opened one stands there.
+SaveOutcome saveOutcome(SaveEnding ending, const std::optional<FileIdentity>& opened, const SaveFile& saveFile,
+                        const QString& fileName);
 
 } // namespace scribane

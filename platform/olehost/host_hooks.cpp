@@ -1,7 +1,12 @@
 #include "platform/olehost/host_hooks.h"
 
+#include "platform/system/whole_file.h"
+
 #include <QDir>
 #include <QFile>
+
+#include <iterator>
+#include <unistd.h>
 
 namespace scribane::olehost {
 
@@ -52,6 +57,30 @@ HookAction HostHooks::take(const QString& member, const QStringList& texts, cons
         }
     }
     return HookAction::None;
+}
+
+void HostHooks::watchDiskSteps()
+{
+    // The step runs inside a call that holds the Application: the hook
+    // context (which asks it) is not consulted.
+    platform::setDiskStepListener([self = shared_from_this()](platform::DiskStep step, const QString& path) {
+        static const char* const names[] = {"DiskFileSynced", "DiskRenamed", "DiskFolderSynced", "DiskNamed"};
+        const int index = int(step);
+        if (index < 0 || index >= int(std::size(names)))
+            return;
+        switch (self->take(QLatin1String(names[index]), {path}, QString())) {
+        case HookAction::Crash:
+        case HookAction::CrashAfter:
+            ::_exit(70);
+        case HookAction::Hang:
+        case HookAction::HangAfter:
+            for (;;)
+                ::pause();
+        case HookAction::None:
+        case HookAction::Busy:
+            break;
+        }
+    });
 }
 
 } // namespace scribane::olehost

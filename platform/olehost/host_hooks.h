@@ -13,6 +13,12 @@
 //  - crash: the host process ends at once, without replying;
 //  - crashafter, hangafter: the call runs, then the host ends (or never
 //    replies) instead of replying.
+// A save's steps on disk are hooked the same way, as members of their own
+// once watchDiskSteps is on: "DiskNamed" (the new file has its name beside
+// the document), "DiskRenamed" (it was put in place), "DiskFileSynced",
+// "DiskFolderSynced"; crash and hang act there, in the middle of the call.
+// Their condition is matched against the step's path (the new file's name
+// for DiskNamed, the document's for DiskRenamed).
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +29,7 @@ namespace scribane::olehost {
 
 enum class HookAction { None, Busy, Hang, Crash, CrashAfter, HangAfter };
 
-class HostHooks {
+class HostHooks : public std::enable_shared_from_this<HostHooks> {
 public:
     explicit HostHooks(QString folder);
     // The hooks of the environment's folder; null when SCRIBANE_WORD_HOST_HOOKS is unset.
@@ -31,6 +37,8 @@ public:
 
     // The hook for a call of `member` with these string arguments, consumed.
     HookAction take(const QString& member, const QStringList& texts, const QString& context);
+    // Acts on the hooks of the disk steps of this process from now on.
+    void watchDiskSteps();
 
 private:
     QString FFolder;

@@ -6,6 +6,7 @@
 #include "foundation/logging/logging.h"
 #include "foundation/text/format.h"
 #include "platform/rtl/exception.h"
+#include "platform/system/made_file_record.h"
 #include "platform/system/own_temporary_files.h"
 #include "platform/system/whole_file.h"
 
@@ -157,7 +158,12 @@ bool CopyFileReplacing(const QString& source, const QString& destination)
     // is marked as ours, and the leftovers of copies cut short go first. Once
     // named it is marked as ours until it is in place, so that a copy cut
     // short at any step leaves nothing that is not known for ours.
+    // The record of the copy, in the program's data folder, names it from
+    // before it has a name, on file systems without extended attributes too;
+    // it goes when the copy is in place or gone.
     const QString folder = QFileInfo(destination).absolutePath();
+    platform::MadeFileRecord record;
+    record.begin(platform::resolvedTargetName(destination));
     QString named;
     int fd = platform::openUnnamedFile(folder, 0600);
     const bool marked = fd < 0;
@@ -165,6 +171,7 @@ bool CopyFileReplacing(const QString& source, const QString& destination)
         platform::removeStaleOwnFiles(folder);
         for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
             named = randomCopyName(folder);
+            record.noteName(named);
             fd = platform::createMarkedFile(named, 0600);
             if (fd < 0 && errno != EEXIST)
                 return false;
@@ -172,6 +179,7 @@ bool CopyFileReplacing(const QString& source, const QString& destination)
         if (fd < 0)
             return false;
     }
+    record.noteMade(fd);
     const auto abandon = [&] {
         if (!named.isEmpty())
             ::unlink(QFile::encodeName(named).constData());
@@ -200,6 +208,7 @@ bool CopyFileReplacing(const QString& source, const QString& destination)
         platform::markFile(fd);
         for (int attempt = 0; attempt < 16 && named.isEmpty(); ++attempt) {
             const QString candidate = randomCopyName(folder);
+            record.noteName(candidate);
             if (platform::linkUnnamedFile(fd, candidate))
                 named = candidate;
             else if (errno != EEXIST)
@@ -209,10 +218,11 @@ bool CopyFileReplacing(const QString& source, const QString& destination)
             return abandon();
     }
     platform::tellDiskStep(platform::DiskStep::Named, named);
+    // Under the backup's name the copy carries no mark of ours.
+    platform::unmarkFile(fd);
     if (!renameReplacing(named, destination))
         return abandon();
     platform::tellDiskStep(platform::DiskStep::Renamed, destination);
-    platform::unmarkFile(fd);
     if (marked)
         platform::noteOwnFolderChange(folder);
     ::close(fd);

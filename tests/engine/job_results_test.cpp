@@ -222,6 +222,57 @@ TEST_F(JobResults, ADocumentTheRecommendationChangeCouldNotSaveIsNoChangedDocume
     EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. 0 documents changed (1 processed)"));
 }
 
+// --- what the counts say of the disk -------------------------------------------
+
+// A replacement that gives back the text it found ("colour" with "colour")
+// leaves Word nothing to write: the document is not written and counts as
+// unchanged, with a row saying why; a real change in the same job is written
+// and counted changed. Force Save on a document without changes is the same.
+TEST_F(JobResults, ADocumentNothingWasWrittenToCountsUnchanged)
+{
+    struct Case {
+        const char* name;
+        const char* replacement;
+        bool forceSave;
+        bool written;
+        const char* info; // the Info row of a document not written
+    } cases[] = {
+        {"the same text", "colour", false, false, "Nothing was written: the text already read as the replacement (1 change"},
+        {"the same text, Force Save on", "colour", true, false, "Nothing was written: the text already read as the replacement (1 change"},
+        {"no hit, Force Save on", "", true, false, "Nothing was written: Force Save is on, but the document had no change"},
+        {"another text", "color", false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString document = makeDocument(QStringLiteral("Отчёт о цвете %1.docx").arg(QString::fromUtf8(c.name)),
+                                              {QStringLiteral("Our colour scheme.")});
+        const FileState before = fileState(document);
+        auto settings = newSettings({document});
+        settings->SetBackup(false);
+        settings->SetForceSave(c.forceSave);
+        addLine(*settings, *c.replacement ? QStringLiteral("colour") : QStringLiteral("absent"),
+                QString::fromUtf8(c.replacement));
+        ASSERT_TRUE(runJob(std::move(settings), false));
+
+        // The rows of this job's document.
+        const auto rowsOf = [&](TResultList list) {
+            int count = 0;
+            for (const RecordedRow& row : window.rows(list))
+                count += !row.child && row.fileName == document ? 1 : 0;
+            return count;
+        };
+        EXPECT_EQ(fileState(document) != before, c.written);
+        EXPECT_EQ(rowsOf(TResultList::changed), c.written ? 1 : 0);
+        EXPECT_EQ(rowsOf(TResultList::notChanged), c.written ? 0 : 1);
+        EXPECT_EQ(rowsOf(TResultList::errors), 0);
+        bool told = false;
+        for (const RecordedRow& row : window.rows(TResultList::infos))
+            told = told || (c.info && row.text.startsWith(document) && row.text.contains(QString::fromUtf8(c.info)));
+        EXPECT_EQ(told, c.info != nullptr);
+        EXPECT_EQ(window.lastStatus(), QStringLiteral("Complete. %1 documents changed (1 processed)").arg(c.written ? 1 : 0));
+    }
+}
+
 // --- protection ------------------------------------------------------------
 
 TEST_F(JobResults, ProtectionGoesBackWithThePasswordItHad)

@@ -160,7 +160,8 @@ TEST_F(WordHostJob, AHostThatEndsInCloseAfterASaveLeavesTheDocumentChanged)
 
 // A host lost at its save, before or after the new file is in place (it
 // crashes, or it hangs until the call ceiling ends it): the row says what
-// the file holds. Not saved: the error row, the file as it was. Saved: the
+// the file holds. Not saved: the error row, the file as it was. Saved (the
+// save's own file is under the name, as the record the host left says): the
 // changed row with its count and a note of the failure.
 TEST_F(WordHostJob, AHostLostAtItsSaveGivesTheRowOfWhatIsOnDisk)
 {
@@ -201,7 +202,8 @@ TEST_F(WordHostJob, AHostLostAtItsSaveGivesTheRowOfWhatIsOnDisk)
             EXPECT_EQ(savedText(b), "the cat\r");
             EXPECT_EQ(shownTexts(window->changed), QStringList({a + changedRow, d + changedRow}));
             ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
-            EXPECT_EQ(errors[0], "Error saving file-" + serverGone + "-" + b);
+            EXPECT_EQ(errors[0], "Error saving file-" + serverGone +
+                                     "-The document was not saved: the file is as it was opened-" + b);
             EXPECT_EQ(errors[1], "App" + restartedRow);
             EXPECT_EQ(window->statusText->text(), "Complete. 2 documents changed (3 processed)");
         }

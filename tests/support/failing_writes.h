@@ -5,6 +5,9 @@
 //    a full disk fails with ENOSPC. Needs no privilege.
 //  - FullFolder: a folder on a small file system of its own, filled up
 //    (root only: a tmpfs is mounted there; `available()` is false otherwise).
+//  - NoAttributesFolder: a folder on a file system that keeps no extended
+//    attributes, as vfat and many network file systems (root only: a ramfs
+//    is mounted there; `available()` is false otherwise).
 
 #include <QByteArray>
 #include <QDir>
@@ -79,6 +82,36 @@ public:
         while (filler.write("f", 1) == 1) {
         }
     }
+
+private:
+    QTemporaryDir FRoot;
+    QString FPath;
+    bool FMounted = false;
+};
+
+class NoAttributesFolder {
+public:
+    NoAttributesFolder()
+    {
+        if (::geteuid() != 0 || !FRoot.isValid())
+            return;
+        FPath = FRoot.filePath(QStringLiteral("no attributes"));
+        QDir().mkpath(FPath);
+        if (::mount("ramfs", QFile::encodeName(FPath).constData(), "ramfs", 0, "mode=0755") != 0)
+            return;
+        FMounted = true;
+    }
+    ~NoAttributesFolder()
+    {
+        if (FMounted)
+            ::umount2(QFile::encodeName(FPath).constData(), MNT_DETACH);
+    }
+    NoAttributesFolder(const NoAttributesFolder&) = delete;
+    NoAttributesFolder& operator=(const NoAttributesFolder&) = delete;
+
+    bool available() const { return FMounted; }
+    QString path() const { return FPath; }
+    QString filePath(const QString& name) const { return FPath + QLatin1Char('/') + name; }
 
 private:
     QTemporaryDir FRoot;

@@ -59,6 +59,14 @@ DocumentObject::DocumentObject(std::shared_ptr<WordHost> host, std::shared_ptr<D
         doc->model().save();
         return OleVariant();
     });
+    // Not a member of Word's: which file the last Save or SaveAs made
+    // ("<device>:<inode>", "" before one made a file), taken when the file
+    // was made, so that a caller whose save raised can tell the save's own
+    // file under the document's name from any other.
+    addProperty(QStringLiteral("LastSaveFile"), [model](const Arguments&) {
+        const std::optional<platform::FileKey> made = model().package().lastSaveFile();
+        return OleVariant(made ? made->text() : QString());
+    });
     addMethod(QStringLiteral("SaveAs"),
               {QStringLiteral("FileName"), QStringLiteral("FileFormat"), QStringLiteral("LockComments"), QStringLiteral("Password"),
                QStringLiteral("AddToRecentFiles"), QStringLiteral("WritePassword"), QStringLiteral("ReadOnlyRecommended"),

@@ -5,10 +5,10 @@
 // it is not, they are exchanged back. Where the filesystem cannot exchange
 // names, the new file is renamed over the old one.
 //
-// The old file is marked as ours (platform/system/own_temporary_files.h)
-// before the exchange, as the new file is while it has its temporary name:
-// whatever step a process dies at, the file left under that name is known
-// for ours, and a look through the folder removes it.
+// Neither file carries the program's mark when the names are exchanged: the
+// caller's record of the save (platform/system/made_file_record.h) names
+// both, so whatever step a process dies at, the file left under the new
+// file's name is known for ours, and the next run removes it.
 
 #include <QByteArray>
 

@@ -1,5 +1,6 @@
 #include "platform/word/package/file_hold.h"
 
+#include "platform/system/made_file_record.h"
 #include "platform/system/own_temporary_files.h"
 
 #include <QFile>
@@ -249,13 +250,15 @@ int createUnnamedFile(const QString& folder, mode_t mode)
     return platform::openUnnamedFile(folder, mode);
 }
 
-bool nameUnnamedFile(int fd, const QString& folder, QString* path)
+bool nameUnnamedFile(int fd, const QString& folder, QString* path, platform::MadeFileRecord* record)
 {
     // Named, it is a file a save that dies leaves behind: the mark lets the
     // next look through the folder know it for ours.
     platform::markFile(fd);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString candidate = folder + QLatin1Char('/') + randomTemporaryName();
+        if (record)
+            record->noteName(candidate);
         if (platform::linkUnnamedFile(fd, candidate)) {
             *path = candidate;
             return true;
@@ -267,15 +270,19 @@ bool nameUnnamedFile(int fd, const QString& folder, QString* path)
     return false;
 }
 
-int createTemporaryFile(const QString& target, mode_t mode, QString* path)
+int createTemporaryFile(const QString& target, mode_t mode, QString* path, platform::MadeFileRecord* record)
 {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 16; ++attempt) {
         // A name of its own length, not the document's: a document whose
         // name is as long as a name may be can still be saved.
         const QString candidate = info.absolutePath() + QLatin1Char('/') + randomTemporaryName();
+        if (record)
+            record->noteName(candidate);
         const int fd = platform::createMarkedFile(candidate, mode);
         if (fd >= 0) {
+            if (record)
+                record->noteMade(fd);
             *path = candidate;
             return fd;
         }

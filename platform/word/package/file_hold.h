@@ -19,6 +19,10 @@
 
 #include <ctime>
 
+namespace scribane::platform {
+class MadeFileRecord;
+}
+
 namespace scribane::word {
 
 // What tells one version of a file from another: a rename over it gives a new
@@ -99,17 +103,20 @@ int openAgain(int fd, const QString& path);
 int createUnnamedFile(const QString& folder, mode_t mode);
 // Gives the unnamed file `fd` a name of the form createTemporaryFile makes,
 // in `folder`, so that it can be put in place, and marks it as ours (until
-// unmarkTemporaryFile). False with errno.
-bool nameUnnamedFile(int fd, const QString& folder, QString* path);
+// unmarkTemporaryFile). The name goes to `record`, when given, before the file gets it.
+// False with errno.
+bool nameUnnamedFile(int fd, const QString& folder, QString* path, platform::MadeFileRecord* record = nullptr);
 
 // Creates ".~<random>.tmp" (22 bytes, whatever the length of the target's
 // name) beside `target`, exclusively, with `mode`, for filesystems that cannot
 // make an unnamed file. It is marked as ours and locked so that
 // removeStaleTemporaryFiles leaves it alone while the descriptor lives.
-// Returns the descriptor (read-write), or -1 with errno.
-int createTemporaryFile(const QString& target, mode_t mode, QString* path);
-// Takes the mark off a temporary file once it is in place: until then a
-// save that dies leaves a file known for ours under either name.
+// `record`, when given, is told each name before the file is made and the file once it
+// is. Returns the descriptor (read-write), or -1 with errno.
+int createTemporaryFile(const QString& target, mode_t mode, QString* path, platform::MadeFileRecord* record = nullptr);
+// Takes the mark off a temporary file before it is put in place, where it
+// becomes the user's document: the record of the save tells of it from then
+// on.
 void unmarkTemporaryFile(int fd);
 // Whether `name` has the form of a temporary file createTemporaryFile makes
 // (".~", 16 hexadecimal digits, ".tmp"), or that older versions made (".~",

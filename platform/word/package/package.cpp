@@ -109,24 +109,6 @@ bool startsWith(const QByteArray& bytes, const char* magic, qsizetype size)
     return bytes.size() >= size && std::memcmp(bytes.constData(), magic, static_cast<size_t>(size)) == 0;
 }
 
-// The file a save replaces: symbolic links resolved, the folder made absolute.
-QString resolveTarget(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.exists()) {
-        const QString canonical = info.canonicalFilePath();
-        if (!canonical.isEmpty())
-            return canonical;
-    }
-    if (info.isSymLink()) {
-        // A dangling link: write where it points.
-        const QFileInfo target(info.symLinkTarget());
-        return QFileInfo(target.absolutePath()).canonicalFilePath() + QLatin1Char('/') + target.fileName();
-    }
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
-}
-
 } // namespace
 
 struct Package::Entry {
@@ -796,7 +778,8 @@ void Package::restoreDataDescriptorsInFile(int fd, const QSet<QByteArray>& descr
 
 void Package::save(const QString& requested, AfterSave then)
 {
-    const QString target = resolveTarget(requested.isEmpty() ? FPath : requested);
+    FLastSaveFile.reset();
+    const QString target = platform::resolvedTargetName(requested.isEmpty() ? FPath : requested);
     if (requested.isEmpty() && FPath.isEmpty())
         raiseWordError(QStringLiteral("The document has no file name yet; use SaveAs."));
     const bool ownFile = isOwnFile(target);
@@ -837,14 +820,21 @@ void Package::save(const QString& requested, AfterSave then)
     // that died in this folder go first.
     const mode_t mode = replacing ? 0600 : 0666;
     QString temp;
+    // The record of the new file is there before the file has a name, on
+    // any file system: whatever step the save is cut short at, what it
+    // leaves is known for ours.
+    FSaveRecord.begin(target);
     int fd = createUnnamedFile(folder, mode);
     const bool named = fd < 0;
     if (named) {
         removeStaleTemporaryFiles(folder);
-        fd = createTemporaryFile(target, mode, &temp);
+        fd = createTemporaryFile(target, mode, &temp, &FSaveRecord);
     }
     if (fd < 0)
         couldNotSave(systemReason(errno));
+    FLastSaveFile = platform::FileKey::ofDescriptor(fd);
+    if (!named)
+        FSaveRecord.noteMade(fd);
     QByteArray tempNative = QFile::encodeName(temp);
     auto abandon = [&]() {
         // The name goes only while it is still our file's.
@@ -880,10 +870,11 @@ void Package::save(const QString& requested, AfterSave then)
             raiseWordError(cause);
         }
     }
-    // Named, the new file keeps its mark until it is in place, so that a
-    // save cut short at any step leaves nothing that is not known for ours.
+    // Named, the new file keeps its mark until just before it is put in
+    // place, and the record names it all along, so that a save cut short at
+    // any step leaves nothing that is not known for ours.
     if (failure.isEmpty() && temp.isEmpty()) {
-        if (nameUnnamedFile(fd, folder, &temp))
+        if (nameUnnamedFile(fd, folder, &temp, &FSaveRecord))
             tempNative = QFile::encodeName(temp);
         else
             failure = systemReason(errno);
@@ -891,6 +882,12 @@ void Package::save(const QString& requested, AfterSave then)
     if (failure.isEmpty())
         platform::tellDiskStep(platform::DiskStep::Named, temp);
     if (failure.isEmpty()) {
+        // Under the document's name the new file is the user's document: it
+        // goes there without the mark, and the user's file that an exchange
+        // puts under the new file's name is told of by the record alone.
+        unmarkTemporaryFile(fd);
+        if (replacing)
+            FSaveRecord.noteReplaced(status);
         const QByteArray targetNative = QFile::encodeName(target);
         if (!replacing) {
             if (::rename(tempNative.constData(), targetNative.constData()) != 0)
@@ -923,7 +920,6 @@ void Package::save(const QString& requested, AfterSave then)
         abandon();
         couldNotSave(failure);
     }
-    unmarkTemporaryFile(fd);
     if (named)
         noteSaveInFolder(folder);
     FSealingChanged = false;
@@ -971,7 +967,7 @@ void Package::writeSealedArchive(int fd, const std::vector<std::optional<zip::De
 
 bool Package::isOwnFile(const QString& path) const
 {
-    return !FPath.isEmpty() && resolveTarget(path) == resolveTarget(FPath);
+    return !FPath.isEmpty() && platform::resolvedTargetName(path) == platform::resolvedTargetName(FPath);
 }
 
 bool Package::holdForEditing()

@@ -4,6 +4,7 @@
 // saved through a temporary file beside the target that replaces it only when
 // complete. Unchanged entries are copied compressed, byte for byte.
 
+#include "platform/system/made_file_record.h"
 #include "platform/word/package/file_hold.h"
 #include "platform/word/package/relationships.h"
 #include "platform/word/package/xml_part.h"
@@ -116,6 +117,11 @@ public:
     // saves first), so it is not read again from the new file.
     enum class AfterSave { ReadAgain, Close };
     void save(const QString& path = QString(), AfterSave then = AfterSave::ReadAgain);
+    // The new file the last save made, from the moment it was made (before
+    // it had a name): what stands under the document's name after a save
+    // that raised is the save's own file only when it is this one. None
+    // before a save made a file.
+    std::optional<platform::FileKey> lastSaveFile() const { return FLastSaveFile; }
 
     // Whether the file had its owner-write bit when opened (a blank package: true).
     bool ownerMayWrite() const { return !FHold.isAttached() || FHold.ownerMayWrite(); }
@@ -170,6 +176,11 @@ private:
     struct zip* FZip = nullptr; // null after a save until storedArchive() reads the new file
     QString FSavedPath; // the file saved to, while FZip waits to be read from it
     FileHold FHold; // the opened file; held locked while open for editing
+    std::optional<platform::FileKey> FLastSaveFile;
+    // The record of the last save's new file, kept while the package lives:
+    // a process that ends during or right after a save leaves it, for the
+    // caller to tell its save's file and for the next run to clean up.
+    platform::MadeFileRecord FSaveRecord;
     QByteArray FMemory; // the bytes of a package opened from memory (or decrypted)
     std::unique_ptr<PackageSealing> FSealing; // how an encrypted package is encrypted again
     bool FSealingChanged = false; // a password given since the last save

@@ -3,9 +3,11 @@
 // saves that were killed.
 
 #include "docx_fixture.h"
+#include "tests/support/failing_writes.h"
 
 #include "platform/ole/ole_errors.h"
 #include "platform/ole/progid.h"
+#include "platform/system/made_file_record.h"
 #include "platform/system/own_temporary_files.h"
 #include "platform/system/whole_file.h"
 #include "platform/word/package/file_exchange.h"
@@ -333,6 +335,11 @@ TEST_F(SaveSafetyTest, AVersionRenamedInDuringTheSaveIsNeverReplaced)
             EXPECT_FALSE(doc.get(QStringLiteral("Saved")).toBool());
             ++refused;
         }
+        // The save tells which file it made, and that file is not the other
+        // program's now under the name.
+        const QString made = doc.get(QStringLiteral("LastSaveFile")).toString();
+        EXPECT_TRUE(platform::FileKey::fromText(made).has_value()) << made.toStdString();
+        EXPECT_NE(made, platform::FileKey::ofPath(file)->text());
         doc.call(QStringLiteral("Close"), {std::int32_t(0)});
         ASSERT_EQ(readFile(file), theirs) << "the other program's version was lost; the save said: " << message.toStdString();
         EXPECT_TRUE(temporaryFiles(dir.path()).isEmpty());
@@ -340,6 +347,26 @@ TEST_F(SaveSafetyTest, AVersionRenamedInDuringTheSaveIsNeverReplaced)
     EXPECT_GT(rounds, 20);
     RecordProperty("rounds", rounds);
     RecordProperty("refused", refused);
+}
+
+// A document tells which file its last save made: none before a save wrote
+// one, the file now under its name after a save, none again after a save
+// that had nothing to write.
+TEST_F(SaveSafetyTest, TheDocumentTellsWhichFileItsLastSaveMade)
+{
+    const QString file = write(original(), QStringLiteral("Отчёт made.docx"));
+    OleObject doc = open(application(), file);
+    EXPECT_EQ(doc.get(QStringLiteral("LastSaveFile")).toString(), QString());
+    replaceAll(doc, QStringLiteral("alpha"), QStringLiteral("omega"));
+    const QString opened = platform::FileKey::ofPath(file)->text();
+    doc.call(QStringLiteral("Save"));
+    const QString made = doc.get(QStringLiteral("LastSaveFile")).toString();
+    EXPECT_EQ(made, platform::FileKey::ofPath(file)->text());
+    EXPECT_NE(made, opened);
+    doc.call(QStringLiteral("Save"));
+    EXPECT_EQ(doc.get(QStringLiteral("LastSaveFile")).toString(), QString());
+    EXPECT_EQ(platform::FileKey::ofPath(file)->text(), made);
+    doc.call(QStringLiteral("Close"), {std::int32_t(0)});
 }
 
 // The exchange puts the new file in place only when the file it takes out is
@@ -667,29 +694,59 @@ TEST_F(SaveSafetyTest, InAFolderOfManyDocumentsAKilledSavesFileIsStillRemoved)
 
 // A save killed at any step, with its Word host: the file it leaves under a
 // save's name (the new version before the exchange, the old one after it) is
-// known for ours, and the next look through the folder (as a job's scan
-// makes) removes it; the document holds one whole version, and files of
-// others that look like a save's are kept.
+// known for ours by the record the save wrote in the program's data folder,
+// also on a file system that keeps no extended attributes, and the next run
+// removes it; the document holds one whole version and never carries the
+// program's mark, and files of others that look like a save's are kept.
 struct KilledSaveCase {
     const char* name;
     platform::DiskStep killedAt;
     bool unnamedFiles;
     bool exchange;
+    bool withoutAttributes; // on a ramfs, which keeps no extended attributes
     const char* bodyAfter; // the document's text after the kill
     bool leftover;         // the kill left a file under a save's name
 };
 
-class KilledSave : public SaveSafetyTest, public ::testing::WithParamInterface<KilledSaveCase> {};
+class KilledSave : public SaveSafetyTest, public ::testing::WithParamInterface<KilledSaveCase> {
+protected:
+    void SetUp() override
+    {
+        SaveSafetyTest::SetUp();
+        ASSERT_TRUE(records.isValid());
+        platform::setMadeFileRecordFolder(records.path());
+    }
+    void TearDown() override
+    {
+        platform::setMadeFileRecordFolder(QString());
+        SaveSafetyTest::TearDown();
+    }
 
-TEST_P(KilledSave, LeavesNothingOfOursAfterTheNextLookThroughTheFolder)
+    QTemporaryDir records;
+};
+
+bool carriesMark(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    const bool marked = fd >= 0 && platform::isMarkedFile(fd);
+    if (fd >= 0)
+        ::close(fd);
+    return marked;
+}
+
+TEST_P(KilledSave, LeavesNothingOfOursAfterTheNextRun)
 {
     const KilledSaveCase& c = GetParam();
-    const QString folder = dir.path();
-    const QString file = write(original(), QStringLiteral("Отчёт 1.docx"));
+    testing::NoAttributesFolder bare;
+    if (c.withoutAttributes && !bare.available())
+        GTEST_SKIP() << "a file system without extended attributes needs root to mount";
+    const QString folder = c.withoutAttributes ? bare.path() : dir.path();
+    const QString file = folder + QStringLiteral("/Отчёт 1.docx");
+    original().write(file);
     const QStringList lookAlikes = {QStringLiteral(".~0123456789abcdef.tmp"), QStringLiteral(".~b.docx.1f2e3d4c5b6a7980.tmp"),
                                     QStringLiteral(".scribane-copy-Ab12Cd")};
     for (const QString& name : lookAlikes)
-        writeFile(dir.filePath(name), "not ours");
+        writeFile(folder + QLatin1Char('/') + name, "not ours");
 
     const pid_t child = ::fork();
     if (child == 0) {
@@ -710,7 +767,10 @@ TEST_P(KilledSave, LeavesNothingOfOursAfterTheNextLookThroughTheFolder)
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save did not reach the step";
     EXPECT_EQ(bodyText(file), QString::fromLatin1(c.bodyAfter));
     EXPECT_EQ(temporaryFiles(folder).size(), lookAlikes.size() - 1 + (c.leftover ? 1 : 0)) << temporaryFiles(folder).join(' ').toStdString();
+    EXPECT_FALSE(carriesMark(file));
 
+    // The next run: the records first, then its look through the folder.
+    EXPECT_EQ(platform::removeRecordedLeftovers(), c.leftover ? 1 : 0);
     platform::removeStaleOwnFiles(folder);
     QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     left.sort();
@@ -718,18 +778,26 @@ TEST_P(KilledSave, LeavesNothingOfOursAfterTheNextLookThroughTheFolder)
     expected.sort();
     EXPECT_EQ(left, expected);
     for (const QString& name : lookAlikes)
-        EXPECT_EQ(readFile(dir.filePath(name)), QByteArray("not ours")) << name.toStdString();
+        EXPECT_EQ(readFile(folder + QLatin1Char('/') + name), QByteArray("not ours")) << name.toStdString();
     EXPECT_EQ(bodyText(file), QString::fromLatin1(c.bodyAfter));
+    EXPECT_FALSE(carriesMark(file));
+    EXPECT_TRUE(QDir(records.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AtEachStep, KilledSave,
-    ::testing::Values(KilledSaveCase{"NamedBeforeTheExchange", platform::DiskStep::Named, true, true, "alpha beta", true},
-                      KilledSaveCase{"AfterTheExchange", platform::DiskStep::Renamed, true, true, "omega beta", true},
-                      KilledSaveCase{"NamedWithoutUnnamedFiles", platform::DiskStep::Named, false, true, "alpha beta", true},
-                      KilledSaveCase{"AfterTheExchangeWithoutUnnamedFiles", platform::DiskStep::Renamed, false, true, "omega beta", true},
-                      KilledSaveCase{"NamedWithoutExchange", platform::DiskStep::Named, true, false, "alpha beta", true},
-                      KilledSaveCase{"RenamedWithoutExchange", platform::DiskStep::Renamed, true, false, "omega beta", false}),
+    ::testing::Values(
+        KilledSaveCase{"NamedBeforeTheExchange", platform::DiskStep::Named, true, true, false, "alpha beta", true},
+        KilledSaveCase{"AfterTheExchange", platform::DiskStep::Renamed, true, true, false, "omega beta", true},
+        KilledSaveCase{"NamedWithoutUnnamedFiles", platform::DiskStep::Named, false, true, false, "alpha beta", true},
+        KilledSaveCase{"AfterTheExchangeWithoutUnnamedFiles", platform::DiskStep::Renamed, false, true, false, "omega beta", true},
+        KilledSaveCase{"NamedWithoutExchange", platform::DiskStep::Named, true, false, false, "alpha beta", true},
+        KilledSaveCase{"RenamedWithoutExchange", platform::DiskStep::Renamed, true, false, false, "omega beta", false},
+        KilledSaveCase{"NamedWithoutAttributes", platform::DiskStep::Named, true, true, true, "alpha beta", true},
+        KilledSaveCase{"AfterTheExchangeWithoutAttributes", platform::DiskStep::Renamed, true, true, true, "omega beta", true},
+        KilledSaveCase{"NamedWithoutAttributesOrUnnamedFiles", platform::DiskStep::Named, false, true, true, "alpha beta", true},
+        KilledSaveCase{"AfterTheExchangeWithoutAttributesOrUnnamedFiles", platform::DiskStep::Renamed, false, true, true,
+                       "omega beta", true}),
     [](const ::testing::TestParamInfo<KilledSaveCase>& info) { return std::string(info.param.name); });
 
 // A document whose name takes all 255 bytes a name may have is saved: the
