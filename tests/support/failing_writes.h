@@ -5,6 +5,10 @@
 //    a full disk fails with ENOSPC. Needs no privilege.
 //  - FullFolder: a folder on a small file system of its own, filled up
 //    (root only: a tmpfs is mounted there; `available()` is false otherwise).
+//  - ReadOnlyFolder: a folder on a file system of its own, made read-only
+//    once filled (root only, as FullFolder): a folder the user may not
+//    write, for a process that runs as root and so ignores mode bits. The
+//    mount is seen by the processes the test starts.
 
 #include <QByteArray>
 #include <QDir>
@@ -78,6 +82,41 @@ public:
         // The file system's last partial block.
         while (filler.write("f", 1) == 1) {
         }
+    }
+
+private:
+    QTemporaryDir FRoot;
+    QString FPath;
+    bool FMounted = false;
+};
+
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder()
+    {
+        if (::geteuid() != 0 || !FRoot.isValid())
+            return;
+        FPath = FRoot.filePath(QStringLiteral("read-only"));
+        QDir().mkpath(FPath);
+        FMounted = ::mount("tmpfs", QFile::encodeName(FPath).constData(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (FMounted)
+            ::umount2(QFile::encodeName(FPath).constData(), MNT_DETACH);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool available() const { return FMounted; }
+    QString path() const { return FPath; }
+    QString filePath(const QString& name) const { return FPath + QLatin1Char('/') + name; }
+
+    // From now on nothing in the folder can be made, changed or removed.
+    bool makeReadOnly() const
+    {
+        return FMounted &&
+               ::mount(nullptr, QFile::encodeName(FPath).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
 
 private:
