@@ -253,16 +253,43 @@ void TDocumentFile::setRestartFilename(const QString& settingsFile, const QStrin
         return;
     FRestartFile.post(settingsFile + QStringLiteral(".restart"),
                       QByteArray("\xEF\xBB\xBF") + MaskedText(fileName).toUtf8() + QByteArray("\r\n"));
+    reportRestartFileFailure();
 }
 
 bool TDocumentFile::restartFileWritten()
 {
-    return FRestartFile.wait();
+    const bool written = FRestartFile.wait();
+    reportRestartFileFailure();
+    return written;
 }
 
 void TDocumentFile::makeRestartNameDurable()
 {
     FRestartFile.makeDurable();
+    reportRestartFileFailure();
+}
+
+void TDocumentFile::reportRestartFileFailure()
+{
+    const std::optional<TRestartFileFailure> failure = FRestartFile.takeFailure();
+    if (!failure)
+        return;
+    QString text = Format(QStringLiteral("%s-The restart file could not be written (%s), so it does not name the "
+                                         "document the job is in"),
+                          {failure->fileName, failure->reason});
+    switch (failure->earlier) {
+    case TRestartFileFailure::Earlier::None:
+        break;
+    case TRestartFileFailure::Earlier::Removed:
+        text += QStringLiteral("; the restart file from before was removed");
+        break;
+    case TRestartFileFailure::Earlier::Kept:
+        text += QStringLiteral("; the restart file there is stale, naming an earlier document, and must not be used "
+                               "to resume");
+        break;
+    }
+    // A row of the job: no document fails by it.
+    FHost.addErrorRowFor(0, failure->fileName, text, QString());
 }
 
 QString TDocumentFile::uploadSharePointFile(int fileChanges)

@@ -82,14 +82,17 @@ public:
     // byte-order mark, one line ending in CR LF, replaced in one step; an
     // address's password shows as "***"; a new file is mode 0600), in the
     // background (TRestartFileWriter): the job goes on with the document
-    // while the line is written. Nothing for an empty settings file name; a
-    // file that cannot be written is logged and never stops a job. The new
-    // line reaches the disk before it takes the file's name, so the file
+    // while the line is written. Nothing for an empty settings file name. The
+    // new line reaches the disk before it takes the file's name, so the file
     // always holds a whole line; the rename itself is made durable by
-    // makeRestartNameDurable.
+    // makeRestartNameDurable. A file that cannot be written never stops a
+    // job: the first failure is an error row of the job naming the file and
+    // why (with whether the earlier file, which no longer names where the
+    // job is, was removed or is still there and must not be used), added
+    // here or by the next of these calls after it is known.
     void setRestartFilename(const QString& settingsFile, const QString& fileName);
     // Waits until the line written last is in the restart file; false when
-    // it could not be written.
+    // it could not be written (its row added).
     bool restartFileWritten();
     // Before the job writes a file for the current document (the document,
     // its backup, its template): the restart file's line and its last rename
@@ -115,6 +118,8 @@ private:
     // The row of a failed download; false.
     bool downloadFailed(const QString& error);
     bool isSharePointDocument() const { return !FSharePointUrlNoCredentials.isEmpty(); }
+    // The row of the restart file's first failure, once it is known.
+    void reportRestartFileFailure();
 
     IJobThreadHost& FHost;
     std::unique_ptr<ISharePointFiles> FSharePoint;

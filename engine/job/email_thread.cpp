@@ -207,6 +207,11 @@ void TEmailThread::processDocument()
         addErrorFile(file.shownName() + QStringLiteral("-File no longer exists"));
         return;
     }
+    // Nothing to open: Word would only call it no document of its kind.
+    if (const QFileInfo info(fileName); info.isFile() && info.size() == 0) {
+        addErrorFile(file.shownName() + QStringLiteral("-The file is empty (0 bytes), so there is no document in it"));
+        return;
+    }
     try {
         file.checkIfReadOnly(fileName);
         checkWordAlive();
@@ -305,7 +310,7 @@ bool TEmailThread::openOrReport(int number)
         // No longer opening: the elapsed time shows the scans again.
         flags().openingDoc = false;
         DefaultLogger()->logError(Format(QStringLiteral("Error opening document \"%s\": "), {fileName}), &e);
-        const QString text = TranslateFormat(5021, QStringLiteral("%s-%s"), {file.currentFileDescription(), e.message()});
+        const QString text = TranslateFormat(5021, QStringLiteral("%s-%s"), {file.currentFileDescription(), openFailure(e)});
         const QString& message = e.message();
         if (message == QLatin1String("Call was rejected by callee") ||
             message == QLatin1String("The server threw an exception") || message == QLatin1String("Unable to read file")) {
@@ -326,6 +331,17 @@ bool TEmailThread::openOrReport(int number)
     resumeTimeoutTimer();
     flags().openingDoc = false;
     return true;
+}
+
+QString TEmailThread::openFailure(const Exception& e) const
+{
+    // A document that needs a password to open, in a job that gives none,
+    // was tried with none (or the placeholder): Word calls that a wrong
+    // password, which the user did not give.
+    if (settings().Password().isEmpty() && e.message().contains(QLatin1String("The password is incorrect")))
+        return QStringLiteral("The document needs a password to open, and the job gives none: put it in the job's "
+                              "option \"Password for open\" (Password in the settings file)");
+    return e.message();
 }
 
 void TEmailThread::removeProtection()

@@ -64,6 +64,9 @@ private:
     void processDocument();
     // Opens the current document; false (its row added) when Word cannot.
     bool openOrReport(int number);
+    // What the row of a document Word did not open says after its name: the
+    // message, or the cause where the job knows it better than Word.
+    QString openFailure(const Exception& e) const;
     void removeProtection();
     // Saves the document without Word's read-only recommendation (and
     // reopens it), when it has one.

@@ -615,6 +615,9 @@ void TOfficeThread::endedByError(const Exception& e)
 
 void TOfficeThread::finishJob()
 {
+    // A restart file that could not be written is a row of the job's
+    // results (and of its report).
+    FDocumentFile->restartFileWritten();
     const int totalFiles = FQueue.totalFiles;
     DefaultLogger()->logDebug(QStringLiteral("processed %d files and %d folders"), {totalFiles, int(FQueue.totalFolders)});
     // A resumed job whose restart document was the last one matched files:
@@ -646,19 +649,22 @@ void TOfficeThread::finishJob()
     }
     setTaskProgressPercentage(100);
     const bool interrupted = FFlags->terminated;
+    // A stopped job counts the documents it took; those still queued or not
+    // yet found were never opened.
+    const int processed = interrupted ? FDocumentsProcessed.load() : totalFiles;
     QString status;
     if (FSettings->justfind) {
         status = interrupted
                      ? TranslateFormat(5230,
                                        QStringLiteral("Interrupted by user. %d documents contained the search text (%d processed)"),
-                                       {documentsChanged, totalFiles})
+                                       {documentsChanged, processed})
                      : TranslateFormat(5220, QStringLiteral("Complete. %d documents contained the search text (%d processed)"),
-                                       {documentsChanged, totalFiles});
+                                       {documentsChanged, processed});
     } else {
         status = interrupted ? TranslateFormat(5120, QStringLiteral("Interrupted by user. %d documents changed (%d processed)"),
-                                               {documentsChanged, totalFiles})
+                                               {documentsChanged, processed})
                              : TranslateFormat(5110, QStringLiteral("Complete. %d documents changed (%d processed)"),
-                                               {documentsChanged, totalFiles});
+                                               {documentsChanged, processed});
     }
     setStatus(status);
     if (!FSettings->reportFilename.isEmpty())

@@ -126,6 +126,7 @@ void TLookInPlaces::startDocument(bool originalFieldCodes)
     // one: they are never locked through it.
     FUnlockedFields.clear();
     FOwnTemplate.reset();
+    FKeptBookmarks.clear();
 }
 
 void TLookInPlaces::SetInsideFieldCodes(bool value)

@@ -11,6 +11,7 @@
 #include "platform/ole/ole_object.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <exception>
@@ -93,6 +94,8 @@ public:
     void searchRangeInlineShapes(const ole::OleObject& headerOrFooter, TSearchLine& line);
 
     // --- bookmarks, drop-downs, template, properties, code modules (look_in_strings.cpp)
+    // A new name Word refuses leaves the bookmark as it was, uncounted, with
+    // an error row saying so.
     void searchBookmarks(const ole::OleObject& document, TSearchLine& line);
     void searchDropDowns(const ole::OleObject& document, TSearchLine& line);
     void handleTemplate(const ole::OleObject& document, TSearchLine& line);
@@ -112,6 +115,10 @@ private:
     // A shape's own text: its hyperlinks (when the line looks at them) and
     // the line's search; a shape without text has none.
     void searchShapeText(const ole::OleObject& shape, TSearchLine& line);
+    // The text of `link` the lines change ("address#sub-address"): the
+    // address alone where the sub-address names a bookmark whose rename
+    // Word refused, whose name the link keeps (`keptSubAddress`).
+    QString changeableLinkText(const QString& linkText, std::optional<QString>& keptSubAddress) const;
     // Fills in and confirms the password window of a locked project with the
     // job's UnprotectPassword; raises when there is no window to answer.
     void unlockProject(const ole::OleObject& project);
@@ -127,6 +134,10 @@ private:
     // there and after a change ("" for the user's Normal template, which is
     // none of its own).
     std::optional<QString> FOwnTemplate;
+    // The bookmarks of the document whose rename Word refused (their names
+    // upper-cased, as Word compares them): a link naming one keeps that
+    // name, so it still reaches the bookmark.
+    QSet<QString> FKeptBookmarks;
 };
 
 } // namespace scribane

@@ -10,6 +10,7 @@
 #include "engine/look_in/word_calls.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
+#include "foundation/text/format.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings_with_list.h"
@@ -74,20 +75,36 @@ void TLookInPlaces::searchBookmarks(const OleObject& document, TSearchLine& line
         for (const QString& oldName : std::as_const(names)) {
             if (FJob.stopRequested())
                 return;
+            QString name = oldName;
+            if (!writeBack) {
+                FEngine.tryReplace(name, line);
+                continue;
+            }
+            // Counted once the bookmark has its new name.
+            if (!FEngine.tryReplaceUncounted(name, line))
+                continue;
             try {
-                QString name = oldName;
-                if (!FEngine.tryReplace(name, line) || !writeBack)
-                    continue;
                 // The new name over the old bookmark's span; then the old
                 // bookmark goes, by its old name. A change of letter case
                 // only is the same bookmark (Add moves it), which stays.
                 bookmarks.call(QStringLiteral("Add"), {name, itemOf(bookmarks, oldName).get(QStringLiteral("Range"))});
+            } catch (const Exception& e) {
+                rethrowIfDamaged(e);
+                // A name Word refuses: the bookmark stays as it was, and so
+                // do the links that name it (searchHyperlinks).
+                FKeptBookmarks.insert(oldName.toUpper());
+                FJob.reportErrorFile(Format(QStringLiteral("%s - The bookmark %s was not renamed to %s: %s"),
+                                            {FJob.currentFilename(), oldName, FEngine.shownText(name), e.message()}));
+                continue;
+            }
+            FEngine.changeMade(line);
+            try {
                 if (name.compare(oldName, Qt::CaseInsensitive) != 0)
                     itemOf(bookmarks, oldName).call(QStringLiteral("Delete"));
             } catch (const Exception& e) {
                 rethrowIfDamaged(e);
-                // A bookmark that cannot be renamed (a name Word refuses)
-                // stays as it was.
+                // The old name stays beside the new one: links that name
+                // either still reach the same text.
             }
         }
     } catch (const Exception& e) {

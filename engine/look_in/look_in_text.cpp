@@ -431,11 +431,12 @@ void TLookInPlaces::searchRangeHyperlinks(const OleObject& range, TSearchLine& l
         try {
             const OleObject link = links.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject();
             const QString oldLink = linkText(link);
-            QString text = oldLink;
+            std::optional<QString> keptSubAddress;
+            QString text = changeableLinkText(oldLink, keptSubAddress);
             // A marker line finishes what its line reported already.
             const bool reports = !line.isOverlapMarkerLine();
             if (FEngine.tryHyperlinkReplace(text, line)) {
-                const LinkParts parts = splitLink(text);
+                const LinkParts parts = keptSubAddress ? LinkParts{text, *keptSubAddress} : splitLink(text);
                 if (!job.justfind) {
                     putLink(FJob, link, parts);
                     followTextToDisplay(link, oldLink, parts.address);
@@ -456,6 +457,16 @@ void TLookInPlaces::searchRangeHyperlinks(const OleObject& range, TSearchLine& l
     }
 }
 
+QString TLookInPlaces::changeableLinkText(const QString& linkText, std::optional<QString>& keptSubAddress) const
+{
+    keptSubAddress.reset();
+    const LinkParts parts = splitLink(linkText);
+    if (parts.subAddress.isEmpty() || !FKeptBookmarks.contains(parts.subAddress.toUpper()))
+        return linkText;
+    keptSubAddress = parts.subAddress;
+    return parts.address;
+}
+
 void TLookInPlaces::searchHyperlinks(const OleObject& document)
 {
     TSettingsBaseWithList& job = FJob.replaceSettings();
@@ -467,7 +478,8 @@ void TLookInPlaces::searchHyperlinks(const OleObject& document)
         try {
             const OleObject link = links.call(QStringLiteral("Item"), {std::int32_t(i)}).toObject();
             const QString oldLink = linkText(link);
-            QString text = oldLink;
+            std::optional<QString> keptSubAddress;
+            QString text = changeableLinkText(oldLink, keptSubAddress);
             const QString oldTip = link.get(QStringLiteral("ScreenTip")).toString();
             QString tip = oldTip;
             bool changed = false;
@@ -487,10 +499,10 @@ void TLookInPlaces::searchHyperlinks(const OleObject& document)
                 FEngine.reportLinkUnchanged(oldLink);
                 continue;
             }
-            const LinkParts parts = splitLink(text);
+            const LinkParts parts = keptSubAddress ? LinkParts{text, *keptSubAddress} : splitLink(text);
             if (!job.justfind) {
                 putLink(FJob, link, parts);
-                followTextToDisplay(link, oldLink, text);
+                followTextToDisplay(link, oldLink, keptSubAddress ? QString(text + QLatin1Char('#') + *keptSubAddress) : text);
                 if (tip != oldTip)
                     link.put(QStringLiteral("ScreenTip"), tip);
                 if (TSearchLine* last = job.SearchLine(job.SearchLines()->Count() - 1))

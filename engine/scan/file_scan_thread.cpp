@@ -8,7 +8,6 @@
 #include "foundation/logging/logging.h"
 #include "foundation/text/ansi_text_file.h"
 #include "foundation/text/format.h"
-#include "foundation/files/letter_case_names.h"
 #include "foundation/text/string_loader.h"
 #include "jobmodel/office_base.h"
 #include "platform/system/last_error.h"
@@ -140,6 +139,7 @@ void TGetFilesThread::scan()
     try {
         FDateWindow.emplace(FSettings);
         const QString restartFileName = FSettings.RestartFileName();
+        FRestartName.emplace(restartFileName);
         if (!restartFileName.isEmpty())
             FParent.setStatus(Format(QStringLiteral("Searching for restart file [%s]"), {restartFileName}));
         switch (FSettings.FileMode()) {
@@ -451,7 +451,7 @@ void TGetFilesThread::addFile(const QString& fileName)
 
 bool TGetFilesThread::isRestartDocument(const QString& fileName) const
 {
-    return SameNameButForLetterCase(fileName, FSettings.RestartFileName());
+    return FRestartName && FRestartName->matches(fileName);
 }
 
 void TGetFilesThread::waitForRoomInQueue()

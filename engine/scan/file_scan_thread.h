@@ -17,11 +17,14 @@
 // skips exactly what the stopped one took before its restart document.
 //
 // Names are file-system names: two names that differ only in letter case are
-// two documents; the restart document is met by its name with the letters a
-// to z upper-cased on both sides. Only regular files (links followed) are
-// documents; links to folders are not walked into.
+// two documents. The restart document is the file of exactly the restart
+// name where there is one; only where there is none is it met by a name
+// that differs from it only in the letter case of a to z (a name typed in
+// another case). Only regular files (links followed) are documents; links
+// to folders are not walked into.
 
 #include "engine/scan/scan_date_window.h"
+#include "foundation/files/letter_case_names.h"
 #include "foundation/threads/gui_synchronizable_thread.h"
 
 #include <QSet>
@@ -149,6 +152,8 @@ private:
     TOfficeBase& FSettings;
     TDocumentQueue& FQueue;
     std::optional<TScanDateWindow> FDateWindow;
+    // Made when the scan starts, before the first listing.
+    std::optional<TRestartNameMatch> FRestartName;
     QSet<QString> FAllFoundFiles;
     // The folders whose leftovers this scan has removed.
     QSet<QString> FCleanedFolders;

@@ -1,7 +1,10 @@
 #include "foundation/files/letter_case_names.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace scribane {
 
@@ -14,6 +17,18 @@ QChar upperAToZ(QChar c)
 
 // The entry of `folder` named `name` but for letter case; the exact name
 // first, empty when none.
+// The device and inode of the regular file a name leads to (through
+// symbolic links); false when there is none.
+bool regularFileIdentity(const QString& path, unsigned long long& device, unsigned long long& inode)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    device = status.st_dev;
+    inode = status.st_ino;
+    return true;
+}
+
 QString entryButForLetterCase(const QString& folder, const QString& name)
 {
     if (QFileInfo::exists(QDir(folder).filePath(name)))
@@ -52,6 +67,23 @@ bool FileExistsButForLetterCase(const QString& path)
         found = QDir(found).filePath(entry);
     }
     return QFileInfo(found).isFile();
+}
+
+TRestartNameMatch::TRestartNameMatch(const QString& restartName)
+    : FName(restartName)
+{
+    FExactExists = !restartName.isEmpty() && regularFileIdentity(restartName, FDevice, FInode);
+}
+
+bool TRestartNameMatch::matches(const QString& fileName) const
+{
+    if (!SameNameButForLetterCase(fileName, FName))
+        return false;
+    if (!FExactExists || fileName == FName)
+        return true;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    return regularFileIdentity(fileName, device, inode) && device == FDevice && inode == FInode;
 }
 
 } // namespace scribane

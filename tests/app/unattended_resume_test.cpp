@@ -3,11 +3,14 @@
 // the restart document itself, are skipped; every later one is done, and the
 // run ends with 0 when they go well.
 #include "tests/app/unattended_run_fixture.h"
+#include "tests/support/failing_writes.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
 
 #include <signal.h>
+
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,78 @@ TEST_F(UnattendedResume, TheDocumentsNamedAfterTheRestartDocumentAreDone)
     EXPECT_TRUE(text.contains(documents[1] + QStringLiteral(": Note: 1 files skipped, as was the document being processed "
                                                              "when the job stopped: check it")))
         << text.toStdString();
+}
+
+// Names that differ only in letter case are two documents: a resume from
+// "a notes.docx" beside "A notes.docx" (met first) changes only the
+// documents after "a notes.docx"; where no file has the exact name, a name
+// typed in another case still meets the one it names.
+TEST_F(UnattendedResume, AResumeMeetsTheExactNameBesideOneInAnotherCase)
+{
+    struct Case {
+        const char* folder;
+        QStringList files;
+        const char* restart;
+        QStringList changed;
+    };
+    const std::vector<Case> cases = {
+        {"Lettres d'été", {"A notes.docx", "a notes.docx", "b notes.docx"}, "a notes.docx", {"b notes.docx"}},
+        {"Lettres d'été 2", {"A notes.docx", "a notes.docx", "b notes.docx"}, "A notes.docx", {"a notes.docx", "b notes.docx"}},
+        {"Письма", {"A notes.docx", "b notes.docx"}, "a NOTES.docx", {"b notes.docx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString cased = root.filePath(QString::fromUtf8(c.folder));
+        ASSERT_TRUE(QDir().mkpath(cased));
+        for (const QString& name : c.files)
+            ASSERT_TRUE(QFile::copy(copies + QStringLiteral("/Garden club newsletter.docx"), cased + QLatin1Char('/') + name));
+        const QMap<QString, QByteArray> casedBefore = fingerprints(cased);
+        EXPECT_EQ(run({"/F=" + resumingJob(cased + QLatin1Char('/') + QString::fromUtf8(c.restart)), cased, "/G"}), 0)
+            << printed();
+        EXPECT_TRUE(output.startsWith(QStringLiteral("Scribane: %1 documents processed: %1 changed, 0 unchanged, 0 failed; ")
+                                          .arg(c.changed.size())
+                                          .toUtf8()))
+            << printed();
+        const QMap<QString, QByteArray> after = fingerprints(cased);
+        for (const QString& name : c.files)
+            EXPECT_EQ(after.value(name) != casedBefore.value(name), c.changed.contains(name)) << name.toStdString();
+    }
+}
+
+// A restart file that cannot be written (its folder read-only) is a row
+// naming it, the run's other errors count it and the run ends with 2; the
+// restart file of an earlier run, which names another document, stays
+// there, and the row says it must not be used.
+TEST_F(UnattendedResume, ARestartFileThatCannotBeWrittenEndsWithTwoAndARowNamingIt)
+{
+    scribane::testing::ReadOnlyFolder jobs;
+    if (!jobs.available())
+        GTEST_SKIP() << "needs root to mount a file system";
+    const QString job = jobs.filePath(QStringLiteral("colour job.SBJ"));
+    ASSERT_TRUE(QFile::copy(resumingJob(QString()), job));
+    const QString restartFile = job + QStringLiteral(".restart");
+    const QByteArray earlier = "\xEF\xBB\xBF" + documents[2].toUtf8() + "\r\n";
+    {
+        QFile stale(restartFile);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write(earlier);
+    }
+    ASSERT_TRUE(jobs.makeReadOnly());
+    const QString report = root.filePath(QStringLiteral("report.xml"));
+    EXPECT_EQ(run({"/F=" + job, "/REPORT=" + report, documents[0], "/G"}), 2) << printed();
+    EXPECT_FALSE(unchanged(0));
+    EXPECT_TRUE(output.startsWith("Scribane: 1 documents processed: 1 changed, 0 unchanged, 0 failed, 1 other errors; "))
+        << printed();
+    QFile written(report);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << printed();
+    const QString text = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(text.contains(restartFile + QStringLiteral("-The restart file could not be written (Read-only file system)")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("stale, naming an earlier document, and must not be used to resume")))
+        << text.toStdString();
+    QFile left(restartFile);
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), earlier);
 }
 
 // A power cut: the program and its Word host killed while the restart file

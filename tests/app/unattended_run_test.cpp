@@ -507,7 +507,12 @@ TEST_F(UnattendedRun, HelpAndVersionPrintAndEndWithZero)
         for (const char* help : {"--help", "-h", "/?"}) {
             SCOPED_TRACE(std::string(help) + " " + display.toStdString());
             EXPECT_EQ(run({QString::fromLatin1(help)}, variables), 0) << printed();
+            // The exit codes as the README gives them: 2 also for a changed
+            // document with error rows, and for the job's own error rows.
             for (const char* expected : {"/F=", "/G ", "/GS", "/Q ", "/REPORT=", "/svc", "/DEBUG", "Exit codes",
+                                         "a document failed or has error rows (also one it changed)",
+                                         "the job has\n     error rows of its own", "the per-user data could not be written",
+                                         "or the job was stopped", "a settings file\n     that cannot be read or is empty",
                                          "~/.local/share/Quorvel/Scribane/logs/"})
                 EXPECT_TRUE(output.contains(expected)) << expected << "\n" << printed();
         }

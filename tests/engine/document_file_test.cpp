@@ -23,6 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -207,14 +211,103 @@ TEST_F(RestartFile, AJobWithoutSettingsFileWritesNone)
     QDir::setCurrent(before);
 }
 
-TEST_F(RestartFile, AFolderThatCannotBeWrittenDoesNotStopTheJob)
+// A restart file that cannot be written never stops the job, and is never
+// silent: its first failure is one row of the job (of no document) naming
+// the file and why. The file from before names an earlier document, which
+// would mislead a resume: it is removed, or, where it cannot be, the row
+// says it is stale. The file never holds part of a line.
+TEST_F(RestartFile, AFileThatCannotBeWrittenIsARowAndLeavesNoStaleName)
 {
+    struct Case {
+        const char* name;
+        // Where the settings file is, and the failure set up after an
+        // earlier line was written (when `earlier`); false: not available.
+        std::function<bool(QString& settingsFile)> place;
+        std::function<void()> breakWrites;
+        std::function<void()> mendWrites;
+        bool earlier;
+        const char* reason; // what the row gives as the reason
+        const char* ending; // what the row ends with
+        bool staleKept;
+    };
     QTemporaryDir dir;
-    EXPECT_FALSE(write(dir.filePath(QStringLiteral("missing/Jobs.SBJ")), QStringLiteral("/docs/a.docx")));
+    std::optional<testing::FileSizeCap> cap;
+    testing::FullFolder full;
+    testing::ReadOnlyFolder readOnly;
+    const std::vector<Case> cases = {
+        {"its folder is missing",
+         [&](QString& settingsFile) {
+             settingsFile = dir.filePath(QStringLiteral("missing/Jobs.SBJ"));
+             return true;
+         },
+         [] {}, [] {}, false, "No such file or directory", "so it does not name the document the job is in", false},
+        {"a write past the file size limit",
+         [&](QString& settingsFile) {
+             settingsFile = dir.filePath(QStringLiteral("capped/Jobs.SBJ"));
+             return QDir().mkpath(dir.filePath(QStringLiteral("capped")));
+         },
+         [&] { cap.emplace(64); }, [&] { cap.reset(); }, true, "File too large",
+         "; the restart file from before was removed", false},
+        {"a full disk",
+         [&](QString& settingsFile) {
+             settingsFile = full.filePath(QStringLiteral("Jobs.SBJ"));
+             return full.available();
+         },
+         [&] { full.fill(); }, [&] { QFile::remove(full.filePath(QStringLiteral(".filler"))); }, true,
+         "No space left on device", "; the restart file from before was removed", false},
+        {"a read-only folder",
+         [&](QString& settingsFile) {
+             settingsFile = readOnly.filePath(QStringLiteral("Jobs.SBJ"));
+             return readOnly.available();
+         },
+         [&] { ASSERT_TRUE(readOnly.makeReadOnly()); }, [] {}, true, "Read-only file system",
+         "; the restart file there is stale, naming an earlier document, and must not be used to resume", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString settingsFile;
+        if (!c.place(settingsFile)) {
+            std::printf("[  SKIPPED ] %s: needs root to mount a file system\n", c.name);
+            continue;
+        }
+        const QString restartFile = settingsFile + QStringLiteral(".restart");
+        RecordingJobHost caseHost;
+        TDocumentFile caseFile(caseHost);
+        const auto writeLine = [&](const QString& document) {
+            caseFile.setRestartFilename(settingsFile, document);
+            return caseFile.restartFileWritten();
+        };
+        if (c.earlier) {
+            ASSERT_TRUE(writeLine(QStringLiteral("/docs/a.docx")));
+        }
+        c.breakWrites();
+        // Long enough to pass a 64-byte cap.
+        EXPECT_FALSE(writeLine(QStringLiteral("/docs/") + QString(200, QLatin1Char('b'))));
+        c.mendWrites();
+
+        ASSERT_EQ(caseHost.errorRows.size(), 1);
+        const test::RecordedRow& row = caseHost.errorRows[0];
+        EXPECT_EQ(row.fileNumber, 0);
+        EXPECT_EQ(row.fileName, restartFile);
+        EXPECT_EQ(row.text, restartFile + QStringLiteral("-The restart file could not be written (") +
+                                QString::fromUtf8(c.reason) +
+                                QStringLiteral("), so it does not name the document the job is in") +
+                                (QString::fromUtf8(c.ending).startsWith(QLatin1Char(';')) ? QString::fromUtf8(c.ending)
+                                                                                          : QString()));
+        if (c.staleKept) {
+            EXPECT_EQ(readAll(restartFile), QByteArray("\xEF\xBB\xBF/docs/a.docx\r\n"));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(restartFile)) << "a stale restart file was left";
+        }
+        // Nothing half-written beside it.
+        const QStringList left = QDir(QFileInfo(restartFile).path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty() || left == QStringList{QFileInfo(restartFile).fileName()}) << left.join(' ').toStdString();
+    }
 }
 
-// A restart file that cannot be written whole keeps the line it had.
-TEST_F(RestartFile, AWriteThatFailsKeepsTheLastLine)
+// A job's restart file failures are told once; once the disk takes lines
+// again, the file names the document started last.
+TEST_F(RestartFile, ALineWrittenAfterAFailureNamesTheDocumentAgain)
 {
     QTemporaryDir dir;
     const QString settingsFile = dir.filePath(QStringLiteral("Jobs.SBJ"));
@@ -222,8 +315,11 @@ TEST_F(RestartFile, AWriteThatFailsKeepsTheLastLine)
     {
         const testing::FileSizeCap cap(64);
         EXPECT_FALSE(write(settingsFile, QStringLiteral("/docs/") + QString(200, QLatin1Char('b'))));
+        EXPECT_FALSE(write(settingsFile, QStringLiteral("/docs/") + QString(200, QLatin1Char('c'))));
     }
-    EXPECT_EQ(readAll(settingsFile + QStringLiteral(".restart")), QByteArray("\xEF\xBB\xBF/docs/a.docx\r\n"));
+    EXPECT_TRUE(write(settingsFile, QStringLiteral("/docs/c.docx")));
+    EXPECT_EQ(readAll(settingsFile + QStringLiteral(".restart")), QByteArray("\xEF\xBB\xBF/docs/c.docx\r\n"));
+    EXPECT_EQ(host.errorRows.size(), 1);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("Jobs.SBJ.restart")}));
 }
 

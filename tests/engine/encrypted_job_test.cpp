@@ -1,7 +1,8 @@
 // Jobs over documents with a password to open (the fixtures encrypted by
 // LibreOffice and by officecrypto-tool): the job's Password opens them and
-// they are saved encrypted again; a wrong or missing password gives each its
-// error row and leaves it byte for byte as it was.
+// they are saved encrypted again; a wrong or missing password, like an empty
+// file, gives each its error row naming the cause and leaves it byte for
+// byte as it was.
 
 #include "tests/engine/job_fixture.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 
 #include <map>
+#include <vector>
 
 namespace scribane::testing {
 namespace {
@@ -75,28 +77,71 @@ TEST_F(EncryptedJob, TheJobsPasswordOpensThemAndTheyAreSavedEncrypted)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-TEST_F(EncryptedJob, AWrongOrMissingPasswordGivesEachDocumentItsRowAndLeavesItAsItWas)
+// A document Word does not open gets a row that names the cause and is left
+// byte for byte as it was. A document that needs a password, in a job that
+// gives none, says so and names the option that holds it, whether the job
+// tries none (alerts allowed) or its placeholder; a wrong password is
+// Word's own "The password is incorrect."; an empty file says it is empty,
+// and any other file that is no document is Word's "not a Word document".
+TEST_F(EncryptedJob, EachDocumentNotOpenedHasARowNamingTheCause)
 {
-    // A wrong password, and none (the placeholder with alerts off).
-    for (const QString& password : {QStringLiteral("Grusse 42"), QString()}) {
-        SCOPED_TRACE(password.toStdString());
-        const QStringList files = copies(password.isEmpty() ? QStringLiteral("none ") : QStringLiteral("wrong "));
+    const QString needsPassword = QStringLiteral("The document needs a password to open, and the job gives none: put it in "
+                                                 "the job's option \"Password for open\" (Password in the settings file)");
+    struct Case {
+        const char* name;
+        QString password;
+        bool allowAlerts;
+        bool encrypted;     // the two encrypted fixtures, else `content`
+        QByteArray content; // one document of these bytes
+        QString cause;      // the row after "<file>-" (or what it holds)
+        bool causeIsWhole;
+    };
+    const std::vector<Case> cases = {
+        {"no password, alerts off", QString(), false, true, {}, needsPassword, true},
+        {"no password, alerts on", QString(), true, true, {}, needsPassword, true},
+        {"a wrong password", QStringLiteral("Grusse 42"), false, true, {}, QStringLiteral("The password is incorrect."), false},
+        {"an empty file", QString(), false, false, QByteArray(),
+         QStringLiteral("The file is empty (0 bytes), so there is no document in it"), true},
+        {"an empty file, with a password", kPassword, false, false, QByteArray(),
+         QStringLiteral("The file is empty (0 bytes), so there is no document in it"), true},
+        {"a text file", QString(), false, false, QByteArray("plain text, no package"), QStringLiteral("is not a Word document"),
+         false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString prefix = QStringLiteral("%1 ").arg(++round);
+        QStringList files;
+        if (c.encrypted) {
+            files = copies(prefix);
+        } else {
+            files << path(prefix + QStringLiteral("c Пустой отчёт.docx"));
+            writeFile(files.back(), c.content);
+        }
         std::map<QString, FileState> before;
         for (const QString& file : files)
             before[file] = fileState(file);
-        auto settings = job(files, password);
-        settings->SetAllowAlerts(false);
+        auto settings = job(files, c.password);
+        settings->SetAllowAlerts(c.allowAlerts);
         ASSERT_TRUE(runJob(std::move(settings)));
         std::vector<RecordedRow> errors;
         for (const RecordedRow& row : window.rows(TResultList::errors))
             if (files.contains(row.fileName))
                 errors.push_back(row);
-        ASSERT_EQ(errors.size(), 2u);
+        ASSERT_EQ(errors.size(), size_t(files.size()));
         for (size_t i = 0; i < errors.size(); ++i) {
-            EXPECT_EQ(errors[i].fileName, files[int(i)]);
-            EXPECT_TRUE(errors[i].text.contains(QStringLiteral("The password is incorrect."))) << errors[i].text.toStdString();
+            const QString& file = files[int(i)];
+            EXPECT_EQ(errors[i].fileName, file);
+            EXPECT_GT(errors[i].fileNumber, 0);
+            if (c.causeIsWhole) {
+                EXPECT_EQ(errors[i].text, file + QLatin1Char('-') + c.cause);
+            } else {
+                EXPECT_TRUE(errors[i].text.startsWith(file + QLatin1Char('-')) && errors[i].text.contains(c.cause))
+                    << errors[i].text.toStdString();
+            }
             EXPECT_FALSE(errors[i].text.contains(QStringLiteral("zorph")));
         }
+        EXPECT_TRUE(window.rows(TResultList::changed).empty());
         for (const auto& [file, state] : before)
             EXPECT_EQ(fileState(file), state) << file.toStdString();
     }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace scribane::testing {
 namespace {
@@ -73,6 +74,59 @@ TEST_F(ScanQueue, RestartDocumentNeverMetSkipsEveryName)
     EXPECT_EQ(runScan(), QStringList());
     EXPECT_EQ(reporter.errors(), QStringList{"Did not find restart filename [" + restart + "], 3 files skipped"});
 }
+
+// The restart document is the file of exactly the restart name where one
+// exists: a file or folder whose name differs only in letter case is
+// another document, skipped or done like any other. Only where no file has
+// the exact name does a name in another case (as typed) meet it.
+struct RestartNameCase {
+    const char* name;
+    std::vector<const char*> files;
+    const char* restart;
+    std::vector<const char*> taken; // by the resumed job, in its order
+    int skipped;                    // before the restart document
+};
+
+class RestartName : public FileScanTest, public ::testing::WithParamInterface<RestartNameCase> {};
+
+TEST_P(RestartName, MeetsTheExactNameWhereAFileHasIt)
+{
+    const RestartNameCase& c = GetParam();
+    for (const char* file : c.files)
+        makeFile(QString::fromUtf8(file));
+    settings->SetRestartFileName(root + QString::fromUtf8(c.restart));
+    QStringList expected;
+    for (const char* file : c.taken)
+        expected << root + QString::fromUtf8(file);
+    EXPECT_EQ(runScan(), expected);
+    EXPECT_TRUE(reporter.errors().isEmpty()) << reporter.errors().join('\n').toStdString();
+    EXPECT_EQ(reporter.infos(), QStringList{QStringLiteral("Note: %1 files skipped, as was the document being processed "
+                                                           "when the job stopped: check it")
+                                                .arg(c.skipped)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LetterCase, RestartName,
+    ::testing::Values(
+        // A.docx is met before a.docx: each name is its own document.
+        RestartNameCase{"LowerBesideUpper", {"A.docx", "a.docx", "b.docx"}, "a.docx", {"b.docx"}, 1},
+        RestartNameCase{"UpperBesideLower", {"A.docx", "a.docx", "b.docx"}, "A.docx", {"a.docx", "b.docx"}, 0},
+        // Folders that differ only in case: Docs/ is searched before docs/.
+        RestartNameCase{"InLowerFolder",
+                        {"Docs/x.docx", "Docs/y.docx", "docs/x.docx", "docs/y.docx"},
+                        "docs/x.docx",
+                        {"docs/y.docx"},
+                        2},
+        RestartNameCase{"InUpperFolder",
+                        {"Docs/x.docx", "Docs/y.docx", "docs/x.docx", "docs/y.docx"},
+                        "Docs/x.docx",
+                        {"Docs/y.docx", "docs/x.docx", "docs/y.docx"},
+                        0},
+        // No file has the exact name: a name typed in another case meets it.
+        RestartNameCase{"TypedInOtherCase", {"A.docx", "b.docx", "c.docx"}, "B.DOCX", {"c.docx"}, 1},
+        RestartNameCase{"TypedFolderInOtherCase", {"Docs/x.docx", "Docs/y.docx", "z.docx"}, "DOCS/X.docx", {"Docs/y.docx"}, 1},
+        RestartNameCase{"NonLatinTypedInOtherCase", {"Отчёт A.docx", "Отчёт b.docx"}, "Отчёт a.DOCX", {"Отчёт b.docx"}, 0}),
+    [](const ::testing::TestParamInfo<RestartNameCase>& info) { return std::string(info.param.name); });
 
 // A job stopped at any document and resumed from it takes every other
 // document exactly once: the stopped run and the resumed one take names in

@@ -6,6 +6,7 @@
 
 #include "engine/scan/document_queue.h"
 #include "engine/job/email_thread.h"
+#include "engine/replace/replace_answer.h"
 #include "jobmodel/search_line.h"
 #include "officedialogs/word_dialog_arguments.h"
 #include "platform/ole/progid.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 
 #include <csignal>
+#include <vector>
 
 namespace scribane::testing {
 namespace {
@@ -556,6 +558,45 @@ TEST_F(JobRun, TheStopFlagEndsTheJobAsInterrupted)
     EXPECT_EQ(bodyText(b), QStringLiteral("cat\r"));
     EXPECT_TRUE(window.lastStatus().startsWith(QStringLiteral("Interrupted by user. "))) << window.lastStatus().toStdString();
     EXPECT_EQ(window.completed, 1);
+}
+
+// A stopped job's end text counts the documents it took, not those the scan
+// had found: the ones never opened are no processed documents.
+// A stopped job's end text counts the documents it took, not those the scan
+// had found: the ones never opened are no processed documents. Here Escape
+// (cancel) in the replace prompt of one document stops the job, after the
+// documents before it were replaced (or, searching only, counted).
+TEST_F(JobRun, AJobStoppedInThePromptCountsTheDocumentsItProcessed)
+{
+    struct Case {
+        bool justFind;
+        int documents;
+        int stopAt; // the document whose prompt is cancelled
+    };
+    const std::vector<Case> cases = {{false, 10, 7}, {false, 3, 1}, {false, 3, 3}, {true, 10, 7}, {true, 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.justFind ? "search only, " : "replace, ") << "stopped in " << c.stopAt
+                                          << " of " << c.documents);
+        QStringList files;
+        for (int i = 0; i < c.documents; ++i)
+            files << makeDocument(QStringLiteral("Bericht %1 %2 %3 über Farben.docx").arg(c.justFind).arg(c.stopAt).arg(i),
+                                  {QStringLiteral("colour")});
+        auto settings = newSettings(files);
+        settings->justfind = c.justFind;
+        addLine(*settings, QStringLiteral("colour"), QStringLiteral("color")).SetPrompt(true);
+        window.replacePrompt = ScriptedReplacePrompt();
+        window.replacePrompt.answers.assign(size_t(c.stopAt - 1), {raReplace, {}});
+        ASSERT_TRUE(runJob(std::move(settings)));
+        const QString done = c.justFind ? QStringLiteral("contained the search text") : QStringLiteral("changed");
+        EXPECT_EQ(window.lastStatus(), QStringLiteral("Interrupted by user. %1 documents %2 (%3 processed)")
+                                           .arg(c.stopAt - 1)
+                                           .arg(done)
+                                           .arg(c.stopAt));
+        for (int i = 0; i < c.documents; ++i)
+            EXPECT_EQ(bodyText(files[i]), i < c.stopAt - 1 && !c.justFind ? QStringLiteral("color\r") : QStringLiteral("colour\r"))
+                << i;
+        window.flags()->terminated = false;
+    }
 }
 
 TEST_F(JobRun, ACancelledJobNeverTouchesTheUnlinkedWindowAndStillEnds)

@@ -11,6 +11,7 @@
 #include "tests/platform/ole/ole_test_support.h"
 
 #include "docx_fixture.h"
+#include "shape_fixtures.h"
 #include "vba_fixture.h"
 
 #include "jobmodel/search_line.h"
@@ -157,6 +158,7 @@ TEST_F(StringPlaces, RenamedBookmarksKeepTheirSpansAndTheOldNamesGo)
         bool justFind;
         QStringList expected; // after saving and opening again
         int finds;
+        int refusedRows = 0; // rows saying a rename was refused
     };
     const std::vector<Case> cases = {
         {"two bookmarks match", QStringLiteral("old"), QStringLiteral("new"), false,
@@ -167,17 +169,30 @@ TEST_F(StringPlaces, RenamedBookmarksKeepTheirSpansAndTheOldNamesGo)
          {QStringLiteral("keep=brown"), QStringLiteral("old_one=quick"), QStringLiteral("old_two=fox")}, 2},
         {"letter case only: the same bookmark stays", QStringLiteral("keep"), QStringLiteral("KEEP"), false,
          {QStringLiteral("keep=brown"), QStringLiteral("old_one=quick"), QStringLiteral("old_two=fox")}, 1},
+        // Refused: no change counted, a row for each bookmark left as it was.
         {"a name Word refuses: the bookmark stays", QStringLiteral("keep"), QStringLiteral("keep it"), false,
-         {QStringLiteral("keep=brown"), QStringLiteral("old_one=quick"), QStringLiteral("old_two=fox")}, 1},
+         {QStringLiteral("keep=brown"), QStringLiteral("old_one=quick"), QStringLiteral("old_two=fox")}, 0, 1},
+        {"a new name with \"-\" for two bookmarks", QStringLiteral("old"), QStringLiteral("new-"), false,
+         {QStringLiteral("keep=brown"), QStringLiteral("old_one=quick"), QStringLiteral("old_two=fox")}, 0, 2},
+        {"in a search-only job such a name is a find", QStringLiteral("old"), QStringLiteral("new-"), true,
+         {QStringLiteral("keep=brown"), QStringLiteral("old_one=quick"), QStringLiteral("old_two=fox")}, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(DocxBuilder(kBookmarks));
+        job.places.startDocument(false);
+        job.errorFiles.clear();
         job.settings->SearchLines()->Clear();
         job.settings->justfind = c.justFind;
         TSearchLine& renaming = line(c.find, c.replace, liBookmarkNames);
         job.places.searchBookmarks(job.document, renaming);
         EXPECT_EQ(renaming.ChangesCount(), c.finds);
+        EXPECT_EQ(job.fileChanges, c.finds);
+        ASSERT_EQ(job.errorFiles.size(), c.refusedRows) << job.errorFiles.join(QLatin1Char('\n')).toStdString();
+        for (const QString& row : std::as_const(job.errorFiles)) {
+            EXPECT_TRUE(row.startsWith(file + QStringLiteral(" - The bookmark "))) << row.toStdString();
+            EXPECT_TRUE(row.contains(QStringLiteral(" was not renamed to "))) << row.toStdString();
+        }
         job.saveAndClose();
         reopen();
         // Bookmark names are compared ignoring case, as Word compares them.
@@ -186,6 +201,63 @@ TEST_F(StringPlaces, RenamedBookmarksKeepTheirSpansAndTheOldNamesGo)
         got.sort();
         expected.sort();
         EXPECT_EQ(got, expected);
+        job.closeWithoutSaving();
+    }
+}
+
+// A bookmark and the links that name it (their sub-address) are renamed
+// together or not at all: a new name Word refuses leaves the bookmark and
+// the sub-addresses naming it as they were, and counts neither; the rest of
+// a link's address still changes. A name Word takes renames them alike.
+TEST_F(StringPlaces, ABookmarkAndTheLinksNamingItChangeTogetherOrNotAtAll)
+{
+    struct Case {
+        const char* name;
+        QString replace;
+        QString bookmark;         // "name=text" afterwards
+        QString internalAnchor;   // the sub-address of the link to the bookmark
+        QString externalAddress;  // a web address holding the same text
+        QString externalAnchor;   // that link's own sub-address, no bookmark's
+        int changes;
+        int refusedRows;
+    };
+    const std::vector<Case> cases = {
+        {"a name Word takes", QStringLiteral("new"), QStringLiteral("new_one=quick"), QStringLiteral("new_one"),
+         QStringLiteral("http://example.com/new_one.htm"), QStringLiteral("new_one"), 3, 0},
+        {"a name Word refuses", QStringLiteral("new-"), QStringLiteral("old_one=quick"), QStringLiteral("old_one"),
+         QStringLiteral("http://example.com/new-_one.htm"), QStringLiteral("old_one"), 1, 1},
+    };
+    const std::string body =
+        "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"old_one\"/><w:r><w:t>quick</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>"
+        "<w:p><w:hyperlink w:anchor=\"old_one\"><w:r><w:t>to the bookmark</w:t></w:r></w:hyperlink></w:p>"
+        "<w:p><w:hyperlink r:id=\"rIdWeb\" w:anchor=\"old_one\"><w:r><w:t>to the web</w:t></w:r></w:hyperlink></w:p>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file = path(QStringLiteral("linked bookmark.docx"));
+        word::test::writeFile(file, word::test::withRelationships(
+                                        DocxBuilder(body), {{"word/document.xml", "rIdWeb", "hyperlink",
+                                                             "http://example.com/old_one.htm"}}));
+        job.open(file);
+        job.places.startDocument(false);
+        job.errorFiles.clear();
+        job.settings->SearchLines()->Clear();
+        TSearchLine& renaming = job.addLine(QStringLiteral("old"), c.replace);
+        renaming.SetRanges((1 << liBookmarkNames) | (1 << liHyperlinkAddresses));
+        // In the job's order: the line's own places, then the links.
+        job.places.searchBookmarks(job.document, renaming);
+        job.places.searchHyperlinks(job.document);
+        EXPECT_EQ(renaming.ChangesCount(), c.changes);
+        EXPECT_EQ(job.errorFiles.size(), c.refusedRows) << job.errorFiles.join(QLatin1Char('\n')).toStdString();
+        job.saveAndClose();
+        reopen();
+        EXPECT_EQ(bookmarks(), QStringList{c.bookmark});
+        const OleObject links = job.document.getObject(QStringLiteral("Hyperlinks"));
+        ASSERT_EQ(links.get(QStringLiteral("Count")).toInt(), 2);
+        const OleObject internal = links.call(QStringLiteral("Item"), {std::int32_t(1)}).toObject();
+        const OleObject external = links.call(QStringLiteral("Item"), {std::int32_t(2)}).toObject();
+        EXPECT_EQ(internal.get(QStringLiteral("SubAddress")).toString(), c.internalAnchor);
+        EXPECT_EQ(external.get(QStringLiteral("Address")).toString(), c.externalAddress);
+        EXPECT_EQ(external.get(QStringLiteral("SubAddress")).toString(), c.externalAnchor);
         job.closeWithoutSaving();
     }
 }
@@ -539,8 +611,13 @@ TEST_F(StringPlaces, TheCorpusKeepsItsBookmarksAndLockedFields)
     }
     EXPECT_GT(checked, 50);
     // Documents that name no template have nothing in the template place,
-    // also those without a settings part: no row at all.
-    EXPECT_TRUE(job.errorFiles.isEmpty()) << job.errorFiles.join(QLatin1Char('\n')).toStdString();
+    // also those without a settings part: no row for it. The only rows are
+    // for bookmarks whose names other writers made ("-" in them), whose new
+    // names Word refuses: they stay as they were.
+    for (const QString& row : std::as_const(job.errorFiles))
+        EXPECT_TRUE(row.contains(QStringLiteral(" - The bookmark ")) && row.contains(QLatin1Char('-'), Qt::CaseSensitive) &&
+                    row.endsWith(QStringLiteral("Bad bookmark name.")))
+            << row.toStdString();
 }
 
 } // namespace

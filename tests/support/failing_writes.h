@@ -8,6 +8,10 @@
 //  - NoAttributesFolder: a folder on a file system that keeps no extended
 //    attributes, as vfat and many network file systems (root only: a ramfs
 //    is mounted there; `available()` is false otherwise).
+//  - ReadOnlyFolder: a folder on a file system of its own, made read-only
+//    once filled (root only, as FullFolder): a folder the user may not
+//    write, for a process that runs as root and so ignores mode bits. The
+//    mount is seen by the processes the test starts.
 
 #include <QByteArray>
 #include <QDir>
@@ -112,6 +116,41 @@ public:
     bool available() const { return FMounted; }
     QString path() const { return FPath; }
     QString filePath(const QString& name) const { return FPath + QLatin1Char('/') + name; }
+
+private:
+    QTemporaryDir FRoot;
+    QString FPath;
+    bool FMounted = false;
+};
+
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder()
+    {
+        if (::geteuid() != 0 || !FRoot.isValid())
+            return;
+        FPath = FRoot.filePath(QStringLiteral("read-only"));
+        QDir().mkpath(FPath);
+        FMounted = ::mount("tmpfs", QFile::encodeName(FPath).constData(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (FMounted)
+            ::umount2(QFile::encodeName(FPath).constData(), MNT_DETACH);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool available() const { return FMounted; }
+    QString path() const { return FPath; }
+    QString filePath(const QString& name) const { return FPath + QLatin1Char('/') + name; }
+
+    // From now on nothing in the folder can be made, changed or removed.
+    bool makeReadOnly() const
+    {
+        return FMounted &&
+               ::mount(nullptr, QFile::encodeName(FPath).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
 
 private:
     QTemporaryDir FRoot;
