@@ -30,7 +30,7 @@ TFolderListing ListSharePointFolder(TEasySharePoint& sharePoint, const QString& 
     do {
         const platform::RemoteSearchRec& found = search.SearchRec;
         TFolderEntry entry;
-        entry.name = platform::encodePathName(found.Name);
+        entry.name = platform::shownPathName(found.Name);
         entry.kind = (found.Attr & platform::FILE_ATTR_DIRECTORY) ? TFolderEntry::Kind::Folder : TFolderEntry::Kind::File;
         entry.readOnly = (found.Attr & platform::FILE_ATTR_READONLY) != 0;
         entry.lastModified = platform::dateTimeFromFileTime(found.Time).toLocalTime();

@@ -146,6 +146,18 @@ std::optional<NetCredentials> WebDavConnections::credentialsFor(const QString& u
             bestLength = name.size();
         }
     }
+    // Not held by a connection of its own: the server's connection holds
+    // it (a folder above the one connected, or another folder of the same
+    // library), as the server knows one user at a time.
+    if (!best) {
+        const QString server = uncServer(unc).toLower();
+        for (const Connection& connection : d->connections) {
+            if (!server.isEmpty() && uncServer(connection.remoteName).toLower() == server) {
+                best = &connection;
+                break;
+            }
+        }
+    }
     if (!best)
         return std::nullopt;
     return best->credentials;
