@@ -235,8 +235,8 @@ void TGetFilesThread::scanSharePointEntry(const QString& address)
 {
     const qsizetype lastDelimiter = address.lastIndexOf(Delimiter);
     const QString folder = address.left(lastDelimiter + 1);
-    // The last name as written: the listing reads its escapes once.
-    const QString name = address.mid(lastDelimiter + 1);
+    // The last name, escapes read once: the listing matches names.
+    const QString name = platform::decodePathAsWritten(address.mid(lastDelimiter + 1));
     if (name.isEmpty()) {
         scanSharePointFolder(address);
         return;

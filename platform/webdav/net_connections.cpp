@@ -35,8 +35,13 @@ std::uint32_t checkFolder(const QString& remoteName, const QString& userName, co
     WebDavSessionLease session(urlFromUnc(remoteName), userName, password);
     if (!session->isValid())
         return NET_ERROR_INVALID_PARAMETER;
-    const HttpReply reply = session->request("PROPFIND", urlFromUnc(remoteName), "application/xml; charset=utf-8",
-                                            propfindTimesBody(), {{"Depth", "0"}});
+    HttpReply reply = session->request("PROPFIND", urlFromUnc(remoteName), "application/xml; charset=utf-8",
+                                      propfindTimesBody(), {{"Depth", "0"}});
+    // A folder named without its trailing "\" (as an address bar shows it)
+    // is answered with a redirection to its name with one.
+    if (reply.status >= 300 && reply.status < 400 && !remoteName.endsWith(QLatin1Char('\\')))
+        reply = session->request("PROPFIND", urlFromUnc(remoteName + QLatin1Char('\\')),
+                                 "application/xml; charset=utf-8", propfindTimesBody(), {{"Depth", "0"}});
     // A session whose credentials were refused keeps no password.
     if (reply.error != NET_ERROR_SUCCESS)
         session.discard();

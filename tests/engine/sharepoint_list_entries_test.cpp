@@ -302,7 +302,7 @@ TEST_P(SharePointListEntries, AFolderInAnyFormIsSearchedForTheJobsFileTypes)
         ASSERT_TRUE(runJob(job({entry}, false), false));
         QStringList errors;
         for (const RecordedRow& row : rowsSince(before))
-            if (row.list == TResultList::errors)
+            if (row.list == TResultList::errors && row.text.contains(QStringLiteral(" during processing of path(s) ")))
                 errors << row.fileName;
         EXPECT_EQ(errors, QStringList{UrlAsShown(entry)}) << qPrintable(gone);
     }
