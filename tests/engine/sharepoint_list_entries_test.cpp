@@ -125,6 +125,17 @@ protected:
         return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
     }
 
+    // The changed documents and the error rows ("name|text") since `before`.
+    void changedAndErrorRowsSince(std::size_t before, QStringList* changed, QStringList* errors) const
+    {
+        for (const RecordedRow& row : rowsSince(before)) {
+            if (row.list == TResultList::changed && !row.child)
+                *changed << row.fileName;
+            if (row.list == TResultList::errors)
+                *errors << row.fileName + QLatin1Char('|') + row.text;
+        }
+    }
+
     static std::map<QString, std::unique_ptr<test::DavTestServer>> servers;
     test::DavTestServer* server = nullptr;
     std::shared_ptr<ISharePointFactory> previousFactory;
@@ -153,12 +164,7 @@ TEST_P(SharePointListEntries, EitherSpellingOfAnAddressNamesTheSameDocument)
             ASSERT_TRUE(runJob(job(entries, fromListFile), false));
             QStringList changed;
             QStringList errors;
-            for (const RecordedRow& row : rowsSince(before)) {
-                if (row.list == TResultList::changed && !row.child)
-                    changed << row.fileName;
-                if (row.list == TResultList::errors)
-                    errors << row.fileName + QLatin1Char('|') + row.text;
-            }
+            changedAndErrorRowsSince(before, &changed, &errors);
             EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
             EXPECT_EQ(changed.size(), names.size()) << qPrintable(changed.join(QLatin1Char('\n')));
             for (const QString& name : names) {
@@ -254,12 +260,7 @@ TEST_P(SharePointListEntries, AFolderInAnyFormIsSearchedForTheJobsFileTypes)
             ASSERT_TRUE(runJob(std::move(settings), false));
             QStringList changed;
             QStringList errors;
-            for (const RecordedRow& row : rowsSince(before)) {
-                if (row.list == TResultList::changed && !row.child)
-                    changed << row.fileName;
-                if (row.list == TResultList::errors)
-                    errors << row.fileName + QLatin1Char('|') + row.text;
-            }
+            changedAndErrorRowsSince(before, &changed, &errors);
             EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
             changed.sort();
             if (!expected.count(subFolders)) {
