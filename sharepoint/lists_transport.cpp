@@ -1,9 +1,10 @@
 #include "sharepoint/lists_transport.h"
 
-#include "platform/webdav/net_connections.h"
 #include "platform/webdav/net_errors.h"
 #include "platform/webdav/webdav_session_pool.h"
 #include "sharepoint/sharepoint.h"
+#include "sharepoint/url_credentials.h"
+#include "sharepoint/url_log_on.h"
 
 namespace scribane {
 
@@ -18,11 +19,10 @@ TListsReply TWebDavListsTransport::post(const QString& serviceUrl, const QByteAr
     QString userName = FUserName;
     QString password = FPassword;
     if (password.isEmpty()) {
-        // The log-on made for the library's files serves its service too.
-        if (const auto held = platform::NetConnections().credentialsFor(TSharePoint::GetUNCFromURL(serviceUrl));
-            held && (userName.isEmpty() || held->userName == userName)) {
-            userName = held->userName;
-            password = held->password;
+        // The log-on found for the library's files serves its service too.
+        if (const TUrlLogOn logOn = FindUrlLogOn(UrlWithCredentials(serviceUrl, userName, QString())); logOn.found()) {
+            userName = logOn.userName;
+            password = logOn.password;
         }
     }
     // The run's session to the server: the challenge its files taught goes

@@ -1,6 +1,7 @@
 #include "sharepoint/url_credentials.h"
 
 #include "platform/rtl/exception.h"
+#include "platform/webdav/remote_path.h"
 #include "sharepoint/sharepoint.h"
 
 #include <QUrl>
@@ -102,6 +103,18 @@ QString UrlWithCredentials(const QString& url, const QString& userName, const QS
         credentials += QLatin1Char('@');
     }
     return parts.protocol + credentials + parts.hostAndPort + parts.rest;
+}
+
+QString UrlAsShown(const QString& url)
+{
+    if (url.isEmpty())
+        return QString();
+    const AddressParts parts = split(url);
+    const qsizetype query = parts.rest.indexOf(QLatin1Char('?'));
+    const QString path = query < 0 ? parts.rest : parts.rest.left(query);
+    const QString parameters = query < 0 ? QString() : parts.rest.mid(query);
+    return parts.protocol + (parts.userInfo.isEmpty() ? QString() : parts.userInfo + QLatin1Char('@')) +
+           parts.hostAndPort + (path.isEmpty() ? QString() : platform::shownPathAsWritten(path)) + parameters;
 }
 
 } // namespace scribane

@@ -22,4 +22,13 @@ QString UrlNoCredentials(const QString& url);
 // password is empty, nothing when the user name is empty.
 QString UrlWithCredentials(const QString& url, const QString& userName, const QString& password);
 
+// The address in the one form it is shown and queued in, as a browser's
+// address bar shows it: user information, host and port as written (a
+// default port dropped), every name of the path decoded but for what would
+// read otherwise (platform/webdav/remote_path.h, shownPathName),
+// parameters kept, bookmark dropped. "Shared%20Documents/a%20b.docx" and
+// "Shared Documents/a b.docx" give the same text. Raises as
+// UrlNoCredentials does.
+QString UrlAsShown(const QString& url);
+
 } // namespace scribane

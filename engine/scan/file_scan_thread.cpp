@@ -18,6 +18,7 @@
 #include "sharepoint/easy_sharepoint.h"
 #include "sharepoint/sharepoint_path.h"
 #include "sharepoint/url_credentials.h"
+#include "sharepoint/url_log_on.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -176,8 +177,11 @@ void TGetFilesThread::scanFolders()
     const QString startFolder = FSettings.StartFolder();
     DefaultLogger()->logDebug(QStringLiteral("search will be done in: ") + quoted(startFolder));
     QString folder = startFolder;
-    if (IsSharePointPath(startFolder) && !useSharePointStartFolder(startFolder, &folder))
-        return;
+    if (IsSharePointPath(startFolder)) {
+        if (!useSharePointStartFolder(startFolder, &folder))
+            return;
+        folder = UrlAsShown(folder);
+    }
     const QString start = withDelimiter(folder);
     TFolderScan folderScan;
     folderScan.notFoundFileSpecs = FSettings.FileType().split(QLatin1Char(';'));
@@ -212,7 +216,7 @@ void TGetFilesThread::scanList(const QStringList& entries)
         if (IsSharePointPath(entry)) {
             // An address keeps its "//": it is split, never cleaned as a path.
             QString address;
-            if (logOnToLibrary(entry, &address))
+            if (logOnToLibrary(UrlAsShown(entry), &address))
                 scanSharePointEntry(address);
             continue;
         }
@@ -231,19 +235,80 @@ void TGetFilesThread::scanSharePointEntry(const QString& address)
 {
     const qsizetype lastDelimiter = address.lastIndexOf(Delimiter);
     const QString folder = address.left(lastDelimiter + 1);
-    // The name as written, escapes read once: the listing matches names.
+    // The last name, escapes read once: the listing matches names.
     const QString name = platform::decodePathAsWritten(address.mid(lastDelimiter + 1));
-    const int matchedBefore = FListMatches;
-    TFolderListing ownListing;
-    followTree(folder, name, &ownListing);
-    if (Terminated() || FListMatches != matchedBefore || name.isEmpty() || hasWildcard(name) ||
-        name.contains(QLatin1Char(';')))
+    if (name.isEmpty()) {
+        scanSharePointFolder(address);
         return;
-    const bool failed =
-        ownListing.error != platform::ERROR_SUCCESS && ownListing.error != platform::ERROR_FILE_NOT_FOUND;
-    const QString why = failed && !ownListing.errorText.isEmpty()
-                            ? ownListing.errorText
-                            : platform::windowsErrorText(platform::ERROR_FILE_NOT_FOUND);
+    }
+    if (hasWildcard(name) || name.contains(QLatin1Char(';'))) {
+        TFolderListing ownListing;
+        followTree(folder, name, &ownListing);
+        if (!Terminated() && ownListing.error != platform::ERROR_SUCCESS &&
+            ownListing.error != platform::ERROR_FILE_NOT_FOUND)
+            reportUnusableEntry(address, ownListing);
+        return;
+    }
+    // One name: a document, or a folder written as an address bar shows
+    // it. The folder above says which, listed with the address's log-on.
+    const TFolderListing named = listFolder(folder, name);
+    if (Terminated())
+        return;
+    for (const TFolderEntry& entry : named.entries) {
+        if (entry.kind == TFolderEntry::Kind::Folder) {
+            scanSharePointFolder(folder + entry.name + Delimiter);
+            return;
+        }
+    }
+    if (named.error != platform::ERROR_SUCCESS && named.error != platform::ERROR_FILE_NOT_FOUND) {
+        // The folder above may be closed to the user: the address itself
+        // may still be a folder.
+        const TFolderListing asFolder = listFolder(address + Delimiter, QStringLiteral("*"));
+        if (!Terminated() && (asFolder.error == platform::ERROR_SUCCESS ||
+                              asFolder.error == platform::ERROR_FILE_NOT_FOUND)) {
+            scanSharePointFolder(address + Delimiter);
+            return;
+        }
+    }
+    const int matchedBefore = FListMatches;
+    if (!FSettings.Search_Subdir() && named.error == platform::ERROR_SUCCESS) {
+        for (const TFolderEntry& entry : named.entries) {
+            if (Terminated())
+                return;
+            if (entry.kind == TFolderEntry::Kind::File)
+                ++FListMatches;
+            offerEntry(folder, entry, true);
+        }
+        reportFoldersStatus();
+    } else if (FSettings.Search_Subdir()) {
+        followTree(folder, name);
+    }
+    if (Terminated() || FListMatches != matchedBefore)
+        return;
+    // Not there: said plainly; any other failure with what the listing
+    // collected.
+    TFolderListing missing = named;
+    if (missing.error == platform::ERROR_SUCCESS || missing.error == platform::ERROR_FILE_NOT_FOUND) {
+        missing.error = platform::ERROR_FILE_NOT_FOUND;
+        missing.errorText = platform::windowsErrorText(platform::ERROR_FILE_NOT_FOUND);
+    }
+    reportUnusableEntry(address, missing);
+}
+
+void TGetFilesThread::scanSharePointFolder(const QString& folder)
+{
+    TFolderListing ownListing;
+    followTree(folder, FSettings.FileType(), &ownListing);
+    // A folder that holds none of the job's documents was looked at; one
+    // that could not be listed (not there, refused, not reached) was not.
+    if (!Terminated() && ownListing.error != platform::ERROR_SUCCESS &&
+        ownListing.error != platform::ERROR_FILE_NOT_FOUND)
+        reportUnusableEntry(folder, ownListing);
+}
+
+void TGetFilesThread::reportUnusableEntry(const QString& address, const TFolderListing& listing)
+{
+    const QString why = listing.errorText.isEmpty() ? platform::windowsErrorText(listing.error) : listing.errorText;
     FParent.addScanError(Format(QStringLiteral("Error %s during processing of path(s) %s"), {why, address}), address);
 }
 
@@ -489,9 +554,9 @@ QString TGetFilesThread::listingAddress(const QString& folder) const
 {
     if (FStartFolderUnc.isEmpty() || !folder.startsWith(FStartFolderAddress))
         return folder;
-    // The names below the start folder are percent-encoded once, as the
-    // segments of a UNC name are.
-    const QString below = folder.mid(FStartFolderAddress.size());
+    // The names below the start folder are shown; a UNC name holds them
+    // percent-encoded once.
+    const QString below = platform::encodedPathAsWritten(folder.mid(FStartFolderAddress.size())).mid(1);
     return UncFolderAddress(FStartFolderUnc + QString(below).replace(Delimiter, QLatin1Char('\\')),
                             FStartFolderUser);
 }
@@ -506,7 +571,7 @@ bool TGetFilesThread::useSharePointStartFolder(const QString& address, QString* 
     const QString unc = FSettings.ActualStartFolder();
     if (platform::isUncName(unc)) {
         FStartFolderUnc = unc.endsWith(QLatin1Char('\\')) ? unc : unc + QLatin1Char('\\');
-        FStartFolderAddress = withDelimiter(*withoutPassword);
+        FStartFolderAddress = withDelimiter(UrlAsShown(*withoutPassword));
         UrlNoCredentials(*withoutPassword, &FStartFolderUser, nullptr);
     }
     // Finds the library's log-on made; when it was not, tries once more
@@ -552,13 +617,21 @@ bool TGetFilesThread::providePassword(const QString& address, QString* withoutPa
 bool TGetFilesThread::logOn(const QString& address, const QString& shown)
 {
     QString userName;
-    UrlNoCredentials(address, &userName, nullptr);
-    // An address without user name is read as it is (a library open to all).
-    if (userName.isEmpty())
-        return true;
+    const QString bare = UrlNoCredentials(address, &userName, nullptr);
+    QString logOnAddress = address;
+    if (userName.isEmpty()) {
+        // An address naming nobody logs on as the log-on found for it says
+        // (its server's log-on of this run, the ~/.netrc entry for its
+        // host); without one it is read as it is (a Kerberos ticket, a
+        // library open to all).
+        const TUrlLogOn found = FindUrlLogOn(bare);
+        if (!found.found())
+            return true;
+        logOnAddress = UrlWithCredentials(bare, found.userName, found.password);
+    }
     if (!FSharePoint)
         makeSharePoint();
-    FSharePoint->SetWorkingUrl(address, true, TErrorBehavior::ebShowMessage);
+    FSharePoint->SetWorkingUrl(logOnAddress, true, TErrorBehavior::ebShowMessage);
     const bool ok = FSharePoint->Auth(TErrorBehavior::ebDefault, false);
     if (!ok)
         FParent.addScanError(Format(QStringLiteral("Error %s during processing of path(s) %s"),

@@ -99,11 +99,18 @@ private:
     // listings matched in FListMatches; `ownListing`, when given, receives
     // the folder's own listing of the last mask.
     void followTree(const QString& prependPath, const QString& filespec, TFolderListing* ownListing = nullptr);
-    // A SharePoint entry of the list: its address is split into the folder
-    // as written and the document's name, decoded once (a browser copies
-    // "Shared%20Documents/Report%202024.docx"). An entry naming one
-    // document that is not there gets an error row.
+    // A SharePoint entry of the list (its address in the shown form): a
+    // folder, with or without its trailing "/", is searched for the job's
+    // file types as a local folder is; a name with wildcards or masks is
+    // searched for them; a document is queued. What the last name is, the
+    // listing of the folder above says. An entry that cannot be used (not
+    // there, refused, not reached) gets an error row named for it.
     void scanSharePointEntry(const QString& address);
+    // A SharePoint folder of the list (ending with "/"), searched for the
+    // job's file types; an error row when it cannot be listed.
+    void scanSharePointFolder(const QString& folder);
+    // The error row of a list entry the scan could not use.
+    void reportUnusableEntry(const QString& address, const TFolderListing& listing);
     // Queues a listed entry unless it is no document of the job; a read-only
     // file in a replace job without the read-only option gets an error row.
     // The program's own backup copies and temporary files are never

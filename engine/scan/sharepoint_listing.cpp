@@ -5,6 +5,8 @@
 #include "platform/webdav/remote_path.h"
 #include "platform/webdav/webdav_files.h"
 #include "sharepoint/easy_sharepoint.h"
+#include "sharepoint/url_credentials.h"
+#include "sharepoint/url_log_on.h"
 
 
 #include <algorithm>
@@ -14,7 +16,13 @@ namespace scribane {
 TFolderListing ListSharePointFolder(TEasySharePoint& sharePoint, const QString& folderUrl, const QString& mask)
 {
     TFolderListing listing;
-    sharePoint.SetWorkingUrl(folderUrl, true, TErrorBehavior::ebShowMessage);
+    // Listed with the log-on found for the folder, as its documents are
+    // read: an address naming nobody takes its server's log-on of this run.
+    const TUrlLogOn logOn = FindUrlLogOn(folderUrl);
+    sharePoint.SetWorkingUrl(logOn.found() ? UrlWithCredentials(UrlNoCredentials(folderUrl), logOn.userName,
+                                                                logOn.password)
+                                           : folderUrl,
+                             true, TErrorBehavior::ebShowMessage);
     TSharePointSearchRec search;
     const int attributes = platform::FILE_ATTR_DIRECTORY | platform::FILE_ATTR_READONLY | platform::FILE_ATTR_NORMAL;
     if (!sharePoint.FindFirst(mask, attributes, search, TErrorBehavior::ebDefault)) {
@@ -30,7 +38,7 @@ TFolderListing ListSharePointFolder(TEasySharePoint& sharePoint, const QString& 
     do {
         const platform::RemoteSearchRec& found = search.SearchRec;
         TFolderEntry entry;
-        entry.name = platform::encodePathName(found.Name);
+        entry.name = platform::shownPathName(found.Name);
         entry.kind = (found.Attr & platform::FILE_ATTR_DIRECTORY) ? TFolderEntry::Kind::Folder : TFolderEntry::Kind::File;
         entry.readOnly = (found.Attr & platform::FILE_ATTR_READONLY) != 0;
         entry.lastModified = platform::dateTimeFromFileTime(found.Time).toLocalTime();

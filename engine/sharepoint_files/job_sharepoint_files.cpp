@@ -1,12 +1,11 @@
 #include "engine/sharepoint_files/job_sharepoint_files.h"
 
-#include "foundation/files/environment.h"
 #include "foundation/logging/logging.h"
 #include "foundation/threads/thread_sync.h"
-#include "platform/secrets/netrc.h"
 #include "platform/webdav/remote_path.h"
 #include "platform/webdav/net_connections.h"
 #include "platform/webdav/net_errors.h"
+#include "platform/webdav/unc_names.h"
 #include "engine/scan/document_queue.h"
 #include "foundation/text/format.h"
 #include "foundation/text/ansi_text_file.h"
@@ -16,6 +15,8 @@
 #include "sharepoint/easy_sharepoint.h"
 #include "sharepoint/sharepoint_path.h"
 #include "sharepoint/url_credentials.h"
+
+#include <QSet>
 
 namespace scribane {
 
@@ -36,25 +37,26 @@ TJobSharePointFiles::TJobSharePointFiles(IScanReporter* reporter, bool interacti
 
 TJobSharePointFiles::~TJobSharePointFiles() = default;
 
-bool KnownSharePointLogOn(const QString& urlNoCredentials, QString* userName, QString* password)
+namespace {
+
+// The log-on found for the address, into the caller's user name and
+// password; false when none is found.
+bool findLogOn(const QString& urlNoCredentials, QString* userName, QString* password)
 {
-    if (const auto held = platform::NetConnections().credentialsFor(UncFromUrl(urlNoCredentials));
-        held && !held->password.isEmpty() && (userName->isEmpty() || *userName == held->userName)) {
-        *userName = held->userName;
-        *password = held->password;
-        return true;
-    }
-    if (const auto kept = RememberedUrlPassword(urlNoCredentials, *userName); kept && !kept->isEmpty()) {
-        *password = *kept;
-        return true;
-    }
-    return false;
+    const TUrlLogOn logOn = FindUrlLogOn(UrlWithCredentials(urlNoCredentials, *userName, QString()));
+    if (!logOn.found())
+        return false;
+    *userName = logOn.userName;
+    *password = logOn.password;
+    return true;
 }
+
+} // namespace
 
 bool AskSharePointLogOn(const QString& urlNoCredentials, QString* userName, QString* password)
 {
-    // The log-on of this run for the library answers without asking.
-    if (KnownSharePointLogOn(urlNoCredentials, userName, password))
+    // A log-on found for the address answers without asking.
+    if (findLogOn(urlNoCredentials, userName, password))
         return true;
     bool ok = false;
     const QString address = UrlWithCredentials(urlNoCredentials, *userName, QString());
@@ -100,9 +102,9 @@ QStringList sharePointAddressesOf(const TSettingsBaseWithList& job)
     return addresses;
 }
 
-// The user named in `address` when no password for it is to be had (none in
-// the address, none kept for the run or in the secret store, none held by a
-// log-on of this run); else empty.
+// The user named in `address` when no password for it is to be had but
+// from ~/.netrc (none in the address, none kept for the run or in the
+// secret store, none held by a log-on of this run); else empty.
 QString userWithoutPassword(const QString& address, QString* bare)
 {
     QString userName;
@@ -114,6 +116,22 @@ QString userWithoutPassword(const QString& address, QString* bare)
         held && held->userName == userName && !held->password.isEmpty())
         return QString();
     return userName;
+}
+
+// Whether the server of `bare` (an address naming nobody) refuses it
+// without a log-on; `reason` gets the server's refusal.
+bool refusedWithoutLogOn(const QString& bare, QString* reason)
+{
+    const std::unique_ptr<TEasySharePoint> probe =
+        SharePointFactory().createSharePoint({bare, true, TErrorBehavior::ebIgnore, false, false});
+    if (!probe || probe->GetFileDate(nullptr, nullptr, nullptr, TErrorBehavior::ebDefault))
+        return false;
+    if (probe->LastOSError() != platform::NET_ERROR_LOGON_FAILURE)
+        return false;
+    *reason = platform::netFailureReason(platform::NET_ERROR_LOGON_FAILURE);
+    if (reason->isEmpty())
+        *reason = probe->GetErrors();
+    return true;
 }
 
 } // namespace
@@ -133,41 +151,59 @@ void CheckUnattendedSharePointLogOns(const TSettingsBaseWithList& job)
 {
     UseJobSharePointPassword(job);
     const QString netrc = NetrcFileName();
+    // The servers that answered an address naming nobody without a log-on.
+    QSet<QString> openServers;
     for (const QString& address : sharePointAddressesOf(job)) {
-        QString bare;
-        const QString userName = userWithoutPassword(address, &bare);
-        if (userName.isEmpty())
-            continue;
+        QString userName;
+        const QString bare = UrlNoCredentials(address, &userName, nullptr);
         const QString host = platform::RemotePath::fromUrl(bare).host();
-        const platform::NetrcAnswer kept = platform::ReadNetrcPassword(netrc, host, userName);
-        if (kept.password && !kept.password->isEmpty()) {
-            DefaultLogger()->logInfo(QStringLiteral("The password of %s on %s is taken from %s"),
-                                     {userName, host, netrc});
-            RememberUrlPassword(bare, userName, *kept.password);
+        const TUrlLogOn logOn = FindUrlLogOn(address);
+        if (logOn.found()) {
+            if (logOn.fromNetrc)
+                DefaultLogger()->logInfo(QStringLiteral("The password of %s on %s is taken from %s"),
+                                         {logOn.userName, host, netrc});
             continue;
         }
-        const QString shown = UrlWithCredentials(bare, userName, QString());
-        if (!kept.refusal.isEmpty())
-            throw Exception(Format(QStringLiteral("The SharePoint address %s needs the password of %s, and %s."),
-                                   {shown, userName, kept.refusal}));
+        if (!userName.isEmpty()) {
+            const QString shown = UrlWithCredentials(bare, userName, QString());
+            if (!logOn.netrcRefusal.isEmpty())
+                throw Exception(Format(QStringLiteral("The SharePoint address %s needs the password of %s, and %s."),
+                                       {shown, userName, logOn.netrcRefusal}));
+            throw Exception(Format(
+                QStringLiteral("The SharePoint address %s needs the password of %s, and a job run from the command "
+                               "line cannot ask for it. Run the job once in the window and give the password in the "
+                               "log-in dialog: it is then kept in the desktop's Secret Service for later runs. Where "
+                               "no Secret Service answers (cron, no desktop), put it in %s as a line \"machine %s "
+                               "login %s password PASSWORD\", the file readable by you alone (chmod 600)."),
+                {shown, userName, netrc, host, userName}));
+        }
+        // Naming nobody, the address is reached as it is (a Kerberos ticket,
+        // a library open to all), unless its server refuses that.
+        const QString server = platform::uncServer(UncFromUrl(bare)).toLower();
+        if (openServers.contains(server))
+            continue;
+        QString reason;
+        if (!refusedWithoutLogOn(bare, &reason)) {
+            openServers.insert(server);
+            continue;
+        }
+        const QString shown = UrlAsShown(bare);
+        const QString netrcSays =
+            logOn.netrcRefusal.isEmpty() ? QString() : QStringLiteral(" (") + logOn.netrcRefusal + QLatin1Char(')');
         throw Exception(Format(
-            QStringLiteral("The SharePoint address %s needs the password of %s, and a job run from the command line "
-                           "cannot ask for it. Run the job once in the window and give the password in the log-in "
-                           "dialog: it is then kept in the desktop's Secret Service for later runs. Where no Secret "
-                           "Service answers (cron, no desktop), put it in %s as a line \"machine %s login %s "
-                           "password PASSWORD\", the file readable by you alone (chmod 600)."),
-            {shown, userName, netrc, host, userName}));
+            QStringLiteral("The SharePoint address %s names no user, and its server asks for a log-on: %s. A job run "
+                           "from the command line cannot ask for one. Either name the user in the address (%s), its "
+                           "password kept in the desktop's Secret Service (give it once in the log-in dialog of a run "
+                           "in the window) or in %s, or put a line \"machine %s login USER password PASSWORD\" in "
+                           "%s%s; the file readable by you alone (chmod 600)."),
+            {shown, reason, UrlWithCredentials(shown, QStringLiteral("USER"), QString()), netrc, host, netrc,
+             netrcSays}));
     }
-}
-
-QString NetrcFileName()
-{
-    return environment()->variable(QStringLiteral("HOME")) + QStringLiteral("/.netrc");
 }
 
 bool TJobSharePointFiles::knownLogin(const QString& urlNoCredentials, QString* userName, QString* password)
 {
-    return KnownSharePointLogOn(urlNoCredentials, userName, password);
+    return findLogOn(urlNoCredentials, userName, password);
 }
 
 bool TJobSharePointFiles::askLogin(const QString& urlNoCredentials, QString* userName, QString* password)

@@ -7,6 +7,7 @@
 // service mode).
 
 #include "engine/sharepoint_files/sharepoint_files.h"
+#include "sharepoint/url_log_on.h"
 
 #include <memory>
 
@@ -14,15 +15,10 @@ namespace scribane {
 
 class TEasySharePoint;
 
-// The password for `urlNoCredentials` known without asking: that of the
-// log-on of this run that holds the library (its user name too, when
-// `userName` is empty), else the one kept for the user named. False when
-// none is known.
-bool KnownSharePointLogOn(const QString& urlNoCredentials, QString* userName, QString* password);
-
-// The user name and password for `urlNoCredentials`: those of the log-on of
-// this run that holds the library, else the log-in dialog's (shown in the
-// main thread, the calling thread waiting). False when the user cancels.
+// The user name and password for `urlNoCredentials`: the log-on found for
+// it (sharepoint/url_log_on.h; its user name too, when `userName` is
+// empty), else the log-in dialog's (shown in the main thread, the calling
+// thread waiting). False when the user cancels.
 bool AskSharePointLogOn(const QString& urlNoCredentials, QString* userName, QString* password);
 
 class TSettingsBaseWithList;
@@ -33,17 +29,16 @@ class IScanReporter;
 void ShowSharePointWorkIn(TEasySharePoint& sharePoint, IScanReporter& reporter);
 
 // For a job that runs with nobody to ask, each of its SharePoint addresses
-// (the start folder it scans, the entries of its list of files) that names a
-// user: the password is the address's, else the one kept for this run or in
-// the desktop's Secret Service, else the one a log-on of this run holds,
-// else a SharePointPassword read from an older settings file, else the
-// user's ~/.netrc entry for the host (kept for the run). Raises, with the
-// text the run ends with, when none gives it, saying where to put it; a
-// ~/.netrc that others may read is not used and the text says so.
+// (the start folder it scans, the entries of its list of files): the
+// log-on is found as everywhere (sharepoint/url_log_on.h), a
+// SharePointPassword read from an older settings file serving a user named
+// where nothing else does. Raises, with the text the run ends with, saying
+// where to put a log-on, when an address names a user whose password is
+// nowhere, and when an address names nobody, ~/.netrc has no entry for its
+// host and the server asks for a log-on the run cannot give (it is asked
+// once per server); a ~/.netrc that others may read is not used and the
+// text says so.
 void CheckUnattendedSharePointLogOns(const TSettingsBaseWithList& job);
-
-// The user's netrc file: $HOME/.netrc.
-QString NetrcFileName();
 
 // Keeps a job's SharePointPassword (read from a settings file of an earlier
 // version) for this run for each of its SharePoint addresses that names a

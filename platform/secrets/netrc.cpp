@@ -63,6 +63,7 @@ NetrcAnswer ReadNetrcPassword(const QString& fileName, const QString& host, cons
         return answer;
     const QStringList tokens = tokensOf(QString::fromUtf8(file.readAll()));
     std::optional<QString> fallback;
+    QString fallbackLogin;
     // One entry at a time: its host (empty for "default"), login, password.
     bool inEntry = false;
     bool isDefault = false;
@@ -70,14 +71,17 @@ NetrcAnswer ReadNetrcPassword(const QString& fileName, const QString& host, cons
     QString entryLogin;
     std::optional<QString> entryPassword;
     const auto closeEntry = [&]() -> bool {
-        if (!inEntry || !entryPassword || entryLogin != login)
+        if (!inEntry || !entryPassword || (!login.isEmpty() && entryLogin != login) || entryLogin.isEmpty())
             return false;
         if (!isDefault && entryHost.compare(host, Qt::CaseInsensitive) == 0) {
             answer.password = entryPassword;
+            answer.login = entryLogin;
             return true;
         }
-        if (isDefault && !fallback)
+        if (isDefault && !fallback) {
             fallback = entryPassword;
+            fallbackLogin = entryLogin;
+        }
         return false;
     };
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -103,8 +107,10 @@ NetrcAnswer ReadNetrcPassword(const QString& fileName, const QString& host, cons
             ++i;
         }
     }
-    if (!closeEntry())
+    if (!closeEntry() && fallback) {
         answer.password = fallback;
+        answer.login = fallbackLogin;
+    }
     return answer;
 }
 

@@ -15,6 +15,8 @@ namespace scribane::platform {
 struct NetrcAnswer {
     // The password for the host and user; none when the file has none.
     std::optional<QString> password;
+    // The login of the entry that gave the password.
+    QString login;
     // Why the file was not read (it may be read by others); empty when it
     // was read or is not there.
     QString refusal;
@@ -22,7 +24,9 @@ struct NetrcAnswer {
 
 // The password `fileName` keeps for `login` on `host` (host names compared
 // without regard to case): the first "machine" entry of that host and
-// login, else a "default" entry with that login.
+// login, else a "default" entry with that login. An empty `login` takes the
+// first entry of the host whatever its login, else the "default" entry, as
+// curl does for an address that names no user.
 NetrcAnswer ReadNetrcPassword(const QString& fileName, const QString& host, const QString& login);
 
 } // namespace scribane::platform

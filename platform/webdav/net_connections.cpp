@@ -35,8 +35,13 @@ std::uint32_t checkFolder(const QString& remoteName, const QString& userName, co
     WebDavSessionLease session(urlFromUnc(remoteName), userName, password);
     if (!session->isValid())
         return NET_ERROR_INVALID_PARAMETER;
-    const HttpReply reply = session->request("PROPFIND", urlFromUnc(remoteName), "application/xml; charset=utf-8",
-                                            propfindTimesBody(), {{"Depth", "0"}});
+    HttpReply reply = session->request("PROPFIND", urlFromUnc(remoteName), "application/xml; charset=utf-8",
+                                      propfindTimesBody(), {{"Depth", "0"}});
+    // A folder named without its trailing "\" (as an address bar shows it)
+    // is answered with a redirection to its name with one.
+    if (reply.status >= 300 && reply.status < 400 && !remoteName.endsWith(QLatin1Char('\\')))
+        reply = session->request("PROPFIND", urlFromUnc(remoteName + QLatin1Char('\\')),
+                                 "application/xml; charset=utf-8", propfindTimesBody(), {{"Depth", "0"}});
     // A session whose credentials were refused keeps no password.
     if (reply.error != NET_ERROR_SUCCESS)
         session.discard();
@@ -144,6 +149,18 @@ std::optional<NetCredentials> WebDavConnections::credentialsFor(const QString& u
         if (holds && name.size() > bestLength) {
             best = &connection;
             bestLength = name.size();
+        }
+    }
+    // Not held by a connection of its own: the server's connection holds
+    // it (a folder above the one connected, or another folder of the same
+    // library), as the server knows one user at a time.
+    if (!best) {
+        const QString server = uncServer(unc).toLower();
+        for (const Connection& connection : d->connections) {
+            if (!server.isEmpty() && uncServer(connection.remoteName).toLower() == server) {
+                best = &connection;
+                break;
+            }
         }
     }
     if (!best)

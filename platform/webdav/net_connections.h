@@ -43,9 +43,10 @@ public:
     virtual std::uint32_t getUser(const QString& name, QString* userName) = 0;
     virtual std::uint32_t cancelConnection(const QString& name, std::uint32_t flags, bool force) = 0;
     virtual std::uint32_t enumConnections(QStringList* remoteNames) = 0;
-    // The credentials of the connection holding `unc` (the connection whose
-    // name is `unc` or its nearest connected parent); none when no
-    // connection holds it.
+    // The credentials of the connection holding `unc`: the connection whose
+    // name is `unc` or its nearest connected parent, else the connection of
+    // its server (a folder below `unc` or beside it: a server has one user
+    // at a time); none when its server has no connection.
     virtual std::optional<NetCredentials> credentialsFor(const QString& unc) = 0;
 };
 

@@ -64,4 +64,14 @@ QString encodedPathAsWritten(const QString& path);
 // A segment as written, decoded: escapes read, other characters kept.
 QString decodePathAsWritten(const QString& text);
 
+// The form an address is shown in (rows, reports, the queue of a job), as
+// a browser's address bar shows it: every name decoded, but for what would
+// read otherwise when the text is read back as written: "%" before two
+// hexadecimal digits, "#", "?", "/", "\" and control characters stay
+// escaped ("a b/100%.docx", "a %2520 %23.docx" for the name "a %20 #.docx").
+QString shownPathName(const QString& name);
+// A path as written, in the shown form; "/" separates, a trailing "/" is
+// kept.
+QString shownPathAsWritten(const QString& path);
+
 } // namespace scribane::platform

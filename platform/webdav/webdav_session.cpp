@@ -352,6 +352,22 @@ HttpReply WebDavSession::Private::runOnce(const QByteArray& method, const QStrin
                                              "http: use an https:// address")
                                   .arg(server);
             setNetFailureReason(reply.error, reply.errorText);
+        } else if (reply.status == 401 && userName.isEmpty() &&
+                   (basicAsked || asked.contains(QLatin1String("Digest"), Qt::CaseInsensitive))) {
+            // Refused for want of a user name, not for the method.
+            reply.errorText =
+                asked.contains(QLatin1String("Negotiate"), Qt::CaseInsensitive)
+                    ? QStringLiteral("%1 asks for a log-on (%2): it took no Kerberos ticket of the user running the "
+                                     "program, and no user name was given for the address")
+                    : QStringLiteral("%1 asks for a user name and password (%2), and no user name was given for the "
+                                     "address");
+            reply.errorText = reply.errorText.arg(server, asked.join(QStringLiteral(", ")));
+            setNetFailureReason(reply.error, reply.errorText);
+        } else if (reply.status == 401 && credentialsAsked > 0) {
+            reply.errorText = QStringLiteral("%1 refused the password of %2 (a wrong password, or a user who may "
+                                             "not log on there)")
+                                  .arg(server, QString::fromUtf8(userName));
+            setNetFailureReason(reply.error, reply.errorText);
         } else if (reply.status == 401 && !asked.isEmpty() && !AnswersLogOnMethod(methods, asked)) {
             reply.errorText = QStringLiteral("%1 asks for a log-on method this program does not use (%2); it logs "
                                              "on with Kerberos (Negotiate), Digest, and Basic over https")

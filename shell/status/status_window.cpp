@@ -16,11 +16,11 @@
 #include "foundation/threads/messages.h"
 #include "foundation/windows/modal_run.h"
 #include "platform/rtl/exception.h"
-#include "platform/webdav/net_connections.h"
 #include "platform/webdav/remote_path.h"
 #include "sharepoint/easy_sharepoint.h"
 #include "sharepoint/sharepoint_path.h"
 #include "sharepoint/url_credentials.h"
+#include "sharepoint/url_log_on.h"
 #include "shell/status/check_office.h"
 #include "shell/status/job_summary.h"
 #include "shell/office_pages/elided_label.h"
@@ -946,9 +946,9 @@ void TTstatusForm::openSharePointResult(const QString& address)
     QString password;
     const QString bare = UrlNoCredentials(address, &userName, &password);
     if (userName.isEmpty()) {
-        if (const auto held = platform::NetConnections().credentialsFor(UncFromUrl(bare))) {
-            userName = held->userName;
-            password = held->password;
+        if (const TUrlLogOn logOn = FindUrlLogOn(bare); logOn.found()) {
+            userName = logOn.userName;
+            password = logOn.password;
         }
     }
     TEasySharePoint& library = sharePoint();

@@ -289,7 +289,8 @@ TEST_F(SecretsRun, NoPasswordInAnyFileWrittenOrAnyChildProcess)
     if (server) {
         EXPECT_EQ(codeD, 0) << output.toStdString();
         const QString textD = QString::fromUtf8(readAll(reportD));
-        EXPECT_TRUE(textD.contains(QStringLiteral("Remote%20notes.docx"))) << textD.toStdString();
+        // Named as a browser shows it, however the address was written.
+        EXPECT_TRUE(textD.contains(QStringLiteral("/lib/Remote notes.docx\""))) << textD.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("The password of davuser on 127.0.0.1 is taken from ") + home +
                                  QStringLiteral("/.netrc")))
             << "the password came from ~/.netrc";

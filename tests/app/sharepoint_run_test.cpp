@@ -7,6 +7,7 @@
 // ends with 1 before it starts.
 #include "tests/app/unattended_run_fixture.h"
 
+#include "platform/webdav/remote_path.h"
 #include "tests/platform/word/docx_fixture.h"
 #include "tests/support/apache_server.h"
 #include "tests/support/kerberos_realm.h"
@@ -165,6 +166,174 @@ TEST_F(SharePointRun, ALibraryWithOddNamesEndsWithZeroAndEveryDocumentReplacedUn
         EXPECT_TRUE(text.contains("The color of the fence.")) << name.toStdString() << ": " << text.toStdString();
     }
     EXPECT_EQ(test::FilesOnDiskBelow(onDisk), expected);
+    EXPECT_FALSE(logged().contains(server.password().toUtf8()));
+}
+
+// The library folder with odd names on apache with Basic log-on, each of
+// its documents saying "The colour of the fence.", for the runs below.
+class LibraryFolderRun : public SharePointRun {
+protected:
+    void SetUp() override
+    {
+        SharePointRun::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(server.start()) << server.failure().toStdString();
+        onDisk = server.documentRoot() + QStringLiteral("/dav/") + test::OddLibraryFolder();
+        home = root.filePath(QStringLiteral("home"));
+        ASSERT_TRUE(QDir().mkpath(home));
+    }
+
+    void putOddDocuments()
+    {
+        const QByteArray document = word::test::DocxBuilder(word::test::para({"The colour of the fence."})).bytes();
+        for (const QString& name : test::OddLibraryDocuments())
+            ASSERT_TRUE(server.writeFile(QStringLiteral("dav/") + test::OddLibraryFolder() + QLatin1Char('/') + name,
+                                         document));
+    }
+
+    // Every document replaced under its own name, nothing else on the
+    // server's disk.
+    void expectEveryDocumentReplaced()
+    {
+        for (const QString& name : test::OddLibraryDocuments()) {
+            const QByteArray text = partText(onDisk + QLatin1Char('/') + name, QStringLiteral("word/document.xml"));
+            EXPECT_TRUE(text.contains("The color of the fence.")) << name.toStdString() << ": " << text.toStdString();
+        }
+        QStringList expected = test::OddLibraryDocuments();
+        expected.sort();
+        EXPECT_EQ(test::FilesOnDiskBelow(onDisk), expected);
+    }
+
+    void expectNothingReplaced()
+    {
+        for (const QString& name : test::OddLibraryDocuments())
+            EXPECT_TRUE(partText(onDisk + QLatin1Char('/') + name, QStringLiteral("word/document.xml"))
+                            .contains("The colour of the fence."))
+                << name.toStdString();
+    }
+
+    // The folder's address: as the window's "Add Sharepoint URL" or a user
+    // writes it (its names as they are, "#" and "%" escaped, a trailing
+    // "/"), or as a browser's address bar copies it (every name escaped, no
+    // trailing "/"); naming `user` when given.
+    QString folderAddress(bool asWritten, const QString& user) const
+    {
+        const QString folder = asWritten ? platform::shownPathName(test::OddLibraryFolder()) + QLatin1Char('/')
+                                         : QString::fromLatin1(QUrl::toPercentEncoding(test::OddLibraryFolder()));
+        QString address = server.httpUrl(QStringLiteral("/dav/") + folder);
+        if (!user.isEmpty())
+            address.replace(QStringLiteral("http://"), QStringLiteral("http://") + user + QLatin1Char('@'));
+        return address;
+    }
+
+    QString netrc() const { return home + QStringLiteral("/.netrc"); }
+
+    test::ApacheServer server;
+    QString onDisk;
+    QString home;
+};
+
+// A library folder on the command line, with or without its trailing "/",
+// naming the user alone (the password in ~/.netrc), is searched for the
+// job's file types, its sub-folders too: every document is replaced.
+TEST_F(LibraryFolderRun, AFolderOnTheCommandLineWithOrWithoutItsSlashHasEveryDocumentReplaced)
+{
+    ASSERT_TRUE(WriteNetrcFile(netrc(), QStringLiteral("127.0.0.1"), server.userName(), server.password()));
+    for (const bool asWritten : {true, false}) {
+        SCOPED_TRACE(asWritten ? "as written, with its \"/\"" : "as an address bar shows it, without \"/\"");
+        putOddDocuments();
+        EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, folderAddress(asWritten, server.userName()),
+                       QStringLiteral("/G"), QStringLiteral("/Q")}),
+                  0)
+            << printed();
+        EXPECT_TRUE(output.contains("4 documents processed: 4 changed")) << printed();
+        expectEveryDocumentReplaced();
+    }
+    EXPECT_FALSE(logged().contains(server.password().toUtf8()));
+}
+
+// A library folder beside a local folder, on the command line or in a list
+// file: the documents of both are processed.
+TEST_F(LibraryFolderRun, AFolderBesideALocalFolderHasBothProcessed)
+{
+    ASSERT_TRUE(WriteNetrcFile(netrc(), QStringLiteral("127.0.0.1"), server.userName(), server.password()));
+    const int samples = int(QDir(copies).entryList({QStringLiteral("*.docx")}, QDir::Files).size());
+    ASSERT_GT(samples, 0);
+    const QString listFile = root.filePath(QStringLiteral("\u0441\u043f\u0438\u0441\u043e\u043a \u4e00\u89a7.txt"));
+    {
+        QFile file(listFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(copies.toUtf8() + "\r\n" + folderAddress(false, server.userName()).toUtf8() + "\r\n");
+    }
+    const QString listJob = writeJob(QStringLiteral("list.SBJ"),
+                                     {{"<ListFileName/>", "<ListFileName>" + listFile.toUtf8() + "</ListFileName>"},
+                                      {"<FileMode>2</FileMode>", "<FileMode>1</FileMode>"}});
+    const QList<QStringList> runs = {
+        {QStringLiteral("/F=") + demoJob, copies, folderAddress(true, server.userName()), QStringLiteral("/G"),
+         QStringLiteral("/Q")},
+        {QStringLiteral("/F=") + listJob, QStringLiteral("/G"), QStringLiteral("/Q")},
+    };
+    for (const QStringList& arguments : runs) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        putOddDocuments();
+        for (const QString& name : QDir(copies).entryList({QStringLiteral("*.docx")}, QDir::Files))
+            QFile::remove(copies + QLatin1Char('/') + name);
+        for (const QString& sub : {QStringLiteral("Samples"), QStringLiteral("Test files")}) {
+            const QDir source(kShare + QLatin1Char('/') + sub);
+            for (const QString& name : source.entryList({QStringLiteral("*.docx")}, QDir::Files))
+                ASSERT_TRUE(QFile::copy(source.filePath(name), copies + QLatin1Char('/') + name));
+        }
+        const int code = run(arguments);
+        EXPECT_EQ(code, 0) << printed();
+        const QByteArray processed = QByteArray::number(samples + int(test::OddLibraryDocuments().size())) +
+                                     " documents processed";
+        EXPECT_TRUE(output.contains(processed)) << printed();
+        expectEveryDocumentReplaced();
+        EXPECT_TRUE(partText(copies + QStringLiteral("/Garden club newsletter.docx"), QStringLiteral("word/document.xml"))
+                        .contains("color"))
+            << printed();
+    }
+}
+
+// An address that names no user takes the log-on of its host's ~/.netrc
+// entry, as curl does; without one the run ends with 1 before touching
+// anything, saying where a log-on goes.
+TEST_F(LibraryFolderRun, AnAddressNamingNobodyTakesTheNetrcEntryOfItsHostOrEndsTheRunBeforeItStarts)
+{
+    putOddDocuments();
+    for (const bool asWritten : {true, false}) {
+        EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, folderAddress(asWritten, QString()), QStringLiteral("/G"),
+                       QStringLiteral("/Q")}),
+                  1)
+            << printed();
+        const QByteArray said = errors + logged();
+        EXPECT_TRUE(said.contains("The SharePoint address http://127.0.0.1:" + QByteArray::number(server.httpPort()) +
+                                  "/dav/" + platform::shownPathName(test::OddLibraryFolder()).toUtf8()))
+            << printed();
+        EXPECT_TRUE(said.contains("names no user")) << printed();
+        EXPECT_TRUE(said.contains("no user name was given")) << printed();
+        EXPECT_TRUE(said.contains("http://USER@127.0.0.1:")) << printed();
+        EXPECT_TRUE(said.contains("\"machine 127.0.0.1 login USER password PASSWORD\" in " + QFile::encodeName(netrc())))
+            << printed();
+        EXPECT_FALSE(output.contains("documents processed")) << printed();
+        expectNothingReplaced();
+    }
+
+    // The host's entry, its login not named in the address.
+    {
+        QFile file(netrc());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("machine 127.0.0.1\n  login " + server.userName().toUtf8() + "\n  password \"" +
+                   server.password().toUtf8() + "\"\n");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    EXPECT_EQ(run({QStringLiteral("/F=") + demoJob, folderAddress(false, QString()), QStringLiteral("/G"),
+                   QStringLiteral("/Q")}),
+              0)
+        << printed();
+    expectEveryDocumentReplaced();
     EXPECT_FALSE(logged().contains(server.password().toUtf8()));
 }
 

@@ -10,6 +10,7 @@
 #include "jobmodel/settings.h"
 #include "persistence/object_creation.h"
 #include "platform/rtl/exception.h"
+#include "platform/webdav/net_errors.h"
 #include "sharepoint/credential_store.h"
 #include "sharepoint/easy_sharepoint.h"
 #include "tests/support/test_environment.h"
@@ -200,6 +201,104 @@ TEST_F(UnattendedSharePoint, TheNetrcFileGivesThePasswordWhenOnlyTheOwnerMayRead
     ForgetUrlPasswords();
     writeNetrc("machine sp.example.invalid login carol password c\n", 0600);
     EXPECT_TRUE(failureOf(*single).contains(QStringLiteral("needs the password of ann")));
+}
+
+// An address that names nobody takes the first ~/.netrc entry of its host,
+// login and password, else the "default" entry, as curl does; one that
+// names a user only an entry of that user. The log-on is the same wherever
+// the address points below the host.
+TEST_F(UnattendedSharePoint, AnAddressNamingNobodyTakesTheLogOnOfItsHostsNetrcEntry)
+{
+    writeNetrc("machine other.example.invalid login zed password z\n"
+               "machine SP.example.invalid\n  login ann\n  password a1\n"
+               "machine sp.example.invalid login bob password b2\n"
+               "default login dora password d3\n",
+               0600);
+    const struct {
+        const char* url;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"https://sp.example.invalid/Shared Documents/", "ann", "a1"},
+        {"https://sp.example.invalid:8443/Shared%20Documents/a b.docx", "ann", "a1"},
+        {"http://sp.example.invalid/", "ann", "a1"},
+        {"https://bob@sp.example.invalid/lib/", "bob", "b2"},
+        {"https://third.example.invalid/lib/", "dora", "d3"},
+        {"https://dora@third.example.invalid/lib/", "dora", "d3"},
+        {"https://carol@sp.example.invalid/lib/", "carol", ""},
+    };
+    for (const auto& c : cases) {
+        ForgetUrlPasswords();
+        const TUrlLogOn logOn = FindUrlLogOn(QString::fromUtf8(c.url));
+        EXPECT_EQ(logOn.found(), *c.password != 0) << c.url;
+        EXPECT_EQ(logOn.userName, QString::fromUtf8(c.user)) << c.url;
+        EXPECT_EQ(logOn.password, QString::fromUtf8(c.password)) << c.url;
+        EXPECT_EQ(logOn.fromNetrc, logOn.found()) << c.url;
+    }
+    // Readable by others, the file gives nothing and says why.
+    writeNetrc("machine sp.example.invalid login ann password a1\n", 0644);
+    ForgetUrlPasswords();
+    const TUrlLogOn refused = FindUrlLogOn(QStringLiteral("https://sp.example.invalid/lib/"));
+    EXPECT_FALSE(refused.found());
+    EXPECT_TRUE(refused.netrcRefusal.contains(QStringLiteral("chmod 600"))) << refused.netrcRefusal.toStdString();
+}
+
+// Libraries that answer a request without a log-on, or refuse it, as the
+// server of each address says; each server is asked once.
+class ProbedLibrary : public TEasySharePoint {
+public:
+    ProbedLibrary(bool refuses, int* probes) : FRefuses(refuses), FProbes(probes) {}
+    bool GetFileDate(platform::FileTime*, platform::FileTime*, platform::FileTime*, TErrorBehavior) override
+    {
+        ++*FProbes;
+        FLastOSError = FRefuses ? platform::NET_ERROR_LOGON_FAILURE : platform::NET_ERROR_SUCCESS;
+        return !FRefuses;
+    }
+
+private:
+    bool FRefuses;
+    int* FProbes;
+};
+
+class ProbedLibraries : public ISharePointFactory {
+public:
+    std::unique_ptr<TEasySharePoint> createSharePoint(const TEasySharePointOptions& options) override
+    {
+        return std::make_unique<ProbedLibrary>(options.url.contains(QStringLiteral("closed.")), &probes);
+    }
+    std::unique_ptr<TEasySharePointUI> createSharePointUI(const TEasySharePointOptions&) override { return nullptr; }
+    int probes = 0;
+};
+
+// A job run from the command line over an address that names nobody: a
+// server that answers without a log-on (a Kerberos ticket, a library open
+// to all) is read as it is; one that asks for a log-on ends the run before
+// its first document, naming the address and both places a log-on can come
+// from, unless ~/.netrc has an entry for the host.
+TEST_F(UnattendedSharePoint, AnAddressNamingNobodyOnAServerAskingForALogOnEndsTheRunUnlessNetrcHasTheHost)
+{
+    const auto libraries = std::make_shared<ProbedLibraries>();
+    const auto previous = SetSharePointFactory(libraries);
+    auto job = create<TSettings>();
+    job->SetFileMode(2);
+    job->SetListOfFiles(QStringLiteral("https://open.example.invalid/lib/a.docx\n"
+                                       "https://open.example.invalid/lib/Sub Folder\n"
+                                       "https://closed.example.invalid/Shared%20Documents/\u041e\u0442\u0434\u0435\u043b%20\u6587\u66f8/"));
+    const QString text = failureOf(*job);
+    EXPECT_EQ(libraries->probes, 2);
+    const QString shown = QStringLiteral("https://closed.example.invalid/Shared Documents/\u041e\u0442\u0434\u0435\u043b \u6587\u66f8/");
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The SharePoint address ") + shown +
+                                QStringLiteral(" names no user, and its server asks for a log-on")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("https://USER@closed.example.invalid/Shared Documents/"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Secret Service"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"machine closed.example.invalid login USER password PASSWORD\" in ") +
+                              home.filePath(QStringLiteral(".netrc"))))
+        << text.toStdString();
+
+    writeNetrc("machine closed.example.invalid login ann password a1\n", 0600);
+    EXPECT_EQ(failureOf(*job), QString());
+    SetSharePointFactory(previous);
 }
 
 // A library whose transfers report their work as the real objects do.

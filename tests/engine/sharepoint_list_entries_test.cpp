@@ -125,6 +125,17 @@ protected:
         return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
     }
 
+    // The changed documents and the error rows ("name|text") since `before`.
+    void changedAndErrorRowsSince(std::size_t before, QStringList* changed, QStringList* errors) const
+    {
+        for (const RecordedRow& row : rowsSince(before)) {
+            if (row.list == TResultList::changed && !row.child)
+                *changed << row.fileName;
+            if (row.list == TResultList::errors)
+                *errors << row.fileName + QLatin1Char('|') + row.text;
+        }
+    }
+
     static std::map<QString, std::unique_ptr<test::DavTestServer>> servers;
     test::DavTestServer* server = nullptr;
     std::shared_ptr<ISharePointFactory> previousFactory;
@@ -153,19 +164,15 @@ TEST_P(SharePointListEntries, EitherSpellingOfAnAddressNamesTheSameDocument)
             ASSERT_TRUE(runJob(job(entries, fromListFile), false));
             QStringList changed;
             QStringList errors;
-            for (const RecordedRow& row : rowsSince(before)) {
-                if (row.list == TResultList::changed && !row.child)
-                    changed << row.fileName;
-                if (row.list == TResultList::errors)
-                    errors << row.fileName + QLatin1Char('|') + row.text;
-            }
+            changedAndErrorRowsSince(before, &changed, &errors);
             EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
             EXPECT_EQ(changed.size(), names.size()) << qPrintable(changed.join(QLatin1Char('\n')));
             for (const QString& name : names) {
                 EXPECT_EQ(bodyText(onServer(name)).trimmed(), QStringLiteral("The Lessor signs.")) << qPrintable(name);
-                // The row names the document with its name escaped once.
-                EXPECT_TRUE(changed.contains(UrlNoCredentials(address(name, escaped)).section(QLatin1Char('/'), 0, -2) +
-                                             QLatin1Char('/') + encodePathName(name)))
+                // The row names the document in one form whichever way it
+                // was written: as a browser shows it.
+                EXPECT_TRUE(changed.contains(UrlNoCredentials(address(name, escaped)).section(QLatin1Char('/'), 0, -3) +
+                                             QLatin1Char('/') + Library + QLatin1Char('/') + platform::shownPathName(name)))
                     << qPrintable(name) << "\n" << qPrintable(changed.join(QLatin1Char('\n')));
             }
             if (!escaped) {
@@ -206,9 +213,10 @@ TEST_P(SharePointListEntries, ADocumentThatIsNotThereIsAnErrorRowAndTheOthersAre
         ASSERT_EQ(errors.size(), missing.size()) << qPrintable(errors.join(QLatin1Char('\n')));
         // Each row is of the entry it is about, never of a document.
         for (qsizetype i = 0; i < missing.size(); ++i) {
-            EXPECT_EQ(subjects[i], missing[i]);
-            EXPECT_TRUE(errors[i].startsWith(missing[i] + QStringLiteral(": Error "))) << qPrintable(errors[i]);
-            EXPECT_TRUE(errors[i].endsWith(QStringLiteral(" during processing of path(s) ") + missing[i]))
+            const QString shown = UrlAsShown(missing[i]);
+            EXPECT_EQ(subjects[i], shown);
+            EXPECT_TRUE(errors[i].startsWith(shown + QStringLiteral(": Error "))) << qPrintable(errors[i]);
+            EXPECT_TRUE(errors[i].endsWith(QStringLiteral(" during processing of path(s) ") + shown))
                 << qPrintable(errors[i]);
         }
         EXPECT_TRUE(errors[0].contains(QStringLiteral("The system cannot find the file specified.")))
@@ -220,6 +228,84 @@ TEST_P(SharePointListEntries, ADocumentThatIsNotThereIsAnErrorRowAndTheOthersAre
             EXPECT_FALSE(row.text.contains(QStringLiteral("during processing of path(s)"))) << qPrintable(row.text);
         QFile::remove(plainFile);
         QFile::copy(path(QStringLiteral("source.docx")), plainFile);
+    }
+}
+
+// A folder of the library named in the list, in any of the forms a user
+// meets (escaped as a browser copies it, as its address bar shows it, as
+// written, with or without its trailing "/"), is searched for the job's file
+// types, its sub-folders as the job says; its rows name each document in one
+// form. A document's address is never taken for a folder, and a folder that
+// is not there is a row of its own.
+TEST_P(SharePointListEntries, AFolderInAnyFormIsSearchedForTheJobsFileTypes)
+{
+    const QString folder = QStringLiteral("\u041e\u0442\u0434\u0435\u043b \u6587\u66f8 #&%");
+    const QStringList inFolder{folder + QLatin1Char('/') + WithSpace, folder + QLatin1Char('/') + Marks,
+                               folder + QStringLiteral("/sub \u5b50/") + Cyrillic};
+    const QString top = server->httpsUrl(QStringLiteral("/dav/"));
+    const QString escaped = encodePathName(Library) + QLatin1Char('/') + encodePathName(folder);
+    const QString addressBar = QStringLiteral("Shared%20Documents/\u041e\u0442\u0434\u0435\u043b%20\u6587\u66f8%20%23&%25");
+    const QString written = Library + QLatin1Char('/') + platform::shownPathName(folder);
+    const QStringList forms{escaped, escaped + QLatin1Char('/'), addressBar, addressBar + QLatin1Char('/'), written,
+                            written + QLatin1Char('/')};
+    std::map<bool, QStringList> expected;
+    for (const bool subFolders : {true, false}) {
+        for (const QString& form : forms) {
+            SCOPED_TRACE(form.toStdString() + (subFolders ? " with sub-folders" : " without sub-folders"));
+            writeDocuments(inFolder + QStringList{WithSpace});
+            const QString entry = UrlWithCredentials(top + form, server->userName(), QString());
+            auto settings = job({entry}, false);
+            settings->SetSearch_Subdir(subFolders);
+            const std::size_t before = window.allRows().size();
+            ASSERT_TRUE(runJob(std::move(settings), false));
+            QStringList changed;
+            QStringList errors;
+            changedAndErrorRowsSince(before, &changed, &errors);
+            EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+            changed.sort();
+            if (!expected.count(subFolders)) {
+                for (qsizetype i = 0; i < (subFolders ? 3 : 2); ++i)
+                    expected[subFolders] << UrlNoCredentials(top) + Library + QLatin1Char('/') +
+                                                platform::shownPathAsWritten(encodePathName(folder) + QLatin1Char('/') +
+                                                                             inFolder[i].mid(folder.size() + 1)).mid(1);
+                expected[subFolders].sort();
+            }
+            EXPECT_EQ(changed, expected[subFolders]);
+            for (qsizetype i = 0; i < inFolder.size(); ++i)
+                EXPECT_EQ(bodyText(onServer(inFolder[i])).trimmed(),
+                          subFolders || i < 2 ? QStringLiteral("The Lessor signs.") : QStringLiteral("The Landlord signs."))
+                    << qPrintable(inFolder[i]);
+            // The library's document beside the folder is not the folder's.
+            EXPECT_EQ(bodyText(onServer(WithSpace)).trimmed(), QStringLiteral("The Landlord signs."));
+        }
+    }
+
+    // The inverse: a document's address, without "/", is the document alone.
+    writeDocuments(inFolder + QStringList{WithSpace});
+    std::size_t before = window.allRows().size();
+    ASSERT_TRUE(runJob(job({UrlWithCredentials(top + escaped + QLatin1Char('/') + encodePathName(WithSpace),
+                                               server->userName(), QString())},
+                           false),
+                       false));
+    int changed = 0;
+    for (const RecordedRow& row : rowsSince(before))
+        if (row.list == TResultList::changed && !row.child)
+            ++changed;
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(bodyText(onServer(inFolder[0])).trimmed(), QStringLiteral("The Lessor signs."));
+    EXPECT_EQ(bodyText(onServer(inFolder[1])).trimmed(), QStringLiteral("The Landlord signs."));
+
+    // A folder that is not there, with or without "/": one row each, named
+    // for the entry.
+    for (const QString& gone : {QStringLiteral("Shared%20Documents/gone%20\u0444"), QStringLiteral("Shared Documents/gone \u0444/")}) {
+        before = window.allRows().size();
+        const QString entry = UrlWithCredentials(top + gone, server->userName(), QString());
+        ASSERT_TRUE(runJob(job({entry}, false), false));
+        QStringList errors;
+        for (const RecordedRow& row : rowsSince(before))
+            if (row.list == TResultList::errors && row.text.contains(QStringLiteral(" during processing of path(s) ")))
+                errors << row.fileName;
+        EXPECT_EQ(errors, QStringList{UrlAsShown(entry)}) << qPrintable(gone);
     }
 }
 

@@ -266,14 +266,14 @@ TEST_P(SharePointStartFolder, AJobListsTheLibraryByItsUncNameAndItsRowsStayThose
                 EXPECT_EQ(bodyText(onServer(name)).trimmed(), QStringLiteral("The Lessor signs.")) << qPrintable(name);
         }
         EXPECT_EQ(rowsBy[true], rowsBy[false]);
-        // Each document once, named below the address as written, each name
-        // encoded once.
+        // Each document once, named in one form however the address was
+        // written: as a browser shows it.
         QStringList expected;
         for (const QString& name : FolderFiles) {
             QStringList parts;
             for (const QString& part : name.split(QLatin1Char('/')))
-                parts << encodePathName(part);
-            expected << UrlNoCredentials(folderAddress(encoded)) + parts.join(QLatin1Char('/'));
+                parts << platform::shownPathName(part);
+            expected << UrlAsShown(UrlNoCredentials(folderAddress(false))) + parts.join(QLatin1Char('/'));
         }
         QStringList changed;
         for (const RecordedRow& row : rows)

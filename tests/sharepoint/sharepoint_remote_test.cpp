@@ -227,7 +227,12 @@ TEST_P(SharePointRemote, AWrongPasswordIsRefusedWith1326)
     });
     EXPECT_TRUE(text.startsWith(QStringLiteral("SharePoint Operation \"Authenticate\" on remote file \"")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("1326: The user name or password is incorrect. at Auth\\API:WNetAddConnection2")))
+    // The cause names what is wrong: the password of the user given.
+    EXPECT_TRUE(text.contains(QStringLiteral("1326: The user name or password is incorrect. (127.0.0.1:")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" refused the password of ") + user() +
+                              QStringLiteral(" (a wrong password, or a user who may not log on there)) at "
+                                             "Auth\\API:WNetAddConnection2")))
         << text.toStdString();
     // The right one is taken afterwards, forced as the log-in test does it.
     EXPECT_TRUE(sp->Auth(unc(QString()), user(), password(), false, TErrorBehavior::ebIgnore, true))

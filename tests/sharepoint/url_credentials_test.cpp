@@ -1,10 +1,13 @@
 #include "sharepoint/url_credentials.h"
 
 #include "platform/rtl/exception.h"
+#include "platform/webdav/unc_names.h"
 
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace scribane {
 namespace {
@@ -55,6 +58,43 @@ TEST(UrlCredentials, PutIntoTheAddress)
     EXPECT_EQ(UrlNoCredentials(with, &user, &password), QStringLiteral("http://host/x"));
     EXPECT_EQ(user, QStringLiteral("dom\\ann"));
     EXPECT_EQ(password, QStringLiteral("p:w@d/1"));
+}
+
+// Every spelling of a library folder or document (escaped as a browser
+// copies it, as its address bar shows it, as typed, with or without the
+// folder's trailing "/") has one shown form, which names the same place.
+TEST(UrlCredentials, EverySpellingOfAnAddressIsShownOneWay)
+{
+    const struct {
+        std::vector<const char*> spellings;
+        const char* shown;
+    } cases[] = {
+        {{"https://ann@sp/Shared%20Documents/%D0%9E%D1%82%D0%B4%D0%B5%D0%BB%20%E6%96%87%E6%9B%B8%20%23%26%25/",
+          "https://ann@sp/Shared Documents/\u041e\u0442\u0434\u0435\u043b \u6587\u66f8 %23&%25/",
+          "https://ann@sp:443/Shared%20Documents/\u041e\u0442\u0434\u0435\u043b%20\u6587\u66f8%20%23&%/"},
+         "https://ann@sp/Shared Documents/\u041e\u0442\u0434\u0435\u043b \u6587\u66f8 %23&%/"},
+        {{"http://sp:8080/lib/Sub%20Folder", "http://sp:8080/lib/Sub Folder"}, "http://sp:8080/lib/Sub Folder"},
+        // A name holding "%20" keeps it escaped, so that it reads back.
+        {{"https://sp/lib/rate%2520card.docx"}, "https://sp/lib/rate%2520card.docx"},
+        {{"https://sp/lib/a%3Fb.docx#part"}, "https://sp/lib/a%3Fb.docx"},
+        {{"https://sp"}, "https://sp"},
+    };
+    for (const auto& c : cases) {
+        for (const char* spelling : c.spellings) {
+            const QString shown = UrlAsShown(QString::fromUtf8(spelling));
+            EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << spelling;
+            // The shown form is shown again unchanged and names the same place.
+            EXPECT_EQ(UrlAsShown(shown), shown) << spelling;
+            EXPECT_EQ(platform::uncFromUrl(UrlNoCredentials(shown)),
+                      platform::uncFromUrl(UrlNoCredentials(QString::fromUtf8(spelling))))
+                << spelling;
+        }
+    }
+    // A folder with and without its trailing "/" differs only by it.
+    EXPECT_EQ(UrlAsShown(QStringLiteral("https://sp/a%20b")) + QLatin1Char('/'),
+              UrlAsShown(QStringLiteral("https://sp/a b/")));
+    EXPECT_EQ(UrlAsShown(QString()), QString());
+    EXPECT_THROW(UrlAsShown(QStringLiteral("no address")), EArgumentException);
 }
 
 TEST(UrlCredentials, TextsWithoutProtocolOrHostRaiseWithoutShowingThem)

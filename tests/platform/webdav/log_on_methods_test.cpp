@@ -169,13 +169,41 @@ TEST(LogOnMethods, ARefusalInMethodsNotSpokenSaysWhichTheServerAskedFor)
     EXPECT_EQ(netFailureReason(NET_ERROR_LOGON_FAILURE), expected);
     EXPECT_TRUE(server.authorizations().isEmpty());
 
-    // Without a user name only Kerberos is spoken: a Basic server is refused
-    // with the same words.
-    ChallengingServer basic({"Basic realm=\"library\""});
-    WebDavSession anonymous(QStringLiteral("http://127.0.0.1:%1/").arg(basic.port()), QString(), QString());
-    const HttpReply refused = anonymous.request("GET", QStringLiteral("/a.docx"), {}, {});
-    EXPECT_TRUE(refused.errorText.contains(QStringLiteral("asks for a log-on method this program does not use (Basic)")))
-        << refused.errorText.toStdString();
+}
+
+// A refusal names what is really missing: the user name of an address that
+// names nobody, the password of the user given, a method the session does
+// not speak.
+TEST(LogOnMethods, ARefusalSaysWhatIsMissing)
+{
+    const struct {
+        QList<QByteArray> challenges;
+        const char* userName;
+        const char* cause;
+    } cases[] = {
+        {{"Basic realm=\"library\""}, "", "asks for a user name and password (Basic), and no user name was given for the address"},
+        {{"Digest realm=\"library\", nonce=\"abc\", qop=\"auth\""}, "",
+         "asks for a user name and password (Digest), and no user name was given for the address"},
+        {{"Negotiate", "Basic realm=\"library\""}, "",
+         "asks for a log-on (Negotiate, Basic): it took no Kerberos ticket of the user running the program, and no "
+         "user name was given for the address"},
+        {{"Basic realm=\"library\""}, "ann", "refused the password of ann (a wrong password, or a user who may not log on there)"},
+        {{"Digest realm=\"library\", nonce=\"abc\", qop=\"auth\""}, "ann", "refused the password of ann"},
+        {{"NTLM"}, "", "asks for a log-on method this program does not use (NTLM)"},
+        {{"NTLM"}, "ann", "asks for a log-on method this program does not use (NTLM)"},
+    };
+    for (const auto& c : cases) {
+        ChallengingServer server(c.challenges);
+        ASSERT_NE(server.port(), 0);
+        WebDavSession session(QStringLiteral("http://127.0.0.1:%1/").arg(server.port()), QString::fromUtf8(c.userName),
+                              QStringLiteral("pw"));
+        const HttpReply refused = session.request("GET", QStringLiteral("/a.docx"), {}, {});
+        EXPECT_EQ(refused.error, NET_ERROR_LOGON_FAILURE) << c.cause;
+        EXPECT_TRUE(refused.errorText.startsWith(QStringLiteral("127.0.0.1:%1 ").arg(server.port()) +
+                                                 QString::fromUtf8(c.cause)))
+            << c.cause << "\n" << refused.errorText.toStdString();
+        EXPECT_EQ(netFailureReason(NET_ERROR_LOGON_FAILURE), refused.errorText);
+    }
 }
 
 } // namespace

@@ -60,6 +60,52 @@ TEST(RemotePath, NamesAreEncodedAsNames)
     EXPECT_EQ(encodedPathAsWritten(QStringLiteral("/a b/a%20b/%zz")), QStringLiteral("/a%20b/a%20b/%25zz"));
 }
 
+// The shown form decodes every name but for what would read otherwise, so
+// that it reads back as written to the same path.
+TEST(RemotePath, TheShownFormIsDecodedAndReadsBackToTheSameNames)
+{
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"a b.docx", "a b.docx"},
+        {"\u0414\u043e\u0433 \u5951\u7d04.docx", "\u0414\u043e\u0433 \u5951\u7d04.docx"},
+        {"\"&<>,'.docx", "\"&<>,'.docx"},
+        {"100%.docx", "100%.docx"},
+        {"a %20 b.docx", "a %2520 b.docx"},
+        {"#2 50%.docx", "%232 50%.docx"},
+        {"why?.docx", "why%3F.docx"},
+        {"a/b\\c", "a%2Fb%5Cc"},
+        {"tab\there", "tab%09here"},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(shownPathName(name), QString::fromUtf8(c.shown)) << c.name;
+        EXPECT_EQ(decodePathAsWritten(shownPathName(name)), name) << c.name;
+    }
+    // Generated names of the characters that matter, read back.
+    const QString alphabet = QStringLiteral("a %#?&/\\\"<>,'0F\u0444\u5951\t;");
+    std::uint32_t seed = 72;
+    for (int i = 0; i < 500; ++i) {
+        QString name;
+        const int length = 1 + int(seed % 9);
+        for (int j = 0; j < length; ++j) {
+            seed = seed * 1103515245u + 12345u;
+            name += alphabet.at(int((seed >> 16) % std::uint32_t(alphabet.size())));
+        }
+        const QString shown = shownPathName(name);
+        ASSERT_EQ(decodePathAsWritten(shown), name) << qPrintable(shown);
+        const QString address = QStringLiteral("https://sp/lib/") + shown;
+        ASSERT_EQ(RemotePath::fromUrl(address).fileName(), name) << qPrintable(address);
+        ASSERT_EQ(RemotePath::fromUrl(address).url(), QStringLiteral("https://sp/lib/") + encodePathName(name));
+    }
+    // Either spelling of a path gives one shown path, its trailing "/" kept.
+    for (const char* written : {"/Shared Documents/\u0414 %23&%25/", "/Shared%20Documents/%D0%94%20%23&%25/"})
+        EXPECT_EQ(shownPathAsWritten(QString::fromUtf8(written)),
+                  QStringLiteral("/Shared Documents/\u0414 %23&%/"))
+            << written;
+}
+
 TEST(RemotePath, TextsThatAreNoRemotePathAreInvalid)
 {
     for (const char* text : {"", "ftp://sp/lib", "https:///lib", "sp/lib", "https://sp:port/lib"})

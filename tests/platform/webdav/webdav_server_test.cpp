@@ -231,6 +231,15 @@ TEST_P(WebDavServer, TheConnectionTableChecksFolderAndCredentials)
     EXPECT_EQ(table.getUser(unc(QStringLiteral("f.docx")), &connectedUser), NET_ERROR_NOT_CONNECTED);
     ASSERT_TRUE(table.credentialsFor(unc(QStringLiteral("f.docx"))));
     EXPECT_EQ(table.credentialsFor(unc(QStringLiteral("f.docx")))->userName, user);
+    // The folder above the connection, and one beside it, are the same
+    // server's: its one user's log-on holds them too; another server's not.
+    const QString beside = QStringLiteral("/dav/other folder/x.docx");
+    for (const QString& elsewhere :
+         {uncParent(unc(QString())), uncFromUrl(https ? server->httpsUrl(beside) : server->httpUrl(beside))}) {
+        ASSERT_TRUE(table.credentialsFor(elsewhere)) << qPrintable(elsewhere);
+        EXPECT_EQ(table.credentialsFor(elsewhere)->password, password) << qPrintable(elsewhere);
+    }
+    EXPECT_FALSE(table.credentialsFor(uncFromUrl(QStringLiteral("https://other.example.invalid/dav/x/"))));
     // Another user on the same server conflicts.
     EXPECT_EQ(table.addConnection(unc(QString()), password, QStringLiteral("other"), CONNECT_TEMPORARY),
               NET_ERROR_SESSION_CREDENTIAL_CONFLICT);
