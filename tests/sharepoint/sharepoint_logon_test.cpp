@@ -267,7 +267,8 @@ TEST_F(SharePointLogOn, TheRefusalLeadsTheErrorsAndTheRoutineEntriesOfTheClimbAr
         }
         const std::size_t files = std::count(test.addCodes.begin(), test.addCodes.end(), platform::NET_ERROR_DIRECTORY);
         if (files > 0) {
-            EXPECT_EQ(std::size_t(entries.filter(QStringLiteral("267: The directory name is invalid.")).size()), files)
+            EXPECT_EQ(std::size_t(entries.filter(QRegularExpression(QStringLiteral("^Debug 267: The directory name is invalid."))).size()),
+                      files)
                 << entries.join(QLatin1Char('\n')).toStdString();
         }
         for (const QString& code : {QStringLiteral("2250: "), QStringLiteral("267: ")}) {
