@@ -4,7 +4,9 @@
 // of library addresses naming the user alone, whose password is in
 // ~/.netrc (readable by the user alone). Each run ends with 0 and every
 // document replaced on the server; without the password the list file's run
-// ends with 1 before it starts.
+// ends with 1 before it starts. A library whose server goes away in the
+// middle of the job and comes back: the documents met meanwhile fail, each
+// as a document of its own, and every one after is replaced.
 #include "tests/app/unattended_run_fixture.h"
 
 #include "tests/platform/word/docx_fixture.h"
