@@ -28,6 +28,22 @@ TLogger& log()
     return *DefaultLogger();
 }
 
+// The codes the log-on meets on its way up the folders to the one it
+// connects: a folder with no connection of its own (2250), a name that is a
+// file (267). Routine, never the cause of a failure: logged at debug level
+// and listed after the causes.
+bool isRoutineCode(std::uint32_t code)
+{
+    return code == platform::NET_ERROR_NOT_CONNECTED || code == platform::NET_ERROR_DIRECTORY;
+}
+
+bool isRoutineEntry(const QString& entry)
+{
+    bool number = false;
+    const std::uint32_t code = entry.section(QLatin1Char(':'), 0, 0).toUInt(&number);
+    return number && isRoutineCode(code);
+}
+
 QString pleaseWait()
 {
     return TranslateString(64652, QStringLiteral(" - Please wait"));
@@ -204,9 +220,7 @@ void TSharePoint::RecordOSError(std::uint32_t code)
                                  platform::windowsErrorText(code) +
                                      (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')),
                                  WorkingPath().remove(QLatin1Char('"'))});
-    // A folder with no connection of its own is what the log-on looks for
-    // on its way up to the one that holds it: routine, never the cause.
-    if (code == platform::NET_ERROR_NOT_CONNECTED) {
+    if (isRoutineCode(code)) {
         log().logDebug(text);
         FErrors << text;
         return;
@@ -222,9 +236,8 @@ void TSharePoint::RecordOSError(std::uint32_t code)
 void TSharePoint::addCause(const QString& text)
 {
     // Causes stand in the order they came, before every routine entry.
-    const QString routine = QString::number(platform::NET_ERROR_NOT_CONNECTED) + QLatin1Char(':');
     qsizetype at = FErrors.size();
-    while (at > 0 && FErrors.at(at - 1).startsWith(routine))
+    while (at > 0 && isRoutineEntry(FErrors.at(at - 1)))
         --at;
     FErrors.insert(at, text);
 }

@@ -152,7 +152,8 @@ bool TDocumentFile::downloadWorkingCopy(const QString& url, QString* workingCopy
 
 bool TDocumentFile::downloadFailed(const QString& error)
 {
-    FHost.addErrorRow(FSharePointUrlNoCredentials + QStringLiteral(" - error downloading from SharePoint: ") + error);
+    FHost.addFailedDocumentRow(FSharePointUrlNoCredentials + QStringLiteral(" - error downloading from SharePoint: ") +
+                               error);
     return false;
 }
 

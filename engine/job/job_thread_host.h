@@ -30,6 +30,10 @@ public:
     // An error row about the job's Word rather than a document ("App: "
     // and the text): no document fails by it.
     virtual void addJobErrorRow(const QString& text) { addErrorRow(text); }
+    // The error row of a queued document that failed before it could be
+    // opened (a SharePoint document that could not be downloaded): it
+    // counts as a document of the job, and a failed one.
+    virtual void addFailedDocumentRow(const QString& text) { addErrorRow(text); }
     // An error row with its own file number, file and display name.
     virtual void addErrorRowFor(int fileNumber, const QString& fileName, const QString& text,
                                 const QString& displayName) = 0;

@@ -235,6 +235,17 @@ void TOfficeThread::addErrorRow(const QString& text)
         addScanError(text, FTakingName);
 }
 
+void TOfficeThread::addFailedDocumentRow(const QString& text)
+{
+    if (FTakingName.isEmpty()) {
+        addErrorRow(text);
+        return;
+    }
+    const int number = ++FDocumentsProcessed;
+    const QString name = FTakingName;
+    toWindowRow([=](IJobStatusWindow& window) { window.addErrorFile(number, name, text, name); });
+}
+
 void TOfficeThread::documentTaken()
 {
     FTakingName.clear();

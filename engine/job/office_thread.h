@@ -76,6 +76,8 @@ public:
     // A row of the current document; while a queued name is made ready
     // (takingDocument), a row of that name.
     void addErrorRow(const QString& text) override;
+    // Numbered as the next document, named as the queued name being made ready.
+    void addFailedDocumentRow(const QString& text) override;
     void addWarningRow(const QString& text) override { addInfo(text); }
     void addJobErrorRow(const QString& text) override { addScanError(text, QString()); }
     void addErrorRowFor(int fileNumber, const QString& fileName, const QString& text,

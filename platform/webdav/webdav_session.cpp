@@ -1,5 +1,6 @@
 #include "platform/webdav/webdav_session.h"
 
+#include "platform/webdav/negotiate_token.h"
 #include "platform/webdav/net_errors.h"
 #include "platform/webdav/remote_path.h"
 
@@ -16,9 +17,11 @@
 #include <ne_session.h>
 #include <ne_socket.h>
 #include <ne_ssl.h>
+#include <ne_string.h>
 
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace scribane::platform {
@@ -143,19 +146,66 @@ struct WebDavSession::Private {
     // The log-on methods answered (LogOnMethod bits).
     unsigned methods = 0;
     QString server;
-    // Why the server's certificate was refused in the current request.
+    // Why the server's certificate was refused in the current request, in
+    // words and as neon's failure bits.
     QString certificateRefusal;
+    int certificateFailureBits = 0;
     QByteArray userName;
     QByteArray password;
     // Whether the credentials were asked for in the current request.
     int credentialsAsked = 0;
 
+    // Kerberos (Negotiate), answered here rather than by neon, whose token
+    // serves one request only and which sends each request without one
+    // first. Once the server has asked for it, every later request of the
+    // session carries a fresh token from its first byte: its body goes over
+    // the wire once.
+    QByteArray host;
+    bool negotiateAsked = false;
+    // The current request: how often it was sent, the token its next
+    // sending carries (made when a challenge came), whether a sending
+    // carried one. A request carries a token once at most.
+    int sends = 0;
+    QByteArray pendingToken;
+    bool tokenSent = false;
+
+    static void addNegotiateToken(ne_request*, void* userdata, ne_buffer* header)
+    {
+        auto* self = static_cast<Private*>(userdata);
+        QByteArray token = std::exchange(self->pendingToken, QByteArray());
+        if (token.isEmpty() && self->negotiateAsked && self->sends == 0)
+            token = NegotiateToken(self->host);
+        if (!token.isEmpty()) {
+            ne_buffer_concat(header, "Authorization: Negotiate ", token.constData(), "\r\n", nullptr);
+            self->tokenSent = true;
+        }
+        ++self->sends;
+    }
+
+    // Runs before neon's own log-on: a refusal that asks for Negotiate, of a
+    // request that carried no token yet, is sent again with one. A token
+    // refused is left to the other methods.
+    static int answerNegotiate(ne_request* request, void* userdata, const ne_status* status)
+    {
+        auto* self = static_cast<Private*>(userdata);
+        if (status->code != 401 || self->tokenSent)
+            return NE_OK;
+        const QStringList asked = LogOnMethodsAsked(ne_get_response_header(request, "WWW-Authenticate"));
+        if (!asked.contains(QLatin1String("Negotiate"), Qt::CaseInsensitive))
+            return NE_OK;
+        self->negotiateAsked = true;
+        self->pendingToken = NegotiateToken(self->host);
+        return self->pendingToken.isEmpty() ? NE_OK : NE_RETRY;
+    }
+
     // The usual verification, remembering why a certificate was refused.
     static int verifyCertificate(void* userdata, int failures, const ne_ssl_certificate* certificate)
     {
         auto* self = static_cast<Private*>(userdata);
-        if (failures != 0)
+        if (failures != 0) {
             self->certificateRefusal = certificateFailures(failures, certificate);
+            self->certificateFailureBits = failures;
+        }
         return failures;
     }
 
@@ -210,7 +260,10 @@ WebDavSession::WebDavSession(const QString& url, const QString& userName, const 
     d->password = password.toUtf8();
     // Kerberos (Negotiate) logs on as the user running the program, with
     // the ticket of the user's credential cache: no name or password of ours.
-    ne_add_server_auth(d->session, NE_AUTH_GSSAPI, &Private::provideCredentials, d.get());
+    // Its hooks come before neon's log-on, which answers the other methods.
+    d->host = parsed.host(QUrl::FullyEncoded).toUtf8();
+    ne_hook_pre_send(d->session, &Private::addNegotiateToken, d.get());
+    ne_hook_post_send(d->session, &Private::answerNegotiate, d.get());
     d->methods = LogOnKerberos;
     // Digest sends no password, only proof of it. Basic sends the password
     // as it is: only over https or to this machine. Names that do not fit
@@ -295,6 +348,7 @@ HttpReply WebDavSession::Private::runOnce(const QByteArray& method, const QStrin
     }
     setNetFailureReason(NET_ERROR_SUCCESS, QString());
     certificateRefusal.clear();
+    certificateFailureBits = 0;
     const QByteArray target = encodedPath(pathOf(path));
     ne_request* request = ne_request_create(session, method.constData(), target.constData());
     for (const auto& [name, value] : headers)
@@ -306,6 +360,9 @@ HttpReply WebDavSession::Private::runOnce(const QByteArray& method, const QStrin
     else if (bodyFile)
         ne_set_request_body_fd(request, bodyFile->handle(), 0, bodyFile->size());
     credentialsAsked = 0;
+    sends = 0;
+    pendingToken.clear();
+    tokenSent = false;
     int result = NE_OK;
     bool tooLong = false;
     bool sinkFailed = false;
@@ -388,10 +445,16 @@ HttpReply WebDavSession::Private::runOnce(const QByteArray& method, const QStrin
         reply.error = NET_ERROR_BAD_NETPATH;
         reply.errorText = QString::fromUtf8(ne_get_error(session));
         if (!certificateRefusal.isEmpty()) {
-            reply.errorText = QStringLiteral("the certificate of the server %1 was refused: %2; if the server is "
-                                             "the right one, trust its certificate authority with the "
-                                             "SharePointCertificateAuthority setting")
-                                  .arg(server, certificateRefusal);
+            reply.errorText =
+                QStringLiteral("the certificate of the server %1 was refused: %2").arg(server, certificateRefusal);
+            // Advice for the one failure a user can mend here: an authority
+            // the program does not know. A certificate issued for another
+            // name is the address's matter (or the server's).
+            if (certificateFailureBits & NE_SSL_UNTRUSTED)
+                reply.errorText += QStringLiteral("; if the server is the right one, trust its certificate authority "
+                                                  "with the SharePointCertificateAuthority setting");
+            else if (certificateFailureBits & NE_SSL_IDMISMATCH)
+                reply.errorText += QStringLiteral("; address the server by a name its certificate was issued for");
             setNetFailureReason(reply.error, reply.errorText);
         } else if (method == "PUT" && result == NE_ERROR) {
             // The server was reached, and the connection ended while the

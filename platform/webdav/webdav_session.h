@@ -64,8 +64,9 @@ public:
     bool isValid() const;
     // Whether the password is offered to a Basic challenge (over https or
     // to this machine). Kerberos (Negotiate) is answered always, with the
-    // ticket of the user running the program; Digest whenever a user name
-    // is given.
+    // ticket of the user running the program (once the server has asked for
+    // it, every later request carries a ticket from its start); Digest
+    // whenever a user name is given.
     bool sendsCredentials() const;
 
     // A request with a body to `path` (the address's path, percent-encoded

@@ -4,7 +4,9 @@
 // of library addresses naming the user alone, whose password is in
 // ~/.netrc (readable by the user alone). Each run ends with 0 and every
 // document replaced on the server; without the password the list file's run
-// ends with 1 before it starts.
+// ends with 1 before it starts. A library whose server goes away in the
+// middle of the job and comes back: the documents met meanwhile fail, each
+// as a document of its own, and every one after is replaced.
 #include "tests/app/unattended_run_fixture.h"
 
 #include "platform/webdav/remote_path.h"
@@ -12,8 +14,10 @@
 #include "tests/support/apache_server.h"
 #include "tests/support/kerberos_realm.h"
 #include "tests/support/odd_library_names.h"
+#include "tests/support/outage_proxy.h"
 #include "tests/support/test_environment.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace scribane::testing {
@@ -76,6 +80,14 @@ TEST_F(SharePointRun, ALibraryReachedWithTheUsersKerberosTicketEndsWithZeroAndEv
 
     EXPECT_EQ(runFolderJob(QStringLiteral("http://localhost:%1/krb/lib/").arg(server.httpPort())), 0) << printed();
     expectReplaced(server, QStringLiteral("krb/lib"));
+    // The ticket goes with each request once the server has asked for it:
+    // the uploads are refused once at most (the run's writing session), and
+    // each document's body is sent once.
+    const QStringList uploads = server.accessLog().split(QLatin1Char('\n')).filter(QStringLiteral("\"PUT "));
+    EXPECT_LE(uploads.filter(QStringLiteral("\" 401 ")).size(), 1) << uploads.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(uploads.filter(QRegularExpression(QStringLiteral("\" 20[14] "))).size(),
+              qsizetype(std::size(LibraryDocuments)))
+        << uploads.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(SharePointRun, ALibraryOpenToAllEndsWithZeroAndEveryDocumentReplaced)
@@ -334,6 +346,77 @@ TEST_F(LibraryFolderRun, AnAddressNamingNobodyTakesTheNetrcEntryOfItsHostOrEndsT
               0)
         << printed();
     expectEveryDocumentReplaced();
+
+// A library whose server goes away in the middle of the job, as a server
+// that restarts does (its connections end, new ones are refused for a
+// while): each document met during the outage is a failed document of its
+// own, a download that failed included; every document after the server is
+// back is replaced; the library holds its documents whole, each as it was or
+// replaced, and nothing more.
+TEST_F(SharePointRun, ADocumentAfterTheServerIsBackIsReplacedAndEachOneDuringTheOutageFails)
+{
+    test::ApacheServer server;
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    constexpr int Documents = 35;
+    constexpr int OutageAtDocument = 12;
+    const QString folder = QStringLiteral("dav/Отдел выпуска");
+    const QByteArray document = word::test::DocxBuilder(word::test::para({"The colour of the fence."})).bytes();
+    QStringList names;
+    for (int i = 1; i <= Documents; ++i) {
+        names << QStringLiteral("Отчёт %1.docx").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(server.writeFile(folder + QLatin1Char('/') + names.last(), document));
+    }
+    const QString onDisk = server.documentRoot() + QLatin1Char('/') + folder;
+    ASSERT_EQ(test::FilesOnDiskBelow(onDisk), names);
+    const QString home = root.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(WriteNetrcFile(home + QStringLiteral("/.netrc"), QStringLiteral("127.0.0.1"), server.userName(),
+                               server.password()));
+    // Each document is downloaded with one GET: the outage begins at the
+    // download of the twelfth and refuses the next three connections.
+    test::OutageProxy proxy(server.httpPort(), "GET", OutageAtDocument, 3);
+    ASSERT_NE(proxy.port(), 0);
+
+    const QString library = QStringLiteral("http://%1@127.0.0.1:%2/dav/%3/")
+                                .arg(server.userName())
+                                .arg(proxy.port())
+                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("Отдел выпуска"))));
+    const QString job = writeJob(QStringLiteral("library.SBJ"),
+                                 {{"<StartFolder/>", "<StartFolder>" + library.toUtf8() + "</StartFolder>"},
+                                  {"<FileType>*.doc*</FileType>", "<FileType>*.docx</FileType>"},
+                                  {"<FileMode>2</FileMode>", "<FileMode>0</FileMode>"}});
+    EXPECT_EQ(run({QStringLiteral("/F=") + job, QStringLiteral("/G"), QStringLiteral("/Q")}), 2) << printed();
+    EXPECT_TRUE(proxy.over()) << printed();
+
+    // Each document whole on the server, replaced or as it was.
+    QList<bool> replaced;
+    for (const QString& name : names) {
+        const QByteArray text = partText(onDisk + QLatin1Char('/') + name, QStringLiteral("word/document.xml"));
+        replaced << text.contains("The color of the fence.");
+        EXPECT_TRUE(replaced.last() || text.contains("The colour of the fence.")) << name.toStdString();
+    }
+    EXPECT_EQ(test::FilesOnDiskBelow(onDisk), names);
+    // Replaced up to the outage, failed during it, replaced once it is over.
+    const qsizetype firstFailed = replaced.indexOf(false);
+    const qsizetype lastFailed = replaced.lastIndexOf(false);
+    EXPECT_EQ(firstFailed, OutageAtDocument - 1) << printed();
+    ASSERT_GE(lastFailed, firstFailed);
+    EXPECT_LT(lastFailed, Documents - 1) << printed();
+    for (qsizetype i = firstFailed; i <= lastFailed; ++i)
+        EXPECT_FALSE(replaced[i]) << names[i].toStdString();
+    const int failed = int(lastFailed - firstFailed + 1);
+
+    // Every document counted, the failed ones as failed documents.
+    const QRegularExpressionMatch summary =
+        QRegularExpression(QStringLiteral("^Scribane: (\\d+) documents processed: (\\d+) changed, 0 unchanged, (\\d+) "
+                                          "failed;"),
+                           QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(output));
+    ASSERT_TRUE(summary.hasMatch()) << printed();
+    EXPECT_EQ(summary.captured(1).toInt(), Documents) << printed();
+    EXPECT_EQ(summary.captured(2).toInt(), Documents - failed) << printed();
+    EXPECT_EQ(summary.captured(3).toInt(), failed) << printed();
+    EXPECT_FALSE(output.contains("other errors")) << printed();
     EXPECT_FALSE(logged().contains(server.password().toUtf8()));
 }
 

@@ -141,7 +141,8 @@ TEST_F(ScanRows, AMissingEntryLastIsARowOfItsOwnNameWhileDocumentsAreProcessed)
 }
 
 // The SharePoint document comes after the local one in the queue: its rows,
-// made while it is being taken, are about it.
+// made while it is being taken, are about it; the one that says it could
+// not be downloaded makes it the job's second document, a failed one.
 TEST_F(ScanRows, ASharePointDocumentThatCannotBeTakenIsARowOfItsOwnName)
 {
     const QString local = makeDocument(QStringLiteral("a.docx"), {QStringLiteral("The cat sat.")});
@@ -156,11 +157,15 @@ TEST_F(ScanRows, ASharePointDocumentThatCannotBeTakenIsARowOfItsOwnName)
 
     const auto errors = window.rows(TResultList::errors);
     ASSERT_FALSE(errors.empty());
+    int downloads = 0;
     for (const RecordedRow& row : errors) {
         EXPECT_EQ(row.fileName, remote) << qPrintable(row.text);
-        EXPECT_EQ(row.fileNumber, 0);
         EXPECT_TRUE(row.text.startsWith(remote + QStringLiteral(" - "))) << qPrintable(row.text);
+        const bool download = row.text.contains(QStringLiteral(" - error downloading from SharePoint: "));
+        downloads += download ? 1 : 0;
+        EXPECT_EQ(row.fileNumber, download ? 2 : 0) << qPrintable(row.text);
     }
+    EXPECT_EQ(downloads, 1);
     ASSERT_EQ(window.rows(TResultList::changed).size(), 2u) << "the local document's row and its line's";
     EXPECT_EQ(window.rows(TResultList::changed).front().fileName, local);
 }

@@ -81,6 +81,33 @@ TEST_F(RemoteErrors, ARefusedCertificateSaysWhoseAndWhyAndTheSettingTrustsItsAut
     EXPECT_TRUE(trusted.Auth(TErrorBehavior::ebIgnore, false)) << trusted.GetErrors().toStdString();
 }
 
+// A certificate the trusted authority issued for another host name: the
+// failure says the name is wrong, and gives no advice about the authority,
+// which is trusted already.
+TEST_F(RemoteErrors, ACertificateForAnotherHostNameSaysSoAndNotToTrustItsAuthority)
+{
+    test::ApacheOptions options;
+    options.certificateNames = QStringLiteral("DNS:intranet.example");
+    test::ApacheServer other(options);
+    ASSERT_TRUE(other.start()) << other.failure().toStdString();
+    SetRegistration(create<TRegistration>(appScribane, QStringLiteral("Scribane"), QStringLiteral("scribane"),
+                                          QStringLiteral("key"), TAboutButtonEvent{},
+                                          QStringLiteral("https://www.quorvel.com/scribane.html"),
+                                          QStringLiteral("https://www.quorvel.com/"), QStringLiteral("scribane.chm")));
+    GetRegistration().SetSharePointCertificateAuthority(other.caCertificateFile());
+    TEasySharePoint sp(UrlWithCredentials(other.httpsUrl(QStringLiteral("/dav/")), other.userName(), other.password()),
+                       false, TErrorBehavior::ebIgnore, false, false);
+    EXPECT_FALSE(sp.Auth(TErrorBehavior::ebIgnore, false));
+    const QString errors = sp.GetErrors();
+    EXPECT_TRUE(errors.contains(QStringLiteral("(the certificate of the server 127.0.0.1:%1 was refused: it was issued "
+                                               "for another host name (intranet.example); address the server by a "
+                                               "name its certificate was issued for)")
+                                    .arg(other.httpsPort())))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("SharePointCertificateAuthority"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("not trusted"))) << errors.toStdString();
+}
+
 // A server on this machine's own (not loopback) address that answers every
 // request with a Basic challenge, as a library over plain http does.
 class ChallengingServer {

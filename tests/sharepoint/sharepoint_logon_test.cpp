@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace scribane {
@@ -233,23 +234,54 @@ TEST_F(SharePointLogOn, StepsShowTheirPathAndOnlyTheOutermostStartsAndFinishes)
 }
 
 // A refused log-on: its reason leads the errors, before the routine
-// entries of the folders found without a connection on the way up, which
-// the log keeps at debug level only.
-TEST_F(SharePointLogOn, TheRefusalLeadsTheErrorsAndTheRoutineEntriesAreDebugOnly)
+// entries of the climb up the folders (folders found without a connection,
+// 2250; a name that is a file, 267), which the log keeps at debug level
+// only. A log-on that succeeds after the climb logs no error at all.
+TEST_F(SharePointLogOn, TheRefusalLeadsTheErrorsAndTheRoutineEntriesOfTheClimbAreDebugOnly)
 {
-    table->addCodes = {platform::NET_ERROR_LOGON_FAILURE};
-    testing::LogCapture log(llDebug);
-    TSharePoint sp(false, false);
-    EXPECT_FALSE(sp.Auth(file, QStringLiteral("u"), QStringLiteral("p"), true, TErrorBehavior::ebIgnore, false));
-    const QString errors = sp.GetErrors();
-    EXPECT_TRUE(errors.startsWith(QStringLiteral("1326: The user name or password is incorrect. at Auth\\API:WNetAddConnection2")))
-        << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("2250: "))) << errors.toStdString();
-    const QStringList entries = log.entries();
-    ASSERT_FALSE(entries.filter(QStringLiteral("2250: ")).isEmpty());
-    for (const QString& entry : entries.filter(QStringLiteral("2250: ")))
-        EXPECT_TRUE(entry.startsWith(QStringLiteral("Debug ")) || entry.contains(QStringLiteral("failed with error(s)")))
-            << entry.toStdString();
+    struct Case {
+        std::deque<std::uint32_t> addCodes;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {{platform::NET_ERROR_LOGON_FAILURE}, false},
+        {{platform::NET_ERROR_DIRECTORY, platform::NET_ERROR_LOGON_FAILURE}, false},
+        {{platform::NET_ERROR_DIRECTORY, 0}, true},
+        {{platform::NET_ERROR_DIRECTORY, platform::NET_ERROR_DIRECTORY, 0}, true},
+    };
+    for (const Case& test : cases) {
+        table->addCodes = test.addCodes;
+        table->connected.clear();
+        testing::LogCapture log(llDebug);
+        TSharePoint sp(false, false);
+        const bool ok = sp.Auth(file, QStringLiteral("u"), QStringLiteral("p"), true, TErrorBehavior::ebIgnore, false);
+        EXPECT_EQ(ok, test.succeeds);
+        const QString errors = sp.GetErrors();
+        const QStringList entries = log.entries();
+        if (!test.succeeds) {
+            EXPECT_TRUE(errors.startsWith(
+                QStringLiteral("1326: The user name or password is incorrect. at Auth\\API:WNetAddConnection2")))
+                << errors.toStdString();
+            EXPECT_TRUE(errors.contains(QStringLiteral("2250: "))) << errors.toStdString();
+            ASSERT_FALSE(entries.filter(QStringLiteral("2250: ")).isEmpty());
+        }
+        const std::size_t files = std::count(test.addCodes.begin(), test.addCodes.end(), platform::NET_ERROR_DIRECTORY);
+        if (files > 0) {
+            EXPECT_EQ(std::size_t(entries.filter(QRegularExpression(QStringLiteral("^Debug 267: The directory name is invalid."))).size()),
+                      files)
+                << entries.join(QLatin1Char('\n')).toStdString();
+        }
+        for (const QString& code : {QStringLiteral("2250: "), QStringLiteral("267: ")}) {
+            for (const QString& entry : entries.filter(code)) {
+                EXPECT_TRUE(entry.startsWith(QStringLiteral("Debug ")) || entry.contains(QStringLiteral("failed with error(s)")))
+                    << entry.toStdString();
+            }
+        }
+        if (test.succeeds) {
+            EXPECT_TRUE(entries.filter(QRegularExpression(QStringLiteral("^Error "))).isEmpty())
+                << entries.join(QLatin1Char('\n')).toStdString();
+        }
+    }
 }
 
 TEST_F(SharePointLogOn, AWorkerThreadsEventsRunInTheMainThread)

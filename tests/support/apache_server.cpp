@@ -124,7 +124,7 @@ void giveTreeTo(const RunAs& runAs, const QString& folder)
 
 } // namespace
 
-bool MakeTestCertificates(const QString& folder, QString* failureText)
+bool MakeTestCertificates(const QString& folder, QString* failureText, const QString& names)
 {
     QString& failure = *failureText;
     const auto path = [&](const QString& name) { return folder + QLatin1Char('/') + name; };
@@ -144,14 +144,15 @@ bool MakeTestCertificates(const QString& folder, QString* failureText)
                  QStringList{QStringLiteral("req")} + ecKey +
                      QStringList{QStringLiteral("-keyout"), path(QStringLiteral("server.key")),
                                  QStringLiteral("-out"), path(QStringLiteral("server.csr")),
-                                 QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")},
+                                 QStringLiteral("-subj"),
+                                 QStringLiteral("/CN=") + names.section(QLatin1Char(','), 0, 0).section(QLatin1Char(':'), 1)},
                  {}, &failure))
         return false;
     if (!writeText(path(QStringLiteral("server.ext")),
                    "basicConstraints=CA:FALSE\n"
                    "keyUsage=critical,digitalSignature,keyEncipherment\n"
                    "extendedKeyUsage=serverAuth\n"
-                   "subjectAltName=IP:127.0.0.1,DNS:localhost\n"))
+                   "subjectAltName=" + names.toUtf8() + "\n"))
         return false;
     return RunTestTool(openssl,
                    {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
@@ -212,7 +213,7 @@ bool ApacheServer::Private::prepare()
             return false;
         }
     }
-    if (!MakeTestCertificates(path(QStringLiteral("ssl")), &failure))
+    if (!MakeTestCertificates(path(QStringLiteral("ssl")), &failure, options.certificateNames))
         return false;
     // The password goes in on standard input, never on a command line.
     if (!RunTestTool(QStandardPaths::findExecutable(QStringLiteral("htpasswd")),

@@ -30,10 +30,12 @@ namespace scribane::test {
 // Runs a helper program to its end; false (with its output in `failure`)
 // when it fails.
 bool RunTestTool(const QString& program, const QStringList& arguments, const QByteArray& input, QString* failure);
+// The names the test servers' certificates are issued for.
+inline const QString DefaultCertificateNames = QStringLiteral("IP:127.0.0.1,DNS:localhost");
 // A test authority (ca.pem, ca.key) and a server certificate it signed for
-// 127.0.0.1 and localhost (server.pem, server.key), made with openssl in
-// `folder`.
-bool MakeTestCertificates(const QString& folder, QString* failure);
+// `names` (an openssl subjectAltName list; server.pem, server.key), made
+// with openssl in `folder`.
+bool MakeTestCertificates(const QString& folder, QString* failure, const QString& names = DefaultCertificateNames);
 // Whether something accepts connections on the loopback port.
 bool LoopbackPortAnswers(int port);
 
@@ -54,6 +56,10 @@ struct ApacheOptions {
     // More configuration lines, added at the end of the server's
     // configuration (e.g. "ProxyPassMatch ^/_vti_bin/(.*)$ http://127.0.0.1:9999/_vti_bin/$1").
     QStringList extraConfig;
+    // The names the server's certificate is issued for (by the test
+    // authority): another name than 127.0.0.1 makes https to the server
+    // meet a certificate for another host.
+    QString certificateNames = DefaultCertificateNames;
 };
 
 class ApacheServer : public DavTestServer {
