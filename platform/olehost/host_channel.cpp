@@ -31,10 +31,11 @@ constexpr std::size_t MemorySize = HeaderSize + 2 * std::size_t(BoxCapacity);
 // How long a sleeping side sleeps at most before it looks whether the other
 // side went.
 constexpr std::chrono::milliseconds LongestSleep{20};
-// How long a side looks for an awake peer to take its message and tell when
-// it answers: a peer that is looking takes it in well under a microsecond,
-// and decodes it in a few.
-constexpr std::chrono::microseconds TakeAndTell{20};
+// How long a side looks for its peer to take its message and tell when it
+// answers: a peer that is looking takes it in well under a microsecond and
+// decodes it in a few; one that sleeps is woken in some microseconds, and
+// past SpinLimit sleeping costs less than looking.
+constexpr std::chrono::microseconds TakeAndTell = HostChannel::SpinLimit;
 // How often a side that looks offers its processor to another thread.
 constexpr std::chrono::microseconds YieldEvery{20};
 
@@ -181,8 +182,7 @@ void HostChannel::write(const QByteArray& message)
     // A long message is told before it goes: its bytes may fill the socket
     // until the reader takes them.
     std::atomic_ref<std::uint32_t>(out.count).fetch_add(1, std::memory_order_seq_cst);
-    FPeerWasAsleep = std::atomic_ref<std::uint32_t>(out.sleeping).load(std::memory_order_seq_cst) != 0;
-    if (FPeerWasAsleep)
+    if (std::atomic_ref<std::uint32_t>(out.sleeping).load(std::memory_order_seq_cst) != 0)
         futex(&out.count, FUTEX_WAKE, INT_MAX, nullptr);
     if (!fits)
         wire::writeMessage(FFd, message);
@@ -195,9 +195,9 @@ bool HostChannel::waitForMessage(const std::optional<Clock::time_point>& deadlin
     const auto arrived = [&] { return count.load(std::memory_order_acquire) != FReceived; };
     if (arrived())
         return true;
-    // Look while the peer says its message is due within SpinLimit, or,
-    // when it was awake as this side's message went, for a moment while it
-    // has yet to take that message or to tell. Otherwise sleep at once.
+    // Look while the peer has yet to take this side's message or to tell,
+    // for as long as a sleep would cost, then while it says its message is
+    // due within SpinLimit. Otherwise sleep.
     std::atomic_ref<std::uint64_t> soon(in.soon);
     const Clock::time_point started = Clock::now();
     const std::uint64_t tellBy = clockCount(started + TakeAndTell);
@@ -207,8 +207,7 @@ bool HostChannel::waitForMessage(const std::optional<Clock::time_point>& deadlin
     while (!arrived()) {
         const std::uint64_t said = soon.load(std::memory_order_acquire);
         const std::uint64_t now = clockCount(Clock::now());
-        const bool look = said == NotTaken ? !FPeerWasAsleep && now < tellBy
-                        : said == Deciding ? now < tellBy
+        const bool look = said == NotTaken || said == Deciding ? now < tellBy
                         : said == Later    ? false
                                            : now < said && now < lookAtMost;
         if (!look)

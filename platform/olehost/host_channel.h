@@ -11,8 +11,9 @@
 // other side has said its message is microseconds away: a side that takes a
 // message says at once that it is deciding, then (announce) when it expects
 // to answer. The waiting side looks at its box only while that answer is
-// due within SpinLimit (less than a sleep and a wake cost), or, for a moment,
-// while an awake peer has yet to take its message or to tell.
+// due within SpinLimit (less than a sleep and a wake cost), and, for as long
+// as a sleep would cost, while the peer has yet to take its message or to
+// tell.
 
 #include <QByteArray>
 
@@ -85,9 +86,6 @@ private:
     // When the last read took its message (none since the last write).
     std::optional<std::chrono::steady_clock::time_point> FTakenAt;
     std::optional<std::chrono::nanoseconds> FLastTurn;
-    // Whether the other side slept when this side's last message went: it
-    // then takes it only once the kernel woke it.
-    bool FPeerWasAsleep = false;
 };
 
 } // namespace scribane::olehost
