@@ -36,8 +36,6 @@ constexpr std::chrono::milliseconds LongestSleep{20};
 // decodes it in a few; one that sleeps is woken in some microseconds, and
 // past SpinLimit sleeping costs less than looking.
 constexpr std::chrono::microseconds TakeAndTell = HostChannel::SpinLimit;
-// How often a side that looks offers its processor to another thread.
-constexpr std::chrono::microseconds YieldEvery{20};
 
 // What a box's writer says of its next message (Box::soon): it has not taken
 // the message it answers yet (each message it writes says so); it took it
@@ -203,21 +201,20 @@ bool HostChannel::waitForMessage(const std::optional<Clock::time_point>& deadlin
     const std::uint64_t tellBy = clockCount(started + TakeAndTell);
     // A peer that told a time past what it may tell is looked for no longer.
     const std::uint64_t lookAtMost = clockCount(started + TakeAndTell + 2 * SpinLimit);
-    std::uint64_t yieldAt = clockCount(started + YieldEvery);
-    while (!arrived()) {
+    for (unsigned i = 0; !arrived(); ++i) {
         const std::uint64_t said = soon.load(std::memory_order_acquire);
-        const std::uint64_t now = clockCount(Clock::now());
-        const bool look = said == NotTaken || said == Deciding ? now < tellBy
-                        : said == Later    ? false
-                                           : now < said && now < lookAtMost;
-        if (!look)
+        if (said == Later)
             break;
-        // Now and then the processor is offered to any other thread that
-        // is ready to run: on a machine of few processors it may be the
-        // other side.
-        if (now >= yieldAt) {
+        // Now and then the clock is read, and the processor offered to any
+        // other thread that is ready to run: on a busy machine that makes
+        // looking cheap, and on one of few processors the other side may be
+        // the thread that runs.
+        if ((i & 63) == 63) {
+            const std::uint64_t now = clockCount(Clock::now());
+            const bool look = said == NotTaken || said == Deciding ? now < tellBy : now < said && now < lookAtMost;
+            if (!look)
+                break;
             ::sched_yield();
-            yieldAt = now + static_cast<std::uint64_t>(std::chrono::nanoseconds(YieldEvery).count());
         }
         pauseWhileLooking();
     }
