@@ -22,25 +22,39 @@ namespace scribane::olehost {
 
 namespace {
 
-constexpr std::uint32_t ChannelMark = 0x4e484353; // "SCHN"
+// The layout's mark: program and host are built together, and memory laid
+// out otherwise is refused.
+constexpr std::uint32_t ChannelMark = 0x324e4353; // "SCN2"
 constexpr std::uint32_t BoxCapacity = HostChannel::BoxCapacity;
 constexpr std::size_t HeaderSize = 4096;
 constexpr std::size_t MemorySize = HeaderSize + 2 * std::size_t(BoxCapacity);
-// How long a side looks at its box before it sleeps, and how long it sleeps
-// at most before it looks whether the other side went. Waking a sleeper
-// costs far more than a look on a virtual machine, and most of Word's calls
-// (an Open, a Save, a story's first search) end within the looking time.
-constexpr std::chrono::microseconds SpinBeforeSleep{2000};
+// How long a sleeping side sleeps at most before it looks whether the other
+// side went.
 constexpr std::chrono::milliseconds LongestSleep{20};
+// How long a side looks for its peer to take its message and tell when it
+// answers: a peer that is looking takes it in well under a microsecond and
+// decodes it in a few; one that sleeps is woken in some microseconds, and
+// past SpinLimit sleeping costs less than looking.
+constexpr std::chrono::microseconds TakeAndTell = HostChannel::SpinLimit;
+
+// What a box's writer says of its next message (Box::soon): it has not taken
+// the message it answers yet (each message it writes says so); it took it
+// and is deciding; it answers later than a side should look; or, any other
+// value, the steady clock's count of nanoseconds by which it expects to.
+constexpr std::uint64_t NotTaken = 0;
+constexpr std::uint64_t Deciding = 1;
+constexpr std::uint64_t Later = 2;
 
 // One direction: the count of messages sent, whether its reader sleeps on
-// that count, and the message last sent (or the mark that it went over the
-// socket). Each field on a line of its own.
+// that count, the message last sent (or the mark that it went over the
+// socket), and when the writer expects to send its next one. Each field on
+// a line of its own.
 struct Box {
     alignas(64) std::uint32_t count;
     alignas(64) std::uint32_t sleeping;
     alignas(64) std::uint32_t length;
     std::uint32_t onSocket;
+    alignas(64) std::uint64_t soon;
 };
 
 // Lets the other hardware thread of the core run while this one looks.
@@ -59,6 +73,11 @@ long futex(std::uint32_t* word, int op, std::uint32_t value, const timespec* tim
 }
 
 using Clock = std::chrono::steady_clock;
+
+std::uint64_t clockCount(Clock::time_point t)
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+}
 
 } // namespace
 
@@ -146,12 +165,18 @@ void HostChannel::write(const QByteArray& message)
         throw EHostWireError(QStringLiteral("The value is too large to cross to the host process"));
     const int index = FSide == Side::Client ? 0 : 1;
     Box& out = FMemory->boxes[index];
+    if (FTakenAt) {
+        FLastTurn = Clock::now() - *FTakenAt;
+        FTakenAt.reset();
+    }
     const auto size = static_cast<std::uint32_t>(message.size());
     const bool fits = size <= BoxCapacity;
     if (fits)
         std::memcpy(reinterpret_cast<char*>(FMemory) + HeaderSize + std::size_t(index) * BoxCapacity, message.constData(), size);
     std::atomic_ref<std::uint32_t>(out.length).store(fits ? size : 0, std::memory_order_relaxed);
     std::atomic_ref<std::uint32_t>(out.onSocket).store(fits ? 0 : 1, std::memory_order_relaxed);
+    // Until this side takes the answer to this message, it tells nothing.
+    std::atomic_ref<std::uint64_t>(out.soon).store(NotTaken, std::memory_order_relaxed);
     // A long message is told before it goes: its bytes may fill the socket
     // until the reader takes them.
     std::atomic_ref<std::uint32_t>(out.count).fetch_add(1, std::memory_order_seq_cst);
@@ -166,12 +191,28 @@ bool HostChannel::waitForMessage(const std::optional<Clock::time_point>& deadlin
     Box& in = FMemory->boxes[FSide == Side::Client ? 1 : 0];
     std::atomic_ref<std::uint32_t> count(in.count);
     const auto arrived = [&] { return count.load(std::memory_order_acquire) != FReceived; };
-    const Clock::time_point spinEnd = Clock::now() + SpinBeforeSleep;
-    // Now and then the processor is offered to any other thread that is
-    // ready to run: on a machine of few processors it may be the other side.
+    if (arrived())
+        return true;
+    // Look while the peer has yet to take this side's message or to tell,
+    // for as long as a sleep would cost, then while it says its message is
+    // due within SpinLimit. Otherwise sleep.
+    std::atomic_ref<std::uint64_t> soon(in.soon);
+    const Clock::time_point started = Clock::now();
+    const std::uint64_t tellBy = clockCount(started + TakeAndTell);
+    // A peer that told a time past what it may tell is looked for no longer.
+    const std::uint64_t lookAtMost = clockCount(started + TakeAndTell + 2 * SpinLimit);
     for (unsigned i = 0; !arrived(); ++i) {
+        const std::uint64_t said = soon.load(std::memory_order_acquire);
+        if (said == Later)
+            break;
+        // Now and then the clock is read, and the processor offered to any
+        // other thread that is ready to run: on a busy machine that makes
+        // looking cheap, and on one of few processors the other side may be
+        // the thread that runs.
         if ((i & 63) == 63) {
-            if (Clock::now() >= spinEnd)
+            const std::uint64_t now = clockCount(Clock::now());
+            const bool look = said == NotTaken || said == Deciding ? now < tellBy : now < said && now < lookAtMost;
+            if (!look)
                 break;
             ::sched_yield();
         }
@@ -226,6 +267,8 @@ std::optional<QByteArray> HostChannel::read(std::optional<Clock::time_point> dea
     if (count != FReceived + 1)
         throw EHostWireError(QStringLiteral("Malformed host message: messages sent out of turn"));
     FReceived = count;
+    FTakenAt = Clock::now();
+    std::atomic_ref<std::uint64_t>(FMemory->boxes[1 - index].soon).store(Deciding, std::memory_order_release);
     const std::uint32_t length = std::atomic_ref<std::uint32_t>(in.length).load(std::memory_order_relaxed);
     if (std::atomic_ref<std::uint32_t>(in.onSocket).load(std::memory_order_relaxed) != 0) {
         std::optional<QByteArray> message = FReader->read(deadline);
@@ -237,6 +280,27 @@ std::optional<QByteArray> HostChannel::read(std::optional<Clock::time_point> dea
         throw EHostWireError(QStringLiteral("Host message of %1 bytes is past its box").arg(length));
     return QByteArray(reinterpret_cast<const char*>(FMemory) + HeaderSize + std::size_t(index) * BoxCapacity,
                       static_cast<qsizetype>(length));
+}
+
+void HostChannel::announce(std::optional<std::chrono::nanoseconds> expected)
+{
+    if (!FMemory)
+        return;
+    std::uint64_t said = Later;
+    if (expected && *expected >= std::chrono::nanoseconds::zero() && *expected <= SpinLimit)
+        // Half as long again, and a little: most turns of a kind take about
+        // as long as the last one did.
+        said = clockCount(Clock::now() + *expected + *expected / 2 + std::chrono::microseconds(2));
+    Box& out = FMemory->boxes[FSide == Side::Client ? 0 : 1];
+    std::atomic_ref<std::uint64_t>(out.soon).store(said, std::memory_order_release);
+}
+
+bool HostChannel::peerSleeps() const
+{
+    if (!FMemory)
+        return false;
+    Box& out = FMemory->boxes[FSide == Side::Client ? 0 : 1];
+    return std::atomic_ref<std::uint32_t>(out.sleeping).load(std::memory_order_acquire) != 0;
 }
 
 bool HostChannel::hasBuffered() const

@@ -2,11 +2,18 @@
 // The messages of one host connection, both ways. Over the socket alone
 // (wire::writeMessage, wire::MessageReader), or, for a host this process
 // starts, through memory the two processes share: a message is copied into
-// the receiver's box and its count raised, and a waiting receiver that looks
-// at that count (then sleeps on it) sees it without a system call on either
-// side. The socket still carries a message too large for its box and tells
-// each side when the other went. One request and its reply are in flight at
-// a time, so each direction needs one box.
+// the receiver's box and its count raised, and a receiver sleeping on that
+// count is woken. The socket still carries a message too large for its box
+// and tells each side when the other went. One request and its reply are in
+// flight at a time, so each direction needs one box.
+//
+// A side that waits sleeps in the kernel, costing no processor, unless the
+// other side has said its message is microseconds away: a side that takes a
+// message says at once that it is deciding, then (announce) when it expects
+// to answer. The waiting side looks at its box only while that answer is
+// due within SpinLimit (less than a sleep and a wake cost), and, for as long
+// as a sleep would cost, while the peer has yet to take its message or to
+// tell.
 
 #include <QByteArray>
 
@@ -26,6 +33,9 @@ public:
     enum class Side { Client, Host };
     // The longest message a box holds; a longer one goes over the socket.
     static constexpr std::uint32_t BoxCapacity = 1u << 20;
+    // The longest wait a side spends looking instead of sleeping: an answer
+    // announced for later than this is slept for.
+    static constexpr std::chrono::microseconds SpinLimit{50};
 
     // Messages over the socket `fd` alone.
     explicit HostChannel(int fd);
@@ -50,6 +60,16 @@ public:
     bool hasBuffered() const;
     bool isShared() const { return FMemory != nullptr; }
 
+    // Tells the other side, after the last read, when this side expects to
+    // write its next message: within `expected` from now. Past SpinLimit,
+    // or unknown (no value), the other side sleeps until it comes.
+    void announce(std::optional<std::chrono::nanoseconds> expected);
+    // The time this side took between its last read and the write after it
+    // (its last turn); none before its first such turn.
+    std::optional<std::chrono::nanoseconds> lastTurn() const { return FLastTurn; }
+    // Whether the other side sleeps waiting for this side's next message.
+    bool peerSleeps() const;
+
 private:
     struct Memory;
     HostChannel(int fd, Side side, void* memory, std::size_t size);
@@ -63,6 +83,9 @@ private:
     Memory* FMemory = nullptr;
     std::size_t FSize = 0;
     std::uint32_t FReceived = 0;
+    // When the last read took its message (none since the last write).
+    std::optional<std::chrono::steady_clock::time_point> FTakenAt;
+    std::optional<std::chrono::nanoseconds> FLastTurn;
 };
 
 } // namespace scribane::olehost

@@ -389,6 +389,9 @@ struct HostConnection::Impl {
             answer = channel->read(deadline);
             if (!answer)
                 throw EHostWireClosed(QStringLiteral("The host closed the connection"));
+            // The host may look for the next request while it is as near as
+            // the last one was after its answer.
+            channel->announce(channel->lastTurn());
         } catch (const EHostWireTimeout&) {
             ceilingPassed();
             serverFault();

@@ -10,6 +10,8 @@
 #include "platform/winui/window_provider.h"
 
 #include <atomic>
+#include <bit>
+#include <chrono>
 #include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -133,6 +135,36 @@ private:
     std::unordered_map<std::uint32_t, Entry> FEntries;
     std::unordered_map<const Dispatch*, std::uint32_t> FIds;
     std::uint32_t FNextId = 1;
+};
+
+// How long the host took over each kind of request lately (from taking it to
+// sending its answer), so it can tell the client when it will answer. A kind
+// is the request's own call (its kind, member and call kind) with the count
+// of calls posted before it and of links after it, by their powers of two.
+class TurnTimes {
+public:
+    static std::uint64_t kindOf(const wire::Request& request)
+    {
+        const auto bits = [](std::size_t n) { return static_cast<std::uint64_t>(std::bit_width(n)); };
+        return static_cast<std::uint64_t>(request.kind) | static_cast<std::uint64_t>(request.invokeKind) << 4
+               | (request.defaultMember ? 0 : std::uint64_t(request.memberId) + 1) << 8 | bits(request.posted.size()) << 48
+               | bits(request.links.size()) << 56;
+    }
+    std::optional<std::chrono::nanoseconds> last(std::uint64_t kind) const
+    {
+        const auto found = FLast.find(kind);
+        if (found == FLast.end())
+            return std::nullopt;
+        return found->second;
+    }
+    void record(std::uint64_t kind, std::optional<std::chrono::nanoseconds> took)
+    {
+        if (took)
+            FLast[kind] = *took;
+    }
+
+private:
+    std::unordered_map<std::uint64_t, std::chrono::nanoseconds> FLast;
 };
 
 bool isQuit(const wire::Request& request)
@@ -581,6 +613,7 @@ void HostServer::serve(int fd, int memoryFd)
     HandleTable table;
     // The names this connection's client sent, by index.
     QStringList names;
+    TurnTimes turns;
     std::unique_ptr<HostChannel> channel;
     try {
         // Memory that is not a channel's ends the connection as a malformed
@@ -592,12 +625,15 @@ void HostServer::serve(int fd, int memoryFd)
                 break;
             bool quit = false;
             QByteArray answer;
+            std::optional<std::uint64_t> turnKind;
             {
                 std::lock_guard lock(FImpl->callLock);
                 wire::Reply reply;
                 try {
                     const wire::Request request
                         = wire::decodeRequest(*message, [&](std::uint32_t id) { return table.argument(id); }, names);
+                    turnKind = TurnTimes::kindOf(request);
+                    channel->announce(turns.last(*turnKind));
                     for (const wire::Release& release : request.releases)
                         table.release(release);
                     reply = FImpl->handle(table, request, quit);
@@ -634,6 +670,8 @@ void HostServer::serve(int fd, int memoryFd)
                 }
             }
             channel->write(answer);
+            if (turnKind)
+                turns.record(*turnKind, channel->lastTurn());
             if (quit && !FImpl->quitCalled.exchange(true)) {
                 std::function<void()> onQuit;
                 {

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -996,13 +995,6 @@ void writeMessage(int fd, const QByteArray& message)
 
 namespace {
 
-// How long a side looks for the other's message before it sleeps. Most
-// calls are answered (and most requests follow) within a few tens of
-// microseconds, while waking a sleeping process costs about as much again
-// on a busy machine, twice per round trip. Between looks the processor is
-// offered to any other thread that is ready to run.
-constexpr std::chrono::microseconds SpinBeforeSleep{100};
-
 // Sleeps until `fd` is readable (or closed); false when the deadline passed.
 bool waitReadable(int fd, const std::optional<std::chrono::steady_clock::time_point>& deadline)
 {
@@ -1025,12 +1017,10 @@ bool waitReadable(int fd, const std::optional<std::chrono::steady_clock::time_po
 
 // Reads up to `size` bytes into `buffer`; the count read, 0 at the end.
 // Bytes that have arrived are taken at once, in one call; otherwise the
-// reader looks again for SpinBeforeSleep, then sleeps until more arrive or
-// the deadline passes.
+// reader sleeps until more arrive or the deadline passes.
 std::size_t readSome(int fd, char* buffer, std::size_t size,
                      const std::optional<std::chrono::steady_clock::time_point>& deadline)
 {
-    std::optional<std::chrono::steady_clock::time_point> spinEnd;
     for (;;) {
         const ssize_t n = ::recv(fd, buffer, size, MSG_DONTWAIT);
         if (n >= 0)
@@ -1040,13 +1030,6 @@ std::size_t readSome(int fd, char* buffer, std::size_t size,
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             throw EHostWireClosed(
                 QStringLiteral("The host connection failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        const auto now = std::chrono::steady_clock::now();
-        if (!spinEnd)
-            spinEnd = now + SpinBeforeSleep;
-        if (now < *spinEnd) {
-            ::sched_yield();
-            continue;
-        }
         if (!waitReadable(fd, deadline))
             throw EHostWireTimeout(QStringLiteral("The host did not answer in time"));
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <future>
@@ -174,4 +175,81 @@ TEST(HostChannel, MemoryThatIsNotAChannelsIsRefused)
     EXPECT_EQ(host.read(), QByteArray("plain"));
     ::close(pair[0]);
     ::close(pair[1]);
+}
+
+namespace {
+
+// Waits up to `limit` for `condition`; whether it held.
+template <typename Condition>
+bool becomes(Condition condition, std::chrono::milliseconds limit = 5000ms)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(100us);
+    }
+    return true;
+}
+
+} // namespace
+
+// A side waiting for an answer sleeps, costing no processor, unless the
+// other side said the answer is microseconds away, and then only for a
+// moment: whatever the host does or says after taking the request, the
+// client ends up asleep, and the answer still wakes it.
+TEST(HostChannel, AWaitingSideSleepsUnlessItsAnswerWasSaidToBeNear)
+{
+    enum class Host { TakesNothing, TellsNothing, TellsLater, KeepsTellingNear };
+    for (const Host host : {Host::TakesNothing, Host::TellsNothing, Host::TellsLater, Host::KeepsTellingNear}) {
+        ChannelPair channels;
+        channels.client->write("request");
+        auto answer = std::async(std::launch::async, [&] { return channels.client->read(std::chrono::steady_clock::now() + 20s); });
+        if (host != Host::TakesNothing) {
+            ASSERT_EQ(channels.host->read(std::chrono::steady_clock::now() + 20s), QByteArray("request"));
+            if (host == Host::TellsNothing)
+                channels.host->announce(std::nullopt);
+            else if (host == Host::TellsLater)
+                channels.host->announce(10s);
+        }
+        std::atomic<bool> telling = host == Host::KeepsTellingNear;
+        std::thread teller([&] {
+            while (telling)
+                channels.host->announce(HostChannel::SpinLimit);
+        });
+        EXPECT_TRUE(becomes([&] { return channels.host->peerSleeps(); })) << int(host);
+        telling = false;
+        teller.join();
+        if (host == Host::TakesNothing) {
+            ASSERT_EQ(channels.host->read(), QByteArray("request"));
+        }
+        channels.host->write("answer");
+        EXPECT_EQ(answer.get(), QByteArray("answer")) << int(host);
+        EXPECT_FALSE(channels.host->peerSleeps());
+    }
+}
+
+// The host, between a client's requests, sleeps as well: the answer's
+// reader told it nothing of a next request, or told a turn too long to look
+// for, and the next request wakes it.
+TEST(HostChannel, AServerBetweenRequestsSleepsUntilTheNextOne)
+{
+    ChannelPair channels;
+    std::thread host([&] {
+        while (const std::optional<QByteArray> request = channels.host->read())
+            channels.host->write(*request + "!");
+    });
+    for (const std::optional<std::chrono::nanoseconds> turn : {std::optional<std::chrono::nanoseconds>(), std::optional<std::chrono::nanoseconds>(1s)}) {
+        channels.client->write("ask");
+        ASSERT_EQ(channels.client->read(std::chrono::steady_clock::now() + 20s), QByteArray("ask!"));
+        channels.client->announce(turn);
+        EXPECT_TRUE(becomes([&] { return channels.client->peerSleeps(); }));
+        // The turn the client took (from the answer to its next request).
+        std::this_thread::sleep_for(5ms);
+        channels.client->write("again");
+        EXPECT_GE(channels.client->lastTurn().value_or(0ns), 5ms);
+        ASSERT_EQ(channels.client->read(std::chrono::steady_clock::now() + 20s), QByteArray("again!"));
+    }
+    ::shutdown(channels.clientFd, SHUT_RDWR);
+    host.join();
 }
