@@ -346,6 +346,8 @@ TEST_F(LibraryFolderRun, AnAddressNamingNobodyTakesTheNetrcEntryOfItsHostOrEndsT
               0)
         << printed();
     expectEveryDocumentReplaced();
+    EXPECT_FALSE(logged().contains(server.password().toUtf8()));
+}
 
 // A library whose server goes away in the middle of the job, as a server
 // that restarts does (its connections end, new ones are refused for a
