@@ -10,6 +10,7 @@
 #include "foundation/logging/logging.h"
 #include "foundation/threads/messages.h"
 #include "foundation/windows/unpainted_windows.h"
+#include "foundation/windows/unseen_windows.h"
 #include "platform/rtl/exception.h"
 #include "platform/system/gsf_library.h"
 #include "platform/secrets/secret_store.h"
@@ -152,7 +153,7 @@ int run()
     auto form = scribane::createForm<scribane::TForm1>();
     // "/UNINSTALL" ends the program before the window is of any use.
     if (!form->terminationRequested())
-        form->show();
+        scribane::ShowWindow(form.get());
     const int exitCode = QApplication::exec();
     // A job thread still ending (closing Word) is let finish before the
     // window goes.
@@ -220,8 +221,14 @@ int main(int argc, char** argv)
     if (offscreen || runsAJob)
         scribane::SetServiceModeForced(true);
     std::unique_ptr<scribane::TUnpaintedWindows> unpainted;
-    if (offscreen)
+    if (offscreen) {
+        // The main window and a job's status window are built (what they
+        // hold is read for the summary, the report and the exit code) but
+        // never shown, laid out or painted; any other window that shows is
+        // left unpainted.
+        scribane::SetWindowsUnseen(true);
         unpainted = std::make_unique<scribane::TUnpaintedWindows>(app);
+    }
     // SharePoint libraries are reached for real (tests keep the default
     // objects, which reach no server, unless they install these).
     scribane::SetSharePointFactory(scribane::SharePointObjectsFactory());

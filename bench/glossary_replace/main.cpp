@@ -6,7 +6,8 @@
 // documents, fresh copies for each size. Beside it, the floor of one pass of
 // one alternation regex of the same 1,000 words over the same story texts
 // (read once beforehand), replacing each hit by its capitals. Prints each
-// size's time, its cost per line and document, and the 1,000 lines against
+// size's wall and processor time (this process's and that of the Word
+// hosts it waited for), its cost per line and document, and the 1,000 lines against
 // two passes: that regex floor, and the program's own single pass over the
 // same documents, a job of one line (open, one search of each story, save
 // what changed). Beside each size, the stand-in alone making the same calls
@@ -20,8 +21,11 @@
 // users run it (a process, the places the lines look in: the body alone,
 // then with headers and footers) against the stand-in alone making the same
 // calls in a process of its own, both from their start (medians of five
-// interleaved rounds on fresh copies).
+// interleaved rounds on fresh copies, each round on a quiet machine and
+// with every core kept busy by the bench's own threads, one per core at
+// normal priority; wall and processor time of both sides).
 
+#include "bench/job_support/core_load.h"
 #include "bench/job_support/job_support.h"
 #include "bench/stand_in_calls.h"
 #include "foundation/files/environment.h"
@@ -41,6 +45,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -101,20 +106,16 @@ int alternationPass(const QStringList& texts, const QStringList& words)
 }
 
 // One glossary through the program and through the stand-in alone: the
-// medians of five interleaved rounds on fresh copies.
+// medians of five interleaved rounds on fresh copies, on a quiet and on a
+// busy machine.
 void programAgainstStandIn(const QString& corpus, const QStringList& names, const QList<QPair<QString, QString>>& lines,
                            bool bodyOnly)
 {
     constexpr int Rounds = 5;
-    const ProgramAgainstStandIn runs = runProgramAgainstStandIn(corpus, names, 1, lines, bodyOnly, Rounds);
-    const double program = median(runs.program.seconds);
-    const double standIn = median(runs.standIn.seconds);
-    std::printf("%7lld %-22s %10.3f %10.3f %11.3f %9.2f %12.0f %12.0f %11.0f %11.0f  %s\n", static_cast<long long>(lines.size()),
-                bodyOnly ? "body" : "body, headers, footers", program, median(runs.program.cpuSeconds), standIn,
-                program / standIn, median(runs.program.minorFaults), median(runs.standIn.minorFaults),
-                median(runs.program.majorFaults), median(runs.standIn.majorFaults),
-                qPrintable(runs.last.summary.section(QStringLiteral(";"), 0, 0)));
-    std::fflush(stdout);
+    const QuietAndBusy runs = runProgramAgainstStandIn(corpus, names, 1, lines, bodyOnly, Rounds);
+    printComparisonRows(QStringLiteral("%1 lines, %2").arg(lines.size()).arg(bodyOnly ? QStringLiteral("body")
+                                                                                      : QStringLiteral("default places")),
+                        runs);
 }
 
 } // namespace
@@ -182,12 +183,11 @@ int main(int argc, char** argv)
 
     if (throughHost) {
         std::printf("the program as a process against the stand-in alone making the same calls in a process of its own; "
-                    "%lld documents, "
-                    "medians of 5\n",
-                    static_cast<long long>(names.size()));
-        std::printf("%7s %-22s %10s %10s %11s %9s %12s %12s %11s %11s  %s\n", "lines", "places", "program s", "processor",
-                    "stand-in s", "prog/s-in", "prog faults", "s-in faults", "prog major", "s-in major",
-                    "the program's summary");
+                    "%lld documents, medians of 5, each round on a quiet machine and with every core busy (%u threads "
+                    "of the bench's own), the sides interleaved; processor time: the process and those it waited for "
+                    "(the program's Word hosts)\n",
+                    static_cast<long long>(names.size()), std::max(1u, std::thread::hardware_concurrency()));
+        printComparisonHeader("glossary");
         for (const int size : {1, 10, 100, 1000}) {
             if (size > glossary.size() || size > most)
                 break;
@@ -204,8 +204,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(texts.size()), static_cast<long long>(glossary.size()));
     std::printf("one pass of one alternation of %lld words: %.3f s (%d hits)\n", static_cast<long long>(glossary.size()),
                 passSeconds, passHits);
-    std::printf("%7s %10s %14s %8s %8s %8s %10s %11s %9s\n", "lines", "job s", "ms/line/doc", "changed", "same", "errors",
-                "trips/doc", "stand-in s", "job/s-in");
+    std::printf("%7s %10s %10s %14s %8s %8s %8s %10s %11s %11s %9s %9s\n", "lines", "job s", "job proc", "ms/line/doc",
+                "changed", "same", "errors", "trips/doc", "stand-in s", "s-in proc", "job/s-in", "proc");
     double largestSeconds = 0;
     double largestStandInSeconds = 0;
     double oneLineSeconds = 0;
@@ -216,6 +216,7 @@ int main(int argc, char** argv)
         // The one-line pass is the floor the glossary is set against: its
         // best of three (the first job of a process also pays its start).
         double seconds = 1e9;
+        double cpuSeconds = 1e9;
         CountingWindow window;
         QStringList files;
         std::uint64_t trips = 0;
@@ -223,26 +224,32 @@ int main(int argc, char** argv)
             QTemporaryDir folder;
             files = copyCorpus(corpus, folder.path(), 1, names);
             const std::uint64_t tripsBefore = olehost::roundTripsOfAllConnections();
+            const ProcessorTime cpuBefore = processorTimeNow();
             seconds = std::min(seconds, runJob(files, lines, window));
+            cpuSeconds = std::min(cpuSeconds, processorSeconds(cpuBefore, processorTimeNow()));
             trips = olehost::roundTripsOfAllConnections() - tripsBefore;
         }
         // The stand-in alone over fresh copies: the better of two rounds.
         double standInSeconds = 1e9;
+        double standInCpu = 1e9;
         for (int round = 0; round < 2; ++round) {
             QTemporaryDir folder;
             const QStringList standInFiles = copyCorpus(corpus, folder.path(), 1, names);
+            const ProcessorTime cpuBefore = processorTimeNow();
             QElapsedTimer clock;
             clock.start();
             replaceWithStandIn(ole::createInProcessOleObject(QStringLiteral("Word.Application")), standInFiles, lines);
             standInSeconds = std::min(standInSeconds, clock.nsecsElapsed() / 1e9);
+            standInCpu = std::min(standInCpu, processorSeconds(cpuBefore, processorTimeNow()));
         }
         largestSeconds = seconds;
         largestStandInSeconds = standInSeconds;
         if (size == 1)
             oneLineSeconds = seconds;
-        std::printf("%7d %10.3f %14.3f %8d %8d %8d %10.1f %11.3f %9.2f\n", size, seconds,
+        std::printf("%7d %10.3f %10.3f %14.3f %8d %8d %8d %10.1f %11.3f %11.3f %9.2f %9.2f\n", size, seconds, cpuSeconds,
                     seconds * 1000.0 / size / double(files.size()), window.changed, window.notChanged, window.errors,
-                    double(trips) / double(files.size()), standInSeconds, seconds / standInSeconds);
+                    double(trips) / double(files.size()), standInSeconds, standInCpu, seconds / standInSeconds,
+                    cpuSeconds / std::max(standInCpu, 1e-9));
     }
     std::printf("the largest glossary run against the one regex pass: %.1f\n", largestSeconds / passSeconds);
     std::printf("the stand-in alone, the largest glossary, against the one regex pass: %.1f\n",

@@ -9,8 +9,9 @@
 //             for every document Documents.Open, protection taken off as the
 //             engine does, one Find.Execute with Replace:=wdReplaceAll on
 //             every body story, Save when something changed, Close.
-// Two rounds on fresh copies; prints documents per second for both (the
-// better round of each) and the job's overhead in percent. With --host the
+// Two rounds on fresh copies; prints documents per second and processor
+// time (this process's, and its Word hosts') for both (the better round of
+// each) and the job's overhead in percent. With --host the
 // job reaches Word through a host process, as the program runs it, and the
 // stand-in stays in this process; the round trips to the host are counted.
 // Last, the start of an empty job (no documents): with --host, the host's
@@ -24,9 +25,14 @@
 // making the same calls (every body story, header and footer) in a process
 // of its own started for the round, as the program's is; each on fresh
 // copies of the same documents (those the job's file type takes); five
-// rounds, the sides interleaved (which goes first alternates), the medians
-// compared.
+// rounds, each on a quiet machine and with every core kept busy by the
+// bench's own threads (one per core at normal priority), the sides
+// interleaved (which goes first alternates), the medians of wall and
+// processor time (each process with those it waited for: the program's Word
+// hosts) compared. Then the throughput of 1, 2, 4 and 8 runs at once of the
+// program, and of the stand-in's process, each over a copy of its own.
 
+#include "bench/job_support/core_load.h"
 #include "bench/job_support/job_support.h"
 #include "foundation/files/environment.h"
 #include "jobmodel/settings.h"
@@ -45,36 +51,36 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 using namespace scribane;
 using namespace scribane::bench;
 
 namespace {
 
-// The program against the stand-in alone over `copies` copies of the corpus.
+// The program against the stand-in alone over `copies` copies of the corpus,
+// on a quiet and on a busy machine; then 1, 2, 4 and 8 runs at once.
 void programAgainstStandIn(const QString& corpus, const QString& word, int copies)
 {
     constexpr int Rounds = 5;
     const QList<QPair<QString, QString>> lines{{word, QStringLiteral("zqx")}};
-    const ProgramAgainstStandIn runs = runProgramAgainstStandIn(corpus, jobDocumentNames(corpus), copies, lines, false, Rounds);
-    const ProgramRun& last = runs.last;
-    const int documents = runs.documents;
-    const double program = median(runs.program.seconds);
-    const double standIn = median(runs.standIn.seconds);
+    const QStringList names = jobDocumentNames(corpus);
+    const QuietAndBusy runs = runProgramAgainstStandIn(corpus, names, copies, lines, false, Rounds);
     std::printf("the program as a process (default places, report and log, Word restarted every 100 documents) against "
                 "the stand-in alone making the same calls in a process of its own; the corpus %d time(s), %d documents, "
-                "medians of %d\n",
-                copies, documents, Rounds);
-    std::printf("program:  %.3f s, %.1f documents/s, processor %.3f s (with its Word host); exit code %d\n", program,
-                documents / program, median(runs.program.cpuSeconds), last.exitCode);
-    std::printf("          %s\n", qPrintable(last.summary));
-    std::printf("stand-in: %.3f s, %.1f documents/s, processor %.3f s; %d done, %d failed\n", standIn,
-                documents / standIn, median(runs.standIn.cpuSeconds), runs.counts.done, runs.counts.failed);
-    std::printf("page faults, minor / major: program %.0f / %.0f (with its Word hosts), stand-in %.0f / %.0f\n",
-                median(runs.program.minorFaults), median(runs.program.majorFaults), median(runs.standIn.minorFaults),
-                median(runs.standIn.majorFaults));
-    std::printf("program / stand-in: %.2f (processor %.2f)\n\n", program / standIn,
-                median(runs.program.cpuSeconds) / std::max(median(runs.standIn.cpuSeconds), 1e-9));
+                "medians of %d, each round on a quiet machine and with every core busy (%u threads of the bench's "
+                "own), the sides interleaved; processor time: the process and those it waited for (the program's Word "
+                "hosts)\n",
+                copies, runs.quiet.documents, Rounds, std::max(1u, std::thread::hardware_concurrency()));
+    printComparisonHeader("job");
+    printComparisonRows(QStringLiteral("one line"), runs);
+    std::printf("the program's exit code %d; the stand-in: %d done, %d failed\n\n", runs.quiet.last.exitCode,
+                runs.quiet.counts.done, runs.quiet.counts.failed);
+    std::printf("jobs at once, each the program (or the stand-in's process) over a copy of its own of the corpus %d "
+                "time(s), on a quiet machine\n",
+                copies);
+    printThroughput(corpus, names, copies, lines, false);
+    std::printf("\n");
 }
 
 } // namespace
@@ -113,6 +119,8 @@ int main(int argc, char** argv)
     double jobSeconds = 1e9;
     double restartingJobSeconds = 1e9;
     double standInSeconds = 1e9;
+    double jobCpu = 1e9;
+    double standInCpu = 1e9;
     CountingWindow window;
     int done = 0;
     int failed = 0;
@@ -129,15 +137,19 @@ int main(int argc, char** argv)
             return 1;
         }
         auto runStandIn = [&] {
+            const ProcessorTime cpuBefore = processorTimeNow();
             clock.restart();
             const StandInCounts counts = replaceWithStandIn(inProcessWord(), standInFiles, {{word, QStringLiteral("zqx")}});
             done = counts.done;
             failed = counts.failed;
             standInSeconds = std::min(standInSeconds, clock.nsecsElapsed() / 1e9);
+            standInCpu = std::min(standInCpu, processorSeconds(cpuBefore, processorTimeNow()));
         };
         auto timeJob = [&] {
             const std::uint64_t before = olehost::roundTripsOfAllConnections();
+            const ProcessorTime cpuBefore = processorTimeNow();
             jobSeconds = std::min(jobSeconds, runJob(jobFiles, {{word, QStringLiteral("zqx")}}, window));
+            jobCpu = std::min(jobCpu, processorSeconds(cpuBefore, processorTimeNow()));
             roundTrips = olehost::roundTripsOfAllConnections() - before;
         };
         if (round == 0) {
@@ -167,8 +179,10 @@ int main(int argc, char** argv)
                 throughHost ? "in a host process" : "in this process", copies);
     std::printf("documents: %d (job rows: %d changed, %d not changed, %d errors; stand-in: %d done, %d failed)\n",
                 documents, window.changed, window.notChanged, window.errors, done, failed);
-    std::printf("job:      %.3f s, %.1f documents/s\n", jobSeconds, documents / jobSeconds);
-    std::printf("stand-in: %.3f s, %.1f documents/s\n", standInSeconds, documents / standInSeconds);
+    std::printf("job:      %.3f s, %.1f documents/s, processor %.3f s%s\n", jobSeconds, documents / jobSeconds, jobCpu,
+                throughHost ? " (this process and the Word hosts it waited for)" : "");
+    std::printf("stand-in: %.3f s, %.1f documents/s, processor %.3f s\n", standInSeconds, documents / standInSeconds,
+                standInCpu);
     std::printf("job overhead: %.1f %% (job / stand-in: %.2f)\n", (jobSeconds - standInSeconds) / standInSeconds * 100.0,
                 jobSeconds / standInSeconds);
     if (throughHost) {

@@ -1,5 +1,6 @@
 #include "bench/job_support/job_support.h"
 
+#include "bench/job_support/core_load.h"
 #include "bench/stand_in_calls.h"
 #include "engine/job/email_thread.h"
 #include "engine/job/job_host.h"
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace scribane::bench {
 
@@ -118,45 +121,59 @@ QProcessEnvironment environmentWithoutDisplay()
     return environment;
 }
 
-// Runs `program` to its end (an hour at most) and times it from its start;
-// its processor time and faults are those of the children this process
-// waited for meanwhile: it and the processes it waited for.
-ProgramRun runProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                      const QString& folder)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder);
-    rusage before{};
-    ::getrusage(RUSAGE_CHILDREN, &before);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program, arguments);
-    ProgramRun run;
-    const bool ended = process.waitForStarted(30000) && process.waitForFinished(3600 * 1000);
-    run.seconds = clock.nsecsElapsed() / 1e9;
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    rusage after{};
-    ::getrusage(RUSAGE_CHILDREN, &after);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    run.cpuSeconds = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
-    run.minorFaults = double(after.ru_minflt - before.ru_minflt);
-    run.majorFaults = double(after.ru_majflt - before.ru_majflt);
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.summary = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-    return run;
-}
-
 const char* const StandInSideSwitch = "--stand-in-side";
 
 } // namespace
 
-ProgramRun runProgram(const QString& job, const QString& folder, const QString& report, const QString& home,
-                      const QString& programFile)
+ProgramRun onlyRun(const RunsAtOnce& runs)
+{
+    ProgramRun run = runs.runs.value(0);
+    run.seconds = runs.seconds;
+    run.cpuSeconds = runs.cpuSeconds;
+    run.minorFaults = runs.minorFaults;
+    run.majorFaults = runs.majorFaults;
+    return run;
+}
+
+RunsAtOnce runAtOnce(const QList<Invocation>& invocations)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    rusage before{};
+    ::getrusage(RUSAGE_CHILDREN, &before);
+    QElapsedTimer clock;
+    clock.start();
+    for (const Invocation& invocation : invocations) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(invocation.environment);
+        process->setWorkingDirectory(invocation.folder);
+        process->start(invocation.program, invocation.arguments);
+        processes.push_back(std::move(process));
+    }
+    RunsAtOnce runs;
+    for (const auto& process : processes) {
+        ProgramRun run;
+        if (process->waitForStarted(30000) && process->waitForFinished(3600 * 1000)) {
+            run.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+            run.summary = QString::fromLocal8Bit(process->readAllStandardOutput()).trimmed();
+        } else {
+            process->kill();
+            process->waitForFinished();
+        }
+        run.seconds = clock.nsecsElapsed() / 1e9;
+        runs.runs << run;
+    }
+    runs.seconds = clock.nsecsElapsed() / 1e9;
+    rusage after{};
+    ::getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    runs.cpuSeconds = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+    runs.minorFaults = double(after.ru_minflt - before.ru_minflt);
+    runs.majorFaults = double(after.ru_majflt - before.ru_majflt);
+    return runs;
+}
+
+Invocation programInvocation(const QString& job, const QString& folder, const QString& report, const QString& home,
+                             const QString& programFile)
 {
     QProcessEnvironment environment = environmentWithoutDisplay();
     environment.insert(QStringLiteral("HOME"), home);
@@ -164,17 +181,23 @@ ProgramRun runProgram(const QString& job, const QString& folder, const QString& 
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
     QDir().mkpath(home + QStringLiteral("/.local/share"));
-    return runProcess(programFile.isEmpty() ? QStringLiteral(SCRIBANE_PROGRAM) : programFile,
-                      {QStringLiteral("/F=") + job, QStringLiteral("/REPORT=") + report, folder, QStringLiteral("/G"),
-                       QStringLiteral("/Q")},
-                      environment, home);
+    return {programFile.isEmpty() ? QStringLiteral(SCRIBANE_PROGRAM) : programFile,
+            {QStringLiteral("/F=") + job, QStringLiteral("/REPORT=") + report, folder, QStringLiteral("/G"),
+             QStringLiteral("/Q")},
+            environment,
+            home};
 }
 
-StandInRun runStandInProcess(const QStringList& files, const QList<QPair<QString, QString>>& lines,
-                             bool headersAndFooters)
+ProgramRun runProgram(const QString& job, const QString& folder, const QString& report, const QString& home,
+                      const QString& programFile)
 {
-    QTemporaryDir work;
-    const QString what = work.filePath(QStringLiteral("stand-in.side"));
+    return onlyRun(runAtOnce({programInvocation(job, folder, report, home, programFile)}));
+}
+
+Invocation standInInvocation(const QStringList& files, const QList<QPair<QString, QString>>& lines,
+                             bool headersAndFooters, const QString& folder)
+{
+    const QString what = QDir(folder).filePath(QStringLiteral("stand-in.side"));
     {
         QFile file(what);
         if (!file.open(QIODevice::WriteOnly))
@@ -188,16 +211,25 @@ StandInRun runStandInProcess(const QStringList& files, const QList<QPair<QString
     if (!tunables.contains(QLatin1String("glibc.malloc.hugetlb")))
         environment.insert(QStringLiteral("GLIBC_TUNABLES"),
                            tunables + (tunables.isEmpty() ? "" : ":") + QStringLiteral("glibc.malloc.hugetlb=1"));
+    return {QCoreApplication::applicationFilePath(), {QString::fromLatin1(StandInSideSwitch), what}, environment, folder};
+}
+
+StandInCounts standInCounts(const ProgramRun& run)
+{
+    const QStringList counts = run.summary.split(QLatin1Char(' '));
+    if (run.exitCode != 0 || counts.size() != 2)
+        throw Exception(
+            QStringLiteral("The stand-in's process failed (exit code %1): %2").arg(run.exitCode).arg(run.summary));
+    return {counts[0].toInt(), counts[1].toInt()};
+}
+
+StandInRun runStandInProcess(const QStringList& files, const QList<QPair<QString, QString>>& lines,
+                             bool headersAndFooters)
+{
+    QTemporaryDir work;
     StandInRun result;
-    result.run = runProcess(QCoreApplication::applicationFilePath(), {QString::fromLatin1(StandInSideSwitch), what},
-                            environment, work.path());
-    const QStringList counts = result.run.summary.split(QLatin1Char(' '));
-    if (result.run.exitCode != 0 || counts.size() != 2)
-        throw Exception(QStringLiteral("The stand-in's process failed (exit code %1): %2")
-                            .arg(result.run.exitCode)
-                            .arg(result.run.summary));
-    result.counts.done = counts[0].toInt();
-    result.counts.failed = counts[1].toInt();
+    result.run = onlyRun(runAtOnce({standInInvocation(files, lines, headersAndFooters, work.path())}));
+    result.counts = standInCounts(result.run);
     return result;
 }
 
@@ -325,37 +357,153 @@ StandInCounts replaceWithStandIn(ole::OleObject application, const QStringList& 
     return counts;
 }
 
-ProgramAgainstStandIn runProgramAgainstStandIn(const QString& corpus, const QStringList& names, int copies,
-                                               const QList<QPair<QString, QString>>& lines, bool bodyOnly, int rounds)
+namespace {
+
+void recordRun(SideRuns& side, const ProgramRun& run, double cpuSeconds)
+{
+    side.seconds << run.seconds;
+    side.cpuSeconds << cpuSeconds;
+    side.minorFaults << run.minorFaults;
+    side.majorFaults << run.majorFaults;
+}
+
+// Runs `side` on the machine as it is, or with every core busy.
+template <typename Side>
+void onMachine(bool busy, Side&& side)
+{
+    if (!busy) {
+        side();
+        return;
+    }
+    const CoreLoad load;
+    side();
+}
+
+} // namespace
+
+QuietAndBusy runProgramAgainstStandIn(const QString& corpus, const QStringList& names, int copies,
+                                      const QList<QPair<QString, QString>>& lines, bool bodyOnly, int rounds)
 {
     QTemporaryDir work;
     const QString job = work.filePath(QStringLiteral("job.sbj"));
     writeJobFile(job, lines, bodyOnly);
-    ProgramAgainstStandIn result;
+    QuietAndBusy result;
     for (int round = 0; round < rounds; ++round) {
-        QTemporaryDir programFolder;
-        QTemporaryDir standInFolder;
-        result.documents = int(copyCorpus(corpus, programFolder.path(), copies, names).size());
-        const QStringList standInFiles = copyCorpus(corpus, standInFolder.path(), copies, names);
-        const auto runTheProgram = [&] {
-            result.last = runProgram(job, programFolder.path(), work.filePath(QStringLiteral("report.xml")),
-                                     work.filePath(QStringLiteral("home")));
-            result.program.seconds << result.last.seconds;
-            result.program.cpuSeconds << result.last.cpuSeconds;
-            result.program.minorFaults << result.last.minorFaults;
-            result.program.majorFaults << result.last.majorFaults;
-        };
-        const auto runTheStandIn = [&] {
-            const StandInRun standIn = runStandInProcess(standInFiles, lines, !bodyOnly);
-            result.counts = standIn.counts;
-            result.standIn.seconds << standIn.run.seconds;
-            result.standIn.cpuSeconds << standIn.run.cpuSeconds;
-            result.standIn.minorFaults << standIn.run.minorFaults;
-            result.standIn.majorFaults << standIn.run.majorFaults;
-        };
-        runInterleaved(round, runTheProgram, runTheStandIn);
+        for (const bool busy : {round % 2 == 1, round % 2 == 0}) {
+            ProgramAgainstStandIn& machine = busy ? result.busy : result.quiet;
+            QTemporaryDir programFolder;
+            QTemporaryDir standInFolder;
+            QTemporaryDir standInWork;
+            machine.documents = int(copyCorpus(corpus, programFolder.path(), copies, names).size());
+            const QStringList standInFiles = copyCorpus(corpus, standInFolder.path(), copies, names);
+            const auto runTheProgram = [&] {
+                onMachine(busy, [&] {
+                    machine.last = runProgram(job, programFolder.path(), work.filePath(QStringLiteral("report.xml")),
+                                              work.filePath(QStringLiteral("home")));
+                });
+                recordRun(machine.program, machine.last, machine.last.cpuSeconds);
+            };
+            const auto runTheStandIn = [&] {
+                ProgramRun run;
+                onMachine(busy, [&] {
+                    run = onlyRun(runAtOnce({standInInvocation(standInFiles, lines, !bodyOnly, standInWork.path())}));
+                });
+                machine.counts = standInCounts(run);
+                recordRun(machine.standIn, run, run.cpuSeconds);
+            };
+            runInterleaved(round, runTheProgram, runTheStandIn);
+        }
     }
     return result;
+}
+
+void printComparisonHeader(const char* labelTitle)
+{
+    std::printf("%-24s %-6s %9s %9s %9s %9s %7s %7s %10s %10s %8s %8s  %s\n", labelTitle, "cores", "program", "proc",
+                "stand-in", "proc", "wall", "proc", "faults", "faults", "major", "major", "the program's summary");
+    std::printf("%-24s %-6s %9s %9s %9s %9s %7s %7s %10s %10s %8s %8s\n", "", "", "s", "s", "s", "s", "p/s-in",
+                "p/s-in", "program", "stand-in", "program", "stand-in");
+}
+
+void printComparisonRows(const QString& label, const QuietAndBusy& runs)
+{
+    for (const bool busy : {false, true}) {
+        const ProgramAgainstStandIn& side = busy ? runs.busy : runs.quiet;
+        const double program = median(side.program.seconds);
+        const double standIn = median(side.standIn.seconds);
+        const double programCpu = median(side.program.cpuSeconds);
+        const double standInCpu = median(side.standIn.cpuSeconds);
+        std::printf("%-24s %-6s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f %10.0f %10.0f %8.0f %8.0f  %s\n",
+                    qPrintable(label), busy ? "busy" : "quiet", program, programCpu, standIn, standInCpu,
+                    program / std::max(standIn, 1e-9), programCpu / std::max(standInCpu, 1e-9),
+                    median(side.program.minorFaults), median(side.standIn.minorFaults), median(side.program.majorFaults),
+                    median(side.standIn.majorFaults), qPrintable(side.last.summary.section(QStringLiteral(";"), 0, 0)));
+    }
+    std::fflush(stdout);
+}
+
+namespace {
+
+// `jobs` runs at once of the program (or of the stand-in's process), each
+// over fresh copies of its own.
+Throughput runsAtOnce(const QString& corpus, const QStringList& names, int copies,
+                      const QList<QPair<QString, QString>>& lines, bool bodyOnly, int jobs, bool program)
+{
+    QTemporaryDir work;
+    const QString job = work.filePath(QStringLiteral("job.sbj"));
+    if (program)
+        writeJobFile(job, lines, bodyOnly);
+    QList<Invocation> invocations;
+    Throughput result;
+    result.jobs = jobs;
+    for (int i = 0; i < jobs; ++i) {
+        const QString own = work.filePath(QString::number(i));
+        const QStringList files = copyCorpus(corpus, own + QStringLiteral("/documents"), copies, names);
+        result.documents += int(files.size());
+        invocations << (program ? programInvocation(job, own + QStringLiteral("/documents"),
+                                                    own + QStringLiteral("/report.xml"), own + QStringLiteral("/home"))
+                                : standInInvocation(files, lines, !bodyOnly, own));
+    }
+    const RunsAtOnce runs = runAtOnce(invocations);
+    result.seconds = runs.seconds;
+    result.cpuSeconds = runs.cpuSeconds;
+    for (const ProgramRun& run : runs.runs)
+        if (program ? run.exitCode != 0 && run.exitCode != 2 : run.exitCode != 0)
+            ++result.failedRuns;
+    return result;
+}
+
+} // namespace
+
+void printThroughput(const QString& corpus, const QStringList& names, int copies,
+                     const QList<QPair<QString, QString>>& lines, bool bodyOnly)
+{
+    std::printf("%5s %12s %10s %10s %12s %10s %10s\n", "jobs", "program", "against 1", "proc/doc", "stand-in",
+                "against 1", "proc/doc");
+    std::printf("%5s %12s %10s %10s %12s %10s %10s\n", "", "docs/s", "", "ms", "docs/s", "", "ms");
+    double programOne = 0;
+    double standInOne = 0;
+    int round = 0;
+    for (const int jobs : {1, 2, 4, 8}) {
+        Throughput program;
+        Throughput standIn;
+        runInterleaved(
+            round++, [&] { program = runsAtOnce(corpus, names, copies, lines, bodyOnly, jobs, true); },
+            [&] { standIn = runsAtOnce(corpus, names, copies, lines, bodyOnly, jobs, false); });
+        const double programRate = program.documents / std::max(program.seconds, 1e-9);
+        const double standInRate = standIn.documents / std::max(standIn.seconds, 1e-9);
+        if (jobs == 1) {
+            programOne = programRate;
+            standInOne = standInRate;
+        }
+        std::printf("%5d %12.1f %10.2f %10.2f %12.1f %10.2f %10.2f", jobs, programRate, programRate / programOne,
+                    program.cpuSeconds * 1000.0 / std::max(program.documents, 1), standInRate, standInRate / standInOne,
+                    standIn.cpuSeconds * 1000.0 / std::max(standIn.documents, 1));
+        if (program.failedRuns + standIn.failedRuns > 0)
+            std::printf("  (%d program and %d stand-in runs failed)", program.failedRuns, standIn.failedRuns);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
 }
 
 } // namespace scribane::bench

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -95,10 +96,32 @@ struct ProgramRun {
     QString summary;       // the line it printed at the end
 };
 
+// A process a bench runs: its program, arguments, environment and folder.
+struct Invocation {
+    QString program;
+    QStringList arguments;
+    QProcessEnvironment environment;
+    QString folder;
+};
+
+// Processes run at once, each to its end (an hour at most).
+struct RunsAtOnce {
+    QList<ProgramRun> runs; // each one's exit code (-1 when it did not end), summary and end (seconds)
+    double seconds = 0;     // wall time from the first start to the last end
+    double cpuSeconds = 0;  // processor time of them all and of the processes they waited for
+    double minorFaults = 0;
+    double majorFaults = 0;
+};
+RunsAtOnce runAtOnce(const QList<Invocation>& invocations);
+// The one run of `runs`, with the times and faults of them all.
+ProgramRun onlyRun(const RunsAtOnce& runs);
+
 // The program as a user runs it unattended: `scribane /F=<job>
 // /REPORT=<report> <folder> /G /Q` with no display and `home` as its home
 // (its log is written there); -1 as the exit code when it did not end within
 // an hour. `program` names another build of it than this one's.
+Invocation programInvocation(const QString& job, const QString& folder, const QString& report, const QString& home,
+                             const QString& program = QString());
 ProgramRun runProgram(const QString& job, const QString& folder, const QString& report, const QString& home,
                       const QString& program = QString());
 
@@ -156,6 +179,12 @@ struct StandInRun {
 };
 StandInRun runStandInProcess(const QStringList& files, const QList<QPair<QString, QString>>& lines,
                              bool headersAndFooters);
+// The stand-in side's process as runStandInProcess starts it, what it is
+// to do written into `folder`; and the counts it printed (raises when it
+// failed).
+Invocation standInInvocation(const QStringList& files, const QList<QPair<QString, QString>>& lines,
+                             bool headersAndFooters, const QString& folder);
+StandInCounts standInCounts(const ProgramRun& run);
 
 // First thing in the main of a bench that calls runStandInProcess: in the
 // process it starts, runs the stand-in side and gives its exit code; -1 in
@@ -170,13 +199,42 @@ struct ProgramAgainstStandIn {
     int documents = 0;
 };
 
+// A comparison on a quiet machine and on one whose every core is busy with
+// the bench's own load (CoreLoad, started before a side's run and stopped
+// after it).
+struct QuietAndBusy {
+    ProgramAgainstStandIn quiet;
+    ProgramAgainstStandIn busy;
+};
+
 // The program as users run it (a job of `lines` as writeJobFile writes one,
 // see runProgram) against the stand-in alone making the same calls in a
 // process of its own (runStandInProcess; headers and footers too unless
-// `bodyOnly`), each on
-// fresh copies of the documents `names` of `corpus` (`copies` times), for
-// `rounds` rounds with the sides interleaved.
-ProgramAgainstStandIn runProgramAgainstStandIn(const QString& corpus, const QStringList& names, int copies,
-                                               const QList<QPair<QString, QString>>& lines, bool bodyOnly, int rounds);
+// `bodyOnly`), each on fresh copies of the documents `names` of `corpus`
+// (`copies` times), for `rounds` rounds, each round on the quiet and on the
+// busy machine (which comes first alternates), the sides interleaved.
+QuietAndBusy runProgramAgainstStandIn(const QString& corpus, const QStringList& names, int copies,
+                                      const QList<QPair<QString, QString>>& lines, bool bodyOnly, int rounds);
+
+// A header and one row a machine of the comparison: wall and processor time
+// of both sides (medians), their ratios, page faults, and the start of the
+// program's summary; each row begins with `label`.
+void printComparisonHeader(const char* labelTitle);
+void printComparisonRows(const QString& label, const QuietAndBusy& runs);
+
+// `jobs` runs at once of one side, each over fresh copies of its own.
+struct Throughput {
+    int jobs = 0;
+    int documents = 0;     // of all the runs together
+    double seconds = 0;    // the first start to the last end
+    double cpuSeconds = 0; // all the runs' processes (the program's with its hosts)
+    int failedRuns = 0;    // runs that did not end with exit code 0 (the program: 0 or 2)
+};
+
+// The program run 1, 2, 4 and 8 times at once, and the stand-in's process
+// the same, interleaved, on a quiet machine; prints each count's documents
+// per second and its throughput against one run at once.
+void printThroughput(const QString& corpus, const QStringList& names, int copies,
+                     const QList<QPair<QString, QString>>& lines, bool bodyOnly);
 
 } // namespace scribane::bench

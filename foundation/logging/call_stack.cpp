@@ -1,6 +1,8 @@
 #include "foundation/logging/call_stack.h"
 
 #include "foundation/files/paths.h"
+#include "foundation/logging/logger.h"
+#include "platform/rtl/exception.h"
 #include "platform/rtl/stack_text.h"
 
 #include <boost/stacktrace.hpp>
@@ -32,6 +34,11 @@ QString callingPlace(std::size_t depth, bool includeMethod)
     } catch (...) {
         return unknown;
     }
+}
+
+QString LoggedStackTrace(const Exception& e, int threshold)
+{
+    return threshold >= llDebug ? e.stackTrace() : e.stackAddresses();
 }
 
 } // namespace scribane

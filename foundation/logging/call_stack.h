@@ -7,6 +7,8 @@
 
 namespace scribane {
 
+class Exception;
+
 // The calling thread's call stack, one frame a line, innermost first, without
 // the `skip` innermost frames (this function's own frame is never shown).
 QString currentCallStack(std::size_t skip = 0);
@@ -15,5 +17,12 @@ QString currentCallStack(std::size_t skip = 0);
 // function, with " [routine]" appended when `includeMethod`; "unkown:? " when
 // the frame or its source position is not known.
 QString callingPlace(std::size_t depth, bool includeMethod);
+
+// The stack an exception took, as a log with the threshold `threshold` (a
+// TLogLevel) writes it: each frame named by its function, file and line
+// when the log asks for debug entries or more; below that by its address,
+// module and offset, so a logged error never waits for the debug
+// information to be read.
+QString LoggedStackTrace(const Exception& e, int threshold);
 
 } // namespace scribane

@@ -1,6 +1,8 @@
 #include "foundation/logging/csv_log.h"
 
 #include "foundation/files/environment.h"
+#include "foundation/logging/call_stack.h"
+#include "foundation/logging/logger.h"
 #include "foundation/files/file_append.h"
 #include "platform/system/whole_file.h"
 #include "foundation/files/paths.h"
@@ -134,7 +136,7 @@ void TLog::writeEntry(TLevels level, const QString& date, const QString& m, cons
         QString row = Format(QStringLiteral("%s,%s,%s"), {date, LevelToCsvText(level), MaskedText(m)});
         if (e) {
             row += QLatin1Char(' ') + MaskedText(e->message()) + CRLF + CRLF + QStringLiteral("System stack trace:") +
-                   CRLF + e->stackTrace();
+                   CRLF + LoggedStackTrace(*e, GetGlobalLogLevel());
         }
         row += CRLF;
         if (!QFileInfo::exists(filename))

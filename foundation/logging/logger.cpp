@@ -96,12 +96,13 @@ QString exceptionText(const Exception& e)
 // The stacks of an exception and its inner exceptions, outermost first. The
 // stack taken where each exception was made is what the run-time gives as
 // its own stack trace.
-QString stackText(const Exception& e)
+QString stackText(const Exception& e, TLogLevel threshold)
 {
     QString text;
     for (const Exception* current = &e; current; current = current->inner().get()) {
         text = trimControl(text + QStringLiteral("\r\n\n\n"));
-        text = trimControl(text + CRLF + QStringLiteral("System stack trace:") + CRLF + current->stackTrace());
+        text = trimControl(text + CRLF + QStringLiteral("System stack trace:") + CRLF +
+                           LoggedStackTrace(*current, threshold));
     }
     return text;
 }
@@ -506,12 +507,13 @@ void TLogger::log(const QString& text, TLogLevel level, const Exception* e, Call
     // Whatever a caller passes, an address's password never reaches a file.
     QString s;
     try {
-        if (level > GetThreadLogLevel(GetGlobalLogLevel()))
+        const TLogLevel threshold = GetThreadLogLevel(GetGlobalLogLevel());
+        if (level > threshold)
             return;
         s = MaskedText(text);
         const QString stamp = timeStamp();
         const QString excText = e ? MaskedText(exceptionText(*e)) : QString();
-        const QString stack = e ? stackText(*e) : QString();
+        const QString stack = e ? stackText(*e, threshold) : QString();
         QString line;
         if (FLogCallingPlace)
             line += getCallingPlace(std::uint8_t(callDepth), false) + QLatin1Char(' ');

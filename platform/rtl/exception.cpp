@@ -56,6 +56,13 @@ QString Exception::stackTrace() const
     return QString::fromStdString(stackText(FStack->frames)).trimmed();
 }
 
+QString Exception::stackAddresses() const
+{
+    if (!FStack)
+        return {};
+    return QString::fromStdString(stackAddressText(FStack->frames)).trimmed();
+}
+
 std::shared_ptr<const Exception> Exception::current()
 {
     auto handled = std::current_exception();

@@ -35,8 +35,11 @@ public:
     // call it inside a catch block. A foreign std::exception is wrapped.
     Exception& withCurrentAsInner();
 
-    // The call stack at construction, one frame a line.
+    // The call stack at construction, one frame a line: each frame's
+    // function, file and line (read from the debug information), or its
+    // address, module and offset alone (nothing read).
     QString stackTrace() const;
+    QString stackAddresses() const;
 
     const char* what() const noexcept override { return FWhat.c_str(); }
 

@@ -1,8 +1,10 @@
 #include "platform/rtl/stack_text.h"
 
+#include "platform/rtl/debug_info_library.h"
+
 #include <boost/core/demangle.hpp>
 #include <boost/stacktrace.hpp>
-#include <elfutils/libdwfl.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -29,7 +31,7 @@ public:
     ~ProcessSymbols()
     {
         if (FDwfl)
-            dwfl_end(FDwfl);
+            FLibrary->end(FDwfl);
     }
 
     // What is known of each address looked up: the same frames come back
@@ -59,13 +61,13 @@ private:
         if (!module)
             return place;
         // A module of a process is named by its file.
-        if (const char* name = dwfl_module_info(module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
+        if (const char* name = FLibrary->moduleInfo(module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
             place.module = name;
-        if (const char* symbol = dwfl_module_addrname(module, lookup))
+        if (const char* symbol = FLibrary->moduleAddrName(module, lookup))
             place.function = boost::core::demangle(symbol);
-        if (Dwfl_Line* line = dwfl_module_getsrc(module, lookup)) {
+        if (Dwfl_Line* line = FLibrary->moduleGetSrc(module, lookup)) {
             int number = 0;
-            if (const char* file = dwfl_lineinfo(line, nullptr, &number, nullptr, nullptr, nullptr); file && number > 0) {
+            if (const char* file = FLibrary->lineInfo(line, nullptr, &number, nullptr, nullptr, nullptr); file && number > 0) {
                 place.file = file;
                 place.line = number;
             }
@@ -79,9 +81,9 @@ private:
     {
         if (!FDwfl && !report())
             return nullptr;
-        Dwfl_Module* module = dwfl_addrmodule(FDwfl, address);
+        Dwfl_Module* module = FLibrary->addrModule(FDwfl, address);
         if (!module && report())
-            module = dwfl_addrmodule(FDwfl, address);
+            module = FLibrary->addrModule(FDwfl, address);
         return module;
     }
 
@@ -97,19 +99,22 @@ private:
 
     bool report()
     {
+        if (!FLibrary)
+            return false;
         static const Dwfl_Callbacks callbacks = {
-            dwfl_linux_proc_find_elf, noSeparateDebugInfo, nullptr, nullptr,
+            FLibrary->linuxProcFindElf, noSeparateDebugInfo, nullptr, nullptr,
         };
         if (!FDwfl)
-            FDwfl = dwfl_begin(&callbacks);
+            FDwfl = FLibrary->begin(&callbacks);
         if (!FDwfl)
             return false;
-        dwfl_report_begin(FDwfl);
-        const bool listed = dwfl_linux_proc_report(FDwfl, getpid()) == 0;
-        dwfl_report_end(FDwfl, nullptr, nullptr);
+        FLibrary->reportBegin(FDwfl);
+        const bool listed = FLibrary->linuxProcReport(FDwfl, getpid()) == 0;
+        FLibrary->reportEnd(FDwfl, nullptr, nullptr);
         return listed;
     }
 
+    const DebugInfoLibrary* const FLibrary = debugInfoLibrary();
     Dwfl* FDwfl = nullptr;
     std::unordered_map<std::uintptr_t, FramePlace> FPlaces;
 };
@@ -120,6 +125,32 @@ ProcessSymbols& processSymbols()
     return *symbols;
 }
 
+std::string hexText(std::uintptr_t value)
+{
+    char hex[2 + 2 * sizeof value + 1];
+    std::snprintf(hex, sizeof hex, "0x%" PRIxPTR, value);
+    return hex;
+}
+
+std::string frameIndex(std::size_t i)
+{
+    const std::string index = std::to_string(i);
+    return std::string(index.size() < 2 ? 2 - index.size() : 0, ' ') + index + "# ";
+}
+
+// "0x<address> in <module>+0x<offset>": what the loader says of an address,
+// read without any debug information; the address alone outside every module.
+std::string addressText(std::uintptr_t address)
+{
+    std::string out = hexText(address);
+    Dl_info info{};
+    if (address != 0 && ::dladdr(reinterpret_cast<const void*>(address), &info) != 0 && info.dli_fname &&
+        *info.dli_fname)
+        out += std::string(" in ") + info.dli_fname + '+' +
+               hexText(address - reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+    return out;
+}
+
 // One frame a line, innermost first: " 3# function at file:line", or
 // " in module" where the source is not known.
 std::string render(const boost::stacktrace::stacktrace& frames)
@@ -128,18 +159,15 @@ std::string render(const boost::stacktrace::stacktrace& frames)
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const auto address = reinterpret_cast<std::uintptr_t>(frames[i].address());
         const FramePlace place = processSymbols().place(address);
-        const std::string index = std::to_string(i);
-        out += std::string(index.size() < 2 ? 2 - index.size() : 0, ' ') + index + "# ";
-        if (place.function.empty()) {
-            char hex[2 + 2 * sizeof address + 1];
-            std::snprintf(hex, sizeof hex, "0x%" PRIxPTR, address);
-            out += hex;
-        } else {
-            out += place.function;
+        out += frameIndex(i);
+        if (place.module.empty()) {
+            out += addressText(address) + '\n';
+            continue;
         }
+        out += place.function.empty() ? hexText(address) : place.function;
         if (!place.file.empty())
             out += " at " + place.file + ':' + std::to_string(place.line);
-        else if (!place.module.empty())
+        else
             out += " in " + place.module;
         out += '\n';
     }
@@ -210,6 +238,14 @@ std::string onStackThread(const std::function<std::string()>& work)
 std::string stackText(const boost::stacktrace::stacktrace& frames)
 {
     return onStackThread([&frames] { return render(frames); });
+}
+
+std::string stackAddressText(const boost::stacktrace::stacktrace& frames)
+{
+    std::string out;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        out += frameIndex(i) + addressText(reinterpret_cast<std::uintptr_t>(frames[i].address())) + '\n';
+    return out;
 }
 
 FramePlace framePlace(const boost::stacktrace::frame& frame)

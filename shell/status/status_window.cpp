@@ -15,6 +15,7 @@
 #include "foundation/threads/main_thread.h"
 #include "foundation/threads/messages.h"
 #include "foundation/windows/modal_run.h"
+#include "foundation/windows/unseen_windows.h"
 #include "platform/rtl/exception.h"
 #include "platform/webdav/remote_path.h"
 #include "sharepoint/easy_sharepoint.h"
@@ -615,13 +616,12 @@ void TTstatusForm::progressTimerTimer()
 
 void TTstatusForm::showWindow()
 {
-    show();
-    raise();
+    ShowWindow(this, true);
 }
 
 bool TTstatusForm::windowVisible() const
 {
-    return isVisible();
+    return WindowShown(this);
 }
 
 void TTstatusForm::setCancelFace(TCancelFace face)

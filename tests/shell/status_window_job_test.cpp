@@ -2,6 +2,8 @@
 // a cancel and a close while the job runs, and a Word that stops answering.
 
 #include "tests/shell/status_window_job_fixture.h"
+
+#include "foundation/windows/unseen_windows.h"
 #include "tests/shell/stalling_word.h"
 
 #include "engine/replace/query_replace_form.h"
@@ -111,6 +113,34 @@ TEST_F(JobIntoWindow, RowsStatusAndTheEndOfTheJobReachTheWindow)
     window->cancelButton->click();
     handleDeferredDeletes();
     EXPECT_TRUE(window.isNull());
+}
+
+// Where nobody can see a window (the program without a display), the status
+// window is never shown or laid out, yet the job ends in it as in a shown
+// one: its rows, its end text and title (what the summary and the report
+// are read from) and its OK face.
+TEST_F(JobIntoWindow, WhereNobodySeesTheWindowTheJobStillEndsInIt)
+{
+    SetWindowsUnseen(true);
+    struct SeenAgain {
+        ~SeenAgain() { SetWindowsUnseen(false); }
+    } seenAgain;
+    const QString changedDoc = makeDocument("a.docx", "cat, red cat");
+    const QString brokenDoc = path("c.docx");
+    word::test::writeFile(brokenDoc, "not a Word document");
+    QPointer<TEmailThread> job = startJob(newSettings({changedDoc, brokenDoc}, {{"cat", "dog"}}));
+    ASSERT_TRUE(runUntilJobEnds(job));
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->windowVisible());
+    EXPECT_EQ(window->cancelFace(), TTstatusForm::TCancelFace::OK);
+    ASSERT_EQ(window->changed->topLevelItemCount(), 1);
+    EXPECT_EQ(row(window->changed, 0).filename, changedDoc);
+    ASSERT_EQ(window->errors->topLevelItemCount(), 1);
+    EXPECT_EQ(row(window->errors, 0).filename, brokenDoc);
+    EXPECT_EQ(window->statusText->text(), "Complete. 1 documents changed (2 processed)");
+    EXPECT_EQ(window->windowTitle(), window->statusText->text() + ", 1 failed");
+    EXPECT_TRUE(bodyText(changedDoc).contains("dog, red dog"));
 }
 
 TEST_F(JobIntoWindow, ASearchOnlyJobWithoutFindsEndsWithTheTroubleshootingRow)

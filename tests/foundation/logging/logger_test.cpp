@@ -359,6 +359,58 @@ TEST_F(LoggerTest, ExceptionsCarryTheirClassInnerExceptionAndStacks)
     EXPECT_EQ(text.count("System stack trace:"), 2);
 }
 
+namespace {
+
+[[gnu::noinline]] Exception raisedInNamedPlace()
+{
+    try {
+        throw Exception(QStringLiteral("named place"));
+    } catch (const Exception& e) {
+        return e;
+    }
+}
+
+// The frames written after "System stack trace:" in the default log.
+QString loggedFrames(const QString& logText)
+{
+    const qsizetype at = logText.lastIndexOf(QStringLiteral("System stack trace:\r\n"));
+    return at < 0 ? QString() : logText.mid(at);
+}
+
+} // namespace
+
+// A logged error's stack names each frame's function, file and line only
+// when the log asks for debug entries or more; below that each frame is its
+// address with its module and offset, and no debug information is read.
+TEST_F(LoggerTest, StacksAreNamedOnlyWhereTheLevelAsksForDebugEntries)
+{
+    const Exception error = raisedInNamedPlace();
+    const QRegularExpression addressFrame(QStringLiteral("^ *\\d+# 0x[0-9a-f]+( in \\S.*\\+0x[0-9a-f]+)?\r?$"));
+    struct Case {
+        TLogLevel threshold;
+        bool named;
+    };
+    for (const Case& c : {Case{llError, false}, Case{llWarn, false}, Case{llInfo, false}, Case{llDebug, true},
+                          Case{llFullDebug, true}, Case{llAll, true}}) {
+        SCOPED_TRACE(LogLevelToStr(c.threshold).toStdString());
+        SetGlobalLogLevel(c.threshold);
+        TLogger::GetLogger()->logError("failed:", &error);
+        const QString frames = loggedFrames(QString::fromUtf8(readAll(defaultLogPath())));
+        ASSERT_FALSE(frames.isEmpty());
+        EXPECT_EQ(frames.contains(QStringLiteral("raisedInNamedPlace")), c.named) << frames.toStdString();
+        const QStringList frameLines = frames.split(QStringLiteral("\n"), Qt::SkipEmptyParts).mid(1);
+        ASSERT_FALSE(frameLines.isEmpty());
+        if (!c.named) {
+            for (const QString& line : frameLines)
+                EXPECT_TRUE(addressFrame.match(line).hasMatch()) << line.toStdString();
+            // This test program's own frames name it as their module.
+            EXPECT_TRUE(frames.contains(QStringLiteral("test_foundation+0x"))) << frames.toStdString();
+        }
+        // The same stack as the exception gives it, named or not.
+        EXPECT_TRUE(frames.contains(c.named ? error.stackTrace() : error.stackAddresses())) << frames.toStdString();
+    }
+}
+
 TEST_F(LoggerTest, ErrorsCarryTheLastErrorOfAFailingCall)
 {
     TLogger* logger = TLogger::GetLogger();

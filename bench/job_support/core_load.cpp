@@ -1,0 +1,84 @@
+#include "bench/job_support/core_load.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+namespace scribane::bench {
+
+namespace {
+
+double secondsOf(const timespec& t)
+{
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double secondsOf(const timeval& t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+// Work that keeps a core busy and that the compiler cannot drop.
+void* spin(void* stop)
+{
+    auto* flag = static_cast<std::atomic<bool>*>(stop);
+    volatile unsigned long long sink = 1;
+    while (!flag->load(std::memory_order_relaxed))
+        for (int i = 0; i < 10000; ++i)
+            sink = sink * 6364136223846793005ULL + 1442695040888963407ULL;
+    return nullptr;
+}
+
+} // namespace
+
+CoreLoad::CoreLoad()
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) {
+        pthread_t thread{};
+        if (::pthread_create(&thread, nullptr, spin, &FStop) != 0)
+            break;
+        clockid_t clock{};
+        FThreads.push_back(thread);
+        FClocks.push_back(::pthread_getcpuclockid(thread, &clock) == 0 ? clock : clockid_t(-1));
+    }
+    if (FThreads.empty())
+        throw std::runtime_error("the load's threads cannot be started");
+}
+
+CoreLoad::~CoreLoad()
+{
+    FStop = true;
+    for (pthread_t thread : FThreads)
+        ::pthread_join(thread, nullptr);
+}
+
+double CoreLoad::cpuSeconds() const
+{
+    double total = 0;
+    for (clockid_t clock : FClocks) {
+        timespec now{};
+        if (clock != clockid_t(-1) && ::clock_gettime(clock, &now) == 0)
+            total += secondsOf(now);
+    }
+    return total;
+}
+
+ProcessorTime processorTimeNow()
+{
+    rusage self{};
+    rusage children{};
+    ::getrusage(RUSAGE_SELF, &self);
+    ::getrusage(RUSAGE_CHILDREN, &children);
+    return {secondsOf(self.ru_utime) + secondsOf(self.ru_stime),
+            secondsOf(children.ru_utime) + secondsOf(children.ru_stime)};
+}
+
+double processorSeconds(const ProcessorTime& before, const ProcessorTime& after)
+{
+    return (after.self - before.self) + (after.children - before.children);
+}
+
+} // namespace scribane::bench
