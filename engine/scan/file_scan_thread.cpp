@@ -78,6 +78,21 @@ void addFolderError(std::vector<std::pair<QString, QString>>& folderErrors, cons
     folderErrors.emplace_back(text, path);
 }
 
+// The restart name in the form the scan queues its documents in: a library
+// address is queued as a browser shows it, and a restart file written by an
+// earlier version may hold it percent-encoded.
+QString restartNameAsQueued(const QString& name)
+{
+    if (!name.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !name.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return name;
+    try {
+        return UrlAsShown(name);
+    } catch (const std::exception&) {
+        return name;
+    }
+}
+
 } // namespace
 
 TGetFilesThread::TGetFilesThread(IScanReporter& parent, TOfficeBase& settings, TDocumentQueue& queue)
@@ -140,7 +155,7 @@ void TGetFilesThread::scan()
     try {
         FDateWindow.emplace(FSettings);
         const QString restartFileName = FSettings.RestartFileName();
-        FRestartName.emplace(restartFileName);
+        FRestartName.emplace(restartNameAsQueued(restartFileName));
         if (!restartFileName.isEmpty())
             FParent.setStatus(Format(QStringLiteral("Searching for restart file [%s]"), {restartFileName}));
         switch (FSettings.FileMode()) {

@@ -309,6 +309,33 @@ TEST_P(SharePointListEntries, AFolderInAnyFormIsSearchedForTheJobsFileTypes)
     }
 }
 
+// A restart file written when library addresses were queued percent-escaped
+// still names its document: the documents before it and itself are skipped,
+// the one after it is processed.
+TEST_P(SharePointListEntries, ARestartNameWrittenEscapedIsMetAsTheDocumentItNames)
+{
+    const QStringList names{Cyrillic, Marks, WithSpace};
+    for (const bool escaped : {true, false}) {
+        SCOPED_TRACE(escaped ? "restart name escaped" : "restart name as shown");
+        writeDocuments(names);
+        QStringList entries;
+        for (const QString& name : names)
+            entries << address(name, true);
+        auto settings = job(entries, false);
+        settings->SetRestartFileName(escaped ? address(Marks, true) : UrlAsShown(address(Marks, true)));
+        const std::size_t before = window.allRows().size();
+        ASSERT_TRUE(runJob(std::move(settings), false));
+        QStringList changed;
+        QStringList errors;
+        changedAndErrorRowsSince(before, &changed, &errors);
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+        EXPECT_EQ(changed.size(), 1) << qPrintable(changed.join(QLatin1Char('\n')));
+        EXPECT_EQ(bodyText(onServer(Cyrillic)).trimmed(), QStringLiteral("The Landlord signs."));
+        EXPECT_EQ(bodyText(onServer(Marks)).trimmed(), QStringLiteral("The Landlord signs."));
+        EXPECT_EQ(bodyText(onServer(WithSpace)).trimmed(), QStringLiteral("The Lessor signs."));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SharePointListEntries, ::testing::ValuesIn(test::DavTestServerNames()),
                          [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
 
