@@ -2,6 +2,7 @@
 
 #include "jobmodel/office_base.h"
 #include "jobmodel/wildcard_units.h"
+#include "platform/word/find/find_codes.h"
 
 #include <QHash>
 
@@ -152,9 +153,8 @@ bool appendEscaped(QString& out, QStringView text, qsizetype limit, bool matchCa
 // then keeps to whole words when asked.
 bool onlyWordCharacters(const QString& s)
 {
-    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) {
-        return c.isLetterOrNumber() || c.isMark() || c.isSurrogate();
-    });
+    const QList<uint> codes = QStringView(s).toUcs4();
+    return !codes.isEmpty() && std::all_of(codes.begin(), codes.end(), [](uint c) { return word::isWordCharacter(c); });
 }
 
 // The start of the unit of a plain text that holds position `at`: a cut

@@ -10,11 +10,6 @@ namespace scribane::bench {
 
 namespace {
 
-double secondsOf(const timespec& t)
-{
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 double secondsOf(const timeval& t)
 {
     return double(t.tv_sec) + double(t.tv_usec) / 1e6;
@@ -40,9 +35,7 @@ CoreLoad::CoreLoad()
         pthread_t thread{};
         if (::pthread_create(&thread, nullptr, spin, &FStop) != 0)
             break;
-        clockid_t clock{};
         FThreads.push_back(thread);
-        FClocks.push_back(::pthread_getcpuclockid(thread, &clock) == 0 ? clock : clockid_t(-1));
     }
     if (FThreads.empty())
         throw std::runtime_error("the load's threads cannot be started");
@@ -53,17 +46,6 @@ CoreLoad::~CoreLoad()
     FStop = true;
     for (pthread_t thread : FThreads)
         ::pthread_join(thread, nullptr);
-}
-
-double CoreLoad::cpuSeconds() const
-{
-    double total = 0;
-    for (clockid_t clock : FClocks) {
-        timespec now{};
-        if (clock != clockid_t(-1) && ::clock_gettime(clock, &now) == 0)
-            total += secondsOf(now);
-    }
-    return total;
 }
 
 ProcessorTime processorTimeNow()

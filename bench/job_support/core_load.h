@@ -1,8 +1,8 @@
 #pragma once
 // A machine whose every core is busy with other work, made by the bench
 // itself: while a CoreLoad lives, one thread per core spins at normal
-// priority. The processor time those threads take is known, so a measurement
-// of this process's own time can leave it out.
+// priority. Its time is this process's own: the program's runs are measured
+// as the children this process waited for.
 
 #include <atomic>
 #include <ctime>
@@ -19,14 +19,9 @@ public:
     CoreLoad(const CoreLoad&) = delete;
     CoreLoad& operator=(const CoreLoad&) = delete;
 
-    // The processor time the load's threads have taken so far, in seconds.
-    double cpuSeconds() const;
-    int threads() const { return int(FThreads.size()); }
-
 private:
     std::atomic<bool> FStop{false};
     std::vector<pthread_t> FThreads;
-    std::vector<clockid_t> FClocks;
 };
 
 // The processor time (user and system) of this process's threads and of

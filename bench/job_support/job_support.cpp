@@ -359,6 +359,20 @@ StandInCounts replaceWithStandIn(ole::OleObject application, const QStringList& 
 
 namespace {
 
+// A run that did not end as a job does, or left no report or log, times
+// nothing a user runs.
+void checkProgramRun(const ProgramRun& run, const QString& home)
+{
+    const QString report = QDir(home).filePath(QStringLiteral("report.xml"));
+    const QString log = QDir(home).filePath(QStringLiteral(".local/share/Quorvel/Scribane/logs/quorvel.log"));
+    if ((run.exitCode != 0 && run.exitCode != 2) || QFileInfo(report).size() == 0 || !QFileInfo::exists(log))
+        throw Exception(QStringLiteral("The program's run ended with exit code %1 (report %2, log %3): %4")
+                            .arg(run.exitCode)
+                            .arg(QFileInfo::exists(report) ? QStringLiteral("written") : QStringLiteral("missing"),
+                                 QFileInfo::exists(log) ? QStringLiteral("written") : QStringLiteral("missing"),
+                                 run.summary));
+}
+
 void recordRun(SideRuns& side, const ProgramRun& run, double cpuSeconds)
 {
     side.seconds << run.seconds;
@@ -392,15 +406,19 @@ QuietAndBusy runProgramAgainstStandIn(const QString& corpus, const QStringList& 
         for (const bool busy : {round % 2 == 1, round % 2 == 0}) {
             ProgramAgainstStandIn& machine = busy ? result.busy : result.quiet;
             QTemporaryDir programFolder;
+            // A home and a report of the run's own: no run finds the log or
+            // the per-user data an earlier one left.
+            QTemporaryDir programHome;
             QTemporaryDir standInFolder;
             QTemporaryDir standInWork;
             machine.documents = int(copyCorpus(corpus, programFolder.path(), copies, names).size());
             const QStringList standInFiles = copyCorpus(corpus, standInFolder.path(), copies, names);
             const auto runTheProgram = [&] {
                 onMachine(busy, [&] {
-                    machine.last = runProgram(job, programFolder.path(), work.filePath(QStringLiteral("report.xml")),
-                                              work.filePath(QStringLiteral("home")));
+                    machine.last = runProgram(job, programFolder.path(), programHome.filePath(QStringLiteral("report.xml")),
+                                              programHome.path());
                 });
+                checkProgramRun(machine.last, programHome.path());
                 recordRun(machine.program, machine.last, machine.last.cpuSeconds);
             };
             const auto runTheStandIn = [&] {

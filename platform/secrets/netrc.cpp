@@ -1,6 +1,7 @@
 #include "platform/secrets/netrc.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QStringList>
 
 #include <sys/stat.h>
@@ -44,6 +45,32 @@ QStringList tokensOf(const QString& text)
     return tokens;
 }
 
+// The tokens of the file, read once while it stays the same file with the
+// same contents: a job asks for the log-on of every folder and document.
+std::optional<QStringList> tokensOfFile(const QString& fileName, const struct stat& info)
+{
+    struct Read {
+        QString fileName;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        QStringList tokens;
+    };
+    static QMutex lock;
+    static std::optional<Read> last;
+    const QMutexLocker locked(&lock);
+    if (last && last->fileName == fileName && last->device == info.st_dev && last->inode == info.st_ino &&
+        last->size == info.st_size && last->modified.tv_sec == info.st_mtim.tv_sec &&
+        last->modified.tv_nsec == info.st_mtim.tv_nsec)
+        return last->tokens;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    last = Read{fileName, info.st_dev, info.st_ino, info.st_size, info.st_mtim, tokensOf(QString::fromUtf8(file.readAll()))};
+    return last->tokens;
+}
+
 } // namespace
 
 NetrcAnswer ReadNetrcPassword(const QString& fileName, const QString& host, const QString& login)
@@ -58,10 +85,10 @@ NetrcAnswer ReadNetrcPassword(const QString& fileName, const QString& host, cons
                              .arg(fileName);
         return answer;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QStringList> read = tokensOfFile(fileName, info);
+    if (!read)
         return answer;
-    const QStringList tokens = tokensOf(QString::fromUtf8(file.readAll()));
+    const QStringList& tokens = *read;
     std::optional<QString> fallback;
     QString fallbackLogin;
     // One entry at a time: its host (empty for "default"), login, password.

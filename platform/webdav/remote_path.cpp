@@ -99,24 +99,15 @@ QString encodePathName(const QString& name)
 
 QString shownPathName(const QString& name)
 {
-    static const char hex[] = "0123456789ABCDEF";
     QString result;
     result.reserve(name.size());
-    const auto escape = [&](QChar c) {
-        for (const char byte : QString(c).toUtf8()) {
-            const auto value = static_cast<unsigned char>(byte);
-            result += QLatin1Char('%');
-            result += QLatin1Char(hex[value >> 4]);
-            result += QLatin1Char(hex[value & 0xF]);
-        }
-    };
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
         const bool readAsEscape = c == QLatin1Char('%') && i + 2 < name.size() && hexValue(name.at(i + 1)) >= 0 &&
                                   hexValue(name.at(i + 2)) >= 0;
         if (readAsEscape || c == QLatin1Char('#') || c == QLatin1Char('?') || c == QLatin1Char('/') ||
             c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            escape(c);
+            result += encodePathName(QString(c));
         else
             result += c;
     }

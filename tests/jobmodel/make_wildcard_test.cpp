@@ -207,6 +207,13 @@ TEST(MakeWildcard, ANormalLineKeepsItsCodesAndItsCaseRule)
     EXPECT_TRUE(TOfficeBase::make_wildcard(QString(300, u'x'), false, true, true).endsWith(u">"));
     // A whole-word line with a blank has no word boundaries to keep.
     EXPECT_FALSE(TOfficeBase::make_wildcard(filler + QStringLiteral(" end"), false, true, true).startsWith(u'<'));
+    // Word's own rule for word characters decides, beyond the first plane too:
+    // a letter there keeps the boundaries, a picture character is no letter.
+    for (const auto& [character, word] : {std::pair{QStringLiteral("\U0001D400"), true}, std::pair{QStringLiteral("\U00010400"), true},
+                                          std::pair{QStringLiteral("\U0001F600"), false}, std::pair{QStringLiteral("\U0001F44D"), false}}) {
+        SCOPED_TRACE(character.toStdString());
+        EXPECT_EQ(TOfficeBase::make_wildcard(character + filler, false, true, true).startsWith(u'<'), word);
+    }
 
     // Whatever the case of the text, the phrase of a line without match
     // case finds it, from its start to its end.

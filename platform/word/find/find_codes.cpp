@@ -9,8 +9,6 @@ namespace {
 
 QString hex(char32_t c) { return QStringLiteral("\\x{%1}").arg(static_cast<unsigned>(c), 0, 16); }
 
-bool isWordCharacter(char32_t c) { return QChar::isLetterOrNumber(c) || QChar::isMark(c); }
-
 QString quoted(const QString& code) { return QStringLiteral("\"") + code + QStringLiteral("\""); }
 
 [[noreturn]] void raiseInvalidCode(const QString& which, const QString& code)
@@ -50,6 +48,8 @@ int readNumericCode(const QString& text, int& pos, QString& code)
 }
 
 } // namespace
+
+bool isWordCharacter(char32_t c) { return QChar::isLetterOrNumber(c) || QChar::isMark(c); }
 
 QString wordCharacterClass() { return QStringLiteral("[\\p{L}\\p{N}\\p{M}]"); }
 

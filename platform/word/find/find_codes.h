@@ -21,6 +21,10 @@ void appendCodePoint(QString& pattern, char32_t c);
 
 // A word character: a letter, a digit, or a combining mark (which belongs to
 // the word before it).
+// Whether Word counts a character as part of a word (a whole-word search
+// keeps to texts of such characters alone).
+bool isWordCharacter(char32_t c);
+
 QString wordCharacterClass();
 
 // Reads the code after the "^" at text[pos] in a find text. `wildcards`
