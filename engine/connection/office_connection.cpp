@@ -502,7 +502,7 @@ std::vector<QString> TOfficeConnection::disabledAddInNames() const
     return names;
 }
 
-void TOfficeConnection::checkRestartCount(int documentsProcessed)
+void TOfficeConnection::checkRestartCount(int documentsProcessed, int documentsInJob)
 {
     const int every = FHost.jobSettings().RestartDocCount();
     if (every <= 0)
@@ -529,7 +529,10 @@ void TOfficeConnection::checkRestartCount(int documentsProcessed)
     const std::int64_t tookMs = FProcesses->elapsedMs() - FConnectedAtMs;
     const bool soon = untilRestart <= spareLeadDocuments
                       || (sinceRestart > 0 && tookMs > 0 && tookMs * untilRestart <= spareLeadMs * sinceRestart);
-    if (soon && FWeCreatedApplication && FCreatedProcessId != 0 && !FSpare)
+    // A job that ends before its next restart would only start a Word to
+    // end it again, and wait for it at its end.
+    const bool reached = documentsInJob < 0 || documentsProcessed + untilRestart <= documentsInJob;
+    if (soon && reached && FWeCreatedApplication && FCreatedProcessId != 0 && !FSpare)
         startSpareApplication();
 }
 

@@ -82,8 +82,10 @@ public:
     // A few documents before a restart of a Word the job started in a host
     // process of its own, the next one is started in the background (a spare
     // of this connection's alone), so the restart only swaps connections; it
-    // is still a new process that has served nothing.
-    void checkRestartCount(int documentsProcessed);
+    // is still a new process that has served nothing. No spare is started
+    // for a restart the job never reaches: `documentsInJob` is the job's
+    // number of documents once it is known (-1 while the scan goes on).
+    void checkRestartCount(int documentsProcessed, int documentsInJob = -1);
     // Ends the Word host this job started (through its process handle):
     // asks it to end, kills it when it has not after 200 ms, and waits until
     // it has gone (about a second at most); a Word the job attached to, one

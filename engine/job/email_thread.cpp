@@ -303,7 +303,7 @@ bool TEmailThread::openOrReport(int number)
     pauseTimeoutTimer();
     flags().openingDoc = true;
     try {
-        connection().checkRestartCount(number);
+        connection().checkRestartCount(number, queue().noMoreFiles ? queue().totalFiles.load() : -1);
         DefaultLogger()->logDebug(QStringLiteral("attempting to open document \"%s\"..."), {fileName});
         openDocument();
     } catch (const Exception& e) {

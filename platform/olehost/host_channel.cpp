@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -205,16 +204,14 @@ bool HostChannel::waitForMessage(const std::optional<Clock::time_point>& deadlin
         const std::uint64_t said = soon.load(std::memory_order_acquire);
         if (said == Later)
             break;
-        // Now and then the clock is read, and the processor offered to any
-        // other thread that is ready to run: on a busy machine that makes
-        // looking cheap, and on one of few processors the other side may be
-        // the thread that runs.
+        // Now and then the clock is read. The processor is never offered
+        // to other threads while looking: on a busy machine a thread that
+        // yields waits a whole time slice of another's to run again.
         if ((i & 63) == 63) {
             const std::uint64_t now = clockCount(Clock::now());
             const bool look = said == NotTaken || said == Deciding ? now < tellBy : now < said && now < lookAtMost;
             if (!look)
                 break;
-            ::sched_yield();
         }
         pauseWhileLooking();
     }

@@ -497,18 +497,31 @@ TEST(OfficeConnection, RestartsWordEverySoManyDocuments)
         std::vector<int> restartedBefore;
         std::vector<int> spareStartedBefore;
         int msPerDocument = 1000;
+        // The job's documents as the connection is told them (-1: the scan
+        // has not ended).
+        int documentsInJob = -1;
     };
     std::vector<int> everyDocument(20);
     std::iota(everyDocument.begin(), everyDocument.end(), 1);
+    const std::vector<int> allButTheLast(everyDocument.begin(), everyDocument.end() - 1);
     for (const Case& test : {Case{1, 20, everyDocument, everyDocument}, Case{10, 20, {9, 19}, {1, 9, 19}},
                              Case{7, 20, {6, 13, 20}, {1, 6, 13, 20}}, Case{100, 120, {99}, {89}},
                              Case{0, 20, {}, {}}, Case{-1, 20, {}, {}},
                              // 25 documents of 20 ms are left at the 74th.
                              Case{100, 120, {99}, {74}, 20},
                              // Documents of a millisecond: at once after each connect.
-                             Case{100, 120, {99}, {1, 100}, 1}, Case{0, 20, {}, {}, 1}}) {
+                             Case{100, 120, {99}, {1, 100}, 1}, Case{0, 20, {}, {}, 1},
+                             // A job known to end before a restart starts no Word for it...
+                             Case{1, 20, everyDocument, allButTheLast, 1000, 20},
+                             Case{10, 20, {9, 19}, {1, 9}, 1000, 20}, Case{7, 20, {6, 13, 20}, {1, 6, 13}, 1000, 20},
+                             Case{100, 120, {99}, {1}, 1, 120}, Case{100, 50, {}, {}, 1, 50},
+                             Case{100, 98, {}, {}, 1, 98},
+                             // ...and one that reaches it still does.
+                             Case{100, 120, {99}, {89}, 1000, 120}, Case{100, 99, {99}, {1}, 1, 99},
+                             Case{10, 20, {9, 19}, {1, 9, 19}, 1000, 29}}) {
         SCOPED_TRACE(test.restartDocCount);
         SCOPED_TRACE(test.msPerDocument);
+        SCOPED_TRACE(test.documentsInJob);
         Connection c;
         FakeWordRegistration registration(wordsInProcessesOf(c));
         c.host.settings().SetRestartDocCount(test.restartDocCount);
@@ -520,7 +533,7 @@ TEST(OfficeConnection, RestartsWordEverySoManyDocuments)
             c.processes->nowMs += test.msPerDocument;
             const ole::OleObject before = c.connection.officeApplication();
             c.processes->clear();
-            c.connection.checkRestartCount(document);
+            c.connection.checkRestartCount(document, test.documentsInJob);
             const ole::OleObject after = c.connection.officeApplication();
             if (after.dispatch() != before.dispatch()) {
                 restarted.push_back(document);
