@@ -314,9 +314,9 @@ TEST_F(WordHostJob, ABusyHostWhileADocumentIsMarkedSavedCostsThatDocument)
 }
 
 // RestartDocCount 3 over seven documents: new hosts before documents 2 and
-// 5, each one started ahead as a spare; the spare started for the restart
-// the job did not reach opens nothing. At the end no host of the job's runs,
-// and each one has been reaped.
+// 5, each one started ahead as a spare; none is started for the restart the
+// job does not reach (its seven documents are known long before). At the end
+// no host of the job's runs, and each one has been reaped.
 TEST_F(WordHostJob, RestartDocCountStartsNewHostsAndLeavesNoneBehind)
 {
     const QStringList docs = makeDocuments(7, "the cat");
@@ -335,8 +335,7 @@ TEST_F(WordHostJob, RestartDocCountStartsNewHostsAndLeavesNoneBehind)
     const QList<std::int64_t> hosts = recorder->hosts();
     EXPECT_EQ(hosts.size(), 3);
     const QList<std::int64_t> started = recorder->started();
-    ASSERT_EQ(started.size(), 4);
-    EXPECT_EQ(started.mid(0, 3), hosts);
+    EXPECT_EQ(started, hosts);
     for (const std::int64_t pid : started)
         EXPECT_TRUE(ended(pid)) << pid;
     for (const QString& doc : docs)
