@@ -2,7 +2,6 @@
 
 #include "platform/ole/progid.h"
 #include "platform/word/automation/application_object.h"
-#include "platform/word/package/memory_reuse.h"
 
 namespace scribane::word {
 
@@ -38,7 +37,6 @@ public:
 
 void registerWordStandIn()
 {
-    keepMemoryForNextDocuments();
     const ole::OleFactory factory = [](const QString& progId) -> std::shared_ptr<ole::Dispatch> {
         return std::make_shared<ApplicationObject>(versionOf(progId));
     };
@@ -52,7 +50,6 @@ namespace scribane::word {
 
 ServedWordApplication newServedWordApplication(const QString& progId)
 {
-    keepMemoryForNextDocuments();
     auto application = std::make_shared<ServedApplication>(versionOf(progId));
     std::weak_ptr<ServedApplication> weak = application;
     return {application, [weak] {
