@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     }
 
     if (throughHost) {
-        std::printf("the program as a process against the stand-in alone making the same calls in a process of its own; "
+        std::printf("the program as a process on an account where it has run before against the stand-in alone making the same calls in a process of its own; "
                     "%lld documents, medians of 5, each round on a quiet machine and with every core busy (%u threads "
                     "of the bench's own), the sides interleaved; processor time: the process and those it waited for "
                     "(the program's Word hosts)\n",

@@ -19,7 +19,8 @@
 // restarted before every document, which gives the cost of one restart.
 //
 // With --host, first the program itself as users run it: `scribane /F=job
-// /REPORT=r.xml <folder> /G /Q` as a process with no display, the job's
+// /REPORT=r.xml <folder> /G /Q` as a process with no display, in a copy of
+// a home where it has run once before (as a user's nightly job runs), the job's
 // defaults (its lines look in the body, headers and footers; Word restarted
 // every 100 documents; report and log written), beside the stand-in alone
 // making the same calls (every body story, header and footer) in a process
@@ -66,7 +67,8 @@ void programAgainstStandIn(const QString& corpus, const QString& word, int copie
     const QList<QPair<QString, QString>> lines{{word, QStringLiteral("zqx")}};
     const QStringList names = jobDocumentNames(corpus);
     const QuietAndBusy runs = runProgramAgainstStandIn(corpus, names, copies, lines, false, Rounds);
-    std::printf("the program as a process (default places, report and log, Word restarted every 100 documents) against "
+    std::printf("the program as a process on an account where it has run before (default places, report and log, Word "
+                "restarted every 100 documents) against "
                 "the stand-in alone making the same calls in a process of its own; the corpus %d time(s), %d documents, "
                 "medians of %d, each round on a quiet machine and with every core busy (%u threads of the bench's "
                 "own), the sides interleaved; processor time: the process and those it waited for (the program's Word "

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -255,6 +256,33 @@ int runStandInSideIfAsked(int argc, char** argv)
     return 0;
 }
 
+void copyFolderTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator entries(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
+        if (entries.fileInfo().isDir())
+            QDir().mkpath(target);
+        else if (!QFile::copy(path, target))
+            throw Exception(QStringLiteral("Cannot copy %1 to %2").arg(path, target));
+    }
+}
+
+void prepareInstalledHome(const QString& job, const QString& home)
+{
+    QTemporaryDir empty;
+    const QString report = QDir(home).filePath(QStringLiteral("report.xml"));
+    const ProgramRun run = runProgram(job, empty.path(), report, home);
+    // Over no documents the job ends with its "other errors" code.
+    if (run.exitCode != 0 && run.exitCode != 2)
+        throw Exception(QStringLiteral("The program's first run ended with exit code %1: %2").arg(run.exitCode).arg(run.summary));
+    QFile::remove(report);
+    QDir(QDir(home).filePath(QStringLiteral(".local/share/Quorvel/Scribane/logs"))).removeRecursively();
+}
+
 double median(QList<double> values)
 {
     if (values.isEmpty())
@@ -401,14 +429,17 @@ QuietAndBusy runProgramAgainstStandIn(const QString& corpus, const QStringList& 
     QTemporaryDir work;
     const QString job = work.filePath(QStringLiteral("job.sbj"));
     writeJobFile(job, lines, bodyOnly);
+    const QString installed = work.filePath(QStringLiteral("installed home"));
+    prepareInstalledHome(job, installed);
     QuietAndBusy result;
     for (int round = 0; round < rounds; ++round) {
         for (const bool busy : {round % 2 == 1, round % 2 == 0}) {
             ProgramAgainstStandIn& machine = busy ? result.busy : result.quiet;
             QTemporaryDir programFolder;
             // A home and a report of the run's own: no run finds the log or
-            // the per-user data an earlier one left.
+            // the report an earlier one left, or its per-user data.
             QTemporaryDir programHome;
+            copyFolderTree(installed, programHome.path());
             QTemporaryDir standInFolder;
             QTemporaryDir standInWork;
             machine.documents = int(copyCorpus(corpus, programFolder.path(), copies, names).size());
@@ -469,8 +500,11 @@ Throughput runsAtOnce(const QString& corpus, const QStringList& names, int copie
 {
     QTemporaryDir work;
     const QString job = work.filePath(QStringLiteral("job.sbj"));
-    if (program)
+    const QString installed = work.filePath(QStringLiteral("installed home"));
+    if (program) {
         writeJobFile(job, lines, bodyOnly);
+        prepareInstalledHome(job, installed);
+    }
     QList<Invocation> invocations;
     Throughput result;
     result.jobs = jobs;
@@ -478,6 +512,8 @@ Throughput runsAtOnce(const QString& corpus, const QStringList& names, int copie
         const QString own = work.filePath(QString::number(i));
         const QStringList files = copyCorpus(corpus, own + QStringLiteral("/documents"), copies, names);
         result.documents += int(files.size());
+        if (program)
+            copyFolderTree(installed, own + QStringLiteral("/home"));
         invocations << (program ? programInvocation(job, own + QStringLiteral("/documents"),
                                                     own + QStringLiteral("/report.xml"), own + QStringLiteral("/home"))
                                 : standInInvocation(files, lines, !bodyOnly, own));

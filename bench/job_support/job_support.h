@@ -125,6 +125,14 @@ Invocation programInvocation(const QString& job, const QString& folder, const QS
 ProgramRun runProgram(const QString& job, const QString& folder, const QString& report, const QString& home,
                       const QString& program = QString());
 
+// A home where the program has run once (a job over an empty folder): the
+// per-user files its first run on an account makes (samples, settings,
+// folders) are there, its log and report are not. A user's nightly job runs
+// on such an account; the first run's setup is paid once, not by every job.
+void prepareInstalledHome(const QString& job, const QString& home);
+// Copies the files and folders under `from` (hidden ones too) into `to`.
+void copyFolderTree(const QString& from, const QString& to);
+
 // The median of `values` (the lower of the middle two).
 double median(QList<double> values);
 
@@ -208,7 +216,8 @@ struct QuietAndBusy {
 };
 
 // The program as users run it (a job of `lines` as writeJobFile writes one,
-// see runProgram) against the stand-in alone making the same calls in a
+// see runProgram; each run in a copy of an installed home of its own, see
+// prepareInstalledHome) against the stand-in alone making the same calls in a
 // process of its own (runStandInProcess; headers and footers too unless
 // `bodyOnly`), each on fresh copies of the documents `names` of `corpus`
 // (`copies` times), for `rounds` rounds, each round on the quiet and on the
@@ -231,7 +240,8 @@ struct Throughput {
     int failedRuns = 0;    // runs that did not end with exit code 0 (the program: 0 or 2)
 };
 
-// The program run 1, 2, 4 and 8 times at once, and the stand-in's process
+// The program run 1, 2, 4 and 8 times at once (each in a copy of an
+// installed home of its own), and the stand-in's process
 // the same, interleaved, on a quiet machine; prints each count's documents
 // per second and its throughput against one run at once.
 void printThroughput(const QString& corpus, const QStringList& names, int copies,
