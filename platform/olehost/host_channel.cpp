@@ -40,6 +40,11 @@ constexpr std::chrono::microseconds TakeAndTell = HostChannel::SpinLimit;
 // the message it answers yet (each message it writes says so); it took it
 // and is deciding; it answers later than a side should look; or, any other
 // value, the steady clock's count of nanoseconds by which it expects to.
+// A message at least this long (a series of some dozens of calls, their
+// answers) takes longer to read and act on than looking is worth: the side
+// that takes one says at once that it answers later.
+constexpr std::uint32_t LongMessage = 8192;
+
 constexpr std::uint64_t NotTaken = 0;
 constexpr std::uint64_t Deciding = 1;
 constexpr std::uint64_t Later = 2;
@@ -265,9 +270,11 @@ std::optional<QByteArray> HostChannel::read(std::optional<Clock::time_point> dea
         throw EHostWireError(QStringLiteral("Malformed host message: messages sent out of turn"));
     FReceived = count;
     FTakenAt = Clock::now();
-    std::atomic_ref<std::uint64_t>(FMemory->boxes[1 - index].soon).store(Deciding, std::memory_order_release);
     const std::uint32_t length = std::atomic_ref<std::uint32_t>(in.length).load(std::memory_order_relaxed);
-    if (std::atomic_ref<std::uint32_t>(in.onSocket).load(std::memory_order_relaxed) != 0) {
+    const bool onSocket = std::atomic_ref<std::uint32_t>(in.onSocket).load(std::memory_order_relaxed) != 0;
+    std::atomic_ref<std::uint64_t>(FMemory->boxes[1 - index].soon)
+        .store(onSocket || length >= LongMessage ? Later : Deciding, std::memory_order_release);
+    if (onSocket) {
         std::optional<QByteArray> message = FReader->read(deadline);
         if (!message)
             throw EHostWireClosed(QStringLiteral("The host connection closed inside a message"));

@@ -9,8 +9,8 @@
 //
 // A side that waits sleeps in the kernel, costing no processor, unless the
 // other side has said its message is microseconds away: a side that takes a
-// message says at once that it is deciding, then (announce) when it expects
-// to answer. The waiting side looks at its box only while that answer is
+// message says at once that it is deciding (or, for a long message, that it
+// answers later), then (announce) when it expects to answer. The waiting side looks at its box only while that answer is
 // due within SpinLimit (less than a sleep and a wake cost), and, for as long
 // as a sleep would cost, while the peer has yet to take its message or to
 // tell.
