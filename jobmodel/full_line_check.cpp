@@ -162,6 +162,22 @@ bool cutsPair(QStringView text, qsizetype at)
     return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate();
 }
 
+// Whether Word, searching the wildcard `phrase` from the start of `match`,
+// finds all of it and no less. Its literal text can stand for more than its
+// characters (a control character is written as "?", any character), so an
+// end that occurs nowhere earlier as text may still be met earlier.
+bool findsExactly(const QString& phrase, const QString& match)
+{
+    try {
+        const QRegularExpression expression(QStringLiteral("\\A(?:") + word::translateWildcards(phrase).pattern + u')',
+                                            WordMatching);
+        const QRegularExpressionMatch found = expression.match(match);
+        return found.hasMatch() && found.capturedLength(0) == match.size();
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 QString TFullLineCheck::exactPhrase(const QString& match) const
@@ -170,7 +186,24 @@ QString TFullLineCheck::exactPhrase(const QString& match) const
     if (!FTakenGroups.isEmpty() || match.isEmpty())
         return QString();
     if (const QString whole = wildcardLiteralText(match); whole.size() <= limit)
-        return whole;
+        return findsExactly(whole, match) ? whole : QString();
+    // The start's literal text, one character (or surrogate pair) at a
+    // time, each written after the ones before it, as long as any of it can
+    // fit: after piece k the start holds startSizes[k] characters and takes
+    // match up to startEnds[k].
+    QString start;
+    QList<qsizetype> startEnds;
+    QList<qsizetype> startSizes;
+    for (qsizetype at = 0; at < match.size();) {
+        const qsizetype next = at + (cutsPair(match, at + 1) ? 2 : 1);
+        const QString more = wildcardLiteralText(QStringView(match).mid(at, next - at), start);
+        if (start.size() + more.size() + 2 > limit)
+            break;
+        start += more;
+        startEnds.append(next);
+        startSizes.append(start.size());
+        at = next;
+    }
     // The shortest end that the lazy "*" meets first at the end of `match`,
     // after as much of the start as still fits.
     for (qsizetype endLength = 1; endLength < match.size(); ++endLength) {
@@ -180,20 +213,17 @@ QString TFullLineCheck::exactPhrase(const QString& match) const
         const QString end = wildcardLiteralText(QStringView(match).mid(endAt));
         if (end.size() + 2 > limit)
             break;
-        QString start;
-        qsizetype startLength = 0;
-        while (startLength < endAt) {
-            const qsizetype next = startLength + (cutsPair(match, startLength + 1) ? 2 : 1);
-            const QString more = wildcardLiteralText(QStringView(match).mid(startLength, next - startLength), start);
-            if (start.size() + more.size() + 1 + end.size() > limit)
-                break;
-            start += more;
-            startLength = next;
-        }
-        if (startLength == 0)
+        qsizetype pieces = 0;
+        while (pieces < startEnds.size() && startEnds[pieces] <= endAt
+               && startSizes[pieces] + 1 + end.size() <= limit)
+            ++pieces;
+        if (pieces == 0)
             break;
-        if (match.indexOf(QStringView(match).mid(endAt), startLength) == endAt)
-            return start + QLatin1Char('*') + end;
+        const qsizetype startLength = startEnds[pieces - 1];
+        if (match.indexOf(QStringView(match).mid(endAt), startLength) != endAt)
+            continue;
+        if (QString phrase = start.left(startSizes[pieces - 1]) + QLatin1Char('*') + end; findsExactly(phrase, match))
+            return phrase;
     }
     return QString();
 }
