@@ -5,8 +5,8 @@
 // every Word version that reads Saved after its search; Word 10 still asks
 // before every line. Whatever comes in between that may change the
 // document (a find, an error, a change Word reports through Saved, a
-// header's shapes) has the next story ask again, and every change is
-// counted once.
+// header's shapes or links, a line's other places, field codes shown) has
+// the next story ask again, and every change is counted as it was.
 
 #include "tests/engine/job_fixture.h"
 #include "tests/shell/pass_through_dispatch.h"
@@ -103,27 +103,29 @@ private:
 
 constexpr int BodyHeadersFooters = DefaultLookInLocations;
 
-enum class Document { Stories, TrackedStories, HeaderShape };
+enum class Document { Stories, TrackedStories, HeaderShape, HeaderLink };
 
 // A document of every body story (main text, notes, comment, two text
 // boxes) and of four headers and a footer of its own (13 stories), also
 // with its changes tracked (its lines then search the headers and footers
 // one by one); or a document of a body, two headers (the first with a text
-// box holding "shape") and a footer.
-DocxBuilder storiesDocument(Document kind)
+// box holding "shape", or a link to an address holding "old") and a footer.
+QByteArray storiesDocument(Document kind)
 {
     if (kind == Document::Stories)
-        return allStoriesDocument();
+        return allStoriesDocument().bytes();
     if (kind == Document::TrackedStories)
-        return allStoriesDocument().settingsXml("<w:trackRevisions/>");
+        return allStoriesDocument().settingsXml("<w:trackRevisions/>").bytes();
     DocxBuilder builder("<w:p><w:r><w:t>body text</w:t></w:r></w:p><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/>"
                         "<w:headerReference w:type=\"first\" r:id=\"rIdH2\"/><w:footerReference w:type=\"default\" r:id=\"rIdF1\"/>"
                         "<w:titlePg/></w:sectPr>");
-    builder.header("rIdH1", "header1.xml",
-                   "<w:p><w:r><w:t>head one</w:t></w:r>" + shapeRun(textBoxPair(para({"shape one"}), para({"shape one"}))) + "</w:p>")
+    const std::string extra = kind == Document::HeaderShape
+                                  ? shapeRun(textBoxPair(para({"shape one"}), para({"shape one"})))
+                                  : "<w:hyperlink r:id=\"rIdLink\"><w:r><w:t>link</w:t></w:r></w:hyperlink>";
+    builder.header("rIdH1", "header1.xml", "<w:p><w:r><w:t>head one</w:t></w:r>" + extra + "</w:p>")
         .header("rIdH2", "header2.xml", para({"first head"}))
         .footer("rIdF1", "footer1.xml", para({"foot one"}));
-    return builder;
+    return withRelationships(builder, {{"word/header1.xml", "rIdLink", "hyperlink", "http://old.example/"}});
 }
 
 class SavedBetweenStories : public JobTest {
@@ -135,18 +137,9 @@ protected:
     };
     struct Outcome {
         QStringList calls;
-        // The lines' changes, the document's row and the error rows.
-        QList<int> changes;
+        // The document's rows (list, text, count), its name as "<file>".
         QStringList rows;
-        QString body;
         qsizetype savedGets() const { return calls.count(QStringLiteral("Saved")); }
-        // The calls but the Saved gets.
-        QStringList withoutSavedGets() const
-        {
-            QStringList rest = calls;
-            rest.removeAll(QStringLiteral("Saved"));
-            return rest;
-        }
     };
 
     // The lines (each replaced by its capitals) over a fresh copy of the
@@ -155,7 +148,9 @@ protected:
                 Document document)
     {
         const QString file = path(QStringLiteral("Geschichten %1.docx").arg(++FRuns));
-        storiesDocument(document).write(file);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(storiesDocument(document)) > 0);
+        out.close();
         script->version = version;
         ole::registerProgId(QStringLiteral("Word.Application"), [script](const QString&) -> std::shared_ptr<ole::Dispatch> {
             return std::make_shared<ScriptedWord>(word::newServedWordApplication(QStringLiteral("Word.Application")).application,
@@ -178,20 +173,21 @@ protected:
         }
         for (const RecordedRow& row : window.allRows())
             if (row.fileName == file)
-                outcome.rows << QStringLiteral("%1 %2 %3").arg(int(row.list)).arg(QString(row.text).replace(file, QStringLiteral("<file>"))).arg(row.count);
-        outcome.body = bodyText(file);
+                outcome.rows << QStringLiteral("%1 %2 %3")
+                                    .arg(int(row.list))
+                                    .arg(QString(row.text).replace(file, QStringLiteral("<file>")))
+                                    .arg(row.count);
         return outcome;
     }
 
     int FRuns = 0;
 };
 
-// Per Word version (16, 10, 9, 8) the Saved gets of the document. Where
-// the job asked before every story's search, it now asks once for the
-// stories that find nothing, and again after a find, an error, a change
-// Word reports, a header's shapes, a line's other places or the field codes
-// shown; the job's rows, the document and every other call are as before.
-// Word 10 reads Saved before every line as it did (13 stories per line).
+// Per Word version (16, 10, 9, 8) the Saved gets of the document and the
+// job's rows. Word 16, 9 and 8 ask once before the first story's search,
+// then again only after what may have changed the document; after each
+// search as ever (Word 16 and 9 when it found nothing, Word 8 always).
+// Word 10 reads Saved before every search of every line (13 stories a line).
 TEST_F(SavedBetweenStories, TheStoriesAskOnceWhileNothingCanChangeIt)
 {
     const QStringList versions = {QStringLiteral("16.0"), QStringLiteral("10.0"), QStringLiteral("9.0"), QStringLiteral("8.0")};
@@ -203,9 +199,7 @@ TEST_F(SavedBetweenStories, TheStoriesAskOnceWhileNothingCanChangeIt)
     struct Case {
         const char* name;
         QList<Line> lines;
-        // The Saved gets for Word 16, 10, 9 and 8; before the change, a
-        // story's search asked once more unless the search before it in
-        // the same story found nothing.
+        // The Saved gets for Word 16, 10, 9 and 8.
         std::array<qsizetype, 4> saved;
         QStringList rows;
         QString raiseAt = {};
@@ -253,6 +247,16 @@ TEST_F(SavedBetweenStories, TheStoriesAskOnceWhileNothingCanChangeIt)
          {},
          0,
          Document::HeaderShape},
+        // The first header's link comes between it and the second header.
+        {"a line with the headers' links",
+         {{QStringLiteral("old"), BodyHeadersFooters | (1 << liHyperlinkAddresses)}},
+         {13, 7, 13, 13},
+         {changes(1)},
+         {},
+         0,
+         {},
+         0,
+         Document::HeaderLink},
         // Tracked changes: line by line through the headers and footers; the
         // first line's properties come before the second line's headers.
         {"tracked, two lines", {absent, missing}, {27, 26, 27, 27}, {notChanged}, {}, 0, {}, 0, Document::TrackedStories},
@@ -293,7 +297,7 @@ TEST_F(SavedBetweenStories, TheStoriesAskOnceWhileNothingCanChangeIt)
                 rows = QStringList{notChanged};
             EXPECT_EQ(outcome.rows, rows) << name;
             // Word 10 asks before every search of a story's text.
-            if (v == 1 && c.document != Document::HeaderShape) {
+            if (v == 1 && (c.document == Document::Stories || c.document == Document::TrackedStories)) {
                 EXPECT_EQ(outcome.savedGets(), outcome.calls.count(execute)) << name;
             }
         }
