@@ -430,23 +430,24 @@ int TEmailThread::linesTogetherEnd(int first)
     return end;
 }
 
-void TEmailThread::searchLinePlaces(TSearchLine& line, const QString& fileName)
+bool TEmailThread::searchLinePlaces(TSearchLine& line, const QString& fileName)
 {
     const int ranges = line.Ranges();
-    if (holdsPlace(ranges, liSubdocumentFilenames))
-        FPlaces.searchSubdocuments(ActiveDocument, line, fileName);
-    if (holdsPlace(ranges, liBuiltInProperties))
-        FPlaces.replaceInDocumentProperties(ActiveDocument, true, line);
-    if (holdsPlace(ranges, liCustomProperties))
-        FPlaces.replaceInDocumentProperties(ActiveDocument, false, line);
-    if (holdsPlace(ranges, liBookmarkNames))
-        FPlaces.searchBookmarks(ActiveDocument, line);
-    if (holdsPlace(ranges, liFormDropDownChoices))
-        FPlaces.searchDropDowns(ActiveDocument, line);
-    if (holdsPlace(ranges, liDocumentTemplate))
-        FPlaces.handleTemplate(ActiveDocument, line);
-    if (holdsPlace(FLookIn, liCodeModules))
-        FPlaces.replaceInCodeModules(ActiveDocument, line);
+    bool looked = false;
+    const auto lookIn = [&](bool selected, const auto& search) {
+        if (selected) {
+            looked = true;
+            search();
+        }
+    };
+    lookIn(holdsPlace(ranges, liSubdocumentFilenames), [&] { FPlaces.searchSubdocuments(ActiveDocument, line, fileName); });
+    lookIn(holdsPlace(ranges, liBuiltInProperties), [&] { FPlaces.replaceInDocumentProperties(ActiveDocument, true, line); });
+    lookIn(holdsPlace(ranges, liCustomProperties), [&] { FPlaces.replaceInDocumentProperties(ActiveDocument, false, line); });
+    lookIn(holdsPlace(ranges, liBookmarkNames), [&] { FPlaces.searchBookmarks(ActiveDocument, line); });
+    lookIn(holdsPlace(ranges, liFormDropDownChoices), [&] { FPlaces.searchDropDowns(ActiveDocument, line); });
+    lookIn(holdsPlace(ranges, liDocumentTemplate), [&] { FPlaces.handleTemplate(ActiveDocument, line); });
+    lookIn(holdsPlace(FLookIn, liCodeModules), [&] { FPlaces.replaceInCodeModules(ActiveDocument, line); });
+    return looked;
 }
 
 void TEmailThread::reportError(const QString& text)
@@ -504,8 +505,22 @@ void TEmailThread::searchPlaces()
     const QString fileName = documentFile().currentFilename();
     FTogether.reset();
     if (FLookIn != HyperlinksOnly) {
+        // The Saved flag the last text search read, for the next story's
+        // search: kept from the body to the headers and footers and from
+        // one story to the next, as long as only reads come in between.
+        TKnownSaved saved;
+        // Field codes shown or hidden may change the document (the fields'
+        // locks), and so may a line's other places.
+        const auto showFieldCodes = [&](const TSearchLine& line) {
+            if (FPlaces.SetInsideFieldCodes(line.InsideFieldCodes()))
+                saved.drop();
+        };
+        const auto otherPlaces = [&](TSearchLine& line) {
+            if (searchLinePlaces(line, fileName))
+                saved.drop();
+        };
         if (holdsPlace(FLookIn, liBody))
-            FPlaces.searchBody(ActiveDocument);
+            FPlaces.searchBody(ActiveDocument, saved);
         // Walked once for every line that searches them.
         THeaderFooterStories headersAndFooters(ActiveDocument);
         // Lines before this one go one by one: the run of lines they belong
@@ -522,7 +537,7 @@ void TEmailThread::searchPlaces()
                         lines.append(line);
             oneByOneUntil = end;
             if (lines.size() > 1 && headersAndFootersTogether()) {
-                FPlaces.SetInsideFieldCodes(lines.first()->InsideFieldCodes());
+                showFieldCodes(*lines.first());
                 bool searched = false;
                 FHoldingRows = true;
                 const auto release = qScopeGuard([&] {
@@ -535,7 +550,7 @@ void TEmailThread::searchPlaces()
                             releaseRows(line);
                     FHeldRows.clear();
                 });
-                searched = FPlaces.searchHeadersAndFooters(headersAndFooters, lines);
+                searched = FPlaces.searchHeadersAndFooters(headersAndFooters, lines, saved);
                 if (searched) {
                     FHoldingRows = false;
                     releaseRows(nullptr);
@@ -545,7 +560,7 @@ void TEmailThread::searchPlaces()
                             continue;
                         releaseRows(line);
                         if (!stopRequested())
-                            searchLinePlaces(*line, fileName);
+                            otherPlaces(*line);
                     }
                     i = end;
                     continue;
@@ -554,13 +569,13 @@ void TEmailThread::searchPlaces()
             TSearchLine* line = job.SearchLine(i++);
             if (!line)
                 continue;
-            FPlaces.SetInsideFieldCodes(line->InsideFieldCodes());
+            showFieldCodes(*line);
             const int ranges = line->Ranges();
             if (holdsPlace(ranges, liHeaders))
-                FPlaces.searchHeaders(headersAndFooters, *line);
+                FPlaces.searchHeaders(headersAndFooters, *line, saved);
             if (holdsPlace(ranges, liFooters))
-                FPlaces.searchFooters(headersAndFooters, *line);
-            searchLinePlaces(*line, fileName);
+                FPlaces.searchFooters(headersAndFooters, *line, saved);
+            otherPlaces(*line);
         }
     }
     FPlaces.endLines(originalFieldCodes);

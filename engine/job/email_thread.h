@@ -77,8 +77,9 @@ private:
     void startNewFile();
     // The look-in places of the current document, in the run loop's order.
     void searchPlaces();
-    // The places other than the body, headers and footers for one line.
-    void searchLinePlaces(TSearchLine& line, const QString& fileName);
+    // The places other than the body, headers and footers for one line;
+    // false when the line looks in none.
+    bool searchLinePlaces(TSearchLine& line, const QString& fileName);
     // The end of the lines from `first` on that search headers and footers
     // together: none prompts, all show field codes as the first does.
     int linesTogetherEnd(int first);

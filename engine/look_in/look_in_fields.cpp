@@ -129,10 +129,10 @@ void TLookInPlaces::startDocument(bool originalFieldCodes)
     FKeptBookmarks.clear();
 }
 
-void TLookInPlaces::SetInsideFieldCodes(bool value)
+bool TLookInPlaces::SetInsideFieldCodes(bool value)
 {
     if (value == fInsideFieldCodes)
-        return;
+        return false;
     // An error switching the display reaches the caller and ends the document.
     FJob.wordApplication()
         .getObject(QStringLiteral("ActiveWindow"))
@@ -143,6 +143,7 @@ void TLookInPlaces::SetInsideFieldCodes(bool value)
     else
         relockFields(FUnlockedFields);
     fInsideFieldCodes = value;
+    return true;
 }
 
 void TLookInPlaces::endLines(bool originalFieldCodes)

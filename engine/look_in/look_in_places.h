@@ -20,6 +20,7 @@
 namespace scribane {
 
 class IReplaceJob;
+class TKnownSaved;
 class TRangeSearch;
 class TReplaceEngine;
 class TSearchLine;
@@ -55,13 +56,18 @@ public:
     TLookInPlaces(IReplaceJob& job, TReplaceEngine& engine) : FJob(job), FEngine(engine) {}
 
     // --- body, headers and footers, hyperlinks, subdocuments (look_in_text.cpp)
+    // The stories' searches share `saved` (see TKnownSaved): each starts
+    // with the Saved flag the one before left, the story navigation between
+    // them only reading; an error that ends a story drops it. The overloads
+    // without start with Saved unknown.
     // Every body story (main text, notes, comments, text frames, each further
     // story of a type) with every line of the job.
+    void searchBody(const ole::OleObject& document, TKnownSaved& saved);
     void searchBody(const ole::OleObject& document);
     void searchHeaders(const ole::OleObject& document, TSearchLine& line);
     void searchFooters(const ole::OleObject& document, TSearchLine& line);
-    void searchHeaders(THeaderFooterStories& stories, TSearchLine& line);
-    void searchFooters(THeaderFooterStories& stories, TSearchLine& line);
+    void searchHeaders(THeaderFooterStories& stories, TSearchLine& line, TKnownSaved& saved);
+    void searchFooters(THeaderFooterStories& stories, TSearchLine& line, TKnownSaved& saved);
     // Every header, then every footer, with each of `lines` (in their order)
     // that selects it, story by story: Word gets each line's calls in each
     // story as searchHeaders and searchFooters line by line give them, the
@@ -69,7 +75,7 @@ public:
     // For lines that all show field codes alike and never prompt. False, and
     // nothing searched, when the walk of a place they select raised: the
     // lines then go one by one.
-    bool searchHeadersAndFooters(THeaderFooterStories& stories, const QList<TSearchLine*>& lines);
+    bool searchHeadersAndFooters(THeaderFooterStories& stories, const QList<TSearchLine*>& lines, TKnownSaved& saved);
     void searchRangeHyperlinks(const ole::OleObject& range, TSearchLine& line);
     // Every hyperlink of the document with every line that selects them.
     void searchHyperlinks(const ole::OleObject& document);
@@ -77,7 +83,8 @@ public:
 
     // --- field codes and updates (look_in_fields.cpp)
     // Shows or hides field codes, unlocking the locked fields while shown.
-    void SetInsideFieldCodes(bool value);
+    // True when it did (the fields' locks may have changed the document).
+    bool SetInsideFieldCodes(bool value);
     // The state the document was opened with (per document, before the lines).
     void startDocument(bool originalFieldCodes);
     // After the lines: the document's own display again, and every field
@@ -103,14 +110,16 @@ public:
     void replaceInCodeModules(const ole::OleObject& document, TSearchLine& line);
 
 private:
-    // One header's or footer's search for `line`: its text (through
-    // `search` when more lines search it), then its hyperlinks and shapes as
-    // the line asks; each one's errors ignored.
-    void searchHeaderOrFooter(const THeaderFooterStories::TPart& part, TSearchLine& line, TRangeSearch* search);
+    // One header's or footer's search for `line`: its text through
+    // `search`, then its hyperlinks and shapes as the line asks; each one's
+    // errors ignored.
+    void searchHeaderOrFooter(const THeaderFooterStories::TPart& part, TSearchLine& line, TRangeSearch& search);
     // Every part of `collection` with `line`, then the walk's error.
-    void searchHeadersOrFooters(THeaderFooterStories& stories, const QString& collection, TSearchLine& line);
+    void searchHeadersOrFooters(THeaderFooterStories& stories, const QString& collection, TSearchLine& line,
+                                TKnownSaved& saved);
     // `lines` in one header or footer, series where they can go together.
-    void searchHeaderOrFooterLines(const THeaderFooterStories::TPart& part, const QList<TSearchLine*>& lines);
+    void searchHeaderOrFooterLines(const THeaderFooterStories::TPart& part, const QList<TSearchLine*>& lines,
+                                   TKnownSaved& saved);
 
     // A shape's own text: its hyperlinks (when the line looks at them) and
     // the line's search; a shape without text has none.

@@ -190,26 +190,21 @@ const THeaderFooterStories::TWalk& THeaderFooterStories::walk(const QString& col
     return *walked;
 }
 
-void TLookInPlaces::searchHeaderOrFooter(const THeaderFooterStories::TPart& part, TSearchLine& line, TRangeSearch* search)
+void TLookInPlaces::searchHeaderOrFooter(const THeaderFooterStories::TPart& part, TSearchLine& line, TRangeSearch& search)
 {
     const int ranges = line.Ranges();
     if (part.range) {
         try {
-            if (search)
-                FEngine.doReplace(*search, line);
-            else
-                FEngine.doReplace(part.range, line);
+            FEngine.doReplace(search, line);
         } catch (const Exception& e) {
-            if (search)
-                search->forget();
+            search.forget();
             rethrowIfDamaged(e);
         }
     }
     if (!searchesHeaderOrFooterExtras(line))
         return;
     // What the line changes there may change the story's text.
-    if (search)
-        search->forget();
+    search.forget();
     if (holdsPlace(ranges, liHyperlinkAddresses) && part.range) {
         try {
             searchRangeHyperlinks(part.range, line);
@@ -233,21 +228,24 @@ void TLookInPlaces::searchHeaderOrFooter(const THeaderFooterStories::TPart& part
     }
 }
 
-void TLookInPlaces::searchHeadersOrFooters(THeaderFooterStories& stories, const QString& collection, TSearchLine& line)
+void TLookInPlaces::searchHeadersOrFooters(THeaderFooterStories& stories, const QString& collection, TSearchLine& line,
+                                           TKnownSaved& saved)
 {
     const THeaderFooterStories::TWalk& walk = stories.walk(collection);
     for (const THeaderFooterStories::TPart& part : walk.parts) {
         if (FJob.stopRequested())
             return;
-        searchHeaderOrFooter(part, line, nullptr);
+        TRangeSearch search(part.range, saved);
+        searchHeaderOrFooter(part, line, search);
     }
     if (walk.failure)
         std::rethrow_exception(walk.failure);
 }
 
-void TLookInPlaces::searchHeaderOrFooterLines(const THeaderFooterStories::TPart& part, const QList<TSearchLine*>& lines)
+void TLookInPlaces::searchHeaderOrFooterLines(const THeaderFooterStories::TPart& part, const QList<TSearchLine*>& lines,
+                                              TKnownSaved& saved)
 {
-    TRangeSearch search(part.range);
+    TRangeSearch search(part.range, saved);
     const auto inSeries = [&](const TSearchLine* line) {
         return part.range && !searchesHeaderOrFooterExtras(*line) && FEngine.searchesInOneCall(*line);
     };
@@ -259,7 +257,7 @@ void TLookInPlaces::searchHeaderOrFooterLines(const THeaderFooterStories::TPart&
         if (!inSeries(line)) {
             ++k;
             FJob.rowsFromLine(line);
-            searchHeaderOrFooter(part, *line, &search);
+            searchHeaderOrFooter(part, *line, search);
             continue;
         }
         QList<TSearchLine*> series{line};
@@ -281,6 +279,12 @@ void TLookInPlaces::searchHeaderOrFooterLines(const THeaderFooterStories::TPart&
 }
 
 void TLookInPlaces::searchBody(const OleObject& document)
+{
+    TKnownSaved saved;
+    searchBody(document, saved);
+}
+
+void TLookInPlaces::searchBody(const OleObject& document, TKnownSaved& saved)
 {
     DefaultLogger()->logDebug(QStringLiteral("Processing searchBody..."));
     TSettingsBaseWithList& job = FJob.replaceSettings();
@@ -314,7 +318,7 @@ void TLookInPlaces::searchBody(const OleObject& document)
                                               {type, storyTypeName(type), range.get(QStringLiteral("Text")).toString()});
                 // Every line searches a copy of the story (the hyperlinks
                 // see the whole story); the lines that find nothing share one.
-                TRangeSearch search(range);
+                TRangeSearch search(range, saved);
                 // The lines whose calls are fixed in advance go as a series
                 // (the stop is asked between series); a line that ends with
                 // the story's hyperlinks goes on its own.
@@ -355,6 +359,7 @@ void TLookInPlaces::searchBody(const OleObject& document)
                 range = range.getObject(QStringLiteral("NextStoryRange"));
             }
         } catch (Exception& e) {
+            saved.drop();
             // What the StoryRanges get (or a call posted before it) raised,
             // or a Word that went meanwhile, ends the document as that get
             // made alone did.
@@ -379,26 +384,29 @@ void TLookInPlaces::searchBody(const OleObject& document)
 void TLookInPlaces::searchHeaders(const OleObject& document, TSearchLine& line)
 {
     THeaderFooterStories stories(document);
-    searchHeaders(stories, line);
+    TKnownSaved saved;
+    searchHeaders(stories, line, saved);
 }
 
 void TLookInPlaces::searchFooters(const OleObject& document, TSearchLine& line)
 {
     THeaderFooterStories stories(document);
-    searchFooters(stories, line);
+    TKnownSaved saved;
+    searchFooters(stories, line, saved);
 }
 
-void TLookInPlaces::searchHeaders(THeaderFooterStories& stories, TSearchLine& line)
+void TLookInPlaces::searchHeaders(THeaderFooterStories& stories, TSearchLine& line, TKnownSaved& saved)
 {
-    searchHeadersOrFooters(stories, QStringLiteral("Headers"), line);
+    searchHeadersOrFooters(stories, QStringLiteral("Headers"), line, saved);
 }
 
-void TLookInPlaces::searchFooters(THeaderFooterStories& stories, TSearchLine& line)
+void TLookInPlaces::searchFooters(THeaderFooterStories& stories, TSearchLine& line, TKnownSaved& saved)
 {
-    searchHeadersOrFooters(stories, QStringLiteral("Footers"), line);
+    searchHeadersOrFooters(stories, QStringLiteral("Footers"), line, saved);
 }
 
-bool TLookInPlaces::searchHeadersAndFooters(THeaderFooterStories& stories, const QList<TSearchLine*>& lines)
+bool TLookInPlaces::searchHeadersAndFooters(THeaderFooterStories& stories, const QList<TSearchLine*>& lines,
+                                            TKnownSaved& saved)
 {
     const std::pair<QString, TLookInLocation> places[] = {{QStringLiteral("Headers"), liHeaders}, {QStringLiteral("Footers"), liFooters}};
     QList<TSearchLine*> selecting[2];
@@ -416,7 +424,7 @@ bool TLookInPlaces::searchHeadersAndFooters(THeaderFooterStories& stories, const
         for (const THeaderFooterStories::TPart& part : stories.walk(places[p].first).parts) {
             if (FJob.stopRequested())
                 return true;
-            searchHeaderOrFooterLines(part, selecting[p]);
+            searchHeaderOrFooterLines(part, selecting[p], saved);
         }
     }
     return true;

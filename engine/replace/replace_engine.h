@@ -14,12 +14,34 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace scribane {
 
 class IReplaceJob;
 class TFullLineCheck;
 class TSearchLine;
+
+// The document's Saved flag as a search read it after finding (and
+// changing) nothing: the next search starts with it instead of asking Word
+// again. It is kept only while nothing can have changed the document. The
+// searches of a story keep it from one line to the next, and drop it on
+// anything but a search that found nothing (TRangeSearch::forget). Whoever
+// gives one to the searches of several stories keeps it between them only
+// across reads (story navigation, the header and footer walk): it drops it
+// before anything else (a line's other places, the field codes shown or
+// hidden, an error), so the search after asks Word again.
+class TKnownSaved {
+public:
+    // The flag when known; the next take asks again unless a search keeps
+    // one anew.
+    std::optional<bool> take() { return std::exchange(FSaved, std::nullopt); }
+    void keep(std::optional<bool> saved) { FSaved = saved; }
+    void drop() { FSaved.reset(); }
+
+private:
+    std::optional<bool> FSaved;
+};
 
 // A Word range that line after line is searched in (a body story with every
 // line of the job). Word's Find narrows the range it searched onto what it
@@ -29,10 +51,16 @@ class TSearchLine;
 // prompted has the next line fetch them again.
 class TRangeSearch {
 public:
-    explicit TRangeSearch(ole::OleObject range) : FRange(std::move(range)) {}
+    explicit TRangeSearch(ole::OleObject range) : FRange(std::move(range)), FSaved(&FOwnSaved) {}
+    // A search of one of several stories that share `saved` (see
+    // TKnownSaved): it starts with the flag the story before left, and
+    // leaves its own for the next.
+    TRangeSearch(ole::OleObject range, TKnownSaved& saved) : FRange(std::move(range)), FSaved(&saved) {}
+    TRangeSearch(const TRangeSearch&) = delete;
+    TRangeSearch& operator=(const TRangeSearch&) = delete;
     const ole::OleObject& range() const { return FRange; }
-    // The next search fetches them again (after the range's text may have
-    // changed by other means).
+    // The next search fetches them again and asks Word for Saved (after the
+    // range's text may have changed by other means).
     void forget();
     // How many lines the next TReplaceEngine::doReplaceSeries takes at most:
     // it grows while whole series find nothing, and starts short again after
@@ -57,8 +85,10 @@ private:
     ole::OleObject FReplacement;
     // The document's Saved flag as the last search read it after finding
     // nothing: the next line's search starts with it instead of asking
-    // again (nothing can have changed it in between).
-    std::optional<bool> FSavedAfter;
+    // again (nothing can have changed it in between). Its own, or the one
+    // the stories share.
+    TKnownSaved FOwnSaved;
+    TKnownSaved* FSaved;
     qsizetype FSeriesLength = FirstSeries;
 };
 

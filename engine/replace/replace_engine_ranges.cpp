@@ -113,14 +113,14 @@ const OleObject& TRangeSearch::replacement()
 
 bool TRangeSearch::takeSaved(IReplaceJob& job)
 {
-    const bool saved = FSavedAfter ? *FSavedAfter : job.activeDocument().get(QStringLiteral("Saved")).toBool();
-    FSavedAfter.reset();
-    return saved;
+    if (const std::optional<bool> known = FSaved->take())
+        return *known;
+    return job.activeDocument().get(QStringLiteral("Saved")).toBool();
 }
 
 void TRangeSearch::forget()
 {
-    FSavedAfter.reset();
+    FSaved->drop();
     FCopy = OleObject();
     FFind = OleObject();
     FReplacement = OleObject();
@@ -363,7 +363,7 @@ void TReplaceEngine::doReplacePart(TRangeSearch& search, TSearchLine& line, bool
         std::optional<bool> savedAfter;
         if (!replaceInOneCall(find, line, replaceMode(line), formatting, saved, recordChanges, savedAfter)) {
             forget.dismiss();
-            search.FSavedAfter = savedAfter;
+            search.FSaved->keep(savedAfter);
         }
     } else {
         replaceHitByHit(range, find, line, formatting, recordChanges);
@@ -464,7 +464,7 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
         std::optional<bool> savedAfter;
         if (!readOneCall(answers[i], *lines[i], saved, true, savedAfter)) {
             forgetLine.dismiss();
-            search.FSavedAfter = savedAfter;
+            search.FSaved->keep(savedAfter);
         }
     }
     // Lines that all found nothing let the next series be longer.

@@ -440,7 +440,8 @@ protected:
         const std::uint64_t trips = inHost ? host->connection->roundTrips() : 0;
         if (together) {
             THeaderFooterStories stories(job.document);
-            EXPECT_TRUE(job.places.searchHeadersAndFooters(stories, lines));
+            TKnownSaved saved;
+            EXPECT_TRUE(job.places.searchHeadersAndFooters(stories, lines, saved));
         } else {
             try {
                 for (TSearchLine* line : lines) {
@@ -574,16 +575,17 @@ TEST_F(HeaderFooterHost, TheWalkPostsItsObjectsAndWordSeesTheSameCalls)
     // footers) the count of sections, the count of each section's headers
     // or footers and the LinkToPrevious of each of their three items, with
     // its Range when it is false: 2 x (1 + 2 + 6). Then per story of
-    // its own (four headers, three footers) the Saved get and the
-    // Find.Execute with its follow-ups: 7 x 2. Asked one by one, the walks
-    // took 47 round trips.
+    // its own (four headers, three footers) the Find.Execute with its
+    // follow-ups, and the Saved get but for the two stories after one that
+    // found nothing (the Saved flag read there still holds): 7 + 5. Asked
+    // one by one, the walks took 47 round trips.
     const Outcome plain = run(words, true, false);
     EXPECT_EQ(plain.raised, QString());
     EXPECT_EQ(plain.changes, QList<int>{4});
     EXPECT_EQ(plain.calls.count(QStringLiteral("LinkToPrevious")), 12);
     EXPECT_EQ(plain.calls.count(range), 7);
     EXPECT_EQ(plain.calls.count(QStringLiteral("Execute")), 7);
-    EXPECT_EQ(plain.roundTrips, 32u) << plain.calls.join(u' ').toStdString();
+    EXPECT_EQ(plain.roundTrips, 30u) << plain.calls.join(u' ').toStdString();
 }
 
 // The body pass asks for the document's StoryRanges with its first Item:
