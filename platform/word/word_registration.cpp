@@ -2,6 +2,7 @@
 
 #include "platform/ole/progid.h"
 #include "platform/word/automation/application_object.h"
+#include "platform/word/package/memory_reuse.h"
 
 namespace scribane::word {
 
@@ -37,6 +38,7 @@ public:
 
 void registerWordStandIn()
 {
+    keepMemoryForNextDocuments();
     const ole::OleFactory factory = [](const QString& progId) -> std::shared_ptr<ole::Dispatch> {
         return std::make_shared<ApplicationObject>(versionOf(progId));
     };
@@ -50,6 +52,7 @@ namespace scribane::word {
 
 ServedWordApplication newServedWordApplication(const QString& progId)
 {
+    keepMemoryForNextDocuments();
     auto application = std::make_shared<ServedApplication>(versionOf(progId));
     std::weak_ptr<ServedApplication> weak = application;
     return {application, [weak] {

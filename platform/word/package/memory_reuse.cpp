@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 
 namespace scribane::word {
 
@@ -84,25 +83,18 @@ void markFreeMemory(std::size_t wanted)
 void keepMemoryForNextDocuments()
 {
 #ifdef M_MMAP_THRESHOLD
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 64 << 20);
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-        // The heap grows once by as much as most documents take, all of it
-        // marked: memory the heap gains later lies in mappings of its own,
-        // which large pages cannot straddle.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // The heap grows once by as much as most documents take, all of it
+    // marked: memory the heap gains later lies in mappings of its own, which
+    // large pages cannot straddle.
+    if (!heapKeepsMemory.exchange(true))
         markFreeMemory(kFirstHeap);
-        heapKeepsMemory = true;
-    });
 #endif
 }
 
 void prepareMemoryForPart(std::size_t partBytes)
 {
-    // The first part read sets the heap up: a process that never reads a
-    // document (the program, whose Word runs in a host) keeps its memory as
-    // the allocator would.
-    keepMemoryForNextDocuments();
     if (partBytes < kLeastPart || !heapKeepsMemory)
         return;
     markFreeMemory(std::max(std::min(partBytes, kMostPrepared / kPartToMemory) * kPartToMemory, kLeastPrepared));

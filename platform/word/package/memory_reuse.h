@@ -10,9 +10,9 @@
 namespace scribane::word {
 
 // Sets the process's allocator so: blocks up to 64 MiB come from the heap,
-// which keeps up to 256 MiB freed, and gives the heap room for most
-// documents' parts (48 MiB, marked for large pages, untouched until used).
-// Done once, by the first call; the first part read calls it.
+// which keeps up to 256 MiB freed. The first call also gives the heap room
+// for most documents' parts (48 MiB, marked for large pages, untouched until
+// used). Safe to call more than once.
 void keepMemoryForNextDocuments();
 
 // Readies the heap for a part that inflates to `partBytes`: the heap's free
