@@ -121,11 +121,12 @@ bool searchesHeaderOrFooterExtras(const TSearchLine& line)
 
 // A walk of a document's headers or footers in as few round trips as Word
 // in another process allows: the objects (Sections, each Item, Headers or
-// Footers) are posted, each count is read with them, and each item's
-// LinkToPrevious travels with its Range, which Word gives only when the
-// link is false. Word gets the calls one by one as ever, in the same order;
-// an error comes back as the call's that raised it. Word in this process
-// makes each call at once.
+// Footers) are posted, and every item's LinkToPrevious, with its Range when
+// the link is false, goes in one series with the count of the next
+// section's items, so a section costs one round trip. Word gets the calls
+// one by one as ever, in the same order; an error comes back as the call's
+// that raised it, and the series stops there as the walk does. Word in
+// this process makes each call at once.
 class THeaderFooterWalk {
 public:
     THeaderFooterWalk(OleObject document, QString collection)
@@ -140,26 +141,7 @@ public:
             const int sectionCount = sections.get(QStringLiteral("Count")).toInt();
             // Every call posted from here on is the walk's own.
             FOwnPosted = true;
-            for (int s = 1; s <= sectionCount; ++s) {
-                const OleObject items = sections.postCallObject(QStringLiteral("Item"), {std::int32_t(s)}).postGetObject(FCollection);
-                const int count = items.get(QStringLiteral("Count")).toInt();
-                for (int k = 1; k <= count; ++k) {
-                    const OleObject part = items.postCallObject(QStringLiteral("Item"), {std::int32_t(k)});
-                    const ole::ChainAnswers answers = part.getThenGet(
-                        QStringLiteral("LinkToPrevious"), {{part, QStringLiteral("Range"), ole::FollowUpGet::AfterFalse}});
-                    if (answers.value().toBool())
-                        continue;
-                    OleObject range;
-                    try {
-                        range = answers.followUp(0).toObject();
-                    } catch (const Exception& e) {
-                        // Its text is not searched; its shapes may be. A
-                        // story that cannot be read is the document's error.
-                        rethrowIfDamaged(e);
-                    }
-                    FWalk.parts.append({part, range});
-                }
-            }
+            walkSections(sections, sectionCount);
         } catch (ole::EOleSysError& e) {
             // An error of the walk's own posted calls is raised as the call
             // made alone raises it; one of calls posted before the walk
@@ -174,6 +156,78 @@ public:
     }
 
 private:
+    // The most items one series asks for.
+    static constexpr qsizetype MaxItemsPerSeries = 64;
+
+    // An item whose collection was counted but which was not asked yet.
+    struct TItem {
+        OleObject items;
+        int index = 0;
+    };
+
+    // Each section's items, asked in series: the items counted last, then
+    // the count of the next section's items. A series stops at a link that
+    // raised: the walk ends there, but for a range Word does not give, after
+    // which the items left go in the next series.
+    void walkSections(const OleObject& sections, int sectionCount)
+    {
+        QList<TItem> waiting;
+        int nextSection = 1;
+        while (!waiting.isEmpty() || nextSection <= sectionCount) {
+            ole::ChainSeries series(ole::SeriesRule::WhileNoneRaised);
+            QList<OleObject> parts;
+            OleObject counted;
+            // Word in this process raises a posted call's error at once:
+            // the items asked before it are taken first.
+            std::exception_ptr raised;
+            try {
+                for (qsizetype k = 0; k < waiting.size() && k < MaxItemsPerSeries && !series.stopped(); ++k) {
+                    const OleObject part
+                        = waiting[k].items.postCallObject(QStringLiteral("Item"), {std::int32_t(waiting[k].index)});
+                    series.addGet(part, QStringLiteral("LinkToPrevious"),
+                                  {{part, QStringLiteral("Range"), ole::FollowUpGet::AfterFalse}});
+                    parts.append(part);
+                }
+                if (parts.size() == waiting.size() && nextSection <= sectionCount && !series.stopped()) {
+                    counted = sections.postCallObject(QStringLiteral("Item"), {std::int32_t(nextSection)})
+                                  .postGetObject(FCollection);
+                    series.addGet(counted, QStringLiteral("Count"), {});
+                }
+            } catch (const Exception&) {
+                raised = std::current_exception();
+            }
+            const QList<ole::ChainAnswers> answers = series.finish();
+            const qsizetype asked = std::min(parts.size(), answers.size());
+            for (qsizetype k = 0; k < asked; ++k)
+                takePart(parts[k], answers[k]);
+            waiting.remove(0, asked);
+            if (raised)
+                std::rethrow_exception(raised);
+            if (counted && answers.size() > parts.size()) {
+                const int count = answers.last().value().toInt();
+                for (int k = 1; k <= count; ++k)
+                    waiting.append({counted, k});
+                ++nextSection;
+            }
+        }
+    }
+
+    // An item of its own with its range; a linked one is left out.
+    void takePart(const OleObject& part, const ole::ChainAnswers& answers)
+    {
+        if (answers.value().toBool())
+            return;
+        OleObject range;
+        try {
+            range = answers.followUp(0).toObject();
+        } catch (const Exception& e) {
+            // Its text is not searched; its shapes may be. A story that
+            // cannot be read is the document's error.
+            rethrowIfDamaged(e);
+        }
+        FWalk.parts.append({part, range});
+    }
+
     OleObject FDocument;
     QString FCollection;
     THeaderFooterStories::TWalk FWalk;

@@ -524,12 +524,13 @@ TEST_F(HeaderFooterHost, AnAddedLineCostsItsOwnCallsOnly)
 }
 
 // The walk of the headers and footers posts the objects it asks for (the
-// sections, each item, the headers or footers) and asks each range with its
-// item's LinkToPrevious: through the host only the counts and LinkToPrevious
-// cost a round trip, and Word sees the
-// calls it sees in this process, in the same order, whatever raises where. A
-// range Word does not give leaves that story's text out; one that cannot be
-// read, and any other error, ends the walk as before.
+// sections, each item, the headers or footers), asks each range with its
+// item's LinkToPrevious, and asks a section's items in one series with the
+// count of the next section's: through the host a section costs one round
+// trip, and Word sees the calls it sees in this process, in the same order,
+// whatever raises where. A range Word does not give leaves that story's
+// text out (the items after it go in a series of their own); one that
+// cannot be read, and any other error, ends the walk as before.
 TEST_F(HeaderFooterHost, TheWalkPostsItsObjectsAndWordSeesTheSameCalls)
 {
     struct Case {
@@ -556,6 +557,13 @@ TEST_F(HeaderFooterHost, TheWalkPostsItsObjectsAndWordSeesTheSameCalls)
         {"a header item raises", item, 3},
         {"LinkToPrevious raises", QStringLiteral("LinkToPrevious"), 2},
         {"Footers raises", QStringLiteral("Footers"), 2},
+        {"the first LinkToPrevious raises", QStringLiteral("LinkToPrevious"), 1},
+        {"a LinkToPrevious of the second section raises", QStringLiteral("LinkToPrevious"), 5},
+        {"the count of the second section's headers raises", count, 3},
+        {"the second section's last header item raises", item, 8},
+        {"a footer item raises", item, 10},
+        {"a range of the second section raises", range, 7},
+        {"the first range cannot be read", range, 1, WordDocumentDamaged},
     };
     const QStringList words = {QStringLiteral("alpha")};
     for (const Case& c : cases) {
@@ -571,19 +579,20 @@ TEST_F(HeaderFooterHost, TheWalkPostsItsObjectsAndWordSeesTheSameCalls)
         }
     }
     // What the walks cost through the host: per walk (headers, then
-    // footers) the count of sections, the count of each section's headers
-    // or footers and the LinkToPrevious of each of their three items, with
-    // its Range when it is false: 2 x (1 + 2 + 6). Then per story of
-    // its own (four headers, three footers) the Saved get and the
-    // Find.Execute with its follow-ups: 7 x 2. Asked one by one, the walks
-    // took 47 round trips.
+    // footers) the count of sections, then the count of each section's
+    // headers or footers with the three items of the section before (each
+    // LinkToPrevious, with its Range when it is false), then the last
+    // section's items: 2 x (1 + 2 + 1). Then per story of its own (four
+    // headers, three footers) the Saved get and the Find.Execute with its
+    // follow-ups: 7 x 2. With a round trip per item the walks took 2 x 9;
+    // asked one by one, 47.
     const Outcome plain = run(words, true, false);
     EXPECT_EQ(plain.raised, QString());
     EXPECT_EQ(plain.changes, QList<int>{4});
     EXPECT_EQ(plain.calls.count(QStringLiteral("LinkToPrevious")), 12);
     EXPECT_EQ(plain.calls.count(range), 7);
     EXPECT_EQ(plain.calls.count(QStringLiteral("Execute")), 7);
-    EXPECT_EQ(plain.roundTrips, 32u) << plain.calls.join(u' ').toStdString();
+    EXPECT_EQ(plain.roundTrips, 22u) << plain.calls.join(u' ').toStdString();
 }
 
 // The body pass asks for the document's StoryRanges with its first Item:
