@@ -27,21 +27,22 @@ using CallLog = std::shared_ptr<QStringList>;
 // What an item does, one letter each: 'o' a story of its own
 // (LinkToPrevious false), 'l' linked to the one before, 'i' its Item raises,
 // 'p' its LinkToPrevious raises, 'n' its LinkToPrevious gives no Boolean,
-// 'r' its Range raises, 'g' the host goes at its LinkToPrevious.
+// 'r' its Range raises, 'g' the host goes at its LinkToPrevious, 'h' its
+// LinkToPrevious hangs until the test lets it go.
 using ItemScript = QString;
 
 class ScriptedRange : public DispatchObject {};
 
 class ScriptedPart : public DispatchObject {
 public:
-    ScriptedPart(int index, QChar kind, CallLog log, std::function<void()> goHost)
+    // `atLinkToPrevious` runs at the item's LinkToPrevious with its letter.
+    ScriptedPart(int index, QChar kind, CallLog log, std::function<void(QChar)> atLinkToPrevious)
     {
         const QString name = QString::number(index);
         addProperty(QStringLiteral("LinkToPrevious"), [=](const Arguments&) {
             log->append(name + QStringLiteral(".LinkToPrevious"));
-            if (kind == u'g')
-                goHost();
-            if (kind == u'p' || kind == u'g')
+            atLinkToPrevious(kind);
+            if (kind == u'p' || kind == u'g' || kind == u'h')
                 throw EOleException(name + QStringLiteral(".LinkToPrevious failed."), DISP_E_EXCEPTION, QStringLiteral("Word"));
             if (kind == u'n')
                 return OleVariant(QStringLiteral("neither"));
@@ -58,7 +59,7 @@ public:
 
 class ScriptedItems : public DispatchObject {
 public:
-    ScriptedItems(CallLog log, std::shared_ptr<ItemScript> script, std::function<void()> goHost)
+    ScriptedItems(CallLog log, std::shared_ptr<ItemScript> script, std::function<void(QChar)> atLinkToPrevious)
     {
         addMethod(QStringLiteral("Item"), {QStringLiteral("Index")}, [=](const Arguments& arguments) {
             const int index = arguments[0].toInt();
@@ -66,7 +67,7 @@ public:
             const QChar kind = script->at(index - 1);
             if (kind == u'i')
                 throw EOleException(QStringLiteral("Item %1 failed.").arg(index), DISP_E_EXCEPTION, QStringLiteral("Word"));
-            return OleVariant(OleObject(std::make_shared<ScriptedPart>(index, kind, log, goHost)));
+            return OleVariant(OleObject(std::make_shared<ScriptedPart>(index, kind, log, atLinkToPrevious)));
         });
         addProperty(QStringLiteral("Count"), [=](const Arguments&) {
             log->append(QStringLiteral("Count"));
@@ -107,9 +108,12 @@ protected:
     CallLog log = std::make_shared<QStringList>();
     std::shared_ptr<ItemScript> script = std::make_shared<ItemScript>();
     std::shared_ptr<HostConnection> connection;
-    std::shared_ptr<ScriptedItems> items = std::make_shared<ScriptedItems>(log, script, [this] {
-        if (connection)
+    Gate gate;
+    std::shared_ptr<ScriptedItems> items = std::make_shared<ScriptedItems>(log, script, [this](QChar kind) {
+        if (kind == u'g' && connection)
             connection->close();
+        if (kind == u'h')
+            gate.wait();
     });
     std::shared_ptr<HostServer> server = std::make_shared<HostServer>(std::make_shared<ItemsRoot>(items));
     ServedPair pair{server};
@@ -243,6 +247,18 @@ TEST_F(WalkSeriesTest, AHostGoneMidSeriesRaisesAsACallWould)
                                          QStringLiteral("Item(2)"), QStringLiteral("2.LinkToPrevious"), QStringLiteral("2.Range"),
                                          QStringLiteral("Item(3)"), QStringLiteral("3.LinkToPrevious")}));
     EXPECT_TRUE(connection->isGone());
+}
+
+// A host that hangs in the middle of a series: the longest ceiling of the
+// calls the series carries ends it, and the series raises as a call would.
+TEST_F(WalkSeriesTest, AHostHangingMidSeriesIsEndedByTheCeiling)
+{
+    *script = QStringLiteral("ohoo");
+    connection->setCallCeiling(QStringLiteral("LinkToPrevious"), std::chrono::milliseconds(200));
+    const WalkOutcome remote = walk(remoteItems);
+    EXPECT_EQ(remote.answers, QStringList{QStringLiteral("series raised ") + ServerFault.message});
+    EXPECT_TRUE(connection->isGone());
+    gate.open(); // the host's call ends and finds the connection closed
 }
 
 TEST_F(WalkSeriesTest, ASeriesToAGoneHostRaisesBeforeAnythingRuns)
