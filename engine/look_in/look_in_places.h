@@ -44,6 +44,10 @@ public:
     explicit THeaderFooterStories(ole::OleObject document) : FDocument(std::move(document)) {}
     // The walk of "Headers" or "Footers", made when first asked.
     const TWalk& walk(const QString& collection);
+    // The walk of the headers, then, when it raised nothing, of the footers,
+    // sharing a round trip with Word in another process: the calls and
+    // answers of walk("Headers") and then walk("Footers").
+    void walkHeadersThenFooters();
 
 private:
     ole::OleObject FDocument;

@@ -121,11 +121,13 @@ bool searchesHeaderOrFooterExtras(const TSearchLine& line)
 
 // A walk of a document's headers or footers in as few round trips as Word
 // in another process allows: the objects (Sections, each Item, Headers or
-// Footers) are posted, each count is read with them, and each item's
-// LinkToPrevious travels with its Range, which Word gives only when the
-// link is false. Word gets the calls one by one as ever, in the same order;
-// an error comes back as the call's that raised it. Word in this process
-// makes each call at once.
+// Footers) are posted, and every item's LinkToPrevious, with its Range when
+// the link is false, goes in one series with the count of the next
+// section's items, so a section costs one round trip. A walk followed by
+// another opens it (Sections and their count) with its last items. Word
+// gets the calls one by one as ever, in the same order; an error comes back
+// as the call's that raised it, and the series stops there as the walk
+// does. Word in this process makes each call at once.
 class THeaderFooterWalk {
 public:
     THeaderFooterWalk(OleObject document, QString collection)
@@ -133,51 +135,154 @@ public:
     {
     }
 
-    THeaderFooterStories::TWalk run()
+    // The walk; `next`, the walk to be made after this one, is opened with
+    // this one's last items when this one ends without error.
+    THeaderFooterStories::TWalk run(THeaderFooterWalk* next = nullptr)
     {
+        if (FOpenFailure) {
+            FWalk.failure = FOpenFailure;
+            return std::move(FWalk);
+        }
         try {
-            const OleObject sections = FDocument.postGetObject(QStringLiteral("Sections"));
-            const int sectionCount = sections.get(QStringLiteral("Count")).toInt();
+            if (!FSections) {
+                const OleObject sections = FDocument.postGetObject(QStringLiteral("Sections"));
+                FSectionCount = sections.get(QStringLiteral("Count")).toInt();
+                FSections = sections;
+            }
             // Every call posted from here on is the walk's own.
             FOwnPosted = true;
-            for (int s = 1; s <= sectionCount; ++s) {
-                const OleObject items = sections.postCallObject(QStringLiteral("Item"), {std::int32_t(s)}).postGetObject(FCollection);
-                const int count = items.get(QStringLiteral("Count")).toInt();
-                for (int k = 1; k <= count; ++k) {
-                    const OleObject part = items.postCallObject(QStringLiteral("Item"), {std::int32_t(k)});
-                    const ole::ChainAnswers answers = part.getThenGet(
-                        QStringLiteral("LinkToPrevious"), {{part, QStringLiteral("Range"), ole::FollowUpGet::AfterFalse}});
-                    if (answers.value().toBool())
-                        continue;
-                    OleObject range;
-                    try {
-                        range = answers.followUp(0).toObject();
-                    } catch (const Exception& e) {
-                        // Its text is not searched; its shapes may be. A
-                        // story that cannot be read is the document's error.
-                        rethrowIfDamaged(e);
-                    }
-                    FWalk.parts.append({part, range});
-                }
-            }
-        } catch (ole::EOleSysError& e) {
-            // An error of the walk's own posted calls is raised as the call
-            // made alone raises it; one of calls posted before the walk
-            // keeps its mark.
-            if (FOwnPosted || e.postedMember() == QLatin1String("Sections"))
-                e.setPostedMember(QString());
-            FWalk.failure = std::current_exception();
+            walkSections(next);
         } catch (const Exception&) {
-            FWalk.failure = std::current_exception();
+            FWalk.failure = walkFailure(FOwnPosted);
         }
         return std::move(FWalk);
     }
 
 private:
+    // The most items one series asks for.
+    static constexpr qsizetype MaxItemsPerSeries = 64;
+
+    // An item whose collection was counted but which was not asked yet.
+    struct TItem {
+        OleObject items;
+        int index = 0;
+    };
+
+    // The error being handled (call in a catch block) as the walk's failure:
+    // an error of the walk's own posted calls is raised as the call made
+    // alone raises it; one of calls posted before the walk keeps its mark.
+    static std::exception_ptr walkFailure(bool ownPosted)
+    {
+        try {
+            throw;
+        } catch (ole::EOleSysError& e) {
+            if (ownPosted || e.postedMember() == QLatin1String("Sections"))
+                e.setPostedMember(QString());
+            return std::current_exception();
+        } catch (...) {
+            return std::current_exception();
+        }
+    }
+
+    // Each section's items, asked in series: the items counted last, then
+    // the count of the next section's items (or, after the last section's,
+    // the opening of the next walk). A series stops at a link that raised:
+    // the walk ends there, but for a range Word does not give, after which
+    // the items left go in the next series.
+    void walkSections(THeaderFooterWalk* next)
+    {
+        QList<TItem> waiting;
+        int nextSection = 1;
+        while (!waiting.isEmpty() || nextSection <= FSectionCount) {
+            ole::ChainSeries series(ole::SeriesRule::WhileNoneRaised);
+            QList<OleObject> parts;
+            OleObject counted;
+            OleObject opened;
+            // Word in this process raises a posted call's error at once:
+            // the items asked before it are taken first.
+            std::exception_ptr raised;
+            std::exception_ptr openRaised;
+            try {
+                for (qsizetype k = 0; k < waiting.size() && k < MaxItemsPerSeries && !series.stopped(); ++k) {
+                    const OleObject part
+                        = waiting[k].items.postCallObject(QStringLiteral("Item"), {std::int32_t(waiting[k].index)});
+                    series.addGet(part, QStringLiteral("LinkToPrevious"),
+                                  {{part, QStringLiteral("Range"), ole::FollowUpGet::AfterFalse}});
+                    parts.append(part);
+                }
+                const bool allAsked = parts.size() == waiting.size() && !series.stopped();
+                if (allAsked && nextSection <= FSectionCount) {
+                    counted = FSections.postCallObject(QStringLiteral("Item"), {std::int32_t(nextSection)})
+                                  .postGetObject(FCollection);
+                    series.addGet(counted, QStringLiteral("Count"), {});
+                } else if (allAsked && next) {
+                    try {
+                        opened = FDocument.postGetObject(QStringLiteral("Sections"));
+                        series.addGet(opened, QStringLiteral("Count"), {});
+                    } catch (const Exception&) {
+                        openRaised = walkFailure(true);
+                    }
+                }
+            } catch (const Exception&) {
+                raised = std::current_exception();
+            }
+            const QList<ole::ChainAnswers> answers = series.finish();
+            const qsizetype asked = std::min(parts.size(), answers.size());
+            for (qsizetype k = 0; k < asked; ++k)
+                takePart(parts[k], answers[k]);
+            waiting.remove(0, asked);
+            if (raised)
+                std::rethrow_exception(raised);
+            if (counted && answers.size() > parts.size()) {
+                const int count = answers.last().value().toInt();
+                for (int k = 1; k <= count; ++k)
+                    waiting.append({counted, k});
+                ++nextSection;
+            }
+            if (openRaised)
+                next->FOpenFailure = openRaised;
+            else if (opened && answers.size() > parts.size())
+                next->open(opened, answers.last());
+        }
+    }
+
+    // The opening of this walk, made by the walk before: Sections and the
+    // answer of their Count.
+    void open(const OleObject& sections, const ole::ChainAnswers& count)
+    {
+        try {
+            FSectionCount = count.value().toInt();
+            FSections = sections;
+        } catch (const Exception&) {
+            FOpenFailure = walkFailure(true);
+        }
+    }
+
+    // An item of its own with its range; a linked one is left out.
+    void takePart(const OleObject& part, const ole::ChainAnswers& answers)
+    {
+        if (answers.value().toBool())
+            return;
+        OleObject range;
+        try {
+            range = answers.followUp(0).toObject();
+        } catch (const Exception& e) {
+            // Its text is not searched; its shapes may be. A story that
+            // cannot be read is the document's error.
+            rethrowIfDamaged(e);
+        }
+        FWalk.parts.append({part, range});
+    }
+
     OleObject FDocument;
     QString FCollection;
     THeaderFooterStories::TWalk FWalk;
     bool FOwnPosted = false;
+    // Sections and their count, once asked (by this walk or the one before).
+    OleObject FSections;
+    int FSectionCount = 0;
+    // The error of this walk's opening, made by the walk before.
+    std::exception_ptr FOpenFailure;
 };
 
 } // namespace
@@ -188,6 +293,20 @@ const THeaderFooterStories::TWalk& THeaderFooterStories::walk(const QString& col
     if (!walked)
         walked = THeaderFooterWalk(FDocument, collection).run();
     return *walked;
+}
+
+void THeaderFooterStories::walkHeadersThenFooters()
+{
+    if (FHeaders || FFooters) {
+        walk(QStringLiteral("Headers"));
+        if (!FHeaders->failure)
+            walk(QStringLiteral("Footers"));
+        return;
+    }
+    THeaderFooterWalk footers(FDocument, QStringLiteral("Footers"));
+    FHeaders = THeaderFooterWalk(FDocument, QStringLiteral("Headers")).run(&footers);
+    if (!FHeaders->failure)
+        FFooters = footers.run();
 }
 
 void TLookInPlaces::searchHeaderOrFooter(const THeaderFooterStories::TPart& part, TSearchLine& line, TRangeSearch& search)
@@ -410,13 +529,15 @@ bool TLookInPlaces::searchHeadersAndFooters(THeaderFooterStories& stories, const
 {
     const std::pair<QString, TLookInLocation> places[] = {{QStringLiteral("Headers"), liHeaders}, {QStringLiteral("Footers"), liFooters}};
     QList<TSearchLine*> selecting[2];
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < 2; ++p)
         for (TSearchLine* line : lines)
             if (holdsPlace(line->Ranges(), places[p].second))
                 selecting[p].append(line);
+    if (!selecting[0].isEmpty() && !selecting[1].isEmpty())
+        stories.walkHeadersThenFooters();
+    for (int p = 0; p < 2; ++p)
         if (!selecting[p].isEmpty() && stories.walk(places[p].first).failure)
             return false;
-    }
     const TReplaceEngine::TCaptionBatch caption(FEngine);
     for (int p = 0; p < 2; ++p) {
         if (selecting[p].isEmpty())

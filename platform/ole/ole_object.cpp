@@ -268,6 +268,24 @@ bool answeredAsExpected(const ChainAnswers& answers, const QList<bool>& expected
     return true;
 }
 
+bool ranToItsEnd(const ChainAnswers& answers, qsizetype followUps)
+{
+    if (answers.call.error)
+        return false;
+    for (const ChainAnswers::Answer& answer : answers.followUps)
+        if (answer.error)
+            return false;
+    if (answers.followUps.size() >= followUps)
+        return true;
+    const ChainAnswers::Answer& last = answers.followUps.isEmpty() ? answers.call : answers.followUps.last();
+    return chainStepOf(last.value) != ChainStep::Raised;
+}
+
+bool letsNextLinkRun(SeriesRule rule, const ChainAnswers& answers, const QList<bool>& expected, qsizetype followUps)
+{
+    return rule == SeriesRule::WhileNoneRaised ? ranToItsEnd(answers, followUps) : answeredAsExpected(answers, expected);
+}
+
 namespace {
 
 // The object's series queue when links of it with these follow-ups (their
@@ -289,6 +307,18 @@ void ChainSeries::add(const OleObject& object, const QString& name, const QList<
                       const QList<NamedArgument>& named, const QList<FollowUpGet>& followUps,
                       ChainAfterCallError afterError, const QList<bool>& expected)
 {
+    addLink(object, name, InvokeKind::Method, positional, named, followUps, afterError, expected);
+}
+
+void ChainSeries::addGet(const OleObject& object, const QString& name, const QList<FollowUpGet>& followUps)
+{
+    addLink(object, name, InvokeKind::PropertyGet, {}, {}, followUps, ChainAfterCallError::Stop, {});
+}
+
+void ChainSeries::addLink(const OleObject& object, const QString& name, InvokeKind kind, const QList<OleVariant>& positional,
+                          const QList<NamedArgument>& named, const QList<FollowUpGet>& followUps,
+                          ChainAfterCallError afterError, const QList<bool>& expected)
+{
     if (FStopped)
         throw EOleSysError(QStringLiteral("A link was added to a series that stopped"), E_INVALIDARG_);
     const std::optional<QList<ChainedCalls::Get>> gets = chainedGets(followUps);
@@ -300,18 +330,19 @@ void ChainSeries::add(const OleObject& object, const QString& name, const QList<
         throw EOleSysError(QStringLiteral("A link of a series goes another way than the links before it"), E_INVALIDARG_);
     FStarted = true;
     if (!together) {
-        FAnswers.append(object.callThenGet(name, positional, named, followUps, afterError));
-        FStopped = !answeredAsExpected(FAnswers.last(), expected);
+        FAnswers.append(chainThenGet(object.dispatch(), name, kind, positional, named, followUps, afterError));
+        FStopped = !letsNextLinkRun(FRule, FAnswers.last(), expected, followUps.size());
         return;
     }
     QList<DispatchArgument> arguments;
     const DispId member = resolve(*object.dispatch(), name, named, arguments);
-    chained->queueLink(member, positional, arguments, *gets, afterError, expected);
+    chained->queueLink(member, kind, positional, arguments, *gets, afterError, expected);
     if (!FQueue) {
         FQueue = chained;
         FQueueHold = object.dispatch();
     }
-    FLastObject = object.dispatch().get();
+    // Only a method's link is added again.
+    FLastObject = kind == InvokeKind::Method ? object.dispatch().get() : nullptr;
     FLastName = name;
     FLastNames.clear();
     for (const NamedArgument& argument : named)
@@ -347,7 +378,7 @@ QList<ChainAnswers> ChainSeries::finish()
     if (FQueue) {
         ChainedCalls* queue = std::exchange(FQueue, nullptr);
         const std::shared_ptr<Dispatch> hold = std::move(FQueueHold);
-        FAnswers.append(queue->sendLinks());
+        FAnswers.append(queue->sendLinks(FRule));
     }
     FStarted = false;
     FStopped = false;

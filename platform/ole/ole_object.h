@@ -17,6 +17,15 @@ class ChainAnswers;
 // as a false answer because its caller handles it and goes on.
 enum class ChainAfterCallError { Stop, GoOn };
 
+// When a link of a series (ChainSeries) lets the next one run.
+enum class SeriesRule : std::uint8_t {
+    // Only when it answered "nothing happened" (answeredAsExpected).
+    WhileNothingHappened = 1,
+    // Whatever it answered, when its chain ran to its end (ranToItsEnd): a
+    // walk whose caller reads every answer and stops only at an error.
+    WhileNoneRaised = 2,
+};
+
 class OleObject {
 public:
     OleObject() = default;
@@ -142,10 +151,12 @@ public:
     // together (every object of this connection).
     virtual bool takesLinks(const QList<Get>& followUps) const = 0;
     // Queues a link of a series (ChainSeries): the calls posted on this
-    // object's connection since the link before, then this chained call;
-    // `expected` holds each follow-up's expected answer. Nothing is sent.
-    virtual void queueLink(DispId member, const QList<OleVariant>& positional, const QList<DispatchArgument>& named,
-                           const QList<Get>& followUps, ChainAfterCallError afterError, const QList<bool>& expected) = 0;
+    // object's connection since the link before, then this chained call (a
+    // method call or a property get, as `kind` says); `expected` holds each
+    // follow-up's expected answer. Nothing is sent.
+    virtual void queueLink(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                           const QList<DispatchArgument>& named, const QList<Get>& followUps,
+                           ChainAfterCallError afterError, const QList<bool>& expected) = 0;
     // Queues a link that makes the calls of the last link queued on this
     // object again (its posted calls, call, follow-ups and expected
     // answers), with `namedValues` as its named arguments' values, in their
@@ -154,17 +165,20 @@ public:
     // posted calls bind objects, its named arguments are not as many, or a
     // value is an object.
     virtual bool queueAgain(const QList<OleVariant>& namedValues) = 0;
-    // Sends the queued links in one round trip: the answers of the links
-    // that ran, in order. Raises as a call when the host is gone.
-    virtual QList<ChainAnswers> sendLinks() = 0;
+    // Sends the queued links in one round trip, each running while the one
+    // before lets it as `rule` says: the answers of the links that ran, in
+    // order. Raises as a call when the host is gone.
+    virtual QList<ChainAnswers> sendLinks(SeriesRule rule) = 0;
 };
 
 // Chained calls (OleObject::callThenGet) that each follow the one before
-// only while it answered "nothing happened": its call false without error,
-// and each follow-up that ran its expected answer. The first link that
-// answers otherwise (or raises, or whose posted call fails) runs whole, and
-// no link after it runs, so the calls made are exactly those the caller
-// would make link by link, stopping where an answer surprised it. Objects of
+// only while it lets them (SeriesRule): by default while it answered
+// "nothing happened" (its call false without error, and each follow-up that
+// ran its expected answer); under WhileNoneRaised whatever it answered, as
+// long as its chain ran to its end. The first link that does not let the
+// next run (or whose posted call fails) runs whole, and no link after it
+// runs, so the calls made are exactly those the caller would make link by
+// link, stopping where an answer surprised it. Objects of
 // another process that take links (travelsTogether) send every link, with
 // the calls posted before each, in one round trip when finish() is called;
 // any other makes each link at add(). While links wait, the caller makes no
@@ -174,14 +188,14 @@ public:
     // Whether links of `object` with these follow-ups travel together.
     static bool travelsTogether(const OleObject& object, const QList<FollowUpGet>& followUps);
 
-    ChainSeries() = default;
+    explicit ChainSeries(SeriesRule rule = SeriesRule::WhileNothingHappened) : FRule(rule) {}
     // Links still waiting go (their answers unread, errors dropped).
     ~ChainSeries();
     ChainSeries(const ChainSeries&) = delete;
     ChainSeries& operator=(const ChainSeries&) = delete;
 
-    // Whether a link answered otherwise than expected (known at once only
-    // for links made at add()): add no more links.
+    // Whether a link did not let the next one run (known at once only for
+    // links made at add()): add no more links.
     bool stopped() const { return FStopped; }
     // Adds a link after the calls posted since the one before; `expected`
     // holds each follow-up's expected answer. A series travels together as
@@ -190,6 +204,10 @@ public:
     void add(const OleObject& object, const QString& name, const QList<OleVariant>& positional,
              const QList<NamedArgument>& named, const QList<FollowUpGet>& followUps, ChainAfterCallError afterError,
              const QList<bool>& expected);
+    // The same for a link whose call is the property get `name` (without
+    // arguments), whose own error ends the chain; for a series of the rule
+    // WhileNoneRaised, where no answer is expected.
+    void addGet(const OleObject& object, const QString& name, const QList<FollowUpGet>& followUps);
     // Adds a link that makes the calls of the link added last again, on
     // the same object and member, with `named` (the same names in the same
     // order) as its named arguments: its posted calls too, so the caller asks
@@ -204,7 +222,12 @@ public:
     QList<ChainAnswers> finish();
 
 private:
-    // The last link queued: its object, member and argument names.
+    void addLink(const OleObject& object, const QString& name, InvokeKind kind, const QList<OleVariant>& positional,
+                 const QList<NamedArgument>& named, const QList<FollowUpGet>& followUps, ChainAfterCallError afterError,
+                 const QList<bool>& expected);
+
+    SeriesRule FRule;
+    // The last link queued: its object, member (a method's) and argument names.
     Dispatch* FLastObject = nullptr;
     QString FLastName;
     QStringList FLastNames;
@@ -218,5 +241,11 @@ private:
 // Whether a link's answers let the next link of a series run: `expected`
 // holds each follow-up's expected answer.
 bool answeredAsExpected(const ChainAnswers& answers, const QList<bool>& expected);
+// Whether a chain of `followUps` follow-ups ran to its end: no step raised,
+// and where it stopped before its last follow-up, the step it stopped after
+// gave a Boolean (a step giving none ends a chain as an error does).
+bool ranToItsEnd(const ChainAnswers& answers, qsizetype followUps);
+// Whether a link's answers let the next link run under `rule`.
+bool letsNextLinkRun(SeriesRule rule, const ChainAnswers& answers, const QList<bool>& expected, qsizetype followUps);
 
 } // namespace scribane::ole

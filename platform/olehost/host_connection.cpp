@@ -331,8 +331,8 @@ struct HostConnection::Impl {
     }
 
     // Whether the replies of a series' chains stop where the host must stop:
-    // each but the last answered as expected, and the last one otherwise
-    // unless every link ran.
+    // each but the last let the next run (the series' rule), and the last
+    // one not unless every link ran.
     static bool stopsWhereItShould(const wire::Request& request, const wire::Reply& reply)
     {
         if (reply.links.size() > request.links.size())
@@ -343,13 +343,13 @@ struct HostConnection::Impl {
         };
         if (!chainFits(request, reply))
             return false;
-        bool goesOn = wire::answeredAsExpected(reply, request);
+        bool goesOn = wire::letsNextLinkRun(request.seriesRule, reply, request);
         wire::SeriesLinks links(request);
         for (std::size_t i = 0; i < reply.links.size(); ++i) {
             const wire::Request& link = links.next();
             if (!goesOn || !chainFits(link, reply.links[i]))
                 return false;
-            goesOn = wire::answeredAsExpected(reply.links[i], link);
+            goesOn = wire::letsNextLinkRun(request.seriesRule, reply.links[i], link);
         }
         return reply.links.size() == request.links.size() || !goesOn;
     }
@@ -994,15 +994,16 @@ bool RemoteDispatch::takesLinks(const QList<Get>& followUps) const
     return true;
 }
 
-void RemoteDispatch::queueLink(DispId member, const QList<OleVariant>& positional, const QList<DispatchArgument>& named,
-                               const QList<Get>& followUps, ChainAfterCallError afterError, const QList<bool>& expected)
+void RemoteDispatch::queueLink(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
+                               const QList<DispatchArgument>& named, const QList<Get>& followUps, ChainAfterCallError afterError,
+                               const QList<bool>& expected)
 {
     HostConnection::Impl& impl = *FConnection->FImpl;
     if (!takesLinks(followUps))
         throw EOleSysError(QStringLiteral("A link of a series asks an object of another connection"), E_INVALIDARG_);
     if (impl.gone)
         serverFault();
-    wire::Request link = chainRequest(member, InvokeKind::Method, positional, named, followUps, afterError);
+    wire::Request link = chainRequest(member, kind, positional, named, followUps, afterError);
     for (std::size_t i = 0; i < link.followUps.size(); ++i)
         link.followUps[i].expected = static_cast<qsizetype>(i) < expected.size() && expected[static_cast<qsizetype>(i)];
     std::lock_guard call(impl.callLock);
@@ -1052,7 +1053,7 @@ bool RemoteDispatch::queueAgain(const QList<OleVariant>& namedValues)
     return true;
 }
 
-QList<ChainAnswers> RemoteDispatch::sendLinks()
+QList<ChainAnswers> RemoteDispatch::sendLinks(SeriesRule rule)
 {
     HostConnection::Impl& impl = *FConnection->FImpl;
     std::lock_guard call(impl.callLock);
@@ -1064,6 +1065,7 @@ QList<ChainAnswers> RemoteDispatch::sendLinks()
     impl.linkHolds.clear();
     wire::Request request = std::move(links.front());
     request.links.assign(std::make_move_iterator(links.begin() + 1), std::make_move_iterator(links.end()));
+    request.seriesRule = rule;
     const QString name = request.member;
     QString postedMember;
     const wire::Reply reply = impl.exchange(request, name, holds, &postedMember);

@@ -222,7 +222,7 @@ struct HostServer::Impl {
     // A chained call and the follow-ups its answers allow, into `reply`.
     void runChain(HandleTable& table, const wire::Request& request, wire::Reply& reply);
     // The links of a series after the chain that answered `reply`, each
-    // while the one before answered as expected, into reply.links.
+    // while the one before lets it (the series' rule), into reply.links.
     void runLinks(HandleTable& table, const wire::Request& request, wire::Reply& reply);
     // Posted calls in order, binding their promised objects; raises the
     // first one's error, `position` at it. The promises from there on are
@@ -419,7 +419,7 @@ void HostServer::Impl::runPosted(HandleTable& table, const std::vector<wire::Req
 
 void HostServer::Impl::runLinks(HandleTable& table, const wire::Request& request, wire::Reply& reply)
 {
-    bool goesOn = wire::answeredAsExpected(reply, request);
+    bool goesOn = wire::letsNextLinkRun(request.seriesRule, reply, request);
     wire::SeriesLinks links(request);
     std::size_t next = 0;
     for (; next < request.links.size() && goesOn; ++next) {
@@ -438,7 +438,7 @@ void HostServer::Impl::runLinks(HandleTable& table, const wire::Request& request
             answer.error = wire::currentError();
             answer.failedCall = static_cast<std::uint32_t>(position);
         }
-        goesOn = wire::answeredAsExpected(answer, link);
+        goesOn = wire::letsNextLinkRun(request.seriesRule, answer, link);
         reply.links.push_back(std::move(answer));
     }
     bindNotRun(table, request, next);

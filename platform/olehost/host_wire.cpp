@@ -23,6 +23,10 @@ using namespace scribane::ole;
 
 enum ReplyKind : std::uint8_t { ReplyValue = 1, ReplyError = 2, ReplyChain = 3, ReplyUnreadable = 4 };
 
+// The request kind of a chained call whose links run whatever each answers
+// (SeriesRule::WhileNoneRaised), laid out as RequestKind::Chain.
+constexpr std::uint8_t SeriesKind = 7;
+
 [[noreturn]] void malformed(const char* what)
 {
     throw EHostWireError(QStringLiteral("Malformed host message: %1").arg(QLatin1String(what)));
@@ -720,6 +724,24 @@ const Request& SeriesLinks::next()
     return calls;
 }
 
+bool ranToItsEnd(const Reply& chain, const Request& request)
+{
+    if (chain.isError || chain.followUps.size() > request.followUps.size())
+        return false;
+    for (const Outcome& outcome : chain.followUps)
+        if (outcome.isError)
+            return false;
+    if (chain.followUps.size() == request.followUps.size())
+        return true;
+    const OleVariant& last = chain.followUps.empty() ? chain.value : chain.followUps.back().value;
+    return chainStepOf(last) != ChainStep::Raised;
+}
+
+bool letsNextLinkRun(SeriesRule rule, const Reply& chain, const Request& request)
+{
+    return rule == SeriesRule::WhileNoneRaised ? ranToItsEnd(chain, request) : answeredAsExpected(chain, request);
+}
+
 bool answeredAsExpected(const Reply& chain, const Request& request)
 {
     if (chain.isError || chainStepOf(chain.value) != ChainStep::False || chain.followUps.size() > request.followUps.size())
@@ -753,7 +775,8 @@ ErrorInfo notRunError()
 QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
 {
     Writer out;
-    out.u8(static_cast<std::uint8_t>(request.kind));
+    const bool runsOn = request.kind == RequestKind::Chain && request.seriesRule == SeriesRule::WhileNoneRaised;
+    out.u8(runsOn ? SeriesKind : static_cast<std::uint8_t>(request.kind));
     out.count(request.names.size());
     for (const QString& name : request.names)
         out.text(name);
@@ -812,9 +835,14 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf, QStri
     Reader in(message, &names);
     Request request;
     const std::uint8_t kind = in.u8();
-    if (kind < static_cast<std::uint8_t>(RequestKind::Root) || kind > static_cast<std::uint8_t>(RequestKind::TryCall))
+    if (kind == SeriesKind) {
+        request.kind = RequestKind::Chain;
+        request.seriesRule = SeriesRule::WhileNoneRaised;
+    } else if (kind < static_cast<std::uint8_t>(RequestKind::Root) || kind > static_cast<std::uint8_t>(RequestKind::TryCall)) {
         malformed("unknown request");
-    request.kind = static_cast<RequestKind>(kind);
+    } else {
+        request.kind = static_cast<RequestKind>(kind);
+    }
     // What every request carries for the connection's tables: when it is
     // read whole, a request that fails after it leaves the tables in step;
     // when not, the two sides no longer agree on them.

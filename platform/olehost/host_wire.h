@@ -32,7 +32,11 @@
 // objects of posted calls that never ran raise notRunError(). A link that
 // repeats the chain before it (the same posted calls, none promising an
 // object, the same call and follow-ups) travels as the values of its call's
-// arguments that differ.
+// arguments that differ. A series whose links run whatever each answers,
+// while each chain runs to its end (ole::SeriesRule::WhileNoneRaised: a
+// walk that reads every answer), travels as a chained call of its own
+// request kind (7, laid out as Chain); a host that predates it answers it as
+// unreadable.
 //
 // Member and argument names cross once per connection: a request carries
 // the names it is the first to use, which extend the connection's name
@@ -152,8 +156,10 @@ struct Request {
     // A follow-up: the answer that lets the next link of a series run.
     bool expected = false;
     // Chain: the links that follow it (each a Chain request with its own
-    // posted calls and no links of its own; SeriesLinks reads them).
+    // posted calls and no links of its own; SeriesLinks reads them), and
+    // when each lets the next one run.
     std::vector<Request> links;
+    ole::SeriesRule seriesRule = ole::SeriesRule::WhileNothingHappened;
     // A link only: it makes the calls of the link before it (the series'
     // first chain for the first link) again, with the argument values in
     // `changed` instead; its other fields are left empty.
@@ -230,6 +236,10 @@ private:
 bool sameOnTheWire(const ole::OleVariant& a, const ole::OleVariant& b);
 // Whether a chain's answers let the next link of a series run.
 bool answeredAsExpected(const Reply& chain, const Request& request);
+// Whether a chain ran to its end (ole::ranToItsEnd).
+bool ranToItsEnd(const Reply& chain, const Request& request);
+// Whether a chain's answers let the next link of a series run under `rule`.
+bool letsNextLinkRun(ole::SeriesRule rule, const Reply& chain, const Request& request);
 // The error of a promised object whose posted call never ran, its series
 // having stopped before the link it went with.
 ErrorInfo notRunError();

@@ -44,10 +44,11 @@ public:
     // Links of a series (ole::ChainSeries) wait on the connection and go in
     // one request; meanwhile only posted calls may be made on it.
     bool takesLinks(const QList<Get>& followUps) const override;
-    void queueLink(ole::DispId member, const QList<ole::OleVariant>& positional, const QList<ole::DispatchArgument>& named,
-                   const QList<Get>& followUps, ole::ChainAfterCallError afterError, const QList<bool>& expected) override;
+    void queueLink(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
+                   const QList<ole::DispatchArgument>& named, const QList<Get>& followUps, ole::ChainAfterCallError afterError,
+                   const QList<bool>& expected) override;
     bool queueAgain(const QList<ole::OleVariant>& namedValues) override;
-    QList<ole::ChainAnswers> sendLinks() override;
+    QList<ole::ChainAnswers> sendLinks(ole::SeriesRule rule) override;
     // Asked of the host ("IDispatch", Word's Dialog interface...).
     std::shared_ptr<ole::Dispatch> queryInterface(const QString& iid) override;
     std::int64_t serverProcessId() const override;

@@ -441,7 +441,8 @@ protected:
         if (together) {
             THeaderFooterStories stories(job.document);
             TKnownSaved saved;
-            EXPECT_TRUE(job.places.searchHeadersAndFooters(stories, lines, saved));
+            if (!job.places.searchHeadersAndFooters(stories, lines, saved))
+                outcome.raised = QStringLiteral("a walk raised");
         } else {
             try {
                 for (TSearchLine* line : lines) {
@@ -489,6 +490,7 @@ TEST_F(HeaderFooterHost, EveryLineDoesWhatItDoesLineByLine)
         const Outcome inHost = run(c.words, true, true, c.raiseAt, c.raiseAtCall);
         const Outcome inProcess = run(c.words, false, true, c.raiseAt, c.raiseAtCall);
         for (const Outcome* together : {&inHost, &inProcess}) {
+            EXPECT_EQ(together->raised, QString()) << c.name;
             EXPECT_EQ(together->changes, lineByLine.changes) << c.name;
             EXPECT_EQ(together->texts, lineByLine.texts) << c.name;
             EXPECT_EQ(together->errors.size(), lineByLine.errors.size()) << c.name;
@@ -525,12 +527,13 @@ TEST_F(HeaderFooterHost, AnAddedLineCostsItsOwnCallsOnly)
 }
 
 // The walk of the headers and footers posts the objects it asks for (the
-// sections, each item, the headers or footers) and asks each range with its
-// item's LinkToPrevious: through the host only the counts and LinkToPrevious
-// cost a round trip, and Word sees the
-// calls it sees in this process, in the same order, whatever raises where. A
-// range Word does not give leaves that story's text out; one that cannot be
-// read, and any other error, ends the walk as before.
+// sections, each item, the headers or footers), asks each range with its
+// item's LinkToPrevious, and asks a section's items in one series with the
+// count of the next section's: through the host a section costs one round
+// trip, and Word sees the calls it sees in this process, in the same order,
+// whatever raises where. A range Word does not give leaves that story's
+// text out (the items after it go in a series of their own); one that
+// cannot be read, and any other error, ends the walk as before.
 TEST_F(HeaderFooterHost, TheWalkPostsItsObjectsAndWordSeesTheSameCalls)
 {
     struct Case {
@@ -557,35 +560,122 @@ TEST_F(HeaderFooterHost, TheWalkPostsItsObjectsAndWordSeesTheSameCalls)
         {"a header item raises", item, 3},
         {"LinkToPrevious raises", QStringLiteral("LinkToPrevious"), 2},
         {"Footers raises", QStringLiteral("Footers"), 2},
+        {"the first LinkToPrevious raises", QStringLiteral("LinkToPrevious"), 1},
+        {"a LinkToPrevious of the second section raises", QStringLiteral("LinkToPrevious"), 5},
+        {"the count of the second section's headers raises", count, 3},
+        {"the second section's last header item raises", item, 8},
+        {"a footer item raises", item, 10},
+        {"a range of the second section raises", range, 7},
+        {"the first range cannot be read", range, 1, WordDocumentDamaged},
     };
     const QStringList words = {QStringLiteral("alpha")};
-    for (const Case& c : cases) {
-        const Outcome inProcess = run(words, false, false, c.raiseAt, c.raiseAtCall, c.code);
-        const Outcome inHost = run(words, true, false, c.raiseAt, c.raiseAtCall, c.code);
-        EXPECT_EQ(inHost.calls, inProcess.calls) << c.name;
-        EXPECT_EQ(inHost.raised, inProcess.raised) << c.name;
-        EXPECT_EQ(inHost.errors, inProcess.errors) << c.name;
-        EXPECT_EQ(inHost.changes, inProcess.changes) << c.name;
-        EXPECT_EQ(inHost.texts, inProcess.texts) << c.name;
-        if (!c.raiseAt.isEmpty()) {
-            EXPECT_TRUE(inProcess.calls.contains(c.raiseAt)) << c.name;
+    // Line by line (each walk on its own), and the lines together (the
+    // footers' walk opened with the headers' last items).
+    for (const bool together : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (together ? ", lines together" : ", line by line");
+            const Outcome inProcess = run(words, false, together, c.raiseAt, c.raiseAtCall, c.code);
+            const Outcome inHost = run(words, true, together, c.raiseAt, c.raiseAtCall, c.code);
+            EXPECT_EQ(inHost.calls, inProcess.calls) << name;
+            EXPECT_EQ(inHost.raised, inProcess.raised) << name;
+            EXPECT_EQ(inHost.errors, inProcess.errors) << name;
+            EXPECT_EQ(inHost.changes, inProcess.changes) << name;
+            EXPECT_EQ(inHost.texts, inProcess.texts) << name;
+            if (!c.raiseAt.isEmpty()) {
+                EXPECT_TRUE(inProcess.calls.contains(c.raiseAt)) << name;
+            }
         }
     }
     // What the walks cost through the host: per walk (headers, then
-    // footers) the count of sections, the count of each section's headers
-    // or footers and the LinkToPrevious of each of their three items, with
-    // its Range when it is false: 2 x (1 + 2 + 6). Then per story of
-    // its own (four headers, three footers) the Find.Execute with its
-    // follow-ups, and the Saved get but for the two stories after one that
-    // found nothing (the Saved flag read there still holds): 7 + 5. Asked
-    // one by one, the walks took 47 round trips.
+    // footers) the count of sections, then the count of each section's
+    // headers or footers with the three items of the section before (each
+    // LinkToPrevious, with its Range when it is false), then the last
+    // section's items: 2 x (1 + 2 + 1). Then per story of its own (four
+    // headers, three footers) the Find.Execute with its follow-ups, and the
+    // Saved get but for the two stories after one that found nothing (the
+    // Saved flag read there still holds): 7 + 5. With a round trip per item
+    // the walks took 2 x 9; asked one by one, 47.
     const Outcome plain = run(words, true, false);
     EXPECT_EQ(plain.raised, QString());
     EXPECT_EQ(plain.changes, QList<int>{4});
     EXPECT_EQ(plain.calls.count(QStringLiteral("LinkToPrevious")), 12);
     EXPECT_EQ(plain.calls.count(range), 7);
     EXPECT_EQ(plain.calls.count(QStringLiteral("Execute")), 7);
-    EXPECT_EQ(plain.roundTrips, 30u) << plain.calls.join(u' ').toStdString();
+    EXPECT_EQ(plain.roundTrips, 20u) << plain.calls.join(u' ').toStdString();
+}
+
+// Walked one after the other, the footers' walk opens (Sections and their
+// count) with the headers' last items: one round trip less than two walks
+// on their own, and Word sees the same calls with the same parts found, in
+// this process and through the host, whatever raises where.
+TEST_F(HeaderFooterHost, TheFootersWalkOpensWithTheHeadersLastItems)
+{
+    struct Walked {
+        QStringList calls;
+        qsizetype headers = -1;
+        qsizetype footers = -1;
+        QString failed;
+        std::uint64_t roundTrips = 0;
+    };
+    const auto walk = [this](bool inHost, bool together, const QString& raiseAt, int raiseAtCall) {
+        const QString file = path(QStringLiteral("Kopf und Fuß.docx"));
+        word::test::allStoriesDocument().write(file);
+        auto script = std::make_shared<LayerScript>();
+        std::optional<RecordedHost> host;
+        FakeReplaceJob job;
+        recordWord(job, script, host, inHost);
+        job.open(file);
+        script->calls.clear();
+        script->raiseAt = raiseAt;
+        script->raiseAtCall = raiseAtCall;
+        const std::uint64_t trips = inHost ? host->connection->roundTrips() : 0;
+        Walked walked;
+        {
+            THeaderFooterStories stories(job.document);
+            if (together)
+                stories.walkHeadersThenFooters();
+            const THeaderFooterStories::TWalk& headers = stories.walk(QStringLiteral("Headers"));
+            walked.headers = headers.parts.size();
+            if (headers.failure) {
+                walked.failed = QStringLiteral("headers");
+            } else {
+                const THeaderFooterStories::TWalk& footers = stories.walk(QStringLiteral("Footers"));
+                walked.footers = footers.parts.size();
+                if (footers.failure)
+                    walked.failed = QStringLiteral("footers");
+            }
+        }
+        walked.roundTrips = inHost ? host->connection->roundTrips() - trips : 0;
+        walked.calls = script->calls;
+        script->raiseAt.clear();
+        job.closeWithoutSaving();
+        return walked;
+    };
+    const std::pair<QString, int> raising[] = {
+        {QString(), 0},
+        {QStringLiteral("Range"), 3},
+        {QStringLiteral("Range"), 4},
+        {QStringLiteral("LinkToPrevious"), 6},
+        {QStringLiteral("Sections"), 2},
+        {QStringLiteral("Count"), 4},
+        {QStringLiteral("Footers"), 1},
+    };
+    for (const auto& [raiseAt, nth] : raising) {
+        const std::string name = raiseAt.toStdString() + " " + std::to_string(nth);
+        const Walked separately = walk(false, false, raiseAt, nth);
+        for (const bool inHost : {false, true}) {
+            const Walked together = walk(inHost, true, raiseAt, nth);
+            EXPECT_EQ(together.calls, separately.calls) << name;
+            EXPECT_EQ(together.headers, separately.headers) << name;
+            EXPECT_EQ(together.footers, separately.footers) << name;
+            EXPECT_EQ(together.failed, separately.failed) << name;
+        }
+    }
+    // Per walk the count of sections, one round trip per section and one
+    // for the last section's items; walked together, the footers' count of
+    // sections goes with the headers' last items.
+    EXPECT_EQ(walk(true, false, {}, 0).roundTrips, 8u);
+    EXPECT_EQ(walk(true, true, {}, 0).roundTrips, 7u);
 }
 
 // The body pass asks for the document's StoryRanges with its first Item:

@@ -233,7 +233,9 @@ TEST(HostGone, AChainAnsweredAsAnythingElseFailsItsCallAlone)
 }
 
 // A series is answered up to where it stops: no link after one that
-// answered otherwise, none left out after one that answered as expected.
+// answered otherwise, none left out after one that answered as expected;
+// for a series whose links run whatever each answers, no link after one
+// that raised, none left out after one that ran to its end.
 TEST(HostGone, ASeriesAnsweredPastWhereItStopsFailsItsCallAlone)
 {
     const auto chainReply = [](bool value, std::vector<wire::Reply> links = {}) {
@@ -244,20 +246,34 @@ TEST(HostGone, ASeriesAnsweredPastWhereItStopsFailsItsCallAlone)
         reply.links = std::move(links);
         return reply;
     };
+    const auto raisedReply = [](std::vector<wire::Reply> links) {
+        wire::Reply reply;
+        reply.chain = true;
+        reply.isError = true;
+        reply.error.code = DISP_E_EXCEPTION;
+        reply.error.message = QStringLiteral("raised");
+        reply.links = std::move(links);
+        return reply;
+    };
     const struct {
         const char* name;
+        SeriesRule rule;
         wire::Reply reply;
     } cases[] = {
-        {"a link after one that found", chainReply(true, {chainReply(false)})},
-        {"a link left out after one that found nothing", chainReply(false)},
-        {"more links than were sent", chainReply(false, {chainReply(false), chainReply(false)})},
+        {"a link after one that found", SeriesRule::WhileNothingHappened, chainReply(true, {chainReply(false)})},
+        {"a link left out after one that found nothing", SeriesRule::WhileNothingHappened, chainReply(false)},
+        {"more links than were sent", SeriesRule::WhileNothingHappened, chainReply(false, {chainReply(false), chainReply(false)})},
+        {"a link after one that raised", SeriesRule::WhileNoneRaised, raisedReply({chainReply(false)})},
+        {"a link left out after one that ran to its end", SeriesRule::WhileNoneRaised, chainReply(true)},
+        {"more links than were sent, run whatever each answers", SeriesRule::WhileNoneRaised,
+         chainReply(true, {chainReply(true), chainReply(false)})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeHost host(answeringFirstWith(encoded(c.reply)));
         const auto connection = HostConnection::open(host.clientFd, FakeHostPid, false);
         const OleObject root = connection->root();
-        ChainSeries series;
+        ChainSeries series(c.rule);
         for (int link = 0; link < 2; ++link)
             series.add(root, QStringLiteral("Echo"), {1}, {}, {{root, QStringLiteral("Name"), FollowUpGet::AfterFalse}},
                        ChainAfterCallError::Stop, {false});

@@ -303,6 +303,26 @@ TEST(HostWire, ASeriesOfChainsAndItsAnswersDecodeToWhatWasEncoded)
         EXPECT_THROW(wire::decodeReply(answer.left(size), objectOfSome), EHostWireError) << size;
 }
 
+// A series whose links run whatever each answers travels as a request kind
+// of its own, laid out as a chained call: it decodes to that chain with its
+// rule; a kind past the ones there are is no request.
+TEST(HostWire, ASeriesKeepsTheRuleItsLinksRunBy)
+{
+    for (const SeriesRule rule : {SeriesRule::WhileNothingHappened, SeriesRule::WhileNoneRaised}) {
+        wire::Request series = chainedCall();
+        series.links = {chainedCall()};
+        series.seriesRule = rule;
+        const wire::Request back = decode(encode(series));
+        EXPECT_EQ(back.kind, wire::RequestKind::Chain);
+        EXPECT_EQ(back.seriesRule, rule);
+        EXPECT_EQ(back.links.size(), 1u);
+        EXPECT_EQ(back.member, series.member);
+    }
+    QByteArray unknown = encode(chainedCall());
+    unknown[0] = char(8);
+    EXPECT_THROW(decode(unknown), EHostWireError);
+}
+
 TEST(HostWire, EveryCutOfAValidMessageIsMalformed)
 {
     const QByteArray whole = encode(fullCall());
