@@ -59,6 +59,17 @@ HookAction HostHooks::take(const QString& member, const QStringList& texts, cons
     return HookAction::None;
 }
 
+void hangHost()
+{
+    for (;;)
+        ::pause();
+}
+
+void crashHost()
+{
+    ::_exit(70);
+}
+
 void HostHooks::watchDiskSteps()
 {
     // The step runs inside a call that holds the Application: the hook
@@ -71,11 +82,10 @@ void HostHooks::watchDiskSteps()
         switch (self->take(QLatin1String(names[index]), {path}, QString())) {
         case HookAction::Crash:
         case HookAction::CrashAfter:
-            ::_exit(70);
+            crashHost();
         case HookAction::Hang:
         case HookAction::HangAfter:
-            for (;;)
-                ::pause();
+            hangHost();
         case HookAction::None:
         case HookAction::Busy:
             break;

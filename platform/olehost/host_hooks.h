@@ -29,6 +29,11 @@ namespace scribane::olehost {
 
 enum class HookAction { None, Busy, Hang, Crash, CrashAfter, HangAfter };
 
+// What a hang or crash hook does to the host: it never returns, or the
+// process ends at once with exit code 70, replying to nobody.
+[[noreturn]] void hangHost();
+[[noreturn]] void crashHost();
+
 class HostHooks : public std::enable_shared_from_this<HostHooks> {
 public:
     explicit HostHooks(QString folder);

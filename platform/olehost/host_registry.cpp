@@ -1,5 +1,6 @@
 #include "platform/olehost/host_registry.h"
 
+#include "platform/system/key_value_lines.h"
 #include "platform/system/processes.h"
 
 #include "platform/olehost/child_hosts.h"
@@ -40,12 +41,7 @@ std::optional<HostEntry> readEntry(const QString& path)
     HostEntry entry;
     bool pidOk = false;
     bool startOk = false;
-    for (const QByteArray& line : file.read(64 * 1024).split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals < 0)
-            continue;
-        const QByteArray key = line.left(equals);
-        const QByteArray value = line.mid(equals + 1);
+    platform::forEachKeyValue(file.read(64 * 1024), '=', [&](const QByteArray& key, const QByteArray& value) {
         if (key == "pid")
             entry.pid = value.toLongLong(&pidOk);
         else if (key == "start")
@@ -54,7 +50,7 @@ std::optional<HostEntry> readEntry(const QString& path)
             entry.socketPath = QString::fromUtf8(value);
         else if (key == "progid")
             entry.progId = QString::fromUtf8(value);
-    }
+    });
     if (!pidOk || !startOk || entry.pid <= 0 || entry.socketPath.isEmpty())
         return std::nullopt;
     return entry;

@@ -186,12 +186,6 @@ QStringList textsOf(const wire::Request& request)
     return texts;
 }
 
-[[noreturn]] void hangForever()
-{
-    for (;;)
-        ::pause();
-}
-
 } // namespace
 
 struct HostServer::Impl {
@@ -503,9 +497,9 @@ HookAction HostServer::Impl::actOnHook(const wire::Request& request)
     case HookAction::Busy:
         throw EOleSysError(RPC_E_CALL_REJECTED);
     case HookAction::Hang:
-        hangForever();
+        hangHost();
     case HookAction::Crash:
-        ::_exit(70);
+        crashHost();
     }
     return HookAction::None;
 }
@@ -513,9 +507,9 @@ HookAction HostServer::Impl::actOnHook(const wire::Request& request)
 void HostServer::Impl::actAfterCall(HookAction after)
 {
     if (after == HookAction::HangAfter)
-        hangForever();
+        hangHost();
     if (after == HookAction::CrashAfter)
-        ::_exit(70);
+        crashHost();
 }
 
 wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& request, bool& quit)

@@ -1,5 +1,7 @@
 #include "platform/system/made_file_record.h"
 
+#include "platform/system/key_value_lines.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,12 +83,7 @@ std::optional<Recorded> readRecord(int fd)
             return std::nullopt;
     }
     Recorded record;
-    for (const QByteArray& line : bytes.split('\n')) {
-        const qsizetype space = line.indexOf(' ');
-        if (space < 0)
-            continue;
-        const QByteArray key = line.left(space);
-        const QByteArray value = line.mid(space + 1);
+    forEachKeyValue(bytes, ' ', [&](const QByteArray& key, const QByteArray& value) {
         if (key == "target")
             record.target = decoded(value);
         else if (key == "name")
@@ -95,7 +92,7 @@ std::optional<Recorded> readRecord(int fd)
             record.made = FileKey::fromText(QString::fromLatin1(value));
         else if (key == "replaced")
             record.replaced = FileKey::fromText(QString::fromLatin1(value));
-    }
+    });
     return record;
 }
 
