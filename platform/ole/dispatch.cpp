@@ -4,6 +4,9 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <typeinfo>
 
 namespace scribane::ole {
@@ -110,13 +113,17 @@ struct DispatchObject::Member {
         const qsizetype count = parameters.size();
         if (positional.size() > count)
             throw EOleSysError(DISP_E_BADPARAMCOUNT);
-        Arguments arguments(count, OleVariant::missing());
+        // Every parameter given in order: the caller's list itself.
+        if (named.isEmpty() && positional.size() == count)
+            return positional;
+        static const OleVariant omitted = OleVariant::missing();
+        Arguments arguments;
+        arguments.reserve(count);
+        arguments.append(positional);
+        arguments.resize(count, omitted);
         // Which parameters are given: on the stack for the members there are.
         QVarLengthArray<bool, 32> given(count, false);
-        for (qsizetype i = 0; i < positional.size(); ++i) {
-            arguments[i] = positional[i];
-            given[i] = true;
-        }
+        std::fill_n(given.begin(), positional.size(), true);
         for (const DispatchArgument& argument : named) {
             if (argument.id == DISPID_PROPERTYPUT && putValue) {
                 if (*putValue)
@@ -162,12 +169,82 @@ DispatchObject::Member* DispatchObject::findByName(const QString& name) const
     return nullptr;
 }
 
-void DispatchObject::addMember(std::shared_ptr<Member> member)
+enum class DispatchObject::MemberKind : std::uint8_t { Method, Property, RefusableProperty, DefaultMember };
+
+// The shape of a member table: the steps that built it, in order. Objects
+// built by the same steps share one layout, and whatever follows from the
+// table's names (the id of a name, the parameters of an id) holds for all of
+// them. A step also knows the id its name had before it, so an object built
+// like one before looks no name up. Layouts live while the process
+// does: their steps are read without a lock and added under one.
+struct DispatchObject::Layout {
+    struct Step {
+        MemberKind kind;
+        QString name;
+        QStringList parameters;
+        DispId existing = 0; // the id of the member of that name before the step; 0: none
+        const Layout* to = nullptr;
+        std::atomic<const Step*> next{nullptr};
+    };
+    mutable std::atomic<const Step*> first{nullptr};
+
+    // The process keeps this many layouts; tables built past them keep their
+    // names to themselves.
+    static constexpr int MaxLayouts = 1 << 16;
+
+    const Step* find(MemberKind kind, const QString& name, const QStringList& parameters) const
+    {
+        for (const Step* step = first.load(std::memory_order_acquire); step; step = step->next.load(std::memory_order_acquire))
+            if (step->kind == kind && step->name == name && step->parameters == parameters)
+                return step;
+        return nullptr;
+    }
+    // The step, added unless another thread did; null past MaxLayouts.
+    const Step* add(MemberKind kind, const QString& name, const QStringList& parameters, DispId existing) const
+    {
+        static std::mutex adding;
+        static int layouts = 1;
+        std::lock_guard lock(adding);
+        if (const Step* step = find(kind, name, parameters))
+            return step;
+        if (layouts >= MaxLayouts)
+            return nullptr;
+        ++layouts;
+        auto* step = new Step{kind, name, parameters, existing, new Layout};
+        step->next.store(first.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        first.store(step, std::memory_order_release);
+        return step;
+    }
+};
+
+const DispatchObject::Layout* DispatchObject::emptyLayout()
 {
-    if (auto existing = findByName(member->name)) {
+    static const Layout* const empty = new Layout;
+    return empty;
+}
+
+const void* DispatchObject::memberClass() const
+{
+    return FLayout;
+}
+
+void DispatchObject::addMember(std::shared_ptr<Member> member, MemberKind kind)
+{
+    const Layout::Step* step = FLayout ? FLayout->find(kind, member->name, member->parameters) : nullptr;
+    DispId replaces = 0;
+    if (step) {
+        replaces = step->existing;
+    } else {
+        if (const Member* existing = findByName(member->name))
+            replaces = existing->id;
+        if (FLayout)
+            step = FLayout->add(kind, member->name, member->parameters, replaces);
+    }
+    FLayout = step ? step->to : nullptr;
+    if (replaces != 0) {
         // A later definition replaces an earlier one and keeps its id.
-        member->id = existing->id;
-        *existing = std::move(*member);
+        member->id = replaces;
+        *FMembers[static_cast<size_t>(replaces) - 1] = std::move(*member);
         return;
     }
     member->id = static_cast<DispId>(FMembers.size()) + 1;
@@ -193,7 +270,7 @@ void DispatchObject::addProperty(const QString& name, Getter get, Setter put, co
     auto member = namedMember<Member>(name, parameters);
     member->get = std::move(get);
     member->put = std::move(put);
-    addMember(std::move(member));
+    addMember(std::move(member), MemberKind::Property);
 }
 
 void DispatchObject::addRefusableProperty(const QString& name, RefusableGetter get, Setter put, const QStringList& parameters)
@@ -201,7 +278,7 @@ void DispatchObject::addRefusableProperty(const QString& name, RefusableGetter g
     auto member = namedMember<Member>(name, parameters);
     member->tryGet = std::move(get);
     member->put = std::move(put);
-    addMember(std::move(member));
+    addMember(std::move(member), MemberKind::RefusableProperty);
 }
 
 void DispatchObject::addMethod(const QString& name, const QStringList& parameters, Method run)
@@ -209,15 +286,23 @@ void DispatchObject::addMethod(const QString& name, const QStringList& parameter
     auto member = namedMember<Member>(name, parameters);
     member->isMethod = true;
     member->run = std::move(run);
-    addMember(std::move(member));
+    addMember(std::move(member), MemberKind::Method);
 }
 
 void DispatchObject::setDefaultMember(const QString& name)
 {
-    Member* member = findByName(name);
-    if (!member)
-        throw EOleSysError(DISP_E_UNKNOWNNAME);
-    FDefaultMember = FMembers[static_cast<size_t>(member->id) - 1];
+    const Layout::Step* step = FLayout ? FLayout->find(MemberKind::DefaultMember, name, {}) : nullptr;
+    DispId id = step ? step->existing : 0;
+    if (!step) {
+        const Member* member = findByName(name);
+        if (!member)
+            throw EOleSysError(DISP_E_UNKNOWNNAME);
+        id = member->id;
+        if (FLayout)
+            step = FLayout->add(MemberKind::DefaultMember, name, {}, id);
+    }
+    FLayout = step ? step->to : nullptr;
+    FDefaultMember = FMembers[static_cast<size_t>(id) - 1];
 }
 
 DispId DispatchObject::idOfName(const QString& name)

@@ -83,6 +83,12 @@ public:
     // default answers "IDispatch" and "IUnknown" (by name or IID) with the
     // object itself.
     virtual std::shared_ptr<Dispatch> queryInterface(const QString& iid);
+    // What objects whose names resolve alike have in common: objects giving
+    // the same key resolve every list of names (a member's, then its
+    // arguments') to the same ids and take the same parameters for each id,
+    // so ids found on one hold for them all. A key stays unique while the
+    // process runs. Null (the default): the object's names are its own.
+    virtual const void* memberClass() const { return nullptr; }
     // The id of the process the object lives in; 0 when it lives in this
     // process (the default). Only a Word a job started by its own process
     // may ever be ended.
@@ -113,6 +119,11 @@ public:
 //
 // A refusable property's getter answers a failure instead of raising it:
 // tryInvoke hands that failure back without a throw, invoke raises it.
+//
+// Objects whose tables were built by the same steps (the same names added in
+// the same order, with the same parameters and kinds, the same default
+// member) share their memberClass(). A class that resolves names otherwise
+// than by its table answers null there.
 class DispatchObject : public Dispatch {
 public:
     using Arguments = QList<OleVariant>;
@@ -127,6 +138,7 @@ public:
                       const QList<DispatchArgument>& named) override;
     OleAnswer tryInvoke(DispId member, InvokeKind kind, const QList<OleVariant>& positional,
                         const QList<DispatchArgument>& named) override;
+    const void* memberClass() const override;
 
 protected:
     // A property with an optional setter and optional index parameters.
@@ -142,6 +154,13 @@ protected:
 
 private:
     struct Member;
+    struct Layout;
+    enum class MemberKind : std::uint8_t;
+    // The steps that built the table so far; null once there were more
+    // tables than the process keeps shapes of (the object's names are then
+    // its own).
+    const Layout* FLayout = emptyLayout();
+    static const Layout* emptyLayout();
     std::vector<std::shared_ptr<Member>> FMembers;
     std::shared_ptr<Member> FDefaultMember;
     // Members found by name lately, by where the name's characters lie:
@@ -149,7 +168,7 @@ private:
     mutable std::array<Member*, 8> FRecent{};
     Member* find(DispId id) const;
     Member* findByName(const QString& name) const;
-    void addMember(std::shared_ptr<Member> member);
+    void addMember(std::shared_ptr<Member> member, MemberKind kind);
 };
 
 } // namespace scribane::ole

@@ -31,9 +31,12 @@ struct Resolved {
     QList<DispId> ids;
 };
 
-// An object keeps the ids of its names for as long as it lives, so the
-// names a client resolved on one are looked up once per id it holds.
-constexpr std::size_t MaxResolvedPerObject = 32;
+// The ids of names are kept for the objects of one class together (those
+// sharing a Dispatch::memberClass()), so a name is looked up once per class
+// on a connection; an object without a class keeps the ids of its own names
+// for as long as it lives. Each keeps at most this many lists of names;
+// names past them are looked up on every call.
+constexpr std::size_t MaxResolvedKept = 64;
 
 // The objects one connection was handed: each with one id for as long as
 // the client holds it, and the count of times it was sent.
@@ -55,23 +58,25 @@ public:
         return id;
     }
     // The object of an id; a promised object whose call failed raises that
-    // call's error.
-    std::shared_ptr<Dispatch> object(std::uint32_t id) const
+    // call's error. `known`, when given, receives the names resolved so far
+    // for calls on it: those of its class when it has one, else its own
+    // (valid until the next release).
+    std::shared_ptr<Dispatch> object(std::uint32_t id, std::vector<Resolved>** known = nullptr)
     {
         // A promise of a request that could not be read was never bound:
         // calls on it fail as calls, not as unreadable requests.
         if ((id & wire::PromisedHandleBit) != 0 && !FEntries.contains(id))
             throw EOleSysError(QStringLiteral("The object was never made: the request that asked for it could not be read"),
                                E_FAIL_);
-        const Entry& entry = find(id);
+        Entry& entry = find(id);
         if (!entry.object)
             wire::raiseError(entry.failure);
+        if (known)
+            *known = &resolvedOn(entry);
         return entry.object;
     }
-    // The names resolved so far on the object of an id (one object() found).
-    std::vector<Resolved>& resolved(std::uint32_t id) { return FEntries.find(id)->second.resolved; }
     // An object sent back as an argument: a failed promise is no object.
-    std::shared_ptr<Dispatch> argument(std::uint32_t id) const
+    std::shared_ptr<Dispatch> argument(std::uint32_t id)
     {
         const Entry& entry = find(id);
         if (!entry.object)
@@ -100,6 +105,7 @@ public:
             throw EHostWireError(QStringLiteral("Malformed host message: release of handle %1").arg(release.handle));
         found->second.sent -= release.count;
         if (found->second.sent == 0) {
+            FLast = nullptr;
             // A promised id is not the object's own id.
             const auto own = FIds.find(found->second.object.get());
             if (own != FIds.end() && own->second == found->first)
@@ -114,8 +120,10 @@ public:
     }
     void clear()
     {
+        FLast = nullptr;
         FIds.clear();
         FEntries.clear();
+        FByClass.clear();
     }
 
 private:
@@ -124,17 +132,45 @@ private:
         std::uint64_t sent = 0;
         wire::ErrorInfo failure;
         std::vector<Resolved> resolved;
+        // The object's class when last called, and the names resolved on it.
+        const void* memberClass = nullptr;
+        std::vector<Resolved>* classResolved = nullptr;
     };
-    const Entry& find(std::uint32_t id) const
+    // Calls mostly go to the object of the call before: its entry is kept
+    // at hand (entries stay where they are until released).
+    Entry& find(std::uint32_t id)
     {
+        if (FLast && FLastId == id)
+            return *FLast;
         const auto found = FEntries.find(id);
         if (found == FEntries.end())
             throw EHostWireError(QStringLiteral("Malformed host message: unknown handle %1").arg(id));
+        FLastId = id;
+        FLast = &found->second;
         return found->second;
     }
+    std::vector<Resolved>& resolvedOn(Entry& entry)
+    {
+        const void* memberClass = entry.object->memberClass();
+        if (!memberClass)
+            return entry.resolved;
+        if (entry.memberClass != memberClass || !entry.classResolved) {
+            const auto found = FByClass.find(memberClass);
+            if (found == FByClass.end() && FByClass.size() >= MaxClasses)
+                return entry.resolved;
+            entry.memberClass = memberClass;
+            entry.classResolved = found != FByClass.end() ? &found->second : &FByClass[memberClass];
+        }
+        return *entry.classResolved;
+    }
+    // The most classes whose names one connection keeps.
+    static constexpr std::size_t MaxClasses = 1u << 16;
     std::unordered_map<std::uint32_t, Entry> FEntries;
     std::unordered_map<const Dispatch*, std::uint32_t> FIds;
+    std::unordered_map<const void*, std::vector<Resolved>> FByClass;
     std::uint32_t FNextId = 1;
+    Entry* FLast = nullptr;
+    std::uint32_t FLastId = 0;
 };
 
 // How long the host took over each kind of request lately (from taking it to
@@ -206,11 +242,12 @@ struct HostServer::Impl {
     OleAnswer tryRunCall(HandleTable& table, const wire::Request& request);
     // The target of a call, once its test hook let it run; `after` is what
     // the hook does once the call ran.
-    std::shared_ptr<Dispatch> hookedTarget(HandleTable& table, const wire::Request& request, HookAction& after);
-    OleVariant call(HandleTable& table, const wire::Request& request, const std::shared_ptr<Dispatch>& target);
+    // `known` receives the names resolved so far for calls on it.
+    std::shared_ptr<Dispatch> hookedTarget(HandleTable& table, const wire::Request& request, HookAction& after,
+                                           std::vector<Resolved>*& known);
     // The member of a call on `target`, with its arguments placed by id;
-    // the ids come from `known` (the names resolved on that object before)
-    // or are added there.
+    // the ids come from `known` (the names resolved on that object or its
+    // class before) or are added there.
     static DispId resolve(const wire::Request& request, Dispatch& target, std::vector<Resolved>& known,
                           QList<DispatchArgument>& arguments);
     // A chained call and the follow-ups its answers allow, into `reply`.
@@ -241,13 +278,6 @@ HookAction HostServer::Impl::hookFor(const wire::Request& request)
     if (request.kind == wire::RequestKind::Root)
         return hooks->take(QStringLiteral("Application"), {}, context);
     return hooks->take(request.member, textsOf(request), context);
-}
-
-OleVariant HostServer::Impl::call(HandleTable& table, const wire::Request& request, const std::shared_ptr<Dispatch>& target)
-{
-    QList<DispatchArgument> arguments;
-    const DispId member = resolve(request, *target, table.resolved(request.handle), arguments);
-    return target->invoke(member, request.invokeKind, request.positional, arguments);
 }
 
 namespace {
@@ -313,7 +343,7 @@ DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target,
                 throw EOleSysError(DISP_E_UNKNOWNNAME);
         }
         member = resolvedNow.constFirst();
-        if (known.size() < MaxResolvedPerObject) {
+        if (known.size() < MaxResolvedKept) {
             entry.ids = resolvedNow;
             known.push_back(std::move(entry));
         }
@@ -351,6 +381,7 @@ void HostServer::Impl::runChain(HandleTable& table, const wire::Request& request
         reply.failedCall = static_cast<std::uint32_t>(request.posted.size());
     }
     previous = callStepOf(previous, request.afterError);
+    reply.followUps.reserve(request.followUps.size());
     for (const wire::Request& followUp : request.followUps) {
         if (!chainGoesOn(followUp.when, previous))
             break;
@@ -416,6 +447,7 @@ void HostServer::Impl::runLinks(HandleTable& table, const wire::Request& request
     bool goesOn = wire::letsNextLinkRun(request.seriesRule, reply, request);
     wire::SeriesLinks links(request);
     std::size_t next = 0;
+    reply.links.reserve(request.links.size());
     for (; next < request.links.size() && goesOn; ++next) {
         const wire::Request& link = links.next();
         wire::Reply answer;
@@ -461,8 +493,11 @@ std::int64_t HostServer::Impl::window(const wire::WindowCall& call)
 OleVariant HostServer::Impl::runCall(HandleTable& table, const wire::Request& request)
 {
     HookAction after = HookAction::None;
-    const auto target = hookedTarget(table, request, after);
-    OleVariant value = call(table, request, target);
+    std::vector<Resolved>* known = nullptr;
+    const auto target = hookedTarget(table, request, after, known);
+    QList<DispatchArgument> arguments;
+    const DispId member = resolve(request, *target, *known, arguments);
+    OleVariant value = target->invoke(member, request.invokeKind, request.positional, arguments);
     actAfterCall(after);
     return value;
 }
@@ -470,18 +505,19 @@ OleVariant HostServer::Impl::runCall(HandleTable& table, const wire::Request& re
 OleAnswer HostServer::Impl::tryRunCall(HandleTable& table, const wire::Request& request)
 {
     HookAction after = HookAction::None;
-    const auto target = hookedTarget(table, request, after);
+    std::vector<Resolved>* known = nullptr;
+    const auto target = hookedTarget(table, request, after, known);
     QList<DispatchArgument> arguments;
-    const DispId member = resolve(request, *target, table.resolved(request.handle), arguments);
+    const DispId member = resolve(request, *target, *known, arguments);
     OleAnswer answer = target->tryInvoke(member, request.invokeKind, request.positional, arguments);
     actAfterCall(after);
     return answer;
 }
 
 std::shared_ptr<Dispatch> HostServer::Impl::hookedTarget(HandleTable& table, const wire::Request& request,
-                                                         HookAction& after)
+                                                         HookAction& after, std::vector<Resolved>*& known)
 {
-    auto target = table.object(request.handle);
+    auto target = table.object(request.handle, &known);
     after = actOnHook(request);
     return target;
 }
