@@ -65,10 +65,11 @@ public:
     {
         // A promise of a request that could not be read was never bound:
         // calls on it fail as calls, not as unreadable requests.
-        if ((id & wire::PromisedHandleBit) != 0 && !FEntries.contains(id))
+        Entry* bound = lookUp(id);
+        if (!bound && (id & wire::PromisedHandleBit) != 0)
             throw EOleSysError(QStringLiteral("The object was never made: the request that asked for it could not be read"),
                                E_FAIL_);
-        Entry& entry = find(id);
+        Entry& entry = bound ? *bound : find(id);
         if (!entry.object)
             wire::raiseError(entry.failure);
         if (known)
@@ -138,16 +139,23 @@ private:
     };
     // Calls mostly go to the object of the call before: its entry is kept
     // at hand (entries stay where they are until released).
-    Entry& find(std::uint32_t id)
+    // The entry of an id, or null.
+    Entry* lookUp(std::uint32_t id)
     {
         if (FLast && FLastId == id)
-            return *FLast;
+            return FLast;
         const auto found = FEntries.find(id);
         if (found == FEntries.end())
-            throw EHostWireError(QStringLiteral("Malformed host message: unknown handle %1").arg(id));
+            return nullptr;
         FLastId = id;
         FLast = &found->second;
-        return found->second;
+        return FLast;
+    }
+    Entry& find(std::uint32_t id)
+    {
+        if (Entry* entry = lookUp(id))
+            return *entry;
+        throw EHostWireError(QStringLiteral("Malformed host message: unknown handle %1").arg(id));
     }
     std::vector<Resolved>& resolvedOn(Entry& entry)
     {
