@@ -22,6 +22,7 @@
 #include "shell/main_window/command_line_switches.h"
 #include "shell/main_window/file_open_server.h"
 #include "shell/main_window/main_form.h"
+#include "shell/main_window/unseen_look.h"
 #include "sharepoint/easy_sharepoint.h"
 
 #include <QApplication>
@@ -225,8 +226,10 @@ int main(int argc, char** argv)
         // The main window and a job's status window are built (what they
         // hold is read for the summary, the report and the exit code) but
         // never shown, laid out or painted; any other window that shows is
-        // left unpainted.
+        // left unpainted. What only a person would look at (the standard
+        // pictures, the help panel) is not made at all.
         scribane::SetWindowsUnseen(true);
+        scribane::UseUnseenLook(app);
         unpainted = std::make_unique<scribane::TUnpaintedWindows>(app);
     }
     // SharePoint libraries are reached for real (tests keep the default

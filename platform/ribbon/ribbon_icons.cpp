@@ -1,6 +1,9 @@
 #include "platform/ribbon/ribbon_icons.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 
@@ -37,15 +40,58 @@ QPixmap tile(QChar letter, int size)
     return pixmap;
 }
 
+// The tile of one letter at each of its sizes, painted the first time
+// anything draws the icon or asks for a picture of it: a ribbon built and
+// never shown (a run without a display) paints none. Once painted it is
+// the icon of those pictures, drawn and scaled as any icon of pixmaps.
+class TTileIconEngine : public QIconEngine {
+public:
+    explicit TTileIconEngine(QChar letter) : FLetter(letter) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPaintDevice* device = painter->device();
+        const qreal ratio = device ? device->devicePixelRatio() : qGuiApp->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return tiles().pixmap(size, 1.0, mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmap(size, mode, state).size();
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return tiles().availableSizes(mode, state);
+    }
+
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("scribaneRibbonTile"); }
+    QIconEngine* clone() const override { return new TTileIconEngine(*this); }
+
+private:
+    const QIcon& tiles()
+    {
+        if (FTiles.isNull())
+            for (int size : {16, 24, 32, 48})
+                FTiles.addPixmap(tile(FLetter, size));
+        return FTiles;
+    }
+
+    QChar FLetter;
+    QIcon FTiles;
+};
+
 } // namespace
 
 QIcon FallbackRibbonIcon(const QString& label)
 {
-    const QChar letter = initialOf(label);
-    QIcon icon;
-    for (int size : {16, 24, 32, 48})
-        icon.addPixmap(tile(letter, size));
-    return icon;
+    return QIcon(new TTileIconEngine(initialOf(label)));
 }
 
 QIcon RibbonIcon(const QString& iconName, const QString& label)

@@ -12,7 +12,8 @@ namespace scribane::ribbon {
 // The theme's icon `iconName`, else the fallback tile for `label`.
 QIcon RibbonIcon(const QString& iconName, const QString& label);
 // The tile drawn for `label` (its first letter or digit on a coloured
-// square; the colour follows the letter).
+// square; the colour follows the letter), painted when the icon is first
+// drawn or asked for a picture, never when it is only made.
 QIcon FallbackRibbonIcon(const QString& label);
 
 } // namespace scribane::ribbon

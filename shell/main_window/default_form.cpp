@@ -10,6 +10,7 @@
 #include "foundation/text/format.h"
 #include "foundation/threads/messages.h"
 #include "foundation/windows/guarded_command.h"
+#include "foundation/windows/unseen_windows.h"
 #include "jobmodel/settings_base.h"
 #include "shell/periphery/about_box.h"
 #include "shell/main_window/edit_target.h"
@@ -472,7 +473,9 @@ void TdefaultForm::ApplicationEvents1Activate()
 
 void TdefaultForm::createHelpPanel()
 {
-    if (helpPanel)
+    // Where nobody sees the window the panel, only ever looked at, is not
+    // made.
+    if (helpPanel || WindowsUnseen())
         return;
     auto panel = createForm<ThelpPanelForm>(helpPanelLocation);
     helpPanel = panel.release();

@@ -258,8 +258,9 @@ public:
     QWidget* helpPanelSplitter = nullptr;
     QWidget* tipsPanel = nullptr;
     QStatusBar* StatusBar = nullptr;
-    // The help panel in helpPanelLocation (from the deferred start-up on) and
-    // the tip strip in tipsPanel (once the tips were switched on).
+    // The help panel in helpPanelLocation (from the deferred start-up on;
+    // none where nobody sees the window) and the tip strip in tipsPanel (once
+    // the tips were switched on).
     ThelpPanelForm* helpPanel = nullptr;
     TfTipOfTheDay* tipOfTheDay = nullptr;
     QMenuBar* MainMenu1 = nullptr;
@@ -358,7 +359,8 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildEditActions();
-    // Docks the help panel into helpPanelLocation.
+    // Docks the help panel into helpPanelLocation (not where nobody sees the
+    // window).
     void createHelpPanel();
     // The pre-scan of the command line in FormCreate; false when the
     // program ends at once (/UNINSTALL).

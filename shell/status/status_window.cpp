@@ -375,6 +375,10 @@ void TTstatusForm::setStatus(const QString& text)
 
 void TTstatusForm::setTaskProgressPercentage(int percent)
 {
+    // The bar is only ever looked at: where nobody sees the window it stays
+    // as it is.
+    if (WindowsUnseen())
+        return;
     taskProgress->setValue(std::clamp(percent, 0, 100));
     taskProgress->repaint();
 }

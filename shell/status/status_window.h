@@ -62,6 +62,7 @@ public:
     void setOfficeProgram(const QString& msapp, const QString& processName, int autoKillSeconds) override;
     void setJobType(bool justFind, bool backupMode) override;
     void setStatus(const QString& text) override;
+    // The bar stays still where nobody sees the window.
     void setTaskProgressPercentage(int percent) override;
     void addChangedFile(int fileNumber, const QString& fileName, const QString& text, int count,
                         const QString& displayName) override;

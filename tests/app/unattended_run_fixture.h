@@ -63,15 +63,23 @@ protected:
         demoJob = root.filePath(QStringLiteral("demo.SBJ"));
         ASSERT_TRUE(QFile::copy(installedDemoJob, demoJob));
         copies = root.filePath(QStringLiteral("copies"));
+        copySamples();
+        bundledBefore = fingerprints(kShare);
+        installedBefore = fingerprints(programFolder + QStringLiteral("/Samples"));
+        installedJob = fingerprints(programFolder).value(QStringLiteral("demo.SBJ"));
+    }
+
+    // Fills `copies` afresh with copies of the bundled samples (whatever it
+    // held before goes).
+    void copySamples()
+    {
+        ASSERT_TRUE(QDir(copies).removeRecursively());
         ASSERT_TRUE(QDir().mkpath(copies));
         for (const QString& sub : {QStringLiteral("Samples"), QStringLiteral("Test files")}) {
             const QDir source(kShare + QLatin1Char('/') + sub);
             for (const QString& name : source.entryList({QStringLiteral("*.docx")}, QDir::Files))
                 ASSERT_TRUE(QFile::copy(source.filePath(name), copies + QLatin1Char('/') + name));
         }
-        bundledBefore = fingerprints(kShare);
-        installedBefore = fingerprints(programFolder + QStringLiteral("/Samples"));
-        installedJob = fingerprints(programFolder).value(QStringLiteral("demo.SBJ"));
     }
 
     // Runs the program with `arguments` (and `variables` added to its

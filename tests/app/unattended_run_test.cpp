@@ -731,6 +731,65 @@ TEST_F(UnattendedRun, WithADisplayARunShowsNoBoxAndEndsWithItsExitCode)
     expectBundledFilesUnchanged();
 }
 
+// Without a display nothing a person would look at is made (the standard
+// pictures, the help panel, the moving bar), yet such a run reports as one
+// whose windows show: the same exit code, summary line, report and log rows
+// for a job with changed, unchanged and failed documents, each run from the
+// same samples in a fresh home.
+TEST_F(UnattendedRun, WithoutADisplayARunReportsAsOneWhoseWindowsShow)
+{
+    const TVirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "no Xvfb to give the program a display";
+    const QString report = root.filePath(QStringLiteral("Отчёт за день.xml"));
+    struct TOutcome {
+        int code = -1;
+        QByteArray summary;
+        QByteArray report;
+        QStringList logRows;
+    };
+    // A log row without its time, its thread and the addresses its stack
+    // frames have in this process (their places in the program stay): rows
+    // of different threads come in either order, so they are compared
+    // sorted.
+    const QRegularExpression stamp(QStringLiteral("\\[[^\\]]*\\]|\\(ThreadID:\\d+\\)|0x[0-9a-f]+ in "));
+    const auto runFromScratch = [&](const QMap<QString, QString>& variables) {
+        copySamples();
+        QFile damaged(copies + QStringLiteral("/Damaged.docx"));
+        EXPECT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("PK\x03\x04 this is no complete package");
+        damaged.close();
+        scribane::word::test::DocxBuilder(scribane::word::test::para({"Nothing the demo job looks for."}))
+            .write(copies + QStringLiteral("/Без изменений.docx"));
+        EXPECT_TRUE(QDir(root.filePath(QStringLiteral("home"))).removeRecursively());
+        QFile::remove(report);
+        TOutcome outcome;
+        outcome.code = run({"/F=" + demoJob, "/REPORT=" + report, copies, "/G", "/Q"}, variables);
+        outcome.summary = output;
+        QFile written(report);
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly)) << printed();
+        outcome.report = written.readAll();
+        for (const QString& row : QString::fromUtf8(logged()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            outcome.logRows << QString(row).remove(stamp);
+        outcome.logRows.sort();
+        return outcome;
+    };
+    const TOutcome unseen = runFromScratch({});
+    const TOutcome shown = runFromScratch({{QStringLiteral("DISPLAY"), display.name()}});
+
+    EXPECT_EQ(unseen.code, 2) << printed();
+    EXPECT_EQ(shown.code, unseen.code);
+    EXPECT_TRUE(unseen.summary.startsWith("Scribane: 7 documents processed: 5 changed, 1 unchanged, 1 failed"))
+        << unseen.summary.toStdString();
+    EXPECT_EQ(shown.summary.toStdString(), unseen.summary.toStdString());
+    EXPECT_TRUE(unseen.report.contains("Damaged.docx")) << unseen.report.toStdString();
+    EXPECT_TRUE(unseen.report.contains("Без изменений.docx")) << unseen.report.toStdString();
+    EXPECT_EQ(shown.report.toStdString(), unseen.report.toStdString());
+    EXPECT_GE(unseen.logRows.size(), 10);
+    EXPECT_EQ(shown.logRows.join(QLatin1Char('\n')).toStdString(), unseen.logRows.join(QLatin1Char('\n')).toStdString());
+    expectBundledFilesUnchanged();
+}
+
 // A folder named on the command line is searched for the job's file types,
 // and the backup copies of one run are never the documents of the next.
 TEST_F(UnattendedRun, AFolderKeepsTheJobsFileTypesAndBackupsAreNeverDocuments)

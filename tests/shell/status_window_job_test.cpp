@@ -116,9 +116,9 @@ TEST_F(JobIntoWindow, RowsStatusAndTheEndOfTheJobReachTheWindow)
 }
 
 // Where nobody can see a window (the program without a display), the status
-// window is never shown or laid out, yet the job ends in it as in a shown
-// one: its rows, its end text and title (what the summary and the report
-// are read from) and its OK face.
+// window is never shown or laid out and its progress bar never moves, yet
+// the job ends in it as in a shown one: its rows, its end text and title
+// (what the summary and the report are read from) and its OK face.
 TEST_F(JobIntoWindow, WhereNobodySeesTheWindowTheJobStillEndsInIt)
 {
     SetWindowsUnseen(true);
@@ -141,6 +141,9 @@ TEST_F(JobIntoWindow, WhereNobodySeesTheWindowTheJobStillEndsInIt)
     EXPECT_EQ(window->statusText->text(), "Complete. 1 documents changed (2 processed)");
     EXPECT_EQ(window->windowTitle(), window->statusText->text() + ", 1 failed");
     EXPECT_TRUE(bodyText(changedDoc).contains("dog, red dog"));
+    // The bar, only ever looked at, stayed still (a shown window's ends at
+    // 100).
+    EXPECT_EQ(window->taskProgress->value(), 0);
 }
 
 TEST_F(JobIntoWindow, ASearchOnlyJobWithoutFindsEndsWithTheTroubleshootingRow)
