@@ -11,6 +11,7 @@
 #include "platform/ole/ole_object.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -198,9 +199,11 @@ private:
     // `savedAfter` receives the Saved flag when it was read after the search.
     bool replaceInOneCall(const ole::OleObject& find, TSearchLine& line, int mode, bool formatting,
                           bool savedBefore, bool recordChanges, std::optional<bool>& savedAfter);
-    // The Execute of replaceInOneCall: its named arguments for `line`, and
-    // the gets that tell whether it found or changed anything.
-    QList<ole::NamedArgument> executeArguments(const TSearchLine& line, int mode, bool formatting);
+    // The Execute of replaceInOneCall: its named arguments for `line` in the
+    // document `fileName`, and the gets that tell whether it found or
+    // changed anything.
+    QList<ole::NamedArgument> executeArguments(const TSearchLine& line, int mode, bool formatting,
+                                               const QString& fileName);
     QList<ole::FollowUpGet> executeFollowUps(const ole::OleObject& find);
     // replaceInOneCall's reading of Execute's answers: the row of an error,
     // the count of a find or change.
@@ -251,6 +254,26 @@ private:
     // first chunk.
     QString FLongReplaceBox;
     QString FLongReplacement;
+    // The Execute arguments made for each line, with what they were made
+    // of: the line's searches take them again, in every story and every
+    // document, while that holds. A replacement that holds macros was
+    // expanded for the document `fileName` (byFile) and serves that one
+    // alone; one whose macros read more than the file name (the clock, say)
+    // is expanded anew for every search.
+    struct TExecuteArguments {
+        QString search;
+        QString replace;
+        int searchType = 0;
+        bool matchCase = false;
+        bool wholeWord = false;
+        const TFullLineCheck* check = nullptr;
+        int mode = 0;
+        bool formatting = false;
+        bool byFile = false;
+        QString fileName;
+        QList<ole::NamedArgument> arguments;
+    };
+    QHash<const TSearchLine*, TExecuteArguments> FExecuteArguments;
 };
 
 } // namespace scribane
