@@ -64,15 +64,20 @@ public:
     // range's text may have changed by other means).
     void forget();
     // How many lines the next TReplaceEngine::doReplaceSeries takes at most:
-    // it grows while whole series find nothing, and starts short again after
-    // one that stopped early. The lines sent past a find go for nothing, and
-    // each costs about as much to build, send and read as a round trip saves.
+    // it doubles while whole series find nothing, up to LongestSeries, and
+    // starts short again after one that stopped early (a line found,
+    // changed or raised): the lines sent past a find go for nothing, and a
+    // series kept long after one costs more than the round trips it saves.
+    // A series is one call to the host, under one call's ceiling, and a stop
+    // is asked for between series: one that took longer than SlowSeriesMs
+    // has the next one half as long.
     qsizetype seriesLength() const { return FSeriesLength; }
 
 private:
     friend class TReplaceEngine;
     static constexpr qsizetype FirstSeries = 4;
-    static constexpr qsizetype LongestSeries = 128;
+    static constexpr qsizetype LongestSeries = 1024;
+    static constexpr qint64 SlowSeriesMs = 1000;
     // Fetches the copy and its Find when they are not held.
     void fetch();
     const ole::OleObject& replacement();

@@ -449,6 +449,8 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
             first = std::move(arguments);
     }
     QList<ole::ChainAnswers> answers;
+    QElapsedTimer took;
+    took.start();
     try {
         answers = series.finish();
     } catch (const Exception&) {
@@ -468,10 +470,15 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
             search.FSaved->keep(savedAfter);
         }
     }
-    // Lines that all found nothing let the next series be longer.
+    // Lines that all found nothing let the next series be longer, unless
+    // Word took long over them.
     const bool allRan = answers.size() == lines.size() && search.FFind;
-    search.FSeriesLength = allRan ? std::min(search.FSeriesLength * 2, TRangeSearch::LongestSeries)
-                                  : TRangeSearch::FirstSeries;
+    if (!allRan)
+        search.FSeriesLength = TRangeSearch::FirstSeries;
+    else if (took.elapsed() > TRangeSearch::SlowSeriesMs)
+        search.FSeriesLength = std::max(search.FSeriesLength / 2, TRangeSearch::FirstSeries);
+    else
+        search.FSeriesLength = std::min(search.FSeriesLength * 2, TRangeSearch::LongestSeries);
     return answers.size();
 }
 
