@@ -131,7 +131,43 @@ TReplacementMacroSources defaultReplacementMacroSources()
 
 QString ExpandReplacementMacros(const QString& text, const QString& fileName)
 {
+    // Most replacements hold no macro: no sources are made for them.
+    if (!text.contains(u'@'))
+        return text;
     return ExpandReplacementMacros(text, fileName, defaultReplacementMacroSources());
+}
+
+QString ExpandReplacementMacros(const QString& text, const QString& fileName, bool& fileAlone)
+{
+    fileAlone = true;
+    if (!text.contains(u'@'))
+        return text;
+    return ExpandReplacementMacros(text, fileName, defaultReplacementMacroSources(), fileAlone);
+}
+
+QString ExpandReplacementMacros(const QString& text, const QString& fileName,
+                                const TReplacementMacroSources& sources, bool& fileAlone)
+{
+    fileAlone = true;
+    const TReplacementMacroSources watched{
+        [&] {
+            fileAlone = false;
+            return sources.now();
+        },
+        [&](const QString& name) {
+            fileAlone = false;
+            return sources.variable(name);
+        },
+        [&] {
+            fileAlone = false;
+            return sources.clipboardText();
+        },
+        [&](int bound) {
+            fileAlone = false;
+            return sources.random(bound);
+        },
+    };
+    return ExpandReplacementMacros(text, fileName, watched);
 }
 
 QString ExpandReplacementMacros(const QString& text, const QString& fileName,

@@ -35,5 +35,11 @@ TReplacementMacroSources defaultReplacementMacroSources();
 QString ExpandReplacementMacros(const QString& text, const QString& fileName,
                                 const TReplacementMacroSources& sources);
 QString ExpandReplacementMacros(const QString& text, const QString& fileName);
+// The same; `fileAlone` tells whether the result came of the text and the
+// file name alone (no clock, variable, clipboard or random macro), so that
+// every expansion for the same document gives it again.
+QString ExpandReplacementMacros(const QString& text, const QString& fileName,
+                                const TReplacementMacroSources& sources, bool& fileAlone);
+QString ExpandReplacementMacros(const QString& text, const QString& fileName, bool& fileAlone);
 
 } // namespace scribane

@@ -35,6 +35,10 @@ public:
     void SetSearch_Box(const QString& AValue) { FSearch_Box = AValue; }
     QString Replace_Box() const { return FReplace_Box; }
     void SetReplace_Box(const QString& AValue) { FReplace_Box = AValue; }
+    // The same two without a copy, for a caller that looks at them line
+    // after line: the reference holds until the text is set again.
+    const QString& searchBoxRef() const { return FSearch_Box; }
+    const QString& replaceBoxRef() const { return FReplace_Box; }
     qint32 Ranges() const { return FRanges; }
     void SetRanges(qint32 AValue) { FRanges = AValue; }
     bool Match_Case() const { return FMatch_Case; }
@@ -95,6 +99,8 @@ public:
 
     // Replace_Box with its "@" macros expanded for the document `fileName`.
     QString replace_box_Substituted(const QString& fileName) const;
+    // The same; `fileAlone` as ExpandReplacementMacros tells it.
+    QString replace_box_Substituted(const QString& fileName, bool& fileAlone) const;
 
     // The compiled pattern of a Glyphmatch or Perl line (see getRegex).
     std::unique_ptr<platform::TDIPerlRegEx2_16> Regex;

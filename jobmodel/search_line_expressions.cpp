@@ -64,4 +64,9 @@ QString TSearchLineBase::replace_box_Substituted(const QString& fileName) const
     return ExpandReplacementMacros(FReplace_Box, fileName);
 }
 
+QString TSearchLineBase::replace_box_Substituted(const QString& fileName, bool& fileAlone) const
+{
+    return ExpandReplacementMacros(FReplace_Box, fileName, fileAlone);
+}
+
 } // namespace scribane

@@ -11,6 +11,7 @@
 #include "platform/ole/ole_object.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -63,15 +64,20 @@ public:
     // range's text may have changed by other means).
     void forget();
     // How many lines the next TReplaceEngine::doReplaceSeries takes at most:
-    // it grows while whole series find nothing, and starts short again after
-    // one that stopped early. The lines sent past a find go for nothing, and
-    // each costs about as much to build, send and read as a round trip saves.
+    // it doubles while whole series find nothing, up to LongestSeries, and
+    // starts short again after one that stopped early (a line found,
+    // changed or raised): the lines sent past a find go for nothing, and a
+    // series kept long after one costs more than the round trips it saves.
+    // A series is one call to the host, under one call's ceiling, and a stop
+    // is asked for between series: one that took longer than SlowSeriesMs
+    // has the next one half as long.
     qsizetype seriesLength() const { return FSeriesLength; }
 
 private:
     friend class TReplaceEngine;
     static constexpr qsizetype FirstSeries = 4;
-    static constexpr qsizetype LongestSeries = 128;
+    static constexpr qsizetype LongestSeries = 1024;
+    static constexpr qint64 SlowSeriesMs = 1000;
     // Fetches the copy and its Find when they are not held.
     void fetch();
     const ole::OleObject& replacement();
@@ -198,9 +204,11 @@ private:
     // `savedAfter` receives the Saved flag when it was read after the search.
     bool replaceInOneCall(const ole::OleObject& find, TSearchLine& line, int mode, bool formatting,
                           bool savedBefore, bool recordChanges, std::optional<bool>& savedAfter);
-    // The Execute of replaceInOneCall: its named arguments for `line`, and
-    // the gets that tell whether it found or changed anything.
-    QList<ole::NamedArgument> executeArguments(const TSearchLine& line, int mode, bool formatting);
+    // The Execute of replaceInOneCall: its named arguments for `line` in the
+    // document `fileName`, and the gets that tell whether it found or
+    // changed anything.
+    QList<ole::NamedArgument> executeArguments(const TSearchLine& line, int mode, bool formatting,
+                                               const QString& fileName);
     QList<ole::FollowUpGet> executeFollowUps(const ole::OleObject& find);
     // replaceInOneCall's reading of Execute's answers: the row of an error,
     // the count of a find or change.
@@ -251,6 +259,26 @@ private:
     // first chunk.
     QString FLongReplaceBox;
     QString FLongReplacement;
+    // The Execute arguments made for each line, with what they were made
+    // of: the line's searches take them again, in every story and every
+    // document, while that holds. A replacement that holds macros was
+    // expanded for the document `fileName` (byFile) and serves that one
+    // alone; one whose macros read more than the file name (the clock, say)
+    // is expanded anew for every search.
+    struct TExecuteArguments {
+        QString search;
+        QString replace;
+        int searchType = 0;
+        bool matchCase = false;
+        bool wholeWord = false;
+        const TFullLineCheck* check = nullptr;
+        int mode = 0;
+        bool formatting = false;
+        bool byFile = false;
+        QString fileName;
+        QList<ole::NamedArgument> arguments;
+    };
+    QHash<const TSearchLine*, TExecuteArguments> FExecuteArguments;
 };
 
 } // namespace scribane

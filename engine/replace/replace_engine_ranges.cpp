@@ -404,7 +404,7 @@ bool TReplaceEngine::searchesInOneCall(const TSearchLine& line) const
     const int last = line.LastResponse();
     return !endsTheLine(last) && !line.fullLineCheck() && (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll)
            && line.Highlight() == hmNone && !line.HasFormatChanges()
-           && line.Replace_Box().size() <= MaxSinglePassReplacement;
+           && line.replaceBoxRef().size() <= MaxSinglePassReplacement;
 }
 
 qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines)
@@ -432,9 +432,10 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
     const QList<bool> expected = version >= 9 ? QList<bool>{false, saved} : QList<bool>{saved};
     ole::ChainSeries series;
     const QList<ole::FollowUpGet> followUps = executeFollowUps(find);
+    const QString fileName = FJob.currentFilename();
     std::optional<QList<ole::NamedArgument>> first;
     for (TSearchLine* line : lines) {
-        QList<ole::NamedArgument> arguments = executeArguments(*line, replaceMode(*line), false);
+        QList<ole::NamedArgument> arguments = executeArguments(*line, replaceMode(*line), false, fileName);
         // Each line of a series posts the same calls before its search (it
         // has no highlight and no formatting): after the first, the series
         // makes the line before's calls again with this line's arguments.
@@ -448,6 +449,8 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
             first = std::move(arguments);
     }
     QList<ole::ChainAnswers> answers;
+    QElapsedTimer took;
+    took.start();
     try {
         answers = series.finish();
     } catch (const Exception&) {
@@ -467,17 +470,37 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
             search.FSaved->keep(savedAfter);
         }
     }
-    // Lines that all found nothing let the next series be longer.
+    // Lines that all found nothing let the next series be longer, unless
+    // Word took long over them.
     const bool allRan = answers.size() == lines.size() && search.FFind;
-    search.FSeriesLength = allRan ? std::min(search.FSeriesLength * 2, TRangeSearch::LongestSeries)
-                                  : TRangeSearch::FirstSeries;
+    if (!allRan)
+        search.FSeriesLength = TRangeSearch::FirstSeries;
+    else if (took.elapsed() > TRangeSearch::SlowSeriesMs)
+        search.FSeriesLength = std::max(search.FSeriesLength / 2, TRangeSearch::FirstSeries);
+    else
+        search.FSeriesLength = std::min(search.FSeriesLength * 2, TRangeSearch::LongestSeries);
     return answers.size();
 }
 
-QList<ole::NamedArgument> TReplaceEngine::executeArguments(const TSearchLine& line, int mode, bool formatting)
+QList<ole::NamedArgument> TReplaceEngine::executeArguments(const TSearchLine& line, int mode, bool formatting,
+                                                          const QString& fileName)
 {
-    return {
-        {QStringLiteral("FindText"), line.Search_Box()},
+    // Texts taken from the line before are mostly the line's own still.
+    const auto sameText = [](const QString& a, const QString& b) {
+        return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
+    };
+    const QString& search = line.searchBoxRef();
+    const QString& replace = line.replaceBoxRef();
+    const auto made = FExecuteArguments.constFind(&line);
+    if (made != FExecuteArguments.cend() && sameText(made->search, search) && sameText(made->replace, replace)
+        && made->searchType == line.SearchType() && made->matchCase == line.Match_Case()
+        && made->wholeWord == line.Whole_Word() && made->check == line.fullLineCheck() && made->mode == mode
+        && made->formatting == formatting && (!made->byFile || made->fileName == fileName))
+        return made->arguments;
+    bool fileAlone = true;
+    const QString replaceWith = wordReplacement(line, line.replace_box_Substituted(fileName, fileAlone));
+    QList<ole::NamedArgument> arguments = {
+        {QStringLiteral("FindText"), search},
         {QStringLiteral("MatchCase"), line.Match_Case()},
         {QStringLiteral("MatchWholeWord"), line.Whole_Word()},
         {QStringLiteral("MatchWildcards"), line.reg_exp()},
@@ -486,9 +509,18 @@ QList<ole::NamedArgument> TReplaceEngine::executeArguments(const TSearchLine& li
         {QStringLiteral("Forward"), true},
         {QStringLiteral("Wrap"), std::int32_t(1)},
         {QStringLiteral("Format"), formatting},
-        {QStringLiteral("ReplaceWith"), wordReplacement(line, line.replace_box_Substituted(FJob.currentFilename()))},
+        {QStringLiteral("ReplaceWith"), replaceWith},
         {QStringLiteral("Replace"), std::int32_t(mode)},
     };
+    // Made for this document only when a macro may have read its name.
+    const bool byFile = replace.contains(u'@');
+    if (fileAlone)
+        FExecuteArguments.insert(&line, {search, replace, line.SearchType(), line.Match_Case(), line.Whole_Word(),
+                                         line.fullLineCheck(), mode, formatting, byFile,
+                                         byFile ? fileName : QString(), arguments});
+    else
+        FExecuteArguments.remove(&line);
+    return arguments;
 }
 
 QList<ole::FollowUpGet> TReplaceEngine::executeFollowUps(const OleObject& find)
@@ -518,7 +550,8 @@ bool TReplaceEngine::replaceInOneCall(const OleObject& find, TSearchLine& line, 
 {
     applyFormatting(find, line);
     // An Execute that raises is reported and counts as nothing found.
-    const ole::ChainAnswers answers = find.callThenGet(QStringLiteral("Execute"), {}, executeArguments(line, mode, formatting),
+    const ole::ChainAnswers answers = find.callThenGet(QStringLiteral("Execute"), {},
+                                                       executeArguments(line, mode, formatting, FJob.currentFilename()),
                                                        executeFollowUps(find), ole::ChainAfterCallError::GoOn);
     return readOneCall(answers, line, savedBefore, recordChanges, savedAfter);
 }

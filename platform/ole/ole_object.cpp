@@ -296,6 +296,13 @@ ChainedCalls* queueFor(const OleObject& object, const std::optional<QList<Chaine
     return chained && gets && chained->takesLinks(*gets) ? chained : nullptr;
 }
 
+// Member and argument names of links added again mostly share their text
+// with the link's before (the caller's literals): those need no compare.
+bool sameName(const QString& a, const QString& b)
+{
+    return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
+}
+
 } // namespace
 
 bool ChainSeries::travelsTogether(const OleObject& object, const QList<FollowUpGet>& followUps)
@@ -353,16 +360,13 @@ bool ChainSeries::addAgain(const OleObject& object, const QString& name, const Q
 {
     if (FStopped)
         throw EOleSysError(QStringLiteral("A link was added to a series that stopped"), E_INVALIDARG_);
-    if (!FQueue || object.dispatch().get() != FLastObject || name != FLastName || named.size() != FLastNames.size())
+    if (!FQueue || object.dispatch().get() != FLastObject || !sameName(name, FLastName)
+        || named.size() != FLastNames.size())
         return false;
-    QList<OleVariant> values;
-    values.reserve(named.size());
-    for (qsizetype i = 0; i < named.size(); ++i) {
-        if (named[i].name != FLastNames[i])
+    for (qsizetype i = 0; i < named.size(); ++i)
+        if (!sameName(named[i].name, FLastNames[i]))
             return false;
-        values.append(named[i].value);
-    }
-    return FQueue->queueAgain(values);
+    return FQueue->queueAgain(named);
 }
 
 ChainSeries::~ChainSeries()

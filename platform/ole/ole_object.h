@@ -159,12 +159,12 @@ public:
                            ChainAfterCallError afterError, const QList<bool>& expected) = 0;
     // Queues a link that makes the calls of the last link queued on this
     // object again (its posted calls, call, follow-ups and expected
-    // answers), with `namedValues` as its named arguments' values, in their
-    // order. False, with nothing queued, where it cannot: no link of this
-    // object is the last one queued, calls were posted since, that link's
-    // posted calls bind objects, its named arguments are not as many, or a
-    // value is an object.
-    virtual bool queueAgain(const QList<OleVariant>& namedValues) = 0;
+    // answers), with the values of `named` as its named arguments' values,
+    // in their order (their names are the caller's to check). False, with
+    // nothing queued, where it cannot: no link of this object is the last
+    // one queued, calls were posted since, that link's posted calls bind
+    // objects, its named arguments are not as many, or a value is an object.
+    virtual bool queueAgain(const QList<NamedArgument>& named) = 0;
     // Sends the queued links in one round trip, each running while the one
     // before lets it as `rule` says: the answers of the links that ran, in
     // order. Raises as a call when the host is gone.

@@ -346,7 +346,7 @@ struct HostConnection::Impl {
         bool goesOn = wire::letsNextLinkRun(request.seriesRule, reply, request);
         wire::SeriesLinks links(request);
         for (std::size_t i = 0; i < reply.links.size(); ++i) {
-            const wire::Request& link = links.next();
+            const wire::Request& link = links.nextPattern();
             if (!goesOn || !chainFits(link, reply.links[i]))
                 return false;
             goesOn = wire::letsNextLinkRun(request.seriesRule, reply.links[i], link);
@@ -1027,26 +1027,27 @@ void RemoteDispatch::queueLink(DispId member, InvokeKind kind, const QList<OleVa
     impl.links.push_back(std::move(link));
 }
 
-bool RemoteDispatch::queueAgain(const QList<OleVariant>& namedValues)
+bool RemoteDispatch::queueAgain(const QList<NamedArgument>& named)
 {
     HostConnection::Impl& impl = *FConnection->FImpl;
     if (impl.gone)
         serverFault();
     std::lock_guard call(impl.callLock);
     if (impl.links.empty() || !impl.posted.empty() || impl.lastLinkHandle != FHandle || impl.lastLinkBinds
-        || impl.lastLinkPositional + namedValues.size() != static_cast<qsizetype>(impl.lastLinkValues.size()))
+        || impl.lastLinkPositional + named.size() != static_cast<qsizetype>(impl.lastLinkValues.size()))
         return false;
-    for (const OleVariant& value : namedValues)
-        if (value.vt() == VT_DISPATCH)
+    for (const NamedArgument& argument : named)
+        if (argument.value.vt() == VT_DISPATCH)
             return false;
     wire::Request link;
     link.kind = wire::RequestKind::Chain;
     link.repeated = true;
-    for (qsizetype i = 0; i < namedValues.size(); ++i) {
+    link.changed.reserve(static_cast<std::size_t>(named.size()));
+    for (qsizetype i = 0; i < named.size(); ++i) {
         OleVariant& last = impl.lastLinkValues[static_cast<std::size_t>(impl.lastLinkPositional + i)];
-        if (wire::sameOnTheWire(last, namedValues[i]))
+        if (wire::sameOnTheWire(last, named[i].value))
             continue;
-        last = namedValues[i];
+        last = named[i].value;
         link.changed.push_back(wire::ChangedValue{static_cast<std::uint32_t>(impl.lastLinkPositional + i), last});
     }
     impl.links.push_back(std::move(link));
@@ -1073,7 +1074,7 @@ QList<ChainAnswers> RemoteDispatch::sendLinks(SeriesRule rule)
     wire::SeriesLinks calls(request);
     for (std::size_t i = 0; i < reply.links.size(); ++i) {
         const wire::Reply& link = reply.links[i];
-        const std::vector<wire::Request>& posted = calls.next().posted;
+        const std::vector<wire::Request>& posted = calls.nextPattern().posted;
         const QString member = link.isError && link.failedCall < posted.size() ? posted[link.failedCall].member : QString();
         answers.append(answersOf(link, member));
     }

@@ -724,6 +724,14 @@ const Request& SeriesLinks::next()
     return calls;
 }
 
+const Request& SeriesLinks::nextPattern()
+{
+    const Request& link = FSeries.links.at(FNext++);
+    if (!link.repeated)
+        FWhole = &link;
+    return *FWhole;
+}
+
 bool ranToItsEnd(const Reply& chain, const Request& request)
 {
     if (chain.isError || chain.followUps.size() > request.followUps.size())

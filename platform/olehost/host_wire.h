@@ -223,6 +223,12 @@ public:
     explicit SeriesLinks(const Request& series) : FSeries(series), FWhole(&series) {}
     // The calls of the next link; the reference holds until the next call.
     const Request& next();
+    // The link whose calls the next link makes (itself, or the whole link
+    // a repeated one repeats): its posted calls, follow-ups and their
+    // expected answers are the next link's; its argument values may not
+    // be. For readers of those alone, with no values patched in: one
+    // SeriesLinks is read with next() or with this, never both.
+    const Request& nextPattern();
 
 private:
     const Request& FSeries;

@@ -47,7 +47,7 @@ public:
     void queueLink(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
                    const QList<ole::DispatchArgument>& named, const QList<Get>& followUps, ole::ChainAfterCallError afterError,
                    const QList<bool>& expected) override;
-    bool queueAgain(const QList<ole::OleVariant>& namedValues) override;
+    bool queueAgain(const QList<ole::NamedArgument>& named) override;
     QList<ole::ChainAnswers> sendLinks(ole::SeriesRule rule) override;
     // Asked of the host ("IDispatch", Word's Dialog interface...).
     std::shared_ptr<ole::Dispatch> queryInterface(const QString& iid) override;

@@ -21,6 +21,9 @@
 
 #include <sys/socket.h>
 
+#include <QFileInfo>
+
+#include <random>
 #include <thread>
 
 namespace scribane::testing {
@@ -47,6 +50,9 @@ struct LayerScript {
     int goneAtCall = 0;
     int serverFd = -1;
     std::shared_ptr<ole::Dispatch> document;
+    // When set, every call with its argument values, as "member(values)".
+    bool recordValues = false;
+    QStringList callsWithValues;
 
     // Whether this call of `member` is the one `at` and `nth` name.
     bool isCall(const QString& member, const QString& at, int nth) const
@@ -64,6 +70,23 @@ public:
     }
 
 protected:
+    void beforeCall(const QString& member, const QList<OleVariant>& arguments,
+                    const QList<ole::DispatchArgument>& named) override
+    {
+        if (FScript->recordValues) {
+            QStringList values;
+            const auto text = [](const OleVariant& value) {
+                return value.vt() == ole::VT_DISPATCH ? QStringLiteral("<object>")
+                                                      : QStringLiteral("%1:%2").arg(value.vt()).arg(value.toString());
+            };
+            for (const OleVariant& value : arguments)
+                values << text(value);
+            for (const ole::DispatchArgument& argument : named)
+                values << QStringLiteral("#%1=").arg(argument.id) + text(argument.value);
+            FScript->callsWithValues.append(member + u'(' + values.join(u',') + u')');
+        }
+        before(member, arguments);
+    }
     void before(const QString& member, const QList<OleVariant>&) override
     {
         FScript->calls.append(member);
@@ -379,6 +402,20 @@ QString raisedText(const Exception& e)
     return e.className() + QLatin1Char(' ') + e.message() + posted;
 }
 
+// The texts of every header and footer, in the order of the walk.
+QStringList headerAndFooterTexts(const OleObject& document)
+{
+    QStringList texts;
+    const OleObject sections = document.getObject(QStringLiteral("Sections"));
+    for (const QString& collection : {QStringLiteral("Headers"), QStringLiteral("Footers")})
+        for (int s = 1; s <= countOf(sections); ++s) {
+            const OleObject items = itemOf(sections, s).getObject(collection);
+            for (int k = 1; k <= countOf(items); ++k)
+                texts << itemOf(items, k).getObject(QStringLiteral("Range")).get(QStringLiteral("Text")).toString();
+        }
+    return texts;
+}
+
 // Headers and footers with a glossary: the document's headers and footers
 // are walked once, each story's lines go to the host as series, and every
 // line finds, counts, reports and changes what it does line by line in this
@@ -398,20 +435,6 @@ public:
     };
 
 protected:
-    // The texts of every header and footer, in the order of the walk.
-    static QStringList headerAndFooterTexts(const OleObject& document)
-    {
-        QStringList texts;
-        const OleObject sections = document.getObject(QStringLiteral("Sections"));
-        for (const QString& collection : {QStringLiteral("Headers"), QStringLiteral("Footers")})
-            for (int s = 1; s <= countOf(sections); ++s) {
-                const OleObject items = itemOf(sections, s).getObject(collection);
-                for (int k = 1; k <= countOf(items); ++k)
-                    texts << itemOf(items, k).getObject(QStringLiteral("Range")).get(QStringLiteral("Text")).toString();
-            }
-        return texts;
-    }
-
     // The words as lines looking in headers and footers over a fresh copy
     // of a document of two sections (three headers and one footer of their
     // own, one footer linked); `together` through searchHeadersAndFooters,
@@ -736,6 +759,157 @@ TEST_F(HeaderFooterHost, TheBodyPassAsksStoryRangesWithItsFirstItem)
     // its follow-ups and NextStoryRange (five types, six stories).
     const Outcome plain = search(cases[0], true);
     EXPECT_EQ(plain.roundTrips, 28u) << plain.calls.join(u' ').toStdString();
+}
+
+// A glossary over several documents with a body and headers and footers of
+// their own. Through the host each story's lines go as series, a line's
+// Execute arguments made once and taken again in every story and document;
+// Word sees exactly the calls, with the same values, that the lines
+// searched one by one in this process make, and every line's rows, counts
+// and texts come out the same, for every Word version and wherever a line
+// finds. A replacement with the document's name has the name of the
+// document it goes into, never one of a document before.
+class GlossaryDocuments : public JobTest {
+public:
+    struct Line {
+        QString find;
+        QString replace;
+    };
+    struct Outcome {
+        QStringList calls;
+        QStringList errors;
+        QList<int> changes;
+        int globalChanges = 0;
+        // Per document its body's text, then its headers' and footers'.
+        QList<QStringList> texts;
+    };
+
+protected:
+    const QStringList documents = {QStringLiteral("Größe eins.docx"), QStringLiteral("Zweite Datei.docx"),
+                                   QStringLiteral("Größe eins.docx")};
+
+    Outcome run(const QList<Line>& glossary, double version, bool inHost)
+    {
+        auto script = std::make_shared<LayerScript>();
+        std::optional<RecordedHost> host;
+        Outcome outcome;
+        FakeReplaceJob job;
+        recordWord(job, script, host, inHost);
+        job.version = version;
+        QList<TSearchLine*> lines;
+        for (const Line& l : glossary) {
+            TSearchLine& line = job.addLine(l.find, l.replace);
+            line.SetRanges((1 << liBody) | (1 << liHeaders) | (1 << liFooters));
+            lines.append(&line);
+        }
+        // The same name twice: the third document is the first one's, written anew.
+        for (const QString& name : documents) {
+            const QString file = path(name);
+            word::test::allStoriesDocument().write(file);
+            job.open(file);
+            script->recordValues = true;
+            script->callsWithValues.append(QStringLiteral("-- ") + name);
+            job.places.searchBody(job.document);
+            THeaderFooterStories stories(job.document);
+            TKnownSaved saved;
+            EXPECT_TRUE(job.places.searchHeadersAndFooters(stories, lines, saved));
+            script->recordValues = false;
+            outcome.texts.append(QStringList{job.document.getObject(QStringLiteral("Content")).get(QStringLiteral("Text")).toString()}
+                                 + headerAndFooterTexts(job.document));
+            job.closeWithoutSaving();
+        }
+        outcome.calls = script->callsWithValues;
+        outcome.errors = job.errors;
+        for (const TSearchLine* line : lines)
+            outcome.changes.append(line->ChangesCount());
+        outcome.globalChanges = job.globalChanges;
+        return outcome;
+    }
+
+    // The lines the glossaries are drawn from: lines that find nothing
+    // (some with the document's name in their replacement), lines that find
+    // in the body, in headers, in footers or everywhere, and one whose
+    // replacement goes in passes.
+    static QList<Line> pool()
+    {
+        return {
+            {QStringLiteral("zebra"), QStringLiteral("ZEBRA")},
+            {QStringLiteral("cow"), QStringLiteral("@INPUTFILE cow")},
+            {QStringLiteral("hen"), QStringLiteral("HEN")},
+            {QStringLiteral("owl"), QStringLiteral("@FULLINPUTFILENAME")},
+            {QStringLiteral("yak"), QStringLiteral("YAK@INPUTEXTENSION")},
+            {QStringLiteral("elk"), QStringLiteral("ELK")},
+            {QStringLiteral("alpha"), QStringLiteral("@INPUTFILE-alpha")},
+            {QStringLiteral("head"), QStringLiteral("Kopf")},
+            {QStringLiteral("foot"), QStringLiteral("[@INPUTFILENAME]")},
+            {QStringLiteral("beta"), QStringLiteral("b@@ta")},
+            {QStringLiteral("one"), QStringLiteral("eins")},
+            {QStringLiteral("first"), QStringLiteral("@INPUTFILE ") + QString(300, u'x')},
+        };
+    }
+};
+
+TEST_F(GlossaryDocuments, SeriesMakeTheCallsAndResultsOfLinesSearchedOneByOne)
+{
+    const QList<Line> lines = pool();
+    std::vector<std::pair<std::string, QList<Line>>> glossaries;
+    // Lines that find nothing run ahead of and between those that find.
+    glossaries.push_back({"in order", lines});
+    std::mt19937 random(20241216);
+    for (int g = 0; g < 3; ++g) {
+        QList<Line> glossary;
+        for (int k = 0; k < 16; ++k)
+            glossary.append(lines[static_cast<qsizetype>(random() % static_cast<unsigned>(lines.size()))]);
+        glossaries.push_back({"drawn " + std::to_string(g), glossary});
+    }
+    for (const double version : {16.0, 11.0, 10.0, 9.0, 8.0}) {
+        for (const auto& [name, glossary] : glossaries) {
+            const std::string label = name + ", Word " + std::to_string(version);
+            const Outcome oneByOne = run(glossary, version, false);
+            const Outcome inHost = run(glossary, version, true);
+            EXPECT_EQ(inHost.calls, oneByOne.calls) << label;
+            EXPECT_EQ(inHost.errors, oneByOne.errors) << label;
+            EXPECT_EQ(inHost.changes, oneByOne.changes) << label;
+            EXPECT_EQ(inHost.globalChanges, oneByOne.globalChanges) << label;
+            EXPECT_EQ(inHost.texts, oneByOne.texts) << label;
+            EXPECT_TRUE(oneByOne.errors.isEmpty()) << label << " " << oneByOne.errors.join(u'|').toStdString();
+        }
+    }
+}
+
+TEST_F(GlossaryDocuments, EachDocumentHasItsOwnNameInItsReplacements)
+{
+    const QList<Line> glossary = {
+        {QStringLiteral("cow"), QStringLiteral("@INPUTFILE cow")},
+        {QStringLiteral("alpha"), QStringLiteral("@INPUTFILE-alpha")},
+        {QStringLiteral("foot"), QStringLiteral("[@INPUTFILENAME]")},
+    };
+    for (const bool inHost : {false, true}) {
+        const Outcome outcome = run(glossary, 16, inHost);
+        ASSERT_EQ(outcome.texts.size(), documents.size());
+        for (qsizetype d = 0; d < documents.size(); ++d) {
+            const QString own = QFileInfo(documents[d]).completeBaseName();
+            const QString other = QFileInfo(documents[d == 1 ? 0 : 1]).completeBaseName();
+            const QString texts = outcome.texts[d].join(u'|');
+            EXPECT_TRUE(texts.contains(own + QStringLiteral("-alpha"))) << texts.toStdString();
+            EXPECT_TRUE(texts.contains(QStringLiteral("[") + documents[d] + QStringLiteral("]"))) << texts.toStdString();
+            EXPECT_FALSE(texts.contains(other)) << texts.toStdString();
+        }
+        // Each search of a line that finds nothing hands Word the name of
+        // the document it searches.
+        QString document;
+        int searched = 0;
+        for (const QString& call : outcome.calls) {
+            if (call.startsWith(QStringLiteral("-- ")))
+                document = QFileInfo(call.mid(3)).completeBaseName();
+            else if (call.startsWith(QStringLiteral("Execute(")) && call.contains(QStringLiteral(":cow,"))) {
+                EXPECT_TRUE(call.contains(QStringLiteral(":") + document + QStringLiteral(" cow,"))) << call.toStdString();
+                ++searched;
+            }
+        }
+        // Every story of the three documents: a body, three headers and a footer of their own.
+        EXPECT_GE(searched, 3 * 5) << inHost;
+    }
 }
 
 } // namespace

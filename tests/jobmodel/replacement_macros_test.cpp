@@ -83,5 +83,36 @@ TEST(ReplacementMacrosClock, ReadsTheClockForEachMacro)
     EXPECT_EQ(ExpandReplacementMacros(QStringLiteral("@_SECOND-@_SECOND"), Document, sources), u"00-01");
 }
 
+// An expansion tells whether it came of the file name alone: only then may
+// it stand for every later expansion for the same document. Any clock,
+// variable, clipboard or random macro makes it one of a moment; the result
+// is the same either way.
+TEST(ReplacementMacrosFileAlone, ToldOnlyWhereNothingButTheFileNameWasRead)
+{
+    struct Case {
+        const char* text;
+        bool fileAlone;
+    };
+    const Case cases[] = {
+        {"no macros", true}, {"a@@b", true}, {"@", true}, {"@unknown here", true},
+        {"@INPUTFILE", true}, {"@FULLINPUTFILENAME @INPUTPATH@INPUTEXTENSION", true},
+        {"@INPUTFILE @DATE", false}, {"@TIME", false}, {"@_SECOND", false}, {"@ENV_SCRIBANE_TEAM", false},
+        {"@ENV_SCRIBANE_NOT_SET", false}, {"@CLIPBOARD", false}, {"x@RANDOMDIGIT", false}, {"@RANDOMLETTER", false},
+    };
+    const auto sources = fixedSources();
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        bool fileAlone = !c.fileAlone;
+        EXPECT_EQ(ExpandReplacementMacros(text, Document, sources, fileAlone),
+                  ExpandReplacementMacros(text, Document, sources))
+            << c.text;
+        EXPECT_EQ(fileAlone, c.fileAlone) << c.text;
+    }
+    // With the program's own sources, a text without macros is itself.
+    bool fileAlone = false;
+    EXPECT_EQ(ExpandReplacementMacros(QStringLiteral("plain"), Document, fileAlone), u"plain");
+    EXPECT_TRUE(fileAlone);
+}
+
 } // namespace
 } // namespace scribane::testing

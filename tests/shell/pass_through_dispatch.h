@@ -39,7 +39,7 @@ public:
         QList<ole::DispatchArgument> namedArguments;
         for (const ole::DispatchArgument& argument : named)
             namedArguments.append({argument.id, unwrapped(argument.value)});
-        before(name, arguments);
+        beforeCall(name, arguments, namedArguments);
         const ole::OleVariant result = FInner->invoke(member, kind, arguments, namedArguments);
         if (result.vt() != ole::VT_DISPATCH || result.toObject().isNull())
             return result;
@@ -52,6 +52,14 @@ public:
 protected:
     // Runs before each call passes down; may raise in its place.
     virtual void before(const QString& member, const QList<ole::OleVariant>& arguments) = 0;
+    // The same with the call's named arguments, for a layer that looks at
+    // them too; by default before().
+    virtual void beforeCall(const QString& member, const QList<ole::OleVariant>& arguments,
+                            const QList<ole::DispatchArgument>& named)
+    {
+        Q_UNUSED(named);
+        before(member, arguments);
+    }
     // The layer over an object a call of `member` returned.
     virtual std::shared_ptr<ole::Dispatch> layered(std::shared_ptr<ole::Dispatch> object, const QString& member,
                                                    const QList<ole::OleVariant>& arguments) = 0;
