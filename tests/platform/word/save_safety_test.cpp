@@ -335,10 +335,13 @@ TEST_F(SaveSafetyTest, AVersionRenamedInDuringTheSaveIsNeverReplaced)
             EXPECT_FALSE(doc.get(QStringLiteral("Saved")).toBool());
             ++refused;
         }
-        // The save tells which file it made, and that file is not the other
-        // program's now under the name.
+        // The save tells which file it made (none when it refused before
+        // writing one: the other program's rename came before its first
+        // look), and that file is not the other program's now under the name.
         const QString made = doc.get(QStringLiteral("LastSaveFile")).toString();
-        EXPECT_TRUE(platform::FileKey::fromText(made).has_value()) << made.toStdString();
+        if (message == QStringLiteral("(no error)") || !made.isEmpty()) {
+            EXPECT_TRUE(platform::FileKey::fromText(made).has_value()) << made.toStdString();
+        }
         EXPECT_NE(made, platform::FileKey::ofPath(file)->text());
         doc.call(QStringLiteral("Close"), {std::int32_t(0)});
         ASSERT_EQ(readFile(file), theirs) << "the other program's version was lost; the save said: " << message.toStdString();
