@@ -33,12 +33,31 @@ struct Lookups {
     std::atomic<int> count{0};
 };
 
+// An object that counts the names looked up on it.
+class CountingLookups : public DispatchObject {
+public:
+    explicit CountingLookups(std::shared_ptr<Lookups> lookups) : FLookups(std::move(lookups)) {}
+    QList<DispId> getIDsOfNames(const QStringList& names) override
+    {
+        ++FLookups->count;
+        return DispatchObject::getIDsOfNames(names);
+    }
+    DispId idOfName(const QString& name) override
+    {
+        ++FLookups->count;
+        return DispatchObject::idOfName(name);
+    }
+
+private:
+    std::shared_ptr<Lookups> FLookups;
+};
+
 // Two classes of object that share member names with other parameters (and
 // other ids): Styled's Format takes (Text, Width, Fill), Boxed's (Fill,
 // Text) and comes after a member of its own.
-class Styled : public DispatchObject {
+class Styled : public CountingLookups {
 public:
-    Styled(QString name, std::shared_ptr<Lookups> lookups) : FLookups(std::move(lookups))
+    Styled(QString name, std::shared_ptr<Lookups> lookups) : CountingLookups(std::move(lookups))
     {
         addMethod(QStringLiteral("Format"), {QStringLiteral("Text"), QStringLiteral("Width"), QStringLiteral("Fill")},
                   [name](const Arguments& a) { return describe(name, QStringLiteral("Format"), a); });
@@ -47,43 +66,17 @@ public:
             [this](const OleVariant& value, const Arguments& a) { label = value.toString() + QLatin1Char('@') + a[0].toString(); },
             {QStringLiteral("Index")});
     }
-    QList<DispId> getIDsOfNames(const QStringList& names) override
-    {
-        ++FLookups->count;
-        return DispatchObject::getIDsOfNames(names);
-    }
-    DispId idOfName(const QString& name) override
-    {
-        ++FLookups->count;
-        return DispatchObject::idOfName(name);
-    }
     QString label;
-
-private:
-    std::shared_ptr<Lookups> FLookups;
 };
 
-class Boxed : public DispatchObject {
+class Boxed : public CountingLookups {
 public:
-    Boxed(QString name, std::shared_ptr<Lookups> lookups) : FLookups(std::move(lookups))
+    Boxed(QString name, std::shared_ptr<Lookups> lookups) : CountingLookups(std::move(lookups))
     {
         addProperty(QStringLiteral("Size"), [](const Arguments&) { return OleVariant(3); });
         addMethod(QStringLiteral("Format"), {QStringLiteral("Fill"), QStringLiteral("Text")},
                   [name](const Arguments& a) { return describe(name, QStringLiteral("Format"), a); });
     }
-    QList<DispId> getIDsOfNames(const QStringList& names) override
-    {
-        ++FLookups->count;
-        return DispatchObject::getIDsOfNames(names);
-    }
-    DispId idOfName(const QString& name) override
-    {
-        ++FLookups->count;
-        return DispatchObject::idOfName(name);
-    }
-
-private:
-    std::shared_ptr<Lookups> FLookups;
 };
 
 // The root hands out two Styled objects and one Boxed.
