@@ -129,18 +129,22 @@ TReplacementMacroSources defaultReplacementMacroSources()
     return sources;
 }
 
+bool HoldsReplacementMacros(const QString& text)
+{
+    return text.contains(u'@');
+}
+
 QString ExpandReplacementMacros(const QString& text, const QString& fileName)
 {
-    // Most replacements hold no macro: no sources are made for them.
-    if (!text.contains(u'@'))
-        return text;
-    return ExpandReplacementMacros(text, fileName, defaultReplacementMacroSources());
+    bool fileAlone = true;
+    return ExpandReplacementMacros(text, fileName, fileAlone);
 }
 
 QString ExpandReplacementMacros(const QString& text, const QString& fileName, bool& fileAlone)
 {
     fileAlone = true;
-    if (!text.contains(u'@'))
+    // Most replacements hold no macro: no sources are made for them.
+    if (!HoldsReplacementMacros(text))
         return text;
     return ExpandReplacementMacros(text, fileName, defaultReplacementMacroSources(), fileAlone);
 }
@@ -173,8 +177,7 @@ QString ExpandReplacementMacros(const QString& text, const QString& fileName,
 QString ExpandReplacementMacros(const QString& text, const QString& fileName,
                                 const TReplacementMacroSources& sources)
 {
-    // Most replacements hold no macro at all.
-    if (!text.contains(u'@'))
+    if (!HoldsReplacementMacros(text))
         return text;
     enum class State { plain, afterAt, inName };
     State state = State::plain;

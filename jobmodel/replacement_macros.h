@@ -30,6 +30,10 @@ struct TReplacementMacroSources {
 // the process's pseudo-random generator.
 TReplacementMacroSources defaultReplacementMacroSources();
 
+// Whether `text` holds a macro, which its expansion then reads (it may read
+// the document's name).
+bool HoldsReplacementMacros(const QString& text);
+
 // `text` with every macro expanded for the document `fileName` (full path).
 // Never fails: an unknown name comes back as "@" and the name in upper case.
 QString ExpandReplacementMacros(const QString& text, const QString& fileName,

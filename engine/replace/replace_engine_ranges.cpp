@@ -11,12 +11,14 @@
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
 #include "jobmodel/full_line_check.h"
+#include "jobmodel/replacement_macros.h"
 #include "jobmodel/search_line.h"
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings_with_list.h"
 #include "officedialogs/office_dialog_arguments_ole.h"
 #include "officedialogs/word_dialog_arguments.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/same_text.h"
 
 #include <QScopeGuard>
 
@@ -485,10 +487,6 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
 QList<ole::NamedArgument> TReplaceEngine::executeArguments(const TSearchLine& line, int mode, bool formatting,
                                                           const QString& fileName)
 {
-    // Texts taken from the line before are mostly the line's own still.
-    const auto sameText = [](const QString& a, const QString& b) {
-        return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
-    };
     const QString& search = line.searchBoxRef();
     const QString& replace = line.replaceBoxRef();
     const auto made = FExecuteArguments.constFind(&line);
@@ -513,7 +511,7 @@ QList<ole::NamedArgument> TReplaceEngine::executeArguments(const TSearchLine& li
         {QStringLiteral("Replace"), std::int32_t(mode)},
     };
     // Made for this document only when a macro may have read its name.
-    const bool byFile = replace.contains(u'@');
+    const bool byFile = HoldsReplacementMacros(replace);
     if (fileAlone)
         FExecuteArguments.insert(&line, {search, replace, line.SearchType(), line.Match_Case(), line.Whole_Word(),
                                          line.fullLineCheck(), mode, formatting, byFile,

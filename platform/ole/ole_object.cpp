@@ -1,5 +1,8 @@
 #include "platform/ole/ole_object.h"
 
+#include "platform/rtl/same_text.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace scribane::ole {
@@ -268,17 +271,20 @@ bool answeredAsExpected(const ChainAnswers& answers, const QList<bool>& expected
     return true;
 }
 
+bool chainRanToItsEnd(bool raised, qsizetype ran, qsizetype followUps, const OleVariant& last)
+{
+    if (raised || ran > followUps)
+        return false;
+    return ran == followUps || chainStepOf(last) != ChainStep::Raised;
+}
+
 bool ranToItsEnd(const ChainAnswers& answers, qsizetype followUps)
 {
-    if (answers.call.error)
-        return false;
-    for (const ChainAnswers::Answer& answer : answers.followUps)
-        if (answer.error)
-            return false;
-    if (answers.followUps.size() >= followUps)
-        return true;
+    const bool raised = answers.call.error
+        || std::any_of(answers.followUps.begin(), answers.followUps.end(),
+                       [](const ChainAnswers::Answer& answer) { return bool(answer.error); });
     const ChainAnswers::Answer& last = answers.followUps.isEmpty() ? answers.call : answers.followUps.last();
-    return chainStepOf(last.value) != ChainStep::Raised;
+    return chainRanToItsEnd(raised, answers.followUps.size(), followUps, last.value);
 }
 
 bool letsNextLinkRun(SeriesRule rule, const ChainAnswers& answers, const QList<bool>& expected, qsizetype followUps)
@@ -294,13 +300,6 @@ ChainedCalls* queueFor(const OleObject& object, const std::optional<QList<Chaine
 {
     auto* chained = dynamic_cast<ChainedCalls*>(object.dispatch().get());
     return chained && gets && chained->takesLinks(*gets) ? chained : nullptr;
-}
-
-// Member and argument names of links added again mostly share their text
-// with the link's before (the caller's literals): those need no compare.
-bool sameName(const QString& a, const QString& b)
-{
-    return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
 }
 
 } // namespace
@@ -360,11 +359,11 @@ bool ChainSeries::addAgain(const OleObject& object, const QString& name, const Q
 {
     if (FStopped)
         throw EOleSysError(QStringLiteral("A link was added to a series that stopped"), E_INVALIDARG_);
-    if (!FQueue || object.dispatch().get() != FLastObject || !sameName(name, FLastName)
+    if (!FQueue || object.dispatch().get() != FLastObject || !sameText(name, FLastName)
         || named.size() != FLastNames.size())
         return false;
     for (qsizetype i = 0; i < named.size(); ++i)
-        if (!sameName(named[i].name, FLastNames[i]))
+        if (!sameText(named[i].name, FLastNames[i]))
             return false;
     return FQueue->queueAgain(named);
 }

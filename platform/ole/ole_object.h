@@ -241,9 +241,13 @@ private:
 // Whether a link's answers let the next link of a series run: `expected`
 // holds each follow-up's expected answer.
 bool answeredAsExpected(const ChainAnswers& answers, const QList<bool>& expected);
-// Whether a chain of `followUps` follow-ups ran to its end: no step raised,
-// and where it stopped before its last follow-up, the step it stopped after
-// gave a Boolean (a step giving none ends a chain as an error does).
+// Whether a chain of `followUps` follow-ups ran to its end: no step
+// `raised`, no more than `followUps` of them `ran`, and where it stopped
+// before its last follow-up, the step it stopped after (its answer `last`)
+// gave a Boolean (a step giving none ends a chain as an error does). The
+// one rule of the chain's answers here and of their reply from a host.
+bool chainRanToItsEnd(bool raised, qsizetype ran, qsizetype followUps, const OleVariant& last);
+// The same of a chain's answers.
 bool ranToItsEnd(const ChainAnswers& answers, qsizetype followUps);
 // Whether a link's answers let the next link run under `rule`.
 bool letsNextLinkRun(SeriesRule rule, const ChainAnswers& answers, const QList<bool>& expected, qsizetype followUps);

@@ -734,15 +734,11 @@ const Request& SeriesLinks::nextPattern()
 
 bool ranToItsEnd(const Reply& chain, const Request& request)
 {
-    if (chain.isError || chain.followUps.size() > request.followUps.size())
-        return false;
-    for (const Outcome& outcome : chain.followUps)
-        if (outcome.isError)
-            return false;
-    if (chain.followUps.size() == request.followUps.size())
-        return true;
+    const bool raised = chain.isError || std::any_of(chain.followUps.begin(), chain.followUps.end(),
+                                                     [](const Outcome& outcome) { return outcome.isError; });
     const OleVariant& last = chain.followUps.empty() ? chain.value : chain.followUps.back().value;
-    return chainStepOf(last) != ChainStep::Raised;
+    return ole::chainRanToItsEnd(raised, static_cast<qsizetype>(chain.followUps.size()),
+                                 static_cast<qsizetype>(request.followUps.size()), last);
 }
 
 bool letsNextLinkRun(SeriesRule rule, const Reply& chain, const Request& request)
