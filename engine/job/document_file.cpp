@@ -270,6 +270,11 @@ void TDocumentFile::makeRestartNameDurable()
     reportRestartFileFailure();
 }
 
+void TDocumentFile::prepareRestartNameDurable()
+{
+    FRestartFile.syncSoon();
+}
+
 void TDocumentFile::reportRestartFileFailure()
 {
     const std::optional<TRestartFileFailure> failure = FRestartFile.takeFailure();

@@ -100,6 +100,10 @@ public:
     // a later one), never one before a document already saved. Once per
     // rename; nothing when no rename waits.
     void makeRestartNameDurable();
+    // The job expects to write a file for the current document soon (it
+    // changed it): the restart file's last rename is made durable in the
+    // background now, so that makeRestartNameDurable seldom waits.
+    void prepareRestartNameDurable();
 
     // After a document was saved or left: upload of a working copy (when the
     // job changed it), the kept times, the read-only bit.

@@ -659,7 +659,10 @@ QString TEmailThread::currentFilename() const
 
 int TEmailThread::countChange()
 {
-    ++fileChanges;
+    // A document changed is written at its end (unless the job only finds):
+    // the restart file's name goes to the disk meanwhile.
+    if (++fileChanges == 1 && !settings().justfind)
+        documentFile().prepareRestartNameDurable();
     return ++globalChanges;
 }
 

@@ -36,22 +36,6 @@ TRestartFileFailure::Earlier removeEarlierFile(const QString& fileName)
 
 } // namespace
 
-TRestartFileWriter::TRestartFileWriter()
-    : TRestartFileWriter([](const QString& fileName, const QByteArray& content) {
-          // The folder is synced only before the job writes a document: a
-          // job that changes few of its documents pays one sync for most
-          // of them.
-          return platform::writeWholeFile(fileName, content, platform::NewFileMode::OwnerOnly,
-                                          platform::FolderSync::ByCaller);
-      })
-{
-}
-
-TRestartFileWriter::TRestartFileWriter(TWrite write)
-    : FWrite(std::move(write))
-{
-}
-
 TRestartFileWriter::~TRestartFileWriter()
 {
     {
@@ -83,12 +67,26 @@ bool TRestartFileWriter::wait()
     return FLastWritten;
 }
 
-void TRestartFileWriter::makeDurable()
+void TRestartFileWriter::syncSoon()
 {
-    wait();
-    QString file;
     {
         const std::lock_guard hold(FLock);
+        if (FSyncWanted || (FUnsyncedFile.isEmpty() && FDone == FPosted))
+            return;
+        FSyncWanted = true;
+    }
+    FChanged.notify_all();
+}
+
+void TRestartFileWriter::makeDurable()
+{
+    QString file;
+    {
+        std::unique_lock hold(FLock);
+        // A sync the thread was asked for is as good as this one: it is
+        // waited for, not repeated.
+        FChanged.wait(hold, [this] { return FDone == FPosted && !FSyncing; });
+        FSyncWanted = false;
         file = std::exchange(FUnsyncedFile, QString());
     }
     if (file.isEmpty())
@@ -111,28 +109,58 @@ void TRestartFileWriter::run()
 {
     std::unique_lock hold(FLock);
     for (;;) {
-        FChanged.wait(hold, [this] { return FStopping || FDone != FPosted; });
-        if (FDone == FPosted)
-            return; // stopping, and everything handed over is written
-        const std::uint64_t taken = FPosted;
-        const QString file = std::exchange(FPendingFile, QString());
-        const QByteArray content = std::exchange(FPendingContent, QByteArray());
-        hold.unlock();
-        const QString reason = FWrite(file, content);
-        std::optional<TRestartFileFailure> failure;
-        if (!reason.isEmpty()) {
-            logFailure(file, reason);
-            failure = TRestartFileFailure{file, reason, removeEarlierFile(file)};
+        FChanged.wait(hold, [this] { return FStopping || FDone != FPosted || FSyncWanted; });
+        if (FDone != FPosted) {
+            writeLine(hold);
+        } else if (FSyncWanted) {
+            syncFolder(hold);
+        } else {
+            // Stopping, and everything handed over is written.
+            hold.unlock();
+            if (const QString spare = FFile.spareName(), reason = FFile.removeSpare(); !reason.isEmpty())
+                DefaultLogger()->logError(QStringLiteral("Cannot remove the restart file's spare ") + spare +
+                                          QStringLiteral(": ") + reason);
+            return;
         }
-        hold.lock();
-        FDone = taken;
-        FLastWritten = reason.isEmpty();
-        if (FLastWritten)
-            FUnsyncedFile = file;
-        else if (!FFailure && !FFailureTaken)
-            FFailure = std::move(failure);
-        FChanged.notify_all();
     }
+}
+
+void TRestartFileWriter::writeLine(std::unique_lock<std::mutex>& hold)
+{
+    const std::uint64_t taken = FPosted;
+    const QString file = std::exchange(FPendingFile, QString());
+    const QByteArray content = std::exchange(FPendingContent, QByteArray());
+    hold.unlock();
+    const QString reason = FFile.write(file, content);
+    std::optional<TRestartFileFailure> failure;
+    if (!reason.isEmpty()) {
+        logFailure(file, reason);
+        failure = TRestartFileFailure{file, reason, removeEarlierFile(file)};
+    }
+    hold.lock();
+    FDone = taken;
+    FLastWritten = reason.isEmpty();
+    if (FLastWritten)
+        FUnsyncedFile = file;
+    else if (!FFailure && !FFailureTaken)
+        FFailure = std::move(failure);
+    FChanged.notify_all();
+}
+
+void TRestartFileWriter::syncFolder(std::unique_lock<std::mutex>& hold)
+{
+    FSyncWanted = false;
+    const QString file = std::exchange(FUnsyncedFile, QString());
+    if (file.isEmpty())
+        return;
+    FSyncing = true;
+    hold.unlock();
+    const QString reason = platform::syncFolderOf(file);
+    if (!reason.isEmpty())
+        logFailure(file, reason);
+    hold.lock();
+    FSyncing = false;
+    FChanged.notify_all();
 }
 
 } // namespace scribane

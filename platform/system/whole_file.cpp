@@ -1,8 +1,9 @@
 #include "platform/system/whole_file.h"
 
+#include "platform/system/file_calls.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -14,31 +15,6 @@
 namespace scribane::platform {
 
 namespace {
-
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The file a name ends at once symbolic links are followed; the name itself
-// when it is no link (or links too deep).
-QString followLinks(const QString& fileName)
-{
-    QFileInfo info(fileName);
-    int depth = 128;
-    while (--depth > 0 && info.isSymLink())
-        info.setFile(info.symLinkTarget());
-    return depth > 0 ? info.absoluteFilePath() : QFileInfo(fileName).absoluteFilePath();
-}
-
-int openRetrying(const char* path, int flags, mode_t mode)
-{
-    int fd;
-    do
-        fd = ::open(path, flags, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 std::mutex listenerLock;
 DiskStepListener diskStepListener;
@@ -69,6 +45,15 @@ int syncFolder(const QString& folder)
 }
 
 } // namespace
+
+QString followLinks(const QString& fileName)
+{
+    QFileInfo info(fileName);
+    int depth = 128;
+    while (--depth > 0 && info.isSymLink())
+        info.setFile(info.symLinkTarget());
+    return depth > 0 ? info.absoluteFilePath() : QFileInfo(fileName).absoluteFilePath();
+}
 
 WholeFile::WholeFile(QString fileName, NewFileMode mode, FolderSync folderSync)
     : FFileName(std::move(fileName)), FMode(mode), FFolderSync(folderSync)
@@ -122,8 +107,7 @@ bool WholeFile::open()
         if (errno == ENOENT && !QFileInfo(QFile::decodeName(folder)).isDir())
             return setSystemFailure(ENOENT);
         for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
-            FTempName = folder + '/' + '.' + QFileInfo(FTarget).fileName().toLocal8Bit() + '.'
-                        + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".new";
+            FTempName = newNameBeside(FTarget);
             FFd = openRetrying(FTempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
             if (FFd < 0 && errno != EEXIST) {
                 FTempName.clear();
@@ -195,11 +179,9 @@ bool WholeFile::commit()
     const QByteArray target = QFile::encodeName(FTarget);
     if (FTempName.isEmpty()) {
         // The unnamed file gets a name beside the target, then the target's.
-        const QByteArray folder = QFile::encodeName(QFileInfo(FTarget).absolutePath());
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(FFd);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = folder + '/' + '.' + QFileInfo(FTarget).fileName().toLocal8Bit() + '.'
-                                    + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".new";
+            const QByteArray name = newNameBeside(FTarget);
             if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
                 FTempName = name;
                 break;

@@ -72,6 +72,10 @@ private:
 QString writeWholeFile(const QString& fileName, const QByteArray& bytes, NewFileMode mode = NewFileMode::Default,
                        FolderSync folderSync = FolderSync::AtCommit);
 
+// The file a name ends at once symbolic links are followed (absolute); the
+// name itself when it is no link (or links too deep).
+QString followLinks(const QString& fileName);
+
 // Syncs the folder holding `fileName` (its target once symbolic links are
 // followed), so a rename into it is on the disk. An empty text when it was
 // synced; otherwise why not.

@@ -198,7 +198,14 @@ TEST_F(RestartFile, TheJobGoesOnWhileTheLineIsWrittenAndWaitsForItBeforeWritingA
     }
     platform::setDiskStepListener(previous);
     EXPECT_EQ(readAll(restartFile), QByteArray("\xEF\xBB\xBF/docs/last.docx\r\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("Jobs.SBJ.restart")}));
+    // Beside it at most the spare of the writer still working (the
+    // fixture's); the one that ended took its own.
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral("Jobs.SBJ.restart"));
+    EXPECT_LE(left.size(), 1) << left.join(' ').toStdString();
+    for (const QString& spare : left)
+        EXPECT_TRUE(spare.startsWith(QLatin1String(".Jobs.SBJ.restart.")) && spare.endsWith(QLatin1String(".new")))
+            << spare.toStdString();
 }
 
 TEST_F(RestartFile, AJobWithoutSettingsFileWritesNone)
@@ -321,6 +328,130 @@ TEST_F(RestartFile, ALineWrittenAfterAFailureNamesTheDocumentAgain)
     EXPECT_EQ(readAll(settingsFile + QStringLiteral(".restart")), QByteArray("\xEF\xBB\xBF/docs/c.docx\r\n"));
     EXPECT_EQ(host.errorRows.size(), 1);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("Jobs.SBJ.restart")}));
+}
+
+// Whatever the document's name, the file holds its line whole after each
+// document, in a folder whose own name is neither Latin nor without spaces;
+// when the writer ends, the restart file is all it leaves.
+TEST_F(RestartFile, HoldsTheLineOfEachDocumentWholeAfterIt)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Aufträge – Отчёты 報告"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString settingsFile = folder + QStringLiteral("/Farben job.SBJ");
+    const QString restartFile = settingsFile + QStringLiteral(".restart");
+    const QStringList names = {
+        QStringLiteral("/docs/a.docx"),
+        QStringLiteral("/home/dan/Mes documents/Été 2026 – rapport final.docx"),
+        QStringLiteral("/srv/Отчёты/Отчёт о цвете.docx"),
+        QStringLiteral("/data/報告書/年次 報告.docx"),
+        QStringLiteral("/docs/") + QString(240, QChar(0x00E9)) + QStringLiteral("/") + QString(200, QLatin1Char('n')) +
+            QStringLiteral(".docx"),
+        QStringLiteral("/docs/b.docx"),
+        QStringLiteral("/docs/ leading and trailing spaces .docx"),
+        QStringLiteral("/docs/emoji 😀 name.docx"),
+    };
+    {
+        RecordingJobHost caseHost;
+        TDocumentFile writer(caseHost);
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            writer.setRestartFilename(settingsFile, name);
+            ASSERT_TRUE(writer.restartFileWritten());
+            EXPECT_EQ(readAll(restartFile), QByteArray("\xEF\xBB\xBF") + name.toUtf8() + "\r\n");
+        }
+        EXPECT_TRUE(caseHost.errorRows.isEmpty());
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("Farben job.SBJ.restart")}));
+}
+
+// A job that has changed its document says so: the last line's rename
+// reaches the disk then, in the writer's thread, and the wait before the
+// document is written finds it done (or waits for it): one folder sync per
+// rename, after the rename, either way.
+TEST_F(RestartFile, AChangedDocumentsNameReachesTheDiskAheadOfItsSave)
+{
+    QTemporaryDir dir;
+    const QString settingsFile = dir.filePath(QStringLiteral("Jobs.SBJ"));
+    const QString restartFile = dir.filePath(QStringLiteral("Jobs.SBJ.restart"));
+    std::mutex stepsLock;
+    QStringList steps;
+    std::promise<void> synced;
+    bool syncTold = false;
+    const platform::DiskStepListener previous =
+        platform::setDiskStepListener([&](platform::DiskStep step, const QString& path) {
+            const char* names[] = {"data synced", "renamed", "folder synced"};
+            const std::lock_guard hold(stepsLock);
+            steps << QString::fromLatin1(names[int(step)]) + QLatin1Char(' ') + QFileInfo(path).fileName() + QLatin1Char(' ') +
+                         QString::fromUtf8(readAll(restartFile).mid(3).trimmed());
+            if (step == platform::DiskStep::FolderSynced && !syncTold) {
+                syncTold = true;
+                synced.set_value();
+            }
+        });
+    const QString folder = QFileInfo(dir.path()).fileName();
+    // In the background, before the job waits.
+    file.setRestartFilename(settingsFile, QStringLiteral("/docs/a.docx"));
+    file.prepareRestartNameDurable();
+    synced.get_future().wait();
+    file.makeRestartNameDurable();
+    // Asked for and waited for at once.
+    file.setRestartFilename(settingsFile, QStringLiteral("/docs/b.docx"));
+    file.prepareRestartNameDurable();
+    file.makeRestartNameDurable();
+    // A document the job leaves unchanged costs no sync.
+    file.setRestartFilename(settingsFile, QStringLiteral("/docs/c.docx"));
+    EXPECT_TRUE(file.restartFileWritten());
+    platform::setDiskStepListener(previous);
+    const std::lock_guard hold(stepsLock);
+    EXPECT_EQ(steps, QStringList({QStringLiteral("data synced Jobs.SBJ.restart "),
+                                  QStringLiteral("renamed Jobs.SBJ.restart /docs/a.docx"),
+                                  QStringLiteral("folder synced ") + folder + QStringLiteral(" /docs/a.docx"),
+                                  QStringLiteral("data synced Jobs.SBJ.restart /docs/a.docx"),
+                                  QStringLiteral("renamed Jobs.SBJ.restart /docs/b.docx"),
+                                  QStringLiteral("folder synced ") + folder + QStringLiteral(" /docs/b.docx"),
+                                  QStringLiteral("data synced Jobs.SBJ.restart /docs/b.docx"),
+                                  QStringLiteral("renamed Jobs.SBJ.restart /docs/c.docx")}));
+}
+
+// Two jobs run from one settings file at once: each line either writes is
+// whole in the file when it is read, and each job's writer takes only its
+// own spare when it goes.
+TEST_F(RestartFile, TwoJobsFromOneSettingsFileLeaveAWholeLine)
+{
+    QTemporaryDir dir;
+    const QString settingsFile = dir.filePath(QStringLiteral("Jobs – Farben.SBJ"));
+    const QString restartFile = settingsFile + QStringLiteral(".restart");
+    const auto name = [](int job, int document) { return QStringLiteral("/docs/job %1/Dokument %2 ü.docx").arg(job).arg(document); };
+    std::vector<std::thread> jobs;
+    std::vector<int> failures(2, 0);
+    for (int job = 0; job < 2; ++job)
+        jobs.emplace_back([&, job] {
+            RecordingJobHost jobHost;
+            TDocumentFile writer(jobHost);
+            for (int document = 0; document < 100; ++document) {
+                writer.setRestartFilename(settingsFile, name(job, document));
+                if (document % 3 == 0)
+                    writer.makeRestartNameDurable();
+                if (!writer.restartFileWritten())
+                    ++failures[std::size_t(job)];
+            }
+        });
+    for (int look = 0; look < 200; ++look) {
+        const QByteArray line = readAll(restartFile);
+        if (line.isEmpty())
+            continue;
+        ASSERT_TRUE(line.startsWith("\xEF\xBB\xBF/docs/job ") && line.endsWith(".docx\r\n")) << line.toStdString();
+        ASSERT_EQ(line.count("\r\n"), 1) << line.toStdString();
+    }
+    for (std::thread& job : jobs)
+        job.join();
+    EXPECT_EQ(failures, std::vector<int>({0, 0}));
+    const QByteArray last = readAll(restartFile);
+    EXPECT_TRUE(last == QByteArray("\xEF\xBB\xBF") + name(0, 99).toUtf8() + "\r\n" ||
+                last == QByteArray("\xEF\xBB\xBF") + name(1, 99).toUtf8() + "\r\n")
+        << last.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QFileInfo(restartFile).fileName()}));
 }
 
 class DocumentFileTest : public ::testing::Test {

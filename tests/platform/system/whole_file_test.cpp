@@ -3,6 +3,7 @@
 #include "platform/system/whole_file.h"
 
 #include "tests/support/failing_writes.h"
+#include "tests/support/folder_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,28 +18,13 @@
 #include <vector>
 
 using namespace scribane::platform;
+using scribane::testing::contentOf;
+using scribane::testing::entriesOf;
 using scribane::testing::FileSizeCap;
+using scribane::testing::put;
 using scribane::testing::FullFolder;
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 mode_t modeOf(const QString& path)
 {
