@@ -208,6 +208,12 @@ TEST_F(UnattendedResume, AJobKilledWithItsHostAndResumedChangesEveryDocumentOnce
     const qsizetype cut = all.indexOf(stoppedIn);
     ASSERT_GE(cut, stopAt) << printed();
     ASSERT_LT(cut, all.size() - 2) << "the job reached the subfolder before it was stopped";
+    // The killed job's writer may have left its spare: under a hidden name
+    // of its own, never the restart file's, which holds a whole line.
+    const QStringList spares = QDir(root.path()).entryList({QStringLiteral(".many.SBJ.restart.*")}, QDir::Files | QDir::Hidden);
+    EXPECT_LE(spares.size(), 1) << spares.join(u' ').toStdString();
+    for (const QString& spare : spares)
+        EXPECT_TRUE(spare.endsWith(QLatin1String(".new"))) << spare.toStdString();
 
     const QString resumed = job(QStringLiteral("resumed many.SBJ"), stoppedIn);
     EXPECT_EQ(run({"/F=" + resumed, "/G"}), 0) << printed();
