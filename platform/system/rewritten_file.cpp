@@ -161,8 +161,9 @@ QString RewrittenFile::write(const QString& fileName, const QByteArray& bytes)
         // The owner first: a change of owner clears set-id bits. Only a
         // privileged process may give a file away: the spare otherwise stays
         // this user's, as any file it writes.
-        if ((spare.st_uid != status.st_uid || spare.st_gid != status.st_gid) &&
-            ::fchown(fd, status.st_uid, status.st_gid) != 0) {
+        if ((spare.st_uid != status.st_uid || spare.st_gid != status.st_gid)
+            && ::fchown(fd, status.st_uid, status.st_gid) != 0) {
+            // Not privileged: the spare stays this user's.
         }
         if ((spare.st_mode & 07777) != (status.st_mode & 07777) && ::fchmod(fd, status.st_mode & 07777) != 0)
             return fail(errno);

@@ -55,8 +55,8 @@ QString followLinks(const QString& fileName)
     return depth > 0 ? info.absoluteFilePath() : QFileInfo(fileName).absoluteFilePath();
 }
 
-WholeFile::WholeFile(QString fileName, NewFileMode mode, FolderSync folderSync)
-    : FFileName(std::move(fileName)), FMode(mode), FFolderSync(folderSync)
+WholeFile::WholeFile(QString fileName, NewFileMode mode)
+    : FFileName(std::move(fileName)), FMode(mode)
 {
 }
 
@@ -200,8 +200,7 @@ bool WholeFile::commit()
         return failWith(errno);
     FTempName.clear();
     tell(DiskStep::Renamed, FTarget);
-    if (FFolderSync == FolderSync::AtCommit)
-        syncFolder(QFileInfo(FTarget).absolutePath());
+    syncFolder(QFileInfo(FTarget).absolutePath());
     return true;
 }
 
@@ -217,9 +216,9 @@ void WholeFile::cancel()
     }
 }
 
-QString writeWholeFile(const QString& fileName, const QByteArray& bytes, NewFileMode mode, FolderSync folderSync)
+QString writeWholeFile(const QString& fileName, const QByteArray& bytes, NewFileMode mode)
 {
-    WholeFile file(fileName, mode, folderSync);
+    WholeFile file(fileName, mode);
     if (file.open() && file.write(bytes) && file.commit())
         return QString();
     return file.errorString();

@@ -18,14 +18,10 @@
 namespace scribane::platform {
 
 enum class NewFileMode { Default, OwnerOnly };
-// Whether commit() syncs the target's folder after the rename, or the
-// caller does it later through syncFolderOf().
-enum class FolderSync { AtCommit, ByCaller };
 
 class WholeFile {
 public:
-    explicit WholeFile(QString fileName, NewFileMode mode = NewFileMode::Default,
-                       FolderSync folderSync = FolderSync::AtCommit);
+    explicit WholeFile(QString fileName, NewFileMode mode = NewFileMode::Default);
     ~WholeFile(); // drops what was written unless committed
     WholeFile(const WholeFile&) = delete;
     WholeFile& operator=(const WholeFile&) = delete;
@@ -59,7 +55,6 @@ private:
     QString FFileName;
     QString FTarget;
     NewFileMode FMode;
-    FolderSync FFolderSync;
     int FFd = -1;
     QByteArray FTempName; // the named temporary file, when there is one
     bool FReplacing = false;
@@ -69,8 +64,7 @@ private:
 
 // Writes `bytes` whole to `fileName` (see WholeFile). An empty text when it
 // was written; otherwise why not, the old file kept.
-QString writeWholeFile(const QString& fileName, const QByteArray& bytes, NewFileMode mode = NewFileMode::Default,
-                       FolderSync folderSync = FolderSync::AtCommit);
+QString writeWholeFile(const QString& fileName, const QByteArray& bytes, NewFileMode mode = NewFileMode::Default);
 
 // The file a name ends at once symbolic links are followed (absolute); the
 // name itself when it is no link (or links too deep).

@@ -100,10 +100,10 @@ struct RecordedSteps {
     DiskStepListener previous;
 };
 
-// The data reaches the disk before the new file takes the name; the folder
-// is synced at once, or left to the caller, who syncs it (a link's target's
-// folder) when the name must be on the disk.
-TEST_F(WholeFileTest, TheDataIsSyncedBeforeTheRenameAndTheFolderWhenAsked)
+// The data reaches the disk before the new file takes the name, and the
+// folder (a link's target's) after it; syncFolderOf syncs the folder a
+// writer of its own renamed into.
+TEST_F(WholeFileTest, TheDataIsSyncedBeforeTheRenameAndTheFolderAfterIt)
 {
     using Steps = std::vector<std::pair<DiskStep, QString>>;
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("real"))));
@@ -116,8 +116,9 @@ TEST_F(WholeFileTest, TheDataIsSyncedBeforeTheRenameAndTheFolderWhenAsked)
     EXPECT_TRUE(writeWholeFile(link, "first").isEmpty());
     EXPECT_EQ(recorded.take(), (Steps{{DiskStep::FileSynced, target}, {DiskStep::Renamed, target},
                                       {DiskStep::FolderSynced, folder}}));
-    EXPECT_TRUE(writeWholeFile(link, "second", NewFileMode::Default, FolderSync::ByCaller).isEmpty());
-    EXPECT_EQ(recorded.take(), (Steps{{DiskStep::FileSynced, target}, {DiskStep::Renamed, target}}));
+    EXPECT_TRUE(writeWholeFile(link, "second").isEmpty());
+    EXPECT_EQ(recorded.take(), (Steps{{DiskStep::FileSynced, target}, {DiskStep::Renamed, target},
+                                      {DiskStep::FolderSynced, folder}}));
     EXPECT_EQ(contentOf(link), "second");
     EXPECT_TRUE(syncFolderOf(link).isEmpty());
     EXPECT_EQ(recorded.take(), (Steps{{DiskStep::FolderSynced, folder}}));
@@ -126,7 +127,7 @@ TEST_F(WholeFileTest, TheDataIsSyncedBeforeTheRenameAndTheFolderWhenAsked)
     // A write that fails syncs and renames nothing.
     {
         const FileSizeCap cap(16);
-        EXPECT_FALSE(writeWholeFile(link, QByteArray(64, 't'), NewFileMode::Default, FolderSync::ByCaller).isEmpty());
+        EXPECT_FALSE(writeWholeFile(link, QByteArray(64, 't')).isEmpty());
     }
     EXPECT_TRUE(recorded.take().empty());
     EXPECT_EQ(contentOf(link), "second");
