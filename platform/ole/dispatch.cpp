@@ -106,9 +106,11 @@ struct DispatchObject::Member {
 
     // The handler's arguments: positional ones first, named ones at their
     // parameter's position, every other one missing. `putValue` receives the
-    // DISPID_PROPERTYPUT argument (and is null when none is allowed).
-    Arguments place(const QList<OleVariant>& positional, const QList<DispatchArgument>& named,
-                    const OleVariant** putValue) const
+    // DISPID_PROPERTYPUT argument (and is null when none is allowed). The
+    // list is the caller's own when it gives every parameter in order, else
+    // `room` (empty), filled in.
+    const Arguments& place(const QList<OleVariant>& positional, const QList<DispatchArgument>& named,
+                           const OleVariant** putValue, Arguments& room) const
     {
         const qsizetype count = parameters.size();
         if (positional.size() > count)
@@ -117,7 +119,7 @@ struct DispatchObject::Member {
         if (named.isEmpty() && positional.size() == count)
             return positional;
         static const OleVariant omitted = OleVariant::missing();
-        Arguments arguments;
+        Arguments& arguments = room;
         arguments.reserve(count);
         arguments.append(positional);
         arguments.resize(count, omitted);
@@ -141,6 +143,45 @@ struct DispatchObject::Member {
         return arguments;
     }
 };
+
+namespace {
+
+// Lists a call's arguments are placed in, kept for the next call of the
+// thread (a call that makes another takes a list of its own): a call then
+// allocates nothing for them. A handler that keeps its arguments shares the
+// list, which the next call then leaves to it.
+class ArgumentRoom {
+public:
+    ArgumentRoom()
+    {
+        std::vector<DispatchObject::Arguments>& free = freeLists();
+        if (!free.empty()) {
+            FList = std::move(free.back());
+            free.pop_back();
+        }
+    }
+    ~ArgumentRoom()
+    {
+        FList.clear();
+        std::vector<DispatchObject::Arguments>& free = freeLists();
+        if (free.size() < MaxKept)
+            free.push_back(std::move(FList));
+    }
+    ArgumentRoom(const ArgumentRoom&) = delete;
+    ArgumentRoom& operator=(const ArgumentRoom&) = delete;
+    DispatchObject::Arguments& list() { return FList; }
+
+private:
+    static constexpr std::size_t MaxKept = 16;
+    static std::vector<DispatchObject::Arguments>& freeLists()
+    {
+        thread_local std::vector<DispatchObject::Arguments> lists;
+        return lists;
+    }
+    DispatchObject::Arguments FList;
+};
+
+} // namespace
 
 // Ids count from 1 in the order members were added, so an id is its
 // member's place in the table.
@@ -358,7 +399,8 @@ OleVariant DispatchObject::invoke(DispId id, InvokeKind kind, const QList<OleVar
         if (member->isMethod || !member->put)
             throw EOleSysError(DISP_E_MEMBERNOTFOUND);
         const OleVariant* value = nullptr;
-        const Arguments arguments = member->place(positional, named, &value);
+        ArgumentRoom room;
+        const Arguments& arguments = member->place(positional, named, &value, room.list());
         if (!value)
             throw EOleSysError(DISP_E_PARAMNOTOPTIONAL);
         member->put(*value, arguments);
@@ -366,7 +408,8 @@ OleVariant DispatchObject::invoke(DispId id, InvokeKind kind, const QList<OleVar
     }
     if (!(flags & (static_cast<int>(InvokeKind::Method) | static_cast<int>(InvokeKind::PropertyGet))))
         throw EOleSysError(DISP_E_MEMBERNOTFOUND);
-    const Arguments arguments = member->place(positional, named, nullptr);
+    ArgumentRoom room;
+    const Arguments& arguments = member->place(positional, named, nullptr, room.list());
     if (member->isMethod)
         return member->run(arguments);
     if (member->tryGet)
@@ -385,13 +428,14 @@ OleAnswer DispatchObject::tryInvoke(DispId id, InvokeKind kind, const QList<OleV
                        && (flags & (static_cast<int>(InvokeKind::Method) | static_cast<int>(InvokeKind::PropertyGet)));
     if (!member || !member->tryGet || !reads)
         return Dispatch::tryInvoke(id, kind, positional, named);
-    Arguments arguments;
+    ArgumentRoom room;
+    const Arguments* arguments = nullptr;
     try {
-        arguments = member->place(positional, named, nullptr);
+        arguments = &member->place(positional, named, nullptr, room.list());
     } catch (const EOleSysError& e) {
         return refusedWith(e);
     }
-    return member->tryGet(arguments);
+    return member->tryGet(*arguments);
 }
 
 } // namespace scribane::ole

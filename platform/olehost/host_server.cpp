@@ -9,6 +9,7 @@
 #include "platform/rtl/stack_capture.h"
 #include "platform/winui/window_provider.h"
 
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -106,7 +107,7 @@ public:
             throw EHostWireError(QStringLiteral("Malformed host message: release of handle %1").arg(release.handle));
         found->second.sent -= release.count;
         if (found->second.sent == 0) {
-            FLast = nullptr;
+            FRecent = {};
             // A promised id is not the object's own id.
             const auto own = FIds.find(found->second.object.get());
             if (own != FIds.end() && own->second == found->first)
@@ -121,7 +122,7 @@ public:
     }
     void clear()
     {
-        FLast = nullptr;
+        FRecent = {};
         FIds.clear();
         FEntries.clear();
         FByClass.clear();
@@ -137,19 +138,21 @@ private:
         const void* memberClass = nullptr;
         std::vector<Resolved>* classResolved = nullptr;
     };
-    // Calls mostly go to the object of the call before: its entry is kept
+    // Calls mostly go to the few objects of the calls just before (a
+    // search's Find, its Replacement, the document): their entries are kept
     // at hand (entries stay where they are until released).
     // The entry of an id, or null.
     Entry* lookUp(std::uint32_t id)
     {
-        if (FLast && FLastId == id)
-            return FLast;
+        for (const Recent& recent : FRecent)
+            if (recent.entry && recent.id == id)
+                return recent.entry;
         const auto found = FEntries.find(id);
         if (found == FEntries.end())
             return nullptr;
-        FLastId = id;
-        FLast = &found->second;
-        return FLast;
+        FRecent[FNextRecent] = Recent{id, &found->second};
+        FNextRecent = (FNextRecent + 1) % FRecent.size();
+        return &found->second;
     }
     Entry& find(std::uint32_t id)
     {
@@ -177,8 +180,12 @@ private:
     std::unordered_map<const Dispatch*, std::uint32_t> FIds;
     std::unordered_map<const void*, std::vector<Resolved>> FByClass;
     std::uint32_t FNextId = 1;
-    Entry* FLast = nullptr;
-    std::uint32_t FLastId = 0;
+    struct Recent {
+        std::uint32_t id = 0;
+        Entry* entry = nullptr;
+    };
+    std::array<Recent, 4> FRecent{};
+    std::size_t FNextRecent = 0;
 };
 
 // How long the host took over each kind of request lately (from taking it to
@@ -230,6 +237,26 @@ QStringList textsOf(const wire::Request& request)
     return texts;
 }
 
+// Lends a kept list for one call's arguments and takes it back emptied, so
+// calls allocate nothing for them. A call made inside another (none is
+// now) finds no list kept and makes its own.
+class ArgumentRoom {
+public:
+    explicit ArgumentRoom(QList<DispatchArgument>& kept) : FKept(kept), FList(std::move(kept)) { kept.clear(); }
+    ~ArgumentRoom()
+    {
+        FList.clear();
+        FKept = std::move(FList);
+    }
+    ArgumentRoom(const ArgumentRoom&) = delete;
+    ArgumentRoom& operator=(const ArgumentRoom&) = delete;
+    QList<DispatchArgument>& list() { return FList; }
+
+private:
+    QList<DispatchArgument>& FKept;
+    QList<DispatchArgument> FList;
+};
+
 } // namespace
 
 struct HostServer::Impl {
@@ -241,6 +268,9 @@ struct HostServer::Impl {
     std::atomic<int> connections{0};
     // One call at a time across every connection.
     std::mutex callLock;
+    // The list a call's arguments are placed in, kept for the next call
+    // (under callLock).
+    QList<DispatchArgument> argumentRoom;
 
     wire::Reply handle(HandleTable& table, const wire::Request& request, bool& quit);
     // A call with its test hook.
@@ -356,6 +386,8 @@ DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target,
             known.push_back(std::move(entry));
         }
     }
+    if (request.named.isEmpty())
+        return member;
     arguments.reserve(request.named.size());
     qsizetype nextName = 1;
     for (const wire::NamedValue& named : request.named) {
@@ -503,7 +535,8 @@ OleVariant HostServer::Impl::runCall(HandleTable& table, const wire::Request& re
     HookAction after = HookAction::None;
     std::vector<Resolved>* known = nullptr;
     const auto target = hookedTarget(table, request, after, known);
-    QList<DispatchArgument> arguments;
+    ArgumentRoom room(argumentRoom);
+    QList<DispatchArgument>& arguments = room.list();
     const DispId member = resolve(request, *target, *known, arguments);
     OleVariant value = target->invoke(member, request.invokeKind, request.positional, arguments);
     actAfterCall(after);
@@ -515,7 +548,8 @@ OleAnswer HostServer::Impl::tryRunCall(HandleTable& table, const wire::Request& 
     HookAction after = HookAction::None;
     std::vector<Resolved>* known = nullptr;
     const auto target = hookedTarget(table, request, after, known);
-    QList<DispatchArgument> arguments;
+    ArgumentRoom room(argumentRoom);
+    QList<DispatchArgument>& arguments = room.list();
     const DispId member = resolve(request, *target, *known, arguments);
     OleAnswer answer = target->tryInvoke(member, request.invokeKind, request.positional, arguments);
     actAfterCall(after);
