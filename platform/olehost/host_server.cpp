@@ -490,7 +490,7 @@ void HostServer::Impl::runLinks(HandleTable& table, const wire::Request& request
     reply.links.reserve(request.links.size());
     for (; next < request.links.size() && goesOn; ++next) {
         const wire::Request& link = links.next();
-        wire::Reply answer;
+        wire::Reply& answer = reply.links.emplace_back();
         std::size_t position = 0;
         try {
             runPosted(table, link.posted, position);
@@ -505,7 +505,6 @@ void HostServer::Impl::runLinks(HandleTable& table, const wire::Request& request
             answer.failedCall = static_cast<std::uint32_t>(position);
         }
         goesOn = wire::letsNextLinkRun(request.seriesRule, answer, link);
-        reply.links.push_back(std::move(answer));
     }
     bindNotRun(table, request, next);
 }

@@ -886,23 +886,23 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf, QStri
         // by its place, as the links move when their vector grows.
         std::optional<std::size_t> lastWhole;
         for (std::uint32_t i = 0; i < links; ++i) {
-            const Request* whole = lastWhole ? &request.links[*lastWhole] : &request;
-            Request link;
-            link.kind = RequestKind::Chain;
             const std::uint8_t form = in.u8();
+            // Each link is read where it stays (a request that fails to be
+            // read is dropped whole).
+            Request& link = request.links.emplace_back();
+            link.kind = RequestKind::Chain;
+            const Request& whole = lastWhole ? request.links[*lastWhole] : request;
             if (form == WholeLink) {
                 readPosted(in, link.posted, objectOf);
                 readChain(in, link, objectOf);
+                lastWhole = request.links.size() - 1;
             } else if (form == RepeatedLink) {
-                if (std::any_of(whole->posted.begin(), whole->posted.end(), [](const Request& call) { return call.promise != 0; }))
+                if (std::any_of(whole.posted.begin(), whole.posted.end(), [](const Request& call) { return call.promise != 0; }))
                     malformed("a promise repeated");
-                readRepeatedLink(in, static_cast<std::uint32_t>(whole->positional.size() + whole->named.size()), link, objectOf);
+                readRepeatedLink(in, static_cast<std::uint32_t>(whole.positional.size() + whole.named.size()), link, objectOf);
             } else {
                 malformed("unknown link form");
             }
-            request.links.push_back(std::move(link));
-            if (!request.links.back().repeated)
-                lastWhole = request.links.size() - 1;
         }
         break;
     }
@@ -959,11 +959,8 @@ Reply decodeReply(const QByteArray& message, const ObjectOf& objectOf)
         // A link's reply is at least its outcome, position and count.
         const std::uint32_t links = in.count(MinOutcomeSize + 4 + 4);
         reply.links.reserve(links);
-        for (std::uint32_t i = 0; i < links; ++i) {
-            Reply link;
-            readChainReply(in, link, objectOf);
-            reply.links.push_back(std::move(link));
-        }
+        for (std::uint32_t i = 0; i < links; ++i)
+            readChainReply(in, reply.links.emplace_back(), objectOf);
     } else
         malformed("unknown reply");
     in.end();
