@@ -388,20 +388,24 @@ DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target,
     }
     if (request.named.isEmpty())
         return member;
-    arguments.reserve(request.named.size());
+    // Made empty, then each value copied where it goes.
+    arguments.resize(request.named.size());
+    DispatchArgument* argument = arguments.data();
     qsizetype nextName = 1;
     for (const wire::NamedValue& named : request.named) {
         switch (named.kind) {
         case wire::NamedValue::Name:
-            arguments.append(DispatchArgument{ids->at(nextName++), named.value});
+            argument->id = ids->at(nextName++);
             break;
         case wire::NamedValue::Position:
-            arguments.append(DispatchArgument{named.position, named.value});
+            argument->id = named.position;
             break;
         case wire::NamedValue::PutValue:
-            arguments.append(DispatchArgument{DISPID_PROPERTYPUT, named.value});
+            argument->id = DISPID_PROPERTYPUT;
             break;
         }
+        argument->value = named.value;
+        ++argument;
     }
     return member;
 }
