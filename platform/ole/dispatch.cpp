@@ -1,5 +1,6 @@
 #include "platform/ole/dispatch.h"
 
+#include "platform/ole/lent_list.h"
 #include "platform/ole/ole_object.h"
 
 #include <QVarLengthArray>
@@ -144,44 +145,6 @@ struct DispatchObject::Member {
     }
 };
 
-namespace {
-
-// Lists a call's arguments are placed in, kept for the next call of the
-// thread (a call that makes another takes a list of its own): a call then
-// allocates nothing for them. A handler that keeps its arguments shares the
-// list, which the next call then leaves to it.
-class ArgumentRoom {
-public:
-    ArgumentRoom()
-    {
-        std::vector<DispatchObject::Arguments>& free = freeLists();
-        if (!free.empty()) {
-            FList = std::move(free.back());
-            free.pop_back();
-        }
-    }
-    ~ArgumentRoom()
-    {
-        FList.clear();
-        std::vector<DispatchObject::Arguments>& free = freeLists();
-        if (free.size() < MaxKept)
-            free.push_back(std::move(FList));
-    }
-    ArgumentRoom(const ArgumentRoom&) = delete;
-    ArgumentRoom& operator=(const ArgumentRoom&) = delete;
-    DispatchObject::Arguments& list() { return FList; }
-
-private:
-    static constexpr std::size_t MaxKept = 16;
-    static std::vector<DispatchObject::Arguments>& freeLists()
-    {
-        thread_local std::vector<DispatchObject::Arguments> lists;
-        return lists;
-    }
-    DispatchObject::Arguments FList;
-};
-
-} // namespace
 
 // Ids count from 1 in the order members were added, so an id is its
 // member's place in the table.
@@ -399,7 +362,7 @@ OleVariant DispatchObject::invoke(DispId id, InvokeKind kind, const QList<OleVar
         if (member->isMethod || !member->put)
             throw EOleSysError(DISP_E_MEMBERNOTFOUND);
         const OleVariant* value = nullptr;
-        ArgumentRoom room;
+        LentList<OleVariant> room;
         const Arguments& arguments = member->place(positional, named, &value, room.list());
         if (!value)
             throw EOleSysError(DISP_E_PARAMNOTOPTIONAL);
@@ -408,7 +371,7 @@ OleVariant DispatchObject::invoke(DispId id, InvokeKind kind, const QList<OleVar
     }
     if (!(flags & (static_cast<int>(InvokeKind::Method) | static_cast<int>(InvokeKind::PropertyGet))))
         throw EOleSysError(DISP_E_MEMBERNOTFOUND);
-    ArgumentRoom room;
+    LentList<OleVariant> room;
     const Arguments& arguments = member->place(positional, named, nullptr, room.list());
     if (member->isMethod)
         return member->run(arguments);
@@ -428,7 +391,7 @@ OleAnswer DispatchObject::tryInvoke(DispId id, InvokeKind kind, const QList<OleV
                        && (flags & (static_cast<int>(InvokeKind::Method) | static_cast<int>(InvokeKind::PropertyGet)));
     if (!member || !member->tryGet || !reads)
         return Dispatch::tryInvoke(id, kind, positional, named);
-    ArgumentRoom room;
+    LentList<OleVariant> room;
     const Arguments* arguments = nullptr;
     try {
         arguments = &member->place(positional, named, nullptr, room.list());

@@ -2,6 +2,7 @@
 
 #include "platform/olehost/host_channel.h"
 
+#include "platform/ole/lent_list.h"
 #include "platform/ole/ole_object.h"
 #include "platform/olehost/host_hooks.h"
 #include "platform/olehost/host_wire.h"
@@ -237,25 +238,6 @@ QStringList textsOf(const wire::Request& request)
     return texts;
 }
 
-// Lends a kept list for one call's arguments and takes it back emptied, so
-// calls allocate nothing for them. A call made inside another (none is
-// now) finds no list kept and makes its own.
-class ArgumentRoom {
-public:
-    explicit ArgumentRoom(QList<DispatchArgument>& kept) : FKept(kept), FList(std::move(kept)) { kept.clear(); }
-    ~ArgumentRoom()
-    {
-        FList.clear();
-        FKept = std::move(FList);
-    }
-    ArgumentRoom(const ArgumentRoom&) = delete;
-    ArgumentRoom& operator=(const ArgumentRoom&) = delete;
-    QList<DispatchArgument>& list() { return FList; }
-
-private:
-    QList<DispatchArgument>& FKept;
-    QList<DispatchArgument> FList;
-};
 
 } // namespace
 
@@ -268,9 +250,6 @@ struct HostServer::Impl {
     std::atomic<int> connections{0};
     // One call at a time across every connection.
     std::mutex callLock;
-    // The list a call's arguments are placed in, kept for the next call
-    // (under callLock).
-    QList<DispatchArgument> argumentRoom;
 
     wire::Reply handle(HandleTable& table, const wire::Request& request, bool& quit);
     // A call with its test hook.
@@ -538,7 +517,7 @@ OleVariant HostServer::Impl::runCall(HandleTable& table, const wire::Request& re
     HookAction after = HookAction::None;
     std::vector<Resolved>* known = nullptr;
     const auto target = hookedTarget(table, request, after, known);
-    ArgumentRoom room(argumentRoom);
+    LentList<DispatchArgument> room;
     QList<DispatchArgument>& arguments = room.list();
     const DispId member = resolve(request, *target, *known, arguments);
     OleVariant value = target->invoke(member, request.invokeKind, request.positional, arguments);
@@ -551,7 +530,7 @@ OleAnswer HostServer::Impl::tryRunCall(HandleTable& table, const wire::Request& 
     HookAction after = HookAction::None;
     std::vector<Resolved>* known = nullptr;
     const auto target = hookedTarget(table, request, after, known);
-    ArgumentRoom room(argumentRoom);
+    LentList<DispatchArgument> room;
     QList<DispatchArgument>& arguments = room.list();
     const DispId member = resolve(request, *target, *known, arguments);
     OleAnswer answer = target->tryInvoke(member, request.invokeKind, request.positional, arguments);
