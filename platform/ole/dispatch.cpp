@@ -145,7 +145,6 @@ struct DispatchObject::Member {
     }
 };
 
-
 // Ids count from 1 in the order members were added, so an id is its
 // member's place in the table.
 DispatchObject::Member* DispatchObject::find(DispId id) const

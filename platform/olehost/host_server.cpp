@@ -238,7 +238,6 @@ QStringList textsOf(const wire::Request& request)
     return texts;
 }
 
-
 } // namespace
 
 struct HostServer::Impl {
