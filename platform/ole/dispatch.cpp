@@ -1,5 +1,6 @@
 #include "platform/ole/dispatch.h"
 
+#include "platform/ole/lent_list.h"
 #include "platform/ole/ole_object.h"
 
 #include <QVarLengthArray>
@@ -106,9 +107,11 @@ struct DispatchObject::Member {
 
     // The handler's arguments: positional ones first, named ones at their
     // parameter's position, every other one missing. `putValue` receives the
-    // DISPID_PROPERTYPUT argument (and is null when none is allowed).
-    Arguments place(const QList<OleVariant>& positional, const QList<DispatchArgument>& named,
-                    const OleVariant** putValue) const
+    // DISPID_PROPERTYPUT argument (and is null when none is allowed). The
+    // list is the caller's own when it gives every parameter in order, else
+    // `room` (empty), filled in.
+    const Arguments& place(const QList<OleVariant>& positional, const QList<DispatchArgument>& named,
+                           const OleVariant** putValue, Arguments& room) const
     {
         const qsizetype count = parameters.size();
         if (positional.size() > count)
@@ -117,7 +120,7 @@ struct DispatchObject::Member {
         if (named.isEmpty() && positional.size() == count)
             return positional;
         static const OleVariant omitted = OleVariant::missing();
-        Arguments arguments;
+        Arguments& arguments = room;
         arguments.reserve(count);
         arguments.append(positional);
         arguments.resize(count, omitted);
@@ -358,7 +361,8 @@ OleVariant DispatchObject::invoke(DispId id, InvokeKind kind, const QList<OleVar
         if (member->isMethod || !member->put)
             throw EOleSysError(DISP_E_MEMBERNOTFOUND);
         const OleVariant* value = nullptr;
-        const Arguments arguments = member->place(positional, named, &value);
+        LentList<OleVariant> room;
+        const Arguments& arguments = member->place(positional, named, &value, room.list());
         if (!value)
             throw EOleSysError(DISP_E_PARAMNOTOPTIONAL);
         member->put(*value, arguments);
@@ -366,7 +370,8 @@ OleVariant DispatchObject::invoke(DispId id, InvokeKind kind, const QList<OleVar
     }
     if (!(flags & (static_cast<int>(InvokeKind::Method) | static_cast<int>(InvokeKind::PropertyGet))))
         throw EOleSysError(DISP_E_MEMBERNOTFOUND);
-    const Arguments arguments = member->place(positional, named, nullptr);
+    LentList<OleVariant> room;
+    const Arguments& arguments = member->place(positional, named, nullptr, room.list());
     if (member->isMethod)
         return member->run(arguments);
     if (member->tryGet)
@@ -385,13 +390,14 @@ OleAnswer DispatchObject::tryInvoke(DispId id, InvokeKind kind, const QList<OleV
                        && (flags & (static_cast<int>(InvokeKind::Method) | static_cast<int>(InvokeKind::PropertyGet)));
     if (!member || !member->tryGet || !reads)
         return Dispatch::tryInvoke(id, kind, positional, named);
-    Arguments arguments;
+    LentList<OleVariant> room;
+    const Arguments* arguments = nullptr;
     try {
-        arguments = member->place(positional, named, nullptr);
+        arguments = &member->place(positional, named, nullptr, room.list());
     } catch (const EOleSysError& e) {
         return refusedWith(e);
     }
-    return member->tryGet(arguments);
+    return member->tryGet(*arguments);
 }
 
 } // namespace scribane::ole

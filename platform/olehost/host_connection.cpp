@@ -8,6 +8,7 @@
 #include "platform/winui/window_provider.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -88,11 +89,13 @@ struct HostConnection::Impl {
     std::vector<wire::Request> posted;
     std::vector<std::shared_ptr<RemoteDispatch>> postedHolds;
     std::uint32_t lastPromise = 0;
-    // Links of a series waiting to go together (under callLock), each a
-    // Chain request with the calls posted before it, and the objects they
-    // need kept alive until they went.
-    std::vector<wire::Request> links;
+    // A series waiting to go together (under callLock): its first link, a
+    // Chain request with the calls posted before it, carrying the links
+    // after it; and the objects they need kept alive until they went.
+    std::optional<wire::Request> series;
     std::vector<std::shared_ptr<RemoteDispatch>> linkHolds;
+    // The room of the last series' links, for the next one's.
+    std::vector<wire::Request> spareLinks;
     // The last link queued as its calls go (RemoteDispatch::queueAgain
     // repeats it): its object, whether its posted calls bind objects, and
     // its argument values, positional then named.
@@ -320,7 +323,7 @@ struct HostConnection::Impl {
         std::vector<std::shared_ptr<RemoteDispatch>> holds;
         if (request.kind != wire::RequestKind::Window) {
             // The links of a series go before anything else, together.
-            if (!links.empty())
+            if (series)
                 throw EOleSysError(QStringLiteral("A call went to the host while links of a series waited"), E_FAIL_);
             request.posted = std::move(posted);
             posted.clear();
@@ -512,7 +515,7 @@ struct HostConnection::Impl {
     // go (the host reads arguments before it runs the calls ahead of them).
     bool namesUnsentPromise(const QList<OleVariant>& positional, const QList<DispatchArgument>& named) const
     {
-        if (posted.empty() && links.empty())
+        if (posted.empty() && !series)
             return false;
         const auto unsent = [this](const OleVariant& value) {
             if (value.vt() != VT_DISPATCH)
@@ -528,7 +531,11 @@ struct HostConnection::Impl {
             };
             if (promises(posted))
                 return true;
-            for (const wire::Request& link : links)
+            if (!series)
+                return false;
+            if (promises(series->posted))
+                return true;
+            for (const wire::Request& link : series->links)
                 if (promises(link.posted))
                     return true;
             return false;
@@ -969,6 +976,7 @@ wire::Request RemoteDispatch::chainRequest(DispId member, InvokeKind kind, const
 ChainAnswers RemoteDispatch::answersOf(const wire::Reply& reply, const QString& postedMember)
 {
     ChainAnswers answers;
+    answers.followUps.reserve(static_cast<qsizetype>(reply.followUps.size()));
     if (reply.isError)
         answers.call.error = HostConnection::Impl::errorOf(reply.error, postedMember);
     else
@@ -1024,7 +1032,13 @@ void RemoteDispatch::queueLink(DispId member, InvokeKind kind, const QList<OleVa
     impl.lastLinkValues.assign(link.positional.begin(), link.positional.end());
     for (const wire::NamedValue& value : link.named)
         impl.lastLinkValues.push_back(value.value);
-    impl.links.push_back(std::move(link));
+    if (impl.series) {
+        impl.series->links.push_back(std::move(link));
+    } else {
+        impl.series = std::move(link);
+        impl.series->links = std::move(impl.spareLinks);
+        impl.spareLinks.clear();
+    }
 }
 
 bool RemoteDispatch::queueAgain(const QList<NamedArgument>& named)
@@ -1033,24 +1047,27 @@ bool RemoteDispatch::queueAgain(const QList<NamedArgument>& named)
     if (impl.gone)
         serverFault();
     std::lock_guard call(impl.callLock);
-    if (impl.links.empty() || !impl.posted.empty() || impl.lastLinkHandle != FHandle || impl.lastLinkBinds
+    if (!impl.series || !impl.posted.empty() || impl.lastLinkHandle != FHandle || impl.lastLinkBinds
         || impl.lastLinkPositional + named.size() != static_cast<qsizetype>(impl.lastLinkValues.size()))
         return false;
     for (const NamedArgument& argument : named)
         if (argument.value.vt() == VT_DISPATCH)
             return false;
-    wire::Request link;
+    // A line mostly changes a value or two of many: room for those alone.
+    QVarLengthArray<std::uint32_t, 16> places;
+    for (qsizetype i = 0; i < named.size(); ++i)
+        if (!wire::sameOnTheWire(impl.lastLinkValues[static_cast<std::size_t>(impl.lastLinkPositional + i)], named[i].value))
+            places.append(static_cast<std::uint32_t>(impl.lastLinkPositional + i));
+    std::vector<wire::ChangedValue> changed;
+    changed.reserve(static_cast<std::size_t>(places.size()));
+    for (const std::uint32_t place : places)
+        changed.push_back(wire::ChangedValue{place, named[static_cast<qsizetype>(place) - impl.lastLinkPositional].value});
+    wire::Request& link = impl.series->links.emplace_back();
     link.kind = wire::RequestKind::Chain;
     link.repeated = true;
-    link.changed.reserve(static_cast<std::size_t>(named.size()));
-    for (qsizetype i = 0; i < named.size(); ++i) {
-        OleVariant& last = impl.lastLinkValues[static_cast<std::size_t>(impl.lastLinkPositional + i)];
-        if (wire::sameOnTheWire(last, named[i].value))
-            continue;
-        last = named[i].value;
-        link.changed.push_back(wire::ChangedValue{static_cast<std::uint32_t>(impl.lastLinkPositional + i), last});
-    }
-    impl.links.push_back(std::move(link));
+    link.changed = std::move(changed);
+    for (const wire::ChangedValue& change : link.changed)
+        impl.lastLinkValues[change.index] = change.value;
     return true;
 }
 
@@ -1058,19 +1075,19 @@ QList<ChainAnswers> RemoteDispatch::sendLinks(SeriesRule rule)
 {
     HostConnection::Impl& impl = *FConnection->FImpl;
     std::lock_guard call(impl.callLock);
-    if (impl.links.empty())
+    if (!impl.series)
         return {};
-    std::vector<wire::Request> links = std::move(impl.links);
-    impl.links.clear();
+    wire::Request request = std::move(*impl.series);
+    impl.series.reset();
     const std::vector<std::shared_ptr<RemoteDispatch>> holds = std::move(impl.linkHolds);
     impl.linkHolds.clear();
-    wire::Request request = std::move(links.front());
-    request.links.assign(std::make_move_iterator(links.begin() + 1), std::make_move_iterator(links.end()));
     request.seriesRule = rule;
     const QString name = request.member;
     QString postedMember;
     const wire::Reply reply = impl.exchange(request, name, holds, &postedMember);
-    QList<ChainAnswers> answers{answersOf(reply, postedMember)};
+    QList<ChainAnswers> answers;
+    answers.reserve(static_cast<qsizetype>(reply.links.size()) + 1);
+    answers.append(answersOf(reply, postedMember));
     wire::SeriesLinks calls(request);
     for (std::size_t i = 0; i < reply.links.size(); ++i) {
         const wire::Reply& link = reply.links[i];
@@ -1078,6 +1095,8 @@ QList<ChainAnswers> RemoteDispatch::sendLinks(SeriesRule rule)
         const QString member = link.isError && link.failedCall < posted.size() ? posted[link.failedCall].member : QString();
         answers.append(answersOf(link, member));
     }
+    request.links.clear();
+    impl.spareLinks = std::move(request.links);
     return answers;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/olehost/host_channel.h"
 
+#include "platform/ole/lent_list.h"
 #include "platform/ole/ole_object.h"
 #include "platform/olehost/host_hooks.h"
 #include "platform/olehost/host_wire.h"
@@ -9,6 +10,7 @@
 #include "platform/rtl/stack_capture.h"
 #include "platform/winui/window_provider.h"
 
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -106,7 +108,7 @@ public:
             throw EHostWireError(QStringLiteral("Malformed host message: release of handle %1").arg(release.handle));
         found->second.sent -= release.count;
         if (found->second.sent == 0) {
-            FLast = nullptr;
+            FRecent = {};
             // A promised id is not the object's own id.
             const auto own = FIds.find(found->second.object.get());
             if (own != FIds.end() && own->second == found->first)
@@ -121,7 +123,7 @@ public:
     }
     void clear()
     {
-        FLast = nullptr;
+        FRecent = {};
         FIds.clear();
         FEntries.clear();
         FByClass.clear();
@@ -137,19 +139,21 @@ private:
         const void* memberClass = nullptr;
         std::vector<Resolved>* classResolved = nullptr;
     };
-    // Calls mostly go to the object of the call before: its entry is kept
+    // Calls mostly go to the few objects of the calls just before (a
+    // search's Find, its Replacement, the document): their entries are kept
     // at hand (entries stay where they are until released).
     // The entry of an id, or null.
     Entry* lookUp(std::uint32_t id)
     {
-        if (FLast && FLastId == id)
-            return FLast;
+        for (const Recent& recent : FRecent)
+            if (recent.entry && recent.id == id)
+                return recent.entry;
         const auto found = FEntries.find(id);
         if (found == FEntries.end())
             return nullptr;
-        FLastId = id;
-        FLast = &found->second;
-        return FLast;
+        FRecent[FNextRecent] = Recent{id, &found->second};
+        FNextRecent = (FNextRecent + 1) % FRecent.size();
+        return &found->second;
     }
     Entry& find(std::uint32_t id)
     {
@@ -177,8 +181,12 @@ private:
     std::unordered_map<const Dispatch*, std::uint32_t> FIds;
     std::unordered_map<const void*, std::vector<Resolved>> FByClass;
     std::uint32_t FNextId = 1;
-    Entry* FLast = nullptr;
-    std::uint32_t FLastId = 0;
+    struct Recent {
+        std::uint32_t id = 0;
+        Entry* entry = nullptr;
+    };
+    std::array<Recent, 4> FRecent{};
+    std::size_t FNextRecent = 0;
 };
 
 // How long the host took over each kind of request lately (from taking it to
@@ -356,20 +364,26 @@ DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target,
             known.push_back(std::move(entry));
         }
     }
-    arguments.reserve(request.named.size());
+    if (request.named.isEmpty())
+        return member;
+    // Made empty, then each value copied where it goes.
+    arguments.resize(request.named.size());
+    DispatchArgument* argument = arguments.data();
     qsizetype nextName = 1;
     for (const wire::NamedValue& named : request.named) {
         switch (named.kind) {
         case wire::NamedValue::Name:
-            arguments.append(DispatchArgument{ids->at(nextName++), named.value});
+            argument->id = ids->at(nextName++);
             break;
         case wire::NamedValue::Position:
-            arguments.append(DispatchArgument{named.position, named.value});
+            argument->id = named.position;
             break;
         case wire::NamedValue::PutValue:
-            arguments.append(DispatchArgument{DISPID_PROPERTYPUT, named.value});
+            argument->id = DISPID_PROPERTYPUT;
             break;
         }
+        argument->value = named.value;
+        ++argument;
     }
     return member;
 }
@@ -458,7 +472,7 @@ void HostServer::Impl::runLinks(HandleTable& table, const wire::Request& request
     reply.links.reserve(request.links.size());
     for (; next < request.links.size() && goesOn; ++next) {
         const wire::Request& link = links.next();
-        wire::Reply answer;
+        wire::Reply& answer = reply.links.emplace_back();
         std::size_t position = 0;
         try {
             runPosted(table, link.posted, position);
@@ -473,7 +487,6 @@ void HostServer::Impl::runLinks(HandleTable& table, const wire::Request& request
             answer.failedCall = static_cast<std::uint32_t>(position);
         }
         goesOn = wire::letsNextLinkRun(request.seriesRule, answer, link);
-        reply.links.push_back(std::move(answer));
     }
     bindNotRun(table, request, next);
 }
@@ -503,7 +516,8 @@ OleVariant HostServer::Impl::runCall(HandleTable& table, const wire::Request& re
     HookAction after = HookAction::None;
     std::vector<Resolved>* known = nullptr;
     const auto target = hookedTarget(table, request, after, known);
-    QList<DispatchArgument> arguments;
+    LentList<DispatchArgument> room;
+    QList<DispatchArgument>& arguments = room.list();
     const DispId member = resolve(request, *target, *known, arguments);
     OleVariant value = target->invoke(member, request.invokeKind, request.positional, arguments);
     actAfterCall(after);
@@ -515,7 +529,8 @@ OleAnswer HostServer::Impl::tryRunCall(HandleTable& table, const wire::Request& 
     HookAction after = HookAction::None;
     std::vector<Resolved>* known = nullptr;
     const auto target = hookedTarget(table, request, after, known);
-    QList<DispatchArgument> arguments;
+    LentList<DispatchArgument> room;
+    QList<DispatchArgument>& arguments = room.list();
     const DispId member = resolve(request, *target, *known, arguments);
     OleAnswer answer = target->tryInvoke(member, request.invokeKind, request.positional, arguments);
     actAfterCall(after);

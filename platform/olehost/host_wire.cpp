@@ -454,13 +454,13 @@ constexpr std::size_t MinCallSize = 4 + 1 + 1 + 4 + 4;
 // The smallest posted call: a call and its promise.
 constexpr std::size_t MinPostedCallSize = MinCallSize + 4;
 
-void writeOutcome(Writer& out, const Outcome& outcome, const HandleOf& handleOf)
+void writeOutcome(Writer& out, bool isError, const OleVariant& value, const ErrorInfo& error, const HandleOf& handleOf)
 {
-    out.u8(outcome.isError ? 1 : 0);
-    if (outcome.isError)
-        writeError(out, outcome.error);
+    out.u8(isError ? 1 : 0);
+    if (isError)
+        writeError(out, error);
     else
-        out.value(outcome.value, handleOf);
+        out.value(value, handleOf);
 }
 
 Outcome readOutcome(Reader& in, const ObjectOf& objectOf)
@@ -538,6 +538,9 @@ constexpr std::size_t MinFollowUpSize = MinCallSize + 1 + 1;
 constexpr std::size_t MinWholeLinkSize = 4 + MinCallSize + 1 + 4;
 // The smallest repeated link: no values changed.
 constexpr std::size_t MinRepeatedLinkSize = 4;
+// The most links room is made for at once (a series' usual length at most):
+// a few bytes of a hostile message claim no more.
+constexpr std::uint32_t MaxLinksReserved = 1024;
 // A link travels whole, or as the link before it with some argument values
 // changed (a series' links mostly differ in a few values).
 enum LinkForm : std::uint8_t { WholeLink = 1, RepeatedLink = 2 };
@@ -662,11 +665,11 @@ void readChain(Reader& in, Request& request, const ObjectOf& objectOf)
 // A chain's reply without its links.
 void writeChainReply(Writer& out, const Reply& reply, const HandleOf& handleOf)
 {
-    writeOutcome(out, Outcome{reply.isError, reply.value, reply.error}, handleOf);
+    writeOutcome(out, reply.isError, reply.value, reply.error, handleOf);
     out.u32(reply.failedCall);
     out.count(static_cast<qsizetype>(reply.followUps.size()));
     for (const Outcome& outcome : reply.followUps)
-        writeOutcome(out, outcome, handleOf);
+        writeOutcome(out, outcome.isError, outcome.value, outcome.error, handleOf);
 }
 
 // An outcome is at least its flag and a value's type.
@@ -878,28 +881,28 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf, QStri
         // A repeated link is a few bytes that stand for a whole one.
         if (links > MaxLinks)
             malformed("too many links");
-        request.links.reserve(std::min<std::uint32_t>(links, 64));
+        request.links.reserve(std::min<std::uint32_t>(links, MaxLinksReserved));
         // What a repeated link repeats: the last whole link (or the chain),
         // by its place, as the links move when their vector grows.
         std::optional<std::size_t> lastWhole;
         for (std::uint32_t i = 0; i < links; ++i) {
-            const Request* whole = lastWhole ? &request.links[*lastWhole] : &request;
-            Request link;
-            link.kind = RequestKind::Chain;
             const std::uint8_t form = in.u8();
+            // Each link is read where it stays (a request that fails to be
+            // read is dropped whole).
+            Request& link = request.links.emplace_back();
+            link.kind = RequestKind::Chain;
+            const Request& whole = lastWhole ? request.links[*lastWhole] : request;
             if (form == WholeLink) {
                 readPosted(in, link.posted, objectOf);
                 readChain(in, link, objectOf);
+                lastWhole = request.links.size() - 1;
             } else if (form == RepeatedLink) {
-                if (std::any_of(whole->posted.begin(), whole->posted.end(), [](const Request& call) { return call.promise != 0; }))
+                if (std::any_of(whole.posted.begin(), whole.posted.end(), [](const Request& call) { return call.promise != 0; }))
                     malformed("a promise repeated");
-                readRepeatedLink(in, static_cast<std::uint32_t>(whole->positional.size() + whole->named.size()), link, objectOf);
+                readRepeatedLink(in, static_cast<std::uint32_t>(whole.positional.size() + whole.named.size()), link, objectOf);
             } else {
                 malformed("unknown link form");
             }
-            request.links.push_back(std::move(link));
-            if (!request.links.back().repeated)
-                lastWhole = request.links.size() - 1;
         }
         break;
     }
@@ -956,11 +959,8 @@ Reply decodeReply(const QByteArray& message, const ObjectOf& objectOf)
         // A link's reply is at least its outcome, position and count.
         const std::uint32_t links = in.count(MinOutcomeSize + 4 + 4);
         reply.links.reserve(links);
-        for (std::uint32_t i = 0; i < links; ++i) {
-            Reply link;
-            readChainReply(in, link, objectOf);
-            reply.links.push_back(std::move(link));
-        }
+        for (std::uint32_t i = 0; i < links; ++i)
+            readChainReply(in, reply.links.emplace_back(), objectOf);
     } else
         malformed("unknown reply");
     in.end();

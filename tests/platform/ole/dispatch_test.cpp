@@ -365,3 +365,47 @@ TEST(DispatchObject, ANameChangedInPlaceResolvesToItsNewMember)
     EXPECT_EQ(OleObject(object).get(name).toInt(), 3);
     EXPECT_EQ(OleObject(object).get(QStringLiteral("GAMMA")).toInt(), 3);
 }
+
+namespace {
+
+// Keeps the arguments of each Keep call; a call whose A is "inside" makes
+// another Keep call while it runs and keeps its own arguments as read after it.
+class Keeper : public DispatchObject {
+public:
+    QList<Arguments> kept;
+
+    Keeper()
+    {
+        addMethod(QStringLiteral("Keep"), {QStringLiteral("A"), QStringLiteral("B")}, [this](const Arguments& args) {
+            if (args[0] == OleVariant(QStringLiteral("inside")))
+                OleObject(weak_from_this().lock()).call(QStringLiteral("Keep"), {}, {{QStringLiteral("B"), QStringLiteral("inner")}});
+            kept.append(args);
+            return OleVariant();
+        });
+    }
+};
+
+} // namespace
+
+// The list a member's arguments are placed in is its own while it runs and
+// stays as it was when the member keeps it: calls after it, and calls made
+// while it runs, place theirs elsewhere.
+TEST(DispatchObject, ArgumentsAMemberKeepsOrReadsLaterStayItsOwn)
+{
+    const auto keeper = std::make_shared<Keeper>();
+    const OleObject object(keeper);
+    object.call(QStringLiteral("Keep"), {}, {{QStringLiteral("B"), 1}});
+    object.call(QStringLiteral("Keep"), {}, {{QStringLiteral("A"), 2}, {QStringLiteral("B"), 3}});
+    object.call(QStringLiteral("Keep"), {}, {{QStringLiteral("A"), QStringLiteral("inside")}, {QStringLiteral("B"), 4}});
+    object.call(QStringLiteral("Keep"), {5}, {{QStringLiteral("B"), 6}});
+    const QList<QList<OleVariant>> expected = {
+        {OleVariant::missing(), 1},
+        {2, 3},
+        {OleVariant::missing(), QStringLiteral("inner")},
+        {QStringLiteral("inside"), 4},
+        {5, 6},
+    };
+    ASSERT_EQ(keeper->kept.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(keeper->kept[i], expected[i]) << i;
+}

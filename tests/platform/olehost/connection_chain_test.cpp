@@ -8,7 +8,9 @@
 #include "platform/olehost/remote_dispatch.h"
 #include "tests/support/qt_printers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <tuple>
 
 using namespace scribane;
@@ -31,7 +33,9 @@ using FindText = std::shared_ptr<QString>;
 
 class ScriptedObject : public DispatchObject {
 public:
-    ScriptedObject(QString name, CallLog log, const QStringList& members, FindText text = std::make_shared<QString>())
+    // Execute takes `executeParameters`, FindText first.
+    ScriptedObject(QString name, CallLog log, const QStringList& members, FindText text = std::make_shared<QString>(),
+                   const QStringList& executeParameters = {QStringLiteral("FindText"), QStringLiteral("Replace")})
         : FName(std::move(name)), FLog(std::move(log)), FText(std::move(text))
     {
         for (const QString& member : members) {
@@ -43,7 +47,7 @@ public:
                 return answer(member);
             };
             if (member == QLatin1String("Execute"))
-                addMethod(member, {QStringLiteral("FindText"), QStringLiteral("Replace")}, run);
+                addMethod(member, executeParameters, run);
             else
                 addProperty(member, run);
         }
@@ -459,6 +463,98 @@ TEST_F(ChainedCallsTest, ALinkAddedAgainMakesTheCallsOfTheOneBeforeWithItsValues
         EXPECT_EQ(std::get<1>(together), std::get<1>(oneByOne)) << stopAtC;
         EXPECT_EQ(std::get<2>(together), std::get<2>(oneByOne)) << stopAtC;
         EXPECT_EQ(std::get<1>(together).size(), stopAtC ? 4 : lines.size()) << stopAtC;
+    }
+}
+
+// Lines added again change any of their call's values, a few, all or none,
+// at any place (a real's sign alone included): over series of every length,
+// each on the connection after the one before, the host makes the calls
+// the lines made one by one make, with the same values, and stops at the
+// first line whose answers differ from those expected.
+TEST_F(ChainedCallsTest, LinesAddedAgainWithAnyValuesChangedMakeTheCallsOfLinesMadeOneByOne)
+{
+    const QStringList parameters = {QStringLiteral("FindText"), QStringLiteral("MatchCase"), QStringLiteral("Replace"),
+                                    QStringLiteral("ReplaceWith"), QStringLiteral("Forward")};
+    const QList<QList<OleVariant>> choices = {
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")},
+        {true, false, OleVariant::missing()},
+        {1, 2, QStringLiteral("2")},
+        {QStringLiteral("x"), QStringLiteral(""), QStringLiteral("y z")},
+        {0.0, -0.0, 1.5},
+    };
+    const auto wideFind = std::make_shared<ScriptedObject>(
+        QStringLiteral("find"), log, QStringList{QStringLiteral("Execute"), QStringLiteral("Found")}, text, parameters);
+    document->script = {{QStringLiteral("Saved"), Answer::True}};
+    ServedPair widePair{std::make_shared<HostServer>(std::make_shared<ChainRoot>(wideFind, document))};
+    const std::shared_ptr<HostConnection> wideConnection = widePair.open();
+    const OleObject wideRoot = wideConnection->root();
+    const OleObject remoteWideFind = wideRoot.getObject(QStringLiteral("Find"));
+    const OleObject remoteWideDocument = wideRoot.getObject(QStringLiteral("Document"));
+
+    std::mt19937 random(20240611);
+    const auto pick = [&](qsizetype count) { return static_cast<qsizetype>(random() % static_cast<std::uint32_t>(count)); };
+    for (int round = 0; round < 60; ++round) {
+        // Each line: the one before with 0 to all values chosen again.
+        QList<QList<OleVariant>> lines;
+        const qsizetype length = 1 + pick(round < 50 ? 12 : 80);
+        for (qsizetype i = 0; i < length; ++i) {
+            QList<OleVariant> values;
+            if (lines.isEmpty()) {
+                for (const QList<OleVariant>& pool : choices)
+                    values.append(pool[pick(pool.size())]);
+            } else {
+                values = lines.last();
+                for (qsizetype change = pick(parameters.size() + 1); change > 0; --change) {
+                    const qsizetype place = pick(parameters.size());
+                    values[place] = choices[place][pick(choices[place].size())];
+                }
+            }
+            lines.append(values);
+        }
+        // A line searching "c" finds it in a series out of three: the series stops there.
+        const bool stopAtC = round % 3 == 0;
+        wideFind->byText = stopAtC ? QHash<QString, Answer>{{QStringLiteral("c.Found"), Answer::True}} : QHash<QString, Answer>{};
+        const auto named = [&](const QList<OleVariant>& values) {
+            QList<NamedArgument> arguments;
+            for (qsizetype k = 0; k < parameters.size(); ++k)
+                arguments.append({parameters[k], values[k]});
+            return arguments;
+        };
+        const auto run = [&](const OleObject& findObject, const OleObject& documentObject, bool again) {
+            log->clear();
+            wideFind->executed.clear();
+            ChainSeries series;
+            bool first = true;
+            for (const QList<OleVariant>& values : lines) {
+                if (series.stopped())
+                    break;
+                if (!first && again) {
+                    EXPECT_TRUE(series.addAgain(findObject, QStringLiteral("Execute"), named(values)));
+                } else {
+                    documentObject.post(QStringLiteral("Saved"));
+                    findObject.post(QStringLiteral("Found"));
+                    series.add(findObject, QStringLiteral("Execute"), {}, named(values),
+                               foundThenSaved(findObject, documentObject), ChainAfterCallError::GoOn, {false, true});
+                }
+                first = false;
+            }
+            QStringList answers;
+            for (const ChainAnswers& link : series.finish())
+                answers.append(readAll(link).join(u','));
+            return std::make_tuple(*log, wideFind->executed, answers);
+        };
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << length << " lines");
+        const auto oneByOne = run(OleObject(wideFind), OleObject(document), false);
+        const std::uint64_t trips = wideConnection->roundTrips();
+        const auto together = run(remoteWideFind, remoteWideDocument, true);
+        EXPECT_EQ(wideConnection->roundTrips(), trips + 1);
+        EXPECT_EQ(std::get<0>(together), std::get<0>(oneByOne));
+        EXPECT_EQ(std::get<1>(together), std::get<1>(oneByOne));
+        EXPECT_EQ(std::get<2>(together), std::get<2>(oneByOne));
+        const auto firstC = std::find_if(lines.begin(), lines.end(),
+                                         [](const QList<OleVariant>& values) { return values[0].toString() == QLatin1String("c"); });
+        const qsizetype made = stopAtC && firstC != lines.end() ? firstC - lines.begin() + 1 : lines.size();
+        EXPECT_EQ(std::get<1>(together).size(), made);
     }
 }
 

@@ -42,6 +42,28 @@ void askForRoot(int fd)
     ASSERT_EQ(root.value.vt(), VT_DISPATCH);
 }
 
+// A series of two Echo chains on the root whose second link repeats the
+// first with its value changed, the place of that value written as `place`
+// (the call has one value: 0 is the only place there is).
+QByteArray echoSeries(std::uint32_t place)
+{
+    wire::Request series;
+    series.kind = wire::RequestKind::Chain;
+    series.handle = 1;
+    series.names = {QStringLiteral("Echo")};
+    series.member = QStringLiteral("Echo");
+    series.positional = {OleVariant(false)};
+    wire::Request again;
+    again.kind = wire::RequestKind::Chain;
+    again.repeated = true;
+    again.changed = {wire::ChangedValue{0, OleVariant(true)}};
+    series.links = {again};
+    QByteArray message = wire::encodeRequest(series, [](const std::shared_ptr<Dispatch>&) { return 0u; });
+    // The message ends with the place and the value (its type and a byte).
+    qToLittleEndian(place, message.data() + message.size() - 7);
+    return frame(message);
+}
+
 wire::Reply readReply(int fd)
 {
     return wire::decodeReply(wire::readMessage(fd).value(), [](std::uint32_t) { return std::make_shared<ChildObject>(QString()); });
@@ -61,6 +83,8 @@ TEST(HostServerInput, ARequestTheHostCannotReadFailsAloneAndSaysWhy)
         {"call on a handle never sent", echoOn(2), "unknown handle 2"},
         {"release of a handle never sent", echoOn(1, {{5, 1}}), "release of handle 5"},
         {"more releases than sends", echoOn(1, {{1, 2}}), "release of handle 1"},
+        // Not even the series' first chain runs.
+        {"a repeated link changing a value its call lacks", echoSeries(1), "changed value"},
     };
     const auto fixture = std::make_shared<FixtureObject>();
     const auto server = std::make_shared<HostServer>(fixture);
@@ -83,6 +107,13 @@ TEST(HostServerInput, ARequestTheHostCannotReadFailsAloneAndSaysWhy)
         ++echoes;
     }
     EXPECT_EQ(fixture->calls.load(), echoes);
+    // The same series with its value where the call has it runs both chains.
+    writeRaw(fd, echoSeries(0));
+    const wire::Reply series = readReply(fd);
+    EXPECT_FALSE(series.isError);
+    ASSERT_EQ(series.links.size(), 1u);
+    EXPECT_EQ(series.links[0].value, OleVariant(true));
+    EXPECT_EQ(fixture->calls.load(), echoes + 2);
     EXPECT_EQ(server->connectionCount(), 1);
 }
 
