@@ -8,6 +8,7 @@
 //
 // Runs in the job thread; one engine per job.
 
+#include "engine/replace/story_screen.h"
 #include "platform/ole/ole_object.h"
 
 #include <QElapsedTimer>
@@ -64,14 +65,20 @@ public:
     // range's text may have changed by other means).
     void forget();
     // How many lines the next TReplaceEngine::doReplaceSeries takes at most:
-    // it doubles while whole series find nothing, up to LongestSeries, and
-    // starts short again after one that stopped early (a line found,
-    // changed or raised): the lines sent past a find go for nothing, and a
-    // series kept long after one costs more than the round trips it saves.
+    // it doubles while whole series ran, up to LongestSeries, and starts
+    // short again after one that stopped early (a line found, changed or
+    // raised before its last): the lines sent past a find go for nothing,
+    // and a series kept long after one costs more than the round trips it
+    // saves. With a screen of the story the first series may be the
+    // longest, and a series whose last line found ran whole when the screen
+    // said that line may find: the series end there (endsSeriesAfter).
     // A series is one call to the host, under one call's ceiling, and a stop
     // is asked for between series: one that took longer than SlowSeriesMs
     // has the next one half as long.
     qsizetype seriesLength() const { return FSeriesLength; }
+    // Whether a series ends after `line`: the story's screen (read by
+    // TReplaceEngine::screenStory) says it may find. Never without one.
+    bool endsSeriesAfter(const TSearchLine& line) const;
 
 private:
     friend class TReplaceEngine;
@@ -86,6 +93,10 @@ private:
     bool takeSaved(IReplaceJob& job);
 
     ole::OleObject FRange;
+    // The story's screen, asked for once (screenStory) when its lines go to
+    // Word together; none when its text could not be read.
+    std::optional<TStoryScreen> FScreen;
+    bool FScreenAsked = false;
     ole::OleObject FCopy;
     ole::OleObject FFind;
     ole::OleObject FReplacement;
@@ -123,6 +134,15 @@ public:
     // count of lines searched (from the first); the caller goes on after
     // them. Anywhere else, the first line alone.
     qsizetype doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines);
+    // Before the first series of a story whose lines go to Word together
+    // (`linesAhead` lines at most may still go as series): reads the story
+    // range's Text once, for the screen that ends each series after the
+    // line that may find (TRangeSearch::endsSeriesAfter). The text goes with
+    // the Saved get the first series would make; where Saved is known, it
+    // is read alone, only for more lines than a first series would take
+    // without a screen. A text Word does not give leaves the story without
+    // a screen; an error of Saved is raised as by the series.
+    void screenStory(TRangeSearch& search, qsizetype linesAhead);
     // Moves the next chunk of a long replacement from `remainder` into the
     // line's replacement, with the continuation marker when more follows.
     static void reduce(QString& remainder, TSearchLine& line);
@@ -184,6 +204,12 @@ public:
 private:
     // Hides the not-responding dialog when it shows and counts a search.
     void noteSearch();
+    // Whether the lines of `search` go to Word together as series (Word in
+    // a host process, not Word 10).
+    bool seriesTravelTogether(const TRangeSearch& search) const;
+    // The replacement sent to Word for `line` as its last search made it
+    // (the line's own when it made none).
+    QString sentReplacement(const TSearchLine& line) const;
 
     // reduce with the marker chosen for the range, of the rest of
     // `replacement` from `at` (moved past the chunk taken), so the rest is

@@ -128,6 +128,11 @@ void TRangeSearch::forget()
     FReplacement = OleObject();
 }
 
+bool TRangeSearch::endsSeriesAfter(const TSearchLine& line) const
+{
+    return FScreen && FScreen->mayFind(line);
+}
+
 void TReplaceEngine::doReplace(TRangeSearch& search, TSearchLine& line)
 {
     if (line.Replace_Box().size() <= MaxSinglePassReplacement) {
@@ -409,20 +414,73 @@ bool TReplaceEngine::searchesInOneCall(const TSearchLine& line) const
            && line.replaceBoxRef().size() <= MaxSinglePassReplacement;
 }
 
+bool TReplaceEngine::seriesTravelTogether(const TRangeSearch& search) const
+{
+    // Word 10 reads Saved again before every line: its lines go one by one.
+    const double version = FJob.wordVersion();
+    if (version >= 10 && version < 11)
+        return false;
+    return ole::ChainSeries::travelsTogether(search.range(),
+                                             {{FJob.activeDocument(), QStringLiteral("Saved"), ole::FollowUpGet::Always}});
+}
+
+QString TReplaceEngine::sentReplacement(const TSearchLine& line) const
+{
+    if (const auto made = FExecuteArguments.constFind(&line); made != FExecuteArguments.cend())
+        for (const ole::NamedArgument& argument : made->arguments)
+            if (argument.name == QLatin1String("ReplaceWith"))
+                return argument.value.toString();
+    return line.Replace_Box();
+}
+
+void TReplaceEngine::screenStory(TRangeSearch& search, qsizetype linesAhead)
+{
+    if (search.FScreenAsked || linesAhead < 2 || !seriesTravelTogether(search))
+        return;
+    search.FScreenAsked = true;
+    const ole::FollowUpGet textGet{search.range(), QStringLiteral("Text"), ole::FollowUpGet::Always};
+    std::optional<ole::ChainAnswers::Answer> text;
+    if (const std::optional<bool> known = search.FSaved->take()) {
+        search.FSaved->keep(known);
+        // Read alone it costs a round trip: only where the lines would take
+        // more than one series without the screen.
+        if (linesAhead <= TRangeSearch::FirstSeries)
+            return;
+        const ole::ChainAnswers answers = textGet.object.getThenGet(textGet.name, {});
+        text = answers.call;
+    } else {
+        // The Saved get that the first series makes, with the text after it:
+        // its error is the series' own.
+        const ole::ChainAnswers answers = FJob.activeDocument().getThenGet(QStringLiteral("Saved"), {textGet});
+        search.FSaved->keep(answers.value().toBool());
+        if (answers.followUpsRun() > 0)
+            text = answers.followUps.first();
+    }
+    if (!text || text->error || text->value.vt() == ole::VT_DISPATCH)
+        return;
+    try {
+        search.FScreen.emplace(text->value.toString());
+    } catch (const Exception&) {
+        return;
+    }
+    search.FSeriesLength = TRangeSearch::LongestSeries;
+}
+
 qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines)
 {
     const double version = FJob.wordVersion();
     const OleObject document = FJob.activeDocument();
-    // Word 10 reads Saved again before every line: its lines go one by one.
-    const bool word10 = version >= 10 && version < 11;
-    const bool oneByOne = lines.size() < 2 || word10
-        || !ole::ChainSeries::travelsTogether(search.range(), {{document, QStringLiteral("Saved"), ole::FollowUpGet::Always}});
+    const bool oneByOne = lines.size() < 2 || !seriesTravelTogether(search);
     if (oneByOne) {
         // Where lines never go together, the caller need not gather them.
         if (lines.size() >= 2)
             search.FSeriesLength = 1;
-        FJob.rowsFromLine(lines.first());
-        doReplace(search, *lines.first());
+        TSearchLine& line = *lines.first();
+        FJob.rowsFromLine(&line);
+        const int changesBefore = line.ChangesCount();
+        doReplace(search, line);
+        if (search.FScreen && line.ChangesCount() != changesBefore)
+            search.FScreen->add(sentReplacement(line));
         return 1;
     }
     const bool saved = search.takeSaved(FJob);
@@ -467,14 +525,19 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
         // A line that found, changed or raised has the next one fetch anew.
         auto forgetLine = qScopeGuard([&search] { search.forget(); });
         std::optional<bool> savedAfter;
+        const int changesBefore = lines[i]->ChangesCount();
         if (!readOneCall(answers[i], *lines[i], saved, true, savedAfter)) {
             forgetLine.dismiss();
             search.FSaved->keep(savedAfter);
         }
+        // What a line put in may be found by the lines after it.
+        if (search.FScreen && lines[i]->ChangesCount() != changesBefore)
+            search.FScreen->add(sentReplacement(*lines[i]));
     }
-    // Lines that all found nothing let the next series be longer, unless
-    // Word took long over them.
-    const bool allRan = answers.size() == lines.size() && search.FFind;
+    // A series that ran all its lines lets the next one be longer, unless
+    // Word took long over them: its lines all found nothing, or its last
+    // found as the screen said it may.
+    const bool allRan = answers.size() == lines.size() && (search.FFind || search.endsSeriesAfter(*lines.last()));
     if (!allRan)
         search.FSeriesLength = TRangeSearch::FirstSeries;
     else if (took.elapsed() > TRangeSearch::SlowSeriesMs)

@@ -166,6 +166,38 @@ void PrintTo(const Outcome& o, std::ostream* out)
          << o.raised.toStdString() << "; changes " << o.changes << "; text " << o.text.toStdString();
 }
 
+// Whether a recorded call is a Text get (by name, or with its values).
+bool isTextGet(const QString& call)
+{
+    return call == QLatin1String("Text") || call == QLatin1String("Text()");
+}
+
+// The calls Word saw through the host without the Text gets of the story
+// screens, which the lines searched in this process do not make: each
+// reads the story's text once before its lines go to the host as series,
+// a read that changes neither the document nor its Saved flag. Every other
+// call is kept, so the rest must match `inProcess` as it stands. `left`
+// receives how many were left out.
+QStringList withoutScreenReads(const QStringList& host, const QStringList& inProcess, qsizetype* left = nullptr)
+{
+    QStringList kept;
+    qsizetype next = 0;
+    qsizetype out = 0;
+    for (const QString& call : host) {
+        if (next < inProcess.size() && call == inProcess[next]) {
+            kept.append(call);
+            ++next;
+        } else if (isTextGet(call)) {
+            ++out;
+        } else {
+            kept.append(call);
+        }
+    }
+    if (left)
+        *left = out;
+    return kept;
+}
+
 class ReplaceEngineHost : public JobTest {
 protected:
     struct Case {
@@ -359,8 +391,12 @@ TEST_F(GlossaryHost, WordSeesTheSameCallsAsLineByLineInThisProcess)
     }
     for (const Case& c : cases) {
         const Outcome inProcess = run(c, false);
-        const Outcome inHost = run(c, true);
+        Outcome inHost = run(c, true);
+        // Five lines go as series but in Word 10: their story's text is read once.
+        qsizetype screenReads = 0;
+        inHost.calls = withoutScreenReads(inHost.calls, inProcess.calls, &screenReads);
         EXPECT_EQ(inHost, inProcess) << c.name.toStdString();
+        EXPECT_LE(screenReads, c.version == 10 ? 0 : 1) << c.name.toStdString();
         EXPECT_FALSE(inProcess.calls.isEmpty()) << c.name.toStdString();
     }
 }
@@ -519,8 +555,9 @@ TEST_F(HeaderFooterHost, EveryLineDoesWhatItDoesLineByLine)
             EXPECT_EQ(together->errors.size(), lineByLine.errors.size()) << c.name;
             EXPECT_EQ(together->calls.count(execute), lineByLine.calls.count(execute)) << c.name;
         }
-        // Word in this process or in a host sees the same calls.
-        EXPECT_EQ(inHost.calls, inProcess.calls) << c.name;
+        // Word in this process or in a host sees the same calls, but for
+        // the host's reads of each story's text.
+        EXPECT_EQ(withoutScreenReads(inHost.calls, inProcess.calls), inProcess.calls) << c.name;
         EXPECT_EQ(inHost.errors, inProcess.errors) << c.name;
     }
     // Each line searched once in each story of its own.
@@ -541,7 +578,11 @@ TEST_F(HeaderFooterHost, AnAddedLineCostsItsOwnCallsOnly)
     // Per added line and story: its formatting cleared, its Execute and what
     // tells whether it found.
     ASSERT_GT(all.stories, 0);
-    const double callsPerLineAndStory = double(all.calls.size() - one.calls.size()) / 40.0 / double(all.stories);
+    // And per story one read of its text, before its lines go as series.
+    const auto textGets = [](const Outcome& o) { return o.calls.count(QStringLiteral("Text")); };
+    EXPECT_LE(textGets(all) - textGets(one), all.stories);
+    const double callsPerLineAndStory =
+        double((all.calls.size() - textGets(all)) - (one.calls.size() - textGets(one))) / 40.0 / double(all.stories);
     EXPECT_LE(callsPerLineAndStory, 7.0);
     // The lines of a story share round trips: a few series per story, where
     // a walk for every line took dozens per line.
@@ -867,7 +908,14 @@ TEST_F(GlossaryDocuments, SeriesMakeTheCallsAndResultsOfLinesSearchedOneByOne)
             const std::string label = name + ", Word " + std::to_string(version);
             const Outcome oneByOne = run(glossary, version, false);
             const Outcome inHost = run(glossary, version, true);
-            EXPECT_EQ(inHost.calls, oneByOne.calls) << label;
+            // Through the host each story's text is read once before its
+            // lines go as series (not in Word 10, whose lines go one by one).
+            qsizetype screenReads = 0;
+            EXPECT_EQ(withoutScreenReads(inHost.calls, oneByOne.calls, &screenReads), oneByOne.calls) << label;
+            if (version == 10)
+                EXPECT_EQ(screenReads, 0) << label;
+            else
+                EXPECT_GT(screenReads, 0) << label;
             EXPECT_EQ(inHost.errors, oneByOne.errors) << label;
             EXPECT_EQ(inHost.changes, oneByOne.changes) << label;
             EXPECT_EQ(inHost.globalChanges, oneByOne.globalChanges) << label;

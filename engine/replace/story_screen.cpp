@@ -1,0 +1,146 @@
+#include "engine/replace/story_screen.h"
+
+#include "jobmodel/search_line.h"
+#include "jobmodel/search_type.h"
+
+#include <algorithm>
+
+namespace scribane {
+
+namespace {
+
+// Characters Word may pass over inside a word (optional hyphens, zero-width
+// spaces and joiners): left out of the story's grams, so a search finds its
+// grams across them.
+bool passedOver(char16_t c)
+{
+    return c == 0x00AD || c == 0x001F || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
+}
+
+// Full-width forms of the ASCII characters and the ideographic space as
+// their narrow forms: an East Asian search matches either.
+char16_t narrow(char16_t c)
+{
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return static_cast<char16_t>(c - 0xFEE0);
+    return c == 0x3000 ? u' ' : c;
+}
+
+// A search character Word may match with other characters than this
+// screen's folding does: control characters, the characters passed over,
+// quotes (straight and curly match each other), the no-break space, the
+// dotted and dotless i, Hebrew and Arabic (kashida, points and alef forms
+// the search may ignore), halves of surrogate pairs. Grams holding one are
+// not looked up.
+bool unsure(char16_t c)
+{
+    return c < 0x20 || c == 0x7F || passedOver(c) || c == u'"' || c == u'\'' || (c >= 0x2018 && c <= 0x201F)
+           || c == 0x00A0 || c == 0x0130 || c == 0x0131 || (c >= 0x0590 && c <= 0x08FF)
+           || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0xD800 && c <= 0xDFFF);
+}
+
+char16_t folded(char16_t c)
+{
+    return QChar::toCaseFolded(c);
+}
+
+quint64 gramKey(const char16_t* units, qsizetype length)
+{
+    quint64 key = quint64(length) << 48;
+    for (qsizetype k = 0; k < length; ++k)
+        key |= quint64(units[k]) << (16 * (length - 1 - k));
+    return key;
+}
+
+// `text` as the grams are taken: the characters passed over left out, the
+// full-width ones narrow.
+QString gramText(const QString& text)
+{
+    QString units;
+    units.reserve(text.size());
+    for (const QChar c : text)
+        if (!passedOver(c.unicode()))
+            units.append(QChar(narrow(c.unicode())));
+    return units;
+}
+
+QString foldedText(QString units)
+{
+    for (QChar& c : units)
+        c = QChar(folded(c.unicode()));
+    return units;
+}
+
+} // namespace
+
+TStoryScreen::TStoryScreen(const QString& text)
+{
+    const QString units = gramText(text);
+    addGrams(units, FExact);
+    addGrams(foldedText(units), FFolded);
+}
+
+void TStoryScreen::addGrams(const QString& units, QSet<quint64>& grams)
+{
+    const auto* u = reinterpret_cast<const char16_t*>(units.constData());
+    const qsizetype n = units.size();
+    grams.reserve(grams.size() + std::min<qsizetype>(3 * n, 1 << 16));
+    for (qsizetype i = 0; i < n; ++i)
+        for (qsizetype length = 1; length <= 3 && i + length <= n; ++length)
+            grams.insert(gramKey(u + i, length));
+}
+
+void TStoryScreen::add(const QString& text)
+{
+    // Word gives a replacement the case of the text it replaces: as written,
+    // in capitals, or with a capital first.
+    const QString units = gramText(text);
+    QString capitalFirst = units;
+    if (!capitalFirst.isEmpty())
+        capitalFirst[0] = capitalFirst[0].toUpper();
+    for (const QString& written : {units, units.toUpper(), capitalFirst})
+        addGrams(written, FExact);
+    addGrams(foldedText(units), FFolded);
+}
+
+bool TStoryScreen::mayFind(const TSearchLine& line) const
+{
+    // The calls of a line with its own highlight or formatting, or checked
+    // against a longer line, are not one plain search.
+    const bool plain = line.SearchType() == styNormal && line.Highlight() == 0 && !line.HasFormatChanges()
+                       && !line.fullLineCheck();
+    return !plain || mayFind(line.searchBoxRef(), line.Match_Case());
+}
+
+bool TStoryScreen::mayFind(const QString& findText, bool matchCase) const
+{
+    if (findText.isEmpty() || findText.contains(u'^'))
+        return true;
+    const QSet<quint64>& grams = matchCase ? FExact : FFolded;
+    // The runs of sure characters: each of their grams of three (the whole
+    // run when shorter) must be in the story.
+    QString run;
+    const auto runFound = [&] {
+        const auto* u = reinterpret_cast<const char16_t*>(run.constData());
+        const qsizetype n = run.size();
+        if (n > 0 && n < 3)
+            return grams.contains(gramKey(u, n));
+        for (qsizetype i = 0; i + 3 <= n; ++i)
+            if (!grams.contains(gramKey(u + i, 3)))
+                return false;
+        return true;
+    };
+    for (const QChar c : findText) {
+        const char16_t unit = narrow(c.unicode());
+        if (unsure(unit) || passedOver(c.unicode())) {
+            if (!runFound())
+                return false;
+            run.clear();
+            continue;
+        }
+        run.append(QChar(matchCase ? unit : folded(unit)));
+    }
+    return runFound();
+}
+
+} // namespace scribane
