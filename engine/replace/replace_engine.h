@@ -143,6 +143,9 @@ public:
     // without a screen. A text Word does not give leaves the story without
     // a screen; an error of Saved is raised as by the series.
     void screenStory(TRangeSearch& search, qsizetype linesAhead);
+    // Whether stories get a screen (on); off, their series are gathered
+    // as without one, to set the two against each other.
+    void setScreenStories(bool on) { FScreenStories = on; }
     // Moves the next chunk of a long replacement from `remainder` into the
     // line's replacement, with the continuation marker when more follows.
     static void reduce(QString& remainder, TSearchLine& line);
@@ -275,6 +278,7 @@ private:
     void showChangesMade(const QString& text);
 
     IReplaceJob& FJob;
+    bool FScreenStories = true;
     // The caption batch: whether one lives, the caption it holds back and
     // when one was last shown.
     bool FBatchingCaption = false;

@@ -435,7 +435,7 @@ QString TReplaceEngine::sentReplacement(const TSearchLine& line) const
 
 void TReplaceEngine::screenStory(TRangeSearch& search, qsizetype linesAhead)
 {
-    if (search.FScreenAsked || linesAhead < 2 || !seriesTravelTogether(search))
+    if (!FScreenStories || search.FScreenAsked || linesAhead < 2 || !seriesTravelTogether(search))
         return;
     search.FScreenAsked = true;
     const ole::FollowUpGet textGet{search.range(), QStringLiteral("Text"), ole::FollowUpGet::Always};

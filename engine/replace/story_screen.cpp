@@ -28,19 +28,23 @@ char16_t narrow(char16_t c)
 
 // A search character Word may match with other characters than this
 // screen's folding does: control characters, the characters passed over,
-// quotes (straight and curly match each other), the no-break space, the
-// dotted and dotless i, Hebrew and Arabic (kashida, points and alef forms
+// quotes (straight and curly match each other), the no-break space,
+// Hebrew and Arabic (kashida, points and alef forms
 // the search may ignore), halves of surrogate pairs. Grams holding one are
 // not looked up.
 bool unsure(char16_t c)
 {
     return c < 0x20 || c == 0x7F || passedOver(c) || c == u'"' || c == u'\'' || (c >= 0x2018 && c <= 0x201F)
-           || c == 0x00A0 || c == 0x0130 || c == 0x0131 || (c >= 0x0590 && c <= 0x08FF)
+           || c == 0x00A0 || (c >= 0x0590 && c <= 0x08FF)
            || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0xD800 && c <= 0xDFFF);
 }
 
+// Simple case folding, the dotted and dotless i with the others (a search
+// may take either for i).
 char16_t folded(char16_t c)
 {
+    if (c == 0x0130 || c == 0x0131)
+        return u'i';
     return QChar::toCaseFolded(c);
 }
 
