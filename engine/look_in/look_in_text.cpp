@@ -381,7 +381,7 @@ void TLookInPlaces::searchHeaderOrFooterLines(const THeaderFooterStories::TPart&
         }
         try {
             FEngine.screenStory(search, count - k);
-            // A series ends after the line that may find.
+            // A series ends after the line likely to find.
             QList<TSearchLine*> series{line};
             for (qsizetype j = k + 1; j < count && series.size() < search.seriesLength() && inSeries(lines[j])
                                       && !search.endsSeriesAfter(*series.last());
@@ -455,7 +455,7 @@ void TLookInPlaces::searchBody(const OleObject& document, TKnownSaved& saved)
                     TSearchLine* line = job.SearchLine(k);
                     if (inSeries(line)) {
                         FEngine.screenStory(search, lineCount - k);
-                        // A series ends after the line that may find.
+                        // A series ends after the line likely to find.
                         QList<TSearchLine*> series{line};
                         for (int j = k + 1; j < lineCount && series.size() < search.seriesLength()
                                             && !search.endsSeriesAfter(*series.last());

@@ -71,13 +71,18 @@ public:
     // and a series kept long after one costs more than the round trips it
     // saves. With a screen of the story the first series may be the
     // longest, and a series whose last line found ran whole when the screen
-    // said that line may find: the series end there (endsSeriesAfter).
+    // said that line is likely to find: the series end there
+    // (endsSeriesAfter).
     // A series is one call to the host, under one call's ceiling, and a stop
     // is asked for between series: one that took longer than SlowSeriesMs
     // has the next one half as long.
     qsizetype seriesLength() const { return FSeriesLength; }
     // Whether a series ends after `line`: the story's screen (read by
-    // TReplaceEngine::screenStory) says it may find. Never without one.
+    // TReplaceEngine::screenStory) finds every gram of its text there.
+    // Never without one, nor for a line the screen cannot judge (not plain,
+    // a "^" code): such a line goes on in its series, as without a screen,
+    // since one that ended each series would cost a round trip wherever it
+    // finds nothing, and a stop at it has the series start short again.
     bool endsSeriesAfter(const TSearchLine& line) const;
 
 private:
@@ -137,7 +142,7 @@ public:
     // Before the first series of a story whose lines go to Word together
     // (`linesAhead` lines at most may still go as series): reads the story
     // range's Text once, for the screen that ends each series after the
-    // line that may find (TRangeSearch::endsSeriesAfter). The text goes with
+    // line likely to find (TRangeSearch::endsSeriesAfter). The text goes with
     // the Saved get the first series would make; where Saved is known, it
     // is read alone, only for more lines than a first series would take
     // without a screen. A text Word does not give leaves the story without

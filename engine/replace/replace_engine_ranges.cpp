@@ -130,7 +130,7 @@ void TRangeSearch::forget()
 
 bool TRangeSearch::endsSeriesAfter(const TSearchLine& line) const
 {
-    return FScreen && FScreen->mayFind(line);
+    return FScreen && FScreen->judge(line) == TStoryScreen::TFinding::Likely;
 }
 
 void TReplaceEngine::doReplace(TRangeSearch& search, TSearchLine& line)

@@ -107,26 +107,28 @@ void TStoryScreen::add(const QString& text)
     addGrams(foldedText(units), FFolded);
 }
 
-bool TStoryScreen::mayFind(const TSearchLine& line) const
+TStoryScreen::TFinding TStoryScreen::judge(const TSearchLine& line) const
 {
     // The calls of a line with its own highlight or formatting, or checked
     // against a longer line, are not one plain search.
     const bool plain = line.SearchType() == styNormal && line.Highlight() == 0 && !line.HasFormatChanges()
                        && !line.fullLineCheck();
-    return !plain || mayFind(line.searchBoxRef(), line.Match_Case());
+    return plain ? judge(line.searchBoxRef(), line.Match_Case()) : TFinding::Unknown;
 }
 
-bool TStoryScreen::mayFind(const QString& findText, bool matchCase) const
+TStoryScreen::TFinding TStoryScreen::judge(const QString& findText, bool matchCase) const
 {
     if (findText.isEmpty() || findText.contains(u'^'))
-        return true;
+        return TFinding::Unknown;
     const QSet<quint64>& grams = matchCase ? FExact : FFolded;
     // The runs of sure characters: each of their grams of three (the whole
     // run when shorter) must be in the story.
     QString run;
+    bool looked = false;
     const auto runFound = [&] {
         const auto* u = reinterpret_cast<const char16_t*>(run.constData());
         const qsizetype n = run.size();
+        looked = looked || n > 0;
         if (n > 0 && n < 3)
             return grams.contains(gramKey(u, n));
         for (qsizetype i = 0; i + 3 <= n; ++i)
@@ -138,13 +140,15 @@ bool TStoryScreen::mayFind(const QString& findText, bool matchCase) const
         const char16_t unit = narrow(c.unicode());
         if (unsure(unit) || passedOver(c.unicode())) {
             if (!runFound())
-                return false;
+                return TFinding::None;
             run.clear();
             continue;
         }
         run.append(QChar(matchCase ? unit : folded(unit)));
     }
-    return runFound();
+    if (!runFound())
+        return TFinding::None;
+    return looked ? TFinding::Likely : TFinding::Unknown;
 }
 
 } // namespace scribane

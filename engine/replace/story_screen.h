@@ -3,14 +3,14 @@
 // grams (runs of one, two and three UTF-16 units) of its text, case-folded
 // and as written. A plain search whose text holds a gram the story lacks
 // finds nothing there. The searches of a story that go to Word together end
-// their series after each search that may find, so few are sent past a
+// their series after each search likely to find, so few are sent past a
 // find for nothing.
 //
 // Only a guess for speed: a search said to find nothing that Word finds all
 // the same (Word matches a character otherwise than this folding does, or
 // finds in text put in after the read) costs the searches sent after it,
 // never a result, since Word runs the searches of a series only while
-// each finds nothing. Whatever it is not sure of may find.
+// each finds nothing. Whatever it is not sure of may find (Unknown).
 
 #include <QSet>
 #include <QString>
@@ -23,13 +23,24 @@ class TStoryScreen {
 public:
     explicit TStoryScreen(const QString& text);
 
-    // Whether `line` may find something in the story: true unless it is a
-    // plain search (no wildcards, sounds-like, word forms, formatting or
-    // highlight, no "^" code, not empty, no check of a longer line) and a
-    // gram of its search text, folded unless it matches case, is missing.
-    bool mayFind(const TSearchLine& line) const;
+    // What the screen tells of a search in the story.
+    enum class TFinding {
+        // It finds nothing: a gram of its text is missing.
+        None,
+        // Not known: it is no plain search (wildcards, sounds-like, word
+        // forms, formatting or highlight, a "^" code, an empty text, a check
+        // of a longer line), or no gram of its text can be looked up.
+        Unknown,
+        // It may find: every gram of its text is there.
+        Likely,
+    };
+    // Of `line`, a search text folded unless it matches case.
+    TFinding judge(const TSearchLine& line) const;
     // The same for a plain search text.
-    bool mayFind(const QString& findText, bool matchCase) const;
+    TFinding judge(const QString& findText, bool matchCase) const;
+    // Whether it may find something: anything but None.
+    bool mayFind(const TSearchLine& line) const { return judge(line) != TFinding::None; }
+    bool mayFind(const QString& findText, bool matchCase) const { return judge(findText, matchCase) != TFinding::None; }
     // Text that went into the story (a replacement as sent to Word): its
     // grams, as written and in the cases Word may give it, may be found from
     // now on. The grams across its ends are not known.

@@ -7,6 +7,7 @@
 
 #include "jobmodel/search_line.h"
 #include "jobmodel/search_type.h"
+#include "jobmodel/settings.h"
 #include "officedialogs/word_dialog_arguments.h"
 
 #include <gtest/gtest.h>
@@ -133,28 +134,37 @@ TEST(StoryScreen, TellsThePlainTextsTheStoryLacks)
         EXPECT_EQ(screen.mayFind(QString::fromUtf8(c.find), c.matchCase), c.mayFind) << c.find << " " << c.matchCase;
 }
 
-TEST(StoryScreen, OnlyPlainLinesCanBeSaidNotToFind)
+// Only a plain line can be said to find nothing, or to be likely to find
+// (which ends its series); of any other line, and of a text with no gram to
+// look up, the screen knows nothing.
+TEST(StoryScreen, OnlyPlainLinesAreJudged)
 {
+    using Finding = TStoryScreen::TFinding;
+    // A line's formatting lists are made by class name.
+    RegisterJobModelClasses();
     const TStoryScreen screen(QStringLiteral("a cat and a dog"));
     const auto line = [](const char* find, int searchType = styNormal) {
         std::unique_ptr<TSearchLine> made = TSearchLine::create1(QString::fromUtf8(find), QStringLiteral("x"), searchType,
                                                                  1, false, false, false, 0, 0, false, false);
         return made;
     };
-    EXPECT_FALSE(screen.mayFind(*line("cow")));
-    EXPECT_TRUE(screen.mayFind(*line("cat")));
+    EXPECT_EQ(screen.judge(*line("cow")), Finding::None);
+    EXPECT_EQ(screen.judge(*line("CAT")), Finding::Likely);
+    EXPECT_EQ(screen.judge(*line("a ^p")), Finding::Unknown);
+    EXPECT_EQ(screen.judge(*line("\u0628\u0640")), Finding::Unknown);
+    EXPECT_EQ(screen.judge(*line("\u2019\"")), Finding::Unknown);
     for (const int type : {int(styWordWildcards), int(stySoundsLike), int(styWordForms)})
-        EXPECT_TRUE(screen.mayFind(*line("cow", type))) << type;
+        EXPECT_EQ(screen.judge(*line("cow", type)), Finding::Unknown) << type;
     const std::unique_ptr<TSearchLine> highlighted = line("cow");
     highlighted->SetHighlight(1);
-    EXPECT_TRUE(screen.mayFind(*highlighted));
+    EXPECT_EQ(screen.judge(*highlighted), Finding::Unknown);
     const std::unique_ptr<TSearchLine> formatted = line("cow");
     formatted->SearchOfficeDlgAttr()->Arguments<officedialogs::TWordFormatFontArgs>()->SetOfficeValue(
         "Italic", ole::OleVariant(true));
-    EXPECT_TRUE(screen.mayFind(*formatted));
+    EXPECT_EQ(screen.judge(*formatted), Finding::Unknown);
     const std::unique_ptr<TSearchLine> matchCase = line("Cat");
     matchCase->SetMatch_Case(true);
-    EXPECT_FALSE(screen.mayFind(*matchCase));
+    EXPECT_EQ(screen.judge(*matchCase), Finding::None);
 }
 
 TEST(StoryScreen, WhatWentInMayBeFoundInTheCasesWordGivesIt)
