@@ -75,23 +75,59 @@ QString foldedText(QString units)
     return units;
 }
 
-} // namespace
-
-TStoryScreen::TStoryScreen(const QString& text)
+// A character of a word as the words are taken: letters, digits and marks
+// of the alphabets before Hebrew and of the extended Latin and Greek; any
+// other character ends a word. Word may end its words at more characters
+// (a word taken here may hold several of Word's), never inside one taken
+// here: a search for a whole word that Word finds is a word taken here.
+bool inWord(char16_t c)
 {
-    const QString units = gramText(text);
-    addGrams(units, FExact);
-    addGrams(foldedText(units), FFolded);
+    return (c < 0x0590 || (c >= 0x1E00 && c <= 0x1FFF)) && (QChar::isLetterOrNumber(c) || QChar::isMark(c));
 }
 
-void TStoryScreen::addGrams(const QString& units, QSet<quint64>& grams)
+// A search text that Word looks for as a whole word: letters and digits
+// only, as the words are taken.
+bool wholeWordText(const QString& units)
+{
+    for (const QChar c : units)
+        if (!inWord(c.unicode()) || QChar::isMark(c.unicode()))
+            return false;
+    return !units.isEmpty();
+}
+
+} // namespace
+
+TStoryScreen::TStoryScreen(const QString& text) : FTexts{gramText(text)} {}
+
+void TStoryScreen::addTo(TSets& sets, const QString& units)
 {
     const auto* u = reinterpret_cast<const char16_t*>(units.constData());
     const qsizetype n = units.size();
-    grams.reserve(grams.size() + std::min<qsizetype>(3 * n, 1 << 16));
+    sets.grams.reserve(sets.grams.size() + std::min<qsizetype>(n, 1 << 16));
     for (qsizetype i = 0; i < n; ++i)
         for (qsizetype length = 1; length <= 3 && i + length <= n; ++length)
-            grams.insert(gramKey(u + i, length));
+            sets.grams.insert(gramKey(u + i, length));
+    for (qsizetype i = 0; i < n;) {
+        if (!inWord(u[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < n && inWord(u[i]))
+            ++i;
+        sets.words.insert(units.mid(start, i - start));
+    }
+}
+
+const TStoryScreen::TSets& TStoryScreen::sets(bool matchCase) const
+{
+    TSets& sets = matchCase ? FExact : FFolded;
+    if (!sets.made) {
+        for (const QString& units : FTexts)
+            addTo(sets, matchCase ? units : foldedText(units));
+        sets.made = true;
+    }
+    return sets;
 }
 
 void TStoryScreen::add(const QString& text)
@@ -102,9 +138,13 @@ void TStoryScreen::add(const QString& text)
     QString capitalFirst = units;
     if (!capitalFirst.isEmpty())
         capitalFirst[0] = capitalFirst[0].toUpper();
-    for (const QString& written : {units, units.toUpper(), capitalFirst})
-        addGrams(written, FExact);
-    addGrams(foldedText(units), FFolded);
+    for (const QString& written : {units, units.toUpper(), capitalFirst}) {
+        FTexts.append(written);
+        if (FExact.made)
+            addTo(FExact, written);
+    }
+    if (FFolded.made)
+        addTo(FFolded, foldedText(units));
 }
 
 TStoryScreen::TFinding TStoryScreen::judge(const TSearchLine& line) const
@@ -113,14 +153,24 @@ TStoryScreen::TFinding TStoryScreen::judge(const TSearchLine& line) const
     // against a longer line, are not one plain search.
     const bool plain = line.SearchType() == styNormal && line.Highlight() == 0 && !line.HasFormatChanges()
                        && !line.fullLineCheck();
-    return plain ? judge(line.searchBoxRef(), line.Match_Case()) : TFinding::Unknown;
+    return plain ? judge(line.searchBoxRef(), line.Match_Case(), line.Whole_Word()) : TFinding::Unknown;
 }
 
-TStoryScreen::TFinding TStoryScreen::judge(const QString& findText, bool matchCase) const
+TStoryScreen::TFinding TStoryScreen::judge(const QString& findText, bool matchCase, bool wholeWord) const
 {
     if (findText.isEmpty() || findText.contains(u'^'))
         return TFinding::Unknown;
-    const QSet<quint64>& grams = matchCase ? FExact : FFolded;
+    const TSets& known = sets(matchCase);
+    if (wholeWord) {
+        QString word;
+        word.reserve(findText.size());
+        for (const QChar c : findText) {
+            const char16_t unit = narrow(c.unicode());
+            word.append(QChar(matchCase ? unit : folded(unit)));
+        }
+        if (wholeWordText(word))
+            return known.words.contains(word) ? TFinding::Likely : TFinding::None;
+    }
     // The runs of sure characters: each of their grams of three (the whole
     // run when shorter) must be in the story.
     QString run;
@@ -130,9 +180,9 @@ TStoryScreen::TFinding TStoryScreen::judge(const QString& findText, bool matchCa
         const qsizetype n = run.size();
         looked = looked || n > 0;
         if (n > 0 && n < 3)
-            return grams.contains(gramKey(u, n));
+            return known.grams.contains(gramKey(u, n));
         for (qsizetype i = 0; i + 3 <= n; ++i)
-            if (!grams.contains(gramKey(u + i, 3)))
+            if (!known.grams.contains(gramKey(u + i, 3)))
                 return false;
         return true;
     };

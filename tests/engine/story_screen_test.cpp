@@ -94,16 +94,33 @@ TEST(StoryScreen, NeverSaysATextTheStoryHoldsCannotBeFound)
             EXPECT_TRUE(screen.mayFind(widened(piece), false)) << "wide " << shown;
             EXPECT_TRUE(screen.mayFind(widened(piece), true)) << "wide " << shown;
         }
+        // Each word of letters and digits, as Word looks for a whole word.
+        const QString words = withoutPassedOver(text);
+        for (qsizetype i = 0; i < words.size();) {
+            if (!words[i].isLetterOrNumber()) {
+                ++i;
+                continue;
+            }
+            const qsizetype start = i;
+            while (i < words.size() && (words[i].isLetterOrNumber() || words[i].isMark()))
+                ++i;
+            const QString word = words.mid(start, i - start);
+            const std::string shown = "word '" + word.toStdString() + "' in '" + text.toStdString() + "'";
+            EXPECT_TRUE(screen.mayFind(word, true, true)) << shown;
+            EXPECT_TRUE(screen.mayFind(otherCase(word), false, true)) << shown;
+        }
     }
 }
 
 TEST(StoryScreen, TellsThePlainTextsTheStoryLacks)
 {
-    const TStoryScreen screen(QStringLiteral("The quick brown Fox jumps over Straße and Ωμέγα\r"));
+    const TStoryScreen screen(
+        QStringLiteral("The quick brown Fox jumps over Straße and Ωμέγα\rto concatenate well-known 12ab"));
     struct Case {
         const char* find;
         bool matchCase;
         bool mayFind;
+        bool wholeWord = false;
     };
     const Case cases[] = {
         {"quick", false, true},
@@ -129,9 +146,20 @@ TEST(StoryScreen, TellsThePlainTextsTheStoryLacks)
         {"^p", false, true},
         {"zz^tzz", false, true},
         {"\u0628\u0640", false, true},
+        // A whole word: only a word of the story, not a part of one.
+        {"cate", false, true},
+        {"cate", false, false, true},
+        {"CONCATENATE", false, true, true},
+        {"CONCATENATE", true, false, true},
+        {"known", false, true, true},
+        {"well-known", false, true, true},
+        {"12ab", true, true, true},
+        {"12", false, false, true},
+        {"ωμέγα", false, true, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(screen.mayFind(QString::fromUtf8(c.find), c.matchCase), c.mayFind) << c.find << " " << c.matchCase;
+        EXPECT_EQ(screen.mayFind(QString::fromUtf8(c.find), c.matchCase, c.wholeWord), c.mayFind)
+            << c.find << " " << c.matchCase << " " << c.wholeWord;
 }
 
 // Only a plain line can be said to find nothing, or to be likely to find
