@@ -4,6 +4,7 @@
 #include "jobmodel/search_type.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace scribane {
 
@@ -99,14 +100,20 @@ bool wholeWordText(const QString& units)
 
 TStoryScreen::TStoryScreen(const QString& text) : FTexts{gramText(text)} {}
 
-void TStoryScreen::addTo(TSets& sets, const QString& units)
+void TStoryScreen::addGrams(QSet<quint64>& grams, const QString& units)
 {
     const auto* u = reinterpret_cast<const char16_t*>(units.constData());
     const qsizetype n = units.size();
-    sets.grams.reserve(sets.grams.size() + std::min<qsizetype>(n, 1 << 16));
+    grams.reserve(grams.size() + std::min<qsizetype>(n, 1 << 16));
     for (qsizetype i = 0; i < n; ++i)
         for (qsizetype length = 1; length <= 3 && i + length <= n; ++length)
-            sets.grams.insert(gramKey(u + i, length));
+            grams.insert(gramKey(u + i, length));
+}
+
+void TStoryScreen::addWords(QSet<QString>& words, const QString& units)
+{
+    const auto* u = reinterpret_cast<const char16_t*>(units.constData());
+    const qsizetype n = units.size();
     for (qsizetype i = 0; i < n;) {
         if (!inWord(u[i])) {
             ++i;
@@ -115,19 +122,40 @@ void TStoryScreen::addTo(TSets& sets, const QString& units)
         const qsizetype start = i;
         while (i < n && inWord(u[i]))
             ++i;
-        sets.words.insert(units.mid(start, i - start));
+        words.insert(units.mid(start, i - start));
     }
 }
 
-const TStoryScreen::TSets& TStoryScreen::sets(bool matchCase) const
+const QSet<quint64>& TStoryScreen::grams(bool matchCase) const
 {
     TSets& sets = matchCase ? FExact : FFolded;
-    if (!sets.made) {
+    if (!std::exchange(sets.gramsMade, true))
         for (const QString& units : FTexts)
-            addTo(sets, matchCase ? units : foldedText(units));
-        sets.made = true;
-    }
-    return sets;
+            addGrams(sets.grams, matchCase ? units : foldedText(units));
+    return sets.grams;
+}
+
+const QSet<QString>& TStoryScreen::words(bool matchCase) const
+{
+    TSets& sets = matchCase ? FExact : FFolded;
+    if (!std::exchange(sets.wordsMade, true))
+        for (const QString& units : FTexts)
+            addWords(sets.words, matchCase ? units : foldedText(units));
+    return sets.words;
+}
+
+void TStoryScreen::addToMade(const QString& units)
+{
+    FTexts.append(units);
+    const QString folded = foldedText(units);
+    if (FExact.gramsMade)
+        addGrams(FExact.grams, units);
+    if (FExact.wordsMade)
+        addWords(FExact.words, units);
+    if (FFolded.gramsMade)
+        addGrams(FFolded.grams, folded);
+    if (FFolded.wordsMade)
+        addWords(FFolded.words, folded);
 }
 
 void TStoryScreen::add(const QString& text)
@@ -138,13 +166,8 @@ void TStoryScreen::add(const QString& text)
     QString capitalFirst = units;
     if (!capitalFirst.isEmpty())
         capitalFirst[0] = capitalFirst[0].toUpper();
-    for (const QString& written : {units, units.toUpper(), capitalFirst}) {
-        FTexts.append(written);
-        if (FExact.made)
-            addTo(FExact, written);
-    }
-    if (FFolded.made)
-        addTo(FFolded, foldedText(units));
+    for (const QString& written : {units, units.toUpper(), capitalFirst})
+        addToMade(written);
 }
 
 TStoryScreen::TFinding TStoryScreen::judge(const TSearchLine& line) const
@@ -160,7 +183,6 @@ TStoryScreen::TFinding TStoryScreen::judge(const QString& findText, bool matchCa
 {
     if (findText.isEmpty() || findText.contains(u'^'))
         return TFinding::Unknown;
-    const TSets& known = sets(matchCase);
     if (wholeWord) {
         QString word;
         word.reserve(findText.size());
@@ -169,10 +191,11 @@ TStoryScreen::TFinding TStoryScreen::judge(const QString& findText, bool matchCa
             word.append(QChar(matchCase ? unit : folded(unit)));
         }
         if (wholeWordText(word))
-            return known.words.contains(word) ? TFinding::Likely : TFinding::None;
+            return words(matchCase).contains(word) ? TFinding::Likely : TFinding::None;
     }
     // The runs of sure characters: each of their grams of three (the whole
     // run when shorter) must be in the story.
+    const QSet<quint64>& known = grams(matchCase);
     QString run;
     bool looked = false;
     const auto runFound = [&] {
@@ -180,9 +203,9 @@ TStoryScreen::TFinding TStoryScreen::judge(const QString& findText, bool matchCa
         const qsizetype n = run.size();
         looked = looked || n > 0;
         if (n > 0 && n < 3)
-            return known.grams.contains(gramKey(u, n));
+            return known.contains(gramKey(u, n));
         for (qsizetype i = 0; i + 3 <= n; ++i)
-            if (!known.grams.contains(gramKey(u + i, 3)))
+            if (!known.contains(gramKey(u + i, 3)))
                 return false;
         return true;
     };

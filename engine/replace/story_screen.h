@@ -52,15 +52,20 @@ public:
     void add(const QString& text);
 
 private:
-    // The grams and words of the texts, as written or folded; each made at
-    // its first use, as most glossaries need one or two of the four.
+    // The grams and words of the texts, as written or folded; each set
+    // made at its first use, as most glossaries need one or two of the four.
     struct TSets {
-        bool made = false;
+        bool gramsMade = false;
+        bool wordsMade = false;
         QSet<quint64> grams;
         QSet<QString> words;
     };
-    const TSets& sets(bool matchCase) const;
-    static void addTo(TSets& sets, const QString& units);
+    const QSet<quint64>& grams(bool matchCase) const;
+    const QSet<QString>& words(bool matchCase) const;
+    static void addGrams(QSet<quint64>& grams, const QString& units);
+    static void addWords(QSet<QString>& words, const QString& units);
+    // Adds `units` (as written) to the sets made so far.
+    void addToMade(const QString& units);
 
     // The story's text, then each text added in its cases, with the
     // characters passed over left out and full-width ones narrow.
