@@ -70,7 +70,8 @@ public:
     // raised before its last): the lines sent past a find go for nothing,
     // and a series kept long after one costs more than the round trips it
     // saves. With a screen of the story the first series may be the
-    // longest, and a series whose last line found ran whole when the screen
+    // longest (for a story of at most 16,384 characters; shorter for a
+    // longer one), and a series whose last line found ran whole when the screen
     // said that line is likely to find: the series end there
     // (endsSeriesAfter).
     // A series is one call to the host, under one call's ceiling, and a stop
@@ -90,6 +91,10 @@ private:
     static constexpr qsizetype FirstSeries = 4;
     static constexpr qsizetype LongestSeries = 1024;
     static constexpr qint64 SlowSeriesMs = 1000;
+    // The characters a first series with a screen searches at most (its
+    // lines times the story's length): a long story's first series is
+    // shorter, so that no series runs for long before one has been timed.
+    static constexpr qsizetype ScreenedFirstSeriesCharacters = qsizetype(1) << 24;
     // Fetches the copy and its Find when they are not held.
     void fetch();
     const ole::OleObject& replacement();

@@ -458,12 +458,20 @@ void TReplaceEngine::screenStory(TRangeSearch& search, qsizetype linesAhead)
     }
     if (!text || text->error || text->value.vt() == ole::VT_DISPATCH)
         return;
+    qsizetype length = 0;
     try {
-        search.FScreen.emplace(text->value.toString());
+        const QString storyText = text->value.toString();
+        length = storyText.size();
+        search.FScreen.emplace(storyText);
     } catch (const Exception&) {
         return;
     }
-    search.FSeriesLength = TRangeSearch::LongestSeries;
+    // Lines the screen says find nothing cost little to send: the first
+    // series is long, as long as Word's searches of it cannot take long.
+    qsizetype series = TRangeSearch::LongestSeries;
+    while (series > TRangeSearch::FirstSeries && series * length > TRangeSearch::ScreenedFirstSeriesCharacters)
+        series /= 2;
+    search.FSeriesLength = std::max(search.FSeriesLength, series);
 }
 
 qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines)

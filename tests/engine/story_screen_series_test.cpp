@@ -215,5 +215,76 @@ TEST_F(ScreenedSeries, EveryStoryComesOutAsLineByLineAndNoSeriesCostsMore)
     EXPECT_LT(double(screenedTrips), 0.9 * double(unscreenedTrips)) << screenedTrips << " " << unscreenedTrips;
 }
 
+// The screen is read once per story, only where its lines go to Word
+// together, with the Saved get where that is not known yet, and alone only
+// for more lines than one series without a screen takes; with it the first
+// series is as long as the story's length lets Word search it quickly.
+TEST_F(ScreenedSeries, AStoryIsScreenedOnceWhereItsLinesGoTogether)
+{
+    struct Case {
+        const char* name;
+        bool inHost;
+        double version;
+        int paragraphs;
+        bool savedKnown;
+        qsizetype linesAhead;
+        bool textRaises;
+        // Whether a series ends after a line that finds ("cat").
+        bool screened;
+        qsizetype textGets;
+        qsizetype seriesLength;
+        std::uint64_t roundTrips;
+    };
+    const Case cases[] = {
+        {"in this process", false, 16, 1, false, 100, false, false, 0, 4, 0},
+        {"Word 10", true, 10, 1, false, 100, false, false, 0, 4, 0},
+        {"a short story", true, 16, 1, false, 100, false, true, 1, 1024, 1},
+        {"a short story, Saved known", true, 16, 1, true, 100, false, true, 1, 1024, 1},
+        {"Saved known, one series of lines", true, 16, 1, true, 4, false, false, 0, 4, 0},
+        {"Saved unknown, two lines", true, 16, 1, false, 2, false, true, 1, 1024, 1},
+        {"one line", true, 16, 1, false, 1, false, false, 0, 4, 0},
+        {"a story of 101,000 characters", true, 16, 1000, false, 100, false, true, 1, 128, 1},
+        {"its text raises", true, 16, 1, false, 100, true, false, 1, 4, 1},
+    };
+    for (const Case& c : cases) {
+        QStringList paragraphs;
+        for (int p = 0; p < c.paragraphs; ++p)
+            paragraphs << QStringLiteral("a cat and a dog ").repeated(6) + QString::number(p % 10).repeated(4);
+        const QString file = makeDocument(QStringLiteral("Eine Geschichte.docx"), paragraphs);
+        auto script = std::make_shared<LayerScript>();
+        std::optional<RecordedHost> host;
+        FakeReplaceJob job;
+        recordWord(job, script, host, c.inHost);
+        job.version = c.version;
+        job.open(file);
+        TKnownSaved saved;
+        if (c.savedKnown)
+            saved.keep(job.document.get(QStringLiteral("Saved")).toBool());
+        TRangeSearch search(job.document.getObject(QStringLiteral("Content")), saved);
+        script->calls.clear();
+        if (c.textRaises)
+            script->raiseAt = QStringLiteral("Text");
+        const std::uint64_t trips = host ? host->connection->roundTrips() : 0;
+        job.engine.screenStory(search, c.linesAhead);
+        job.engine.screenStory(search, c.linesAhead);
+        EXPECT_EQ(host ? host->connection->roundTrips() - trips : 0, c.roundTrips) << c.name;
+        EXPECT_EQ(script->calls.count(QStringLiteral("Text")), c.textGets) << c.name;
+        EXPECT_EQ(search.seriesLength(), c.seriesLength) << c.name;
+        const std::unique_ptr<TSearchLine> cat = TSearchLine::create1(QStringLiteral("cat"), QStringLiteral("x"), styNormal,
+                                                                      1, false, false, false, 0, 0, false, false);
+        const std::unique_ptr<TSearchLine> cow = TSearchLine::create1(QStringLiteral("cow"), QStringLiteral("x"), styNormal,
+                                                                      1, false, false, false, 0, 0, false, false);
+        EXPECT_EQ(search.endsSeriesAfter(*cat), c.screened) << c.name;
+        EXPECT_FALSE(search.endsSeriesAfter(*cow)) << c.name;
+        // The Saved flag read with the text serves the first series.
+        if (c.screened && !c.savedKnown) {
+            EXPECT_TRUE(script->calls.contains(QStringLiteral("Saved"))) << c.name;
+            EXPECT_TRUE(saved.take().has_value()) << c.name;
+        }
+        script->raiseAt.clear();
+        job.closeWithoutSaving();
+    }
+}
+
 } // namespace
 } // namespace scribane::testing
