@@ -435,9 +435,9 @@ QString TReplaceEngine::sentReplacement(const TSearchLine& line) const
 
 void TReplaceEngine::screenStory(TRangeSearch& search, qsizetype linesAhead)
 {
-    if (!FScreenStories || search.FScreenAsked || linesAhead < 2 || !seriesTravelTogether(search))
+    // Asked once: where lines do not go together, they never do in the story.
+    if (!FScreenStories || std::exchange(search.FScreenAsked, true) || linesAhead < 2 || !seriesTravelTogether(search))
         return;
-    search.FScreenAsked = true;
     const ole::FollowUpGet textGet{search.range(), QStringLiteral("Text"), ole::FollowUpGet::Always};
     std::optional<ole::ChainAnswers::Answer> text;
     if (const std::optional<bool> known = search.FSaved->take()) {

@@ -29,10 +29,9 @@ char16_t narrow(char16_t c)
 
 // A search character Word may match with other characters than this
 // screen's folding does: control characters, the characters passed over,
-// quotes (straight and curly match each other), the no-break space,
-// Hebrew and Arabic (kashida, points and alef forms
-// the search may ignore), halves of surrogate pairs. Grams holding one are
-// not looked up.
+// quotes (straight and curly match each other), the no-break space, Hebrew
+// and Arabic (kashida, points and alef forms the search may ignore), halves
+// of surrogate pairs. Grams holding one are not looked up.
 bool unsure(char16_t c)
 {
     return c < 0x20 || c == 0x7F || passedOver(c) || c == u'"' || c == u'\'' || (c >= 0x2018 && c <= 0x201F)
@@ -76,24 +75,20 @@ QString foldedText(QString units)
     return units;
 }
 
-// A character of a word as the words are taken: letters, digits and marks
-// of the alphabets before Hebrew and of the extended Latin and Greek; any
-// other character ends a word. Word may end its words at more characters
-// (a word taken here may hold several of Word's), never inside one taken
-// here: a search for a whole word that Word finds is a word taken here.
+// A character of a word as the words are taken here: a letter, digit or
+// mark of the alphabets before Hebrew or of the extended Latin and Greek.
+// Word's words hold those of every script, so a word taken here is one of
+// Word's or a part of one, and a whole word of these characters that Word
+// finds is a word taken here.
 bool inWord(char16_t c)
 {
     return (c < 0x0590 || (c >= 0x1E00 && c <= 0x1FFF)) && (QChar::isLetterOrNumber(c) || QChar::isMark(c));
 }
 
-// A search text that Word looks for as a whole word: letters and digits
-// only, as the words are taken.
+// A search text that Word looks for as a whole word, of such characters only.
 bool wholeWordText(const QString& units)
 {
-    for (const QChar c : units)
-        if (!inWord(c.unicode()) || QChar::isMark(c.unicode()))
-            return false;
-    return !units.isEmpty();
+    return !units.isEmpty() && std::all_of(units.cbegin(), units.cend(), [](QChar c) { return inWord(c.unicode()); });
 }
 
 } // namespace
