@@ -485,9 +485,9 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
             search.FSeriesLength = 1;
         TSearchLine& line = *lines.first();
         FJob.rowsFromLine(&line);
-        const int changesBefore = line.ChangesCount();
         doReplace(search, line);
-        if (search.FScreen && line.ChangesCount() != changesBefore)
+        // A search that found, changed or raised has the next fetch anew.
+        if (search.FScreen && !search.FFind)
             search.FScreen->add(sentReplacement(line));
         return 1;
     }
@@ -533,14 +533,13 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
         // A line that found, changed or raised has the next one fetch anew.
         auto forgetLine = qScopeGuard([&search] { search.forget(); });
         std::optional<bool> savedAfter;
-        const int changesBefore = lines[i]->ChangesCount();
         if (!readOneCall(answers[i], *lines[i], saved, true, savedAfter)) {
             forgetLine.dismiss();
             search.FSaved->keep(savedAfter);
-        }
-        // What a line put in may be found by the lines after it.
-        if (search.FScreen && lines[i]->ChangesCount() != changesBefore)
+        } else if (search.FScreen) {
+            // What a line may have put in may be found by the lines after it.
             search.FScreen->add(sentReplacement(*lines[i]));
+        }
     }
     // A series that ran all its lines lets the next one be longer, unless
     // Word took long over them: its lines all found nothing, or its last

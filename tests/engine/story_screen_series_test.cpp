@@ -37,7 +37,10 @@ struct Line {
 const Line Pool[] = {
     {"Katze", "KATZE"},
     {"dog", "hound"},
-    // Finds only what the line before put in.
+    // Found across the end of what a line before put in: the screen,
+    // read before, says it finds nothing, and Word stops its series there.
+    {"the hound", "THE HOUND"},
+    // Finds only what a line before put in.
     {"hound", "HOUND"},
     {"HOUND", "Hund", styNormal, true},
     {"toys", "TOYS"},
