@@ -107,6 +107,11 @@ private:
     // Word together; none when its text could not be read.
     std::optional<TStoryScreen> FScreen;
     bool FScreenAsked = false;
+    // Whether a search of a replace job found, changed or raised since
+    // Saved was last known: Word's flag is then most likely false, and the
+    // next series asks it first, in the series' round trip
+    // (doReplaceSeries).
+    bool FChangedUnread = false;
     ole::OleObject FCopy;
     ole::OleObject FFind;
     ole::OleObject FReplacement;
@@ -142,7 +147,9 @@ public:
     // found and changed nothing; Word gets exactly the calls doReplace line
     // by line makes, and each line is counted and reported as there. The
     // count of lines searched (from the first); the caller goes on after
-    // them. Anywhere else, the first line alone.
+    // them. None when the series asked Saved first (after a change) and
+    // Word answered true: nothing else ran, Saved is known, and the caller
+    // sends the lines again. Anywhere else, the first line alone.
     qsizetype doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines);
     // Before the first series of a story whose lines go to Word together
     // (`linesAhead` lines at most may still go as series): reads the story
@@ -153,9 +160,11 @@ public:
     // without a screen. A text Word does not give leaves the story without
     // a screen; an error of Saved is raised as by the series.
     void screenStory(TRangeSearch& search, qsizetype linesAhead);
-    // Whether stories get a screen (on); off, their series are gathered
-    // as without one, to set the two against each other.
-    void setScreenStories(bool on) { FScreenStories = on; }
+    // Whether series use what can be guessed of Word's answers (on): a
+    // screen of the story's text, and Saved asked first in the series after
+    // a change. Off, series are gathered and sent without them, to set the
+    // two against each other.
+    void setSeriesGuesses(bool on) { FSeriesGuesses = on; }
     // Moves the next chunk of a long replacement from `remainder` into the
     // line's replacement, with the continuation marker when more follows.
     static void reduce(QString& remainder, TSearchLine& line);
@@ -288,7 +297,7 @@ private:
     void showChangesMade(const QString& text);
 
     IReplaceJob& FJob;
-    bool FScreenStories = true;
+    bool FSeriesGuesses = true;
     // The caption batch: whether one lives, the caption it holds back and
     // when one was last shown.
     bool FBatchingCaption = false;

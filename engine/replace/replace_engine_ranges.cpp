@@ -436,7 +436,7 @@ QString TReplaceEngine::sentReplacement(const TSearchLine& line) const
 void TReplaceEngine::screenStory(TRangeSearch& search, qsizetype linesAhead)
 {
     // Asked once: where lines do not go together, they never do in the story.
-    if (!FScreenStories || std::exchange(search.FScreenAsked, true) || linesAhead < 2 || !seriesTravelTogether(search))
+    if (!FSeriesGuesses || std::exchange(search.FScreenAsked, true) || linesAhead < 2 || !seriesTravelTogether(search))
         return;
     const ole::FollowUpGet textGet{search.range(), QStringLiteral("Text"), ole::FollowUpGet::Always};
     std::optional<ole::ChainAnswers::Answer> text;
@@ -487,18 +487,30 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
         FJob.rowsFromLine(&line);
         doReplace(search, line);
         // A search that found, changed or raised has the next fetch anew.
-        if (search.FScreen && !search.FFind)
-            search.FScreen->add(sentReplacement(line));
+        if (!search.FFind) {
+            search.FChangedUnread = replaceMode(line) != wdReplaceNone;
+            if (search.FScreen)
+                search.FScreen->add(sentReplacement(line));
+        }
         return 1;
     }
-    const bool saved = search.takeSaved(FJob);
+    ole::ChainSeries series;
+    // After a search that changed the story, Saved is most likely false: its
+    // get goes first in the series instead of in a round trip of its own,
+    // and the lines run only when it answers so (Word gets the calls it gets
+    // line by line). Answered true, nothing else ran: the lines go again.
+    const std::optional<bool> known = search.FSaved->take();
+    const bool savedFirst = FSeriesGuesses && !known && search.FChangedUnread;
+    if (savedFirst)
+        series.addGet(document, QStringLiteral("Saved"), {});
+    const bool saved = known ? *known : !savedFirst && document.get(QStringLiteral("Saved")).toBool();
+    search.FChangedUnread = false;
     search.fetch();
     auto forget = qScopeGuard([&search] { search.forget(); });
     const OleObject find = search.FFind;
     // Every line after the first is made as the sequential search makes it
     // after a line that found nothing and left Saved as it was.
     const QList<bool> expected = version >= 9 ? QList<bool>{false, saved} : QList<bool>{saved};
-    ole::ChainSeries series;
     const QList<ole::FollowUpGet> followUps = executeFollowUps(find);
     const QString fileName = FJob.currentFilename();
     std::optional<QList<ole::NamedArgument>> first;
@@ -519,12 +531,23 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
     QList<ole::ChainAnswers> answers;
     QElapsedTimer took;
     took.start();
+    bool sent = true;
     try {
         answers = series.finish();
     } catch (const Exception&) {
         // The host went during the series: as when it goes during the first
         // line's call (made again on a gone host, each call raises).
+        sent = false;
         answers = {find.callThenGet(QStringLiteral("Execute"), {}, *first, followUps, ole::ChainAfterCallError::GoOn)};
+    }
+    if (sent && savedFirst && !answers.isEmpty()) {
+        // Raises the get's error as the get alone would.
+        if (answers.takeFirst().value().toBool()) {
+            forget.dismiss();
+            search.forget();
+            search.FSaved->keep(true);
+            return 0;
+        }
     }
     forget.dismiss();
     for (qsizetype i = 0; i < answers.size(); ++i) {
@@ -536,9 +559,11 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
         if (!readOneCall(answers[i], *lines[i], saved, true, savedAfter)) {
             forgetLine.dismiss();
             search.FSaved->keep(savedAfter);
-        } else if (search.FScreen) {
+        } else {
+            search.FChangedUnread = replaceMode(*lines[i]) != wdReplaceNone;
             // What a line may have put in may be found by the lines after it.
-            search.FScreen->add(sentReplacement(*lines[i]));
+            if (search.FScreen)
+                search.FScreen->add(sentReplacement(*lines[i]));
         }
     }
     // A series that ran all its lines lets the next one be longer, unless

@@ -35,6 +35,9 @@ struct LayerScript {
     // The code the raising member raises with.
     ole::HResult raiseCode = ole::DISP_E_EXCEPTION;
     int dirtyAtCall = 0;
+    // A member before whose nth call the document turns saved.
+    QString cleanAt;
+    int cleanAtCall = 0;
     // A member at whose nth call the host goes (its socket shut), and the
     // host's end of the socket.
     QString goneAt;
@@ -89,6 +92,8 @@ protected:
             throw ole::EOleException(member + QStringLiteral(" raised."), FScript->raiseCode, QStringLiteral("Word"));
         if (FScript->isCall(member, FScript->dirtyAt, FScript->dirtyAtCall))
             OleObject(FScript->document).put(QStringLiteral("Saved"), false);
+        if (FScript->isCall(member, FScript->cleanAt, FScript->cleanAtCall))
+            OleObject(FScript->document).put(QStringLiteral("Saved"), true);
     }
     std::shared_ptr<ole::Dispatch> layered(std::shared_ptr<ole::Dispatch> object, const QString& member,
                                            const QList<OleVariant>&) override

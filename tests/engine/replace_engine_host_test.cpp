@@ -152,6 +152,8 @@ public:
         int dirtyAtCall = 0;
         QString goneAt = {};
         int goneAtCall = 0;
+        QString cleanAt = {};
+        int cleanAtCall = 0;
     };
 
 protected:
@@ -174,6 +176,8 @@ protected:
         script->raiseAtCall = c.raiseAtCall;
         script->dirtyAt = c.dirtyAt;
         script->dirtyAtCall = c.dirtyAtCall;
+        script->cleanAt = c.cleanAt;
+        script->cleanAtCall = c.cleanAtCall;
         script->goneAt = c.goneAt;
         script->goneAtCall = c.goneAtCall;
         const std::uint64_t trips = inHost ? host->connection->roundTrips() : 0;
@@ -182,6 +186,7 @@ protected:
         outcome.calls = script->calls;
         script->raiseAt.clear();
         script->dirtyAt.clear();
+        script->cleanAt.clear();
         outcome.errors = job.errors;
         for (const TSearchLine* line : lines)
             outcome.changes.append(line->ChangesCount());
@@ -238,6 +243,16 @@ TEST_F(GlossaryHost, WordSeesTheSameCallsAsLineByLineInThisProcess)
             cases.push_back({v + line + QStringLiteral("a follow-up raises"), version, none, followUp, at + 1 + followUpBefore});
             // Each line posts ClearFormatting three times.
             cases.push_back({v + line + QStringLiteral("a posted call fails"), version, none, clear, 3 * at + 2});
+        }
+        // After a find, the series asks Saved first: Word answers false as
+        // guessed, or true (the lines go again), or the get raises.
+        const QStringList finds = {QStringLiteral("cat"), QStringLiteral("cow"), QStringLiteral("pig"), QStringLiteral("dog"),
+                                   QStringLiteral("hen"), QStringLiteral("owl"), QStringLiteral("elk")};
+        for (const int nth : {2, 3, 4}) {
+            const QString get = QStringLiteral("Saved get %1: ").arg(nth);
+            cases.push_back({v + get + QStringLiteral("finds"), version, finds});
+            cases.push_back({v + get + QStringLiteral("raises"), version, finds, saved, nth});
+            cases.push_back({v + get + QStringLiteral("answers true"), version, finds, {}, 0, {}, 0, {}, 0, saved, nth});
         }
     }
     for (const Case& c : cases) {

@@ -128,7 +128,7 @@ protected:
         Outcome outcome;
         FakeReplaceJob job;
         recordWord(job, script, host, side != Side::InProcess);
-        job.engine.setScreenStories(side != Side::Unscreened);
+        job.engine.setSeriesGuesses(side != Side::Unscreened);
         job.version = version;
         job.open(file);
         QList<TSearchLine*> lines;
