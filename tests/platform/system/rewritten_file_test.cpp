@@ -15,13 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace scribane::platform;
@@ -39,6 +42,26 @@ struct stat statusOf(const QString& path)
     struct stat status {};
     ::stat(QFile::encodeName(path).constData(), &status);
     return status;
+}
+
+// Whether the file system of `folder` trades two names in one step and
+// lends write leases: without either, a writer makes a new spare each time.
+bool tradesNamesAndLeases(const QString& folder)
+{
+    const QByteArray a = QFile::encodeName(folder + QStringLiteral("/probe-a"));
+    const QByteArray b = QFile::encodeName(folder + QStringLiteral("/probe-b"));
+    const int fd = ::open(a.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int other = ::open(b.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool leases = fd >= 0 && ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+    if (leases)
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    const bool trades = other >= 0 && ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0;
+    for (const int descriptor : {fd, other})
+        if (descriptor >= 0)
+            ::close(descriptor);
+    ::unlink(a.constData());
+    ::unlink(b.constData());
+    return leases && trades;
 }
 
 class RewrittenFileTest : public ::testing::Test {
@@ -83,6 +106,8 @@ TEST_F(RewrittenFileTest, EachWriteLeavesExactlyTheNewContent)
 // a new file for each would use a new one each time.
 TEST_F(RewrittenFileTest, NoFileIsMadePerWrite)
 {
+    if (!tradesNamesAndLeases(dir.path()))
+        GTEST_SKIP() << "the file system of " << dir.path().toStdString() << " cannot trade names or lend leases";
     const QString target = path(QStringLiteral("Jobs.SBJ.restart"));
     RewrittenFile file;
     std::set<ino_t> files;
