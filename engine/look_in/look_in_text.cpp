@@ -379,14 +379,10 @@ void TLookInPlaces::searchHeaderOrFooterLines(const THeaderFooterStories::TPart&
             searchHeaderOrFooter(part, *line, search);
             continue;
         }
+        QList<TSearchLine*> series{line};
+        for (qsizetype j = k + 1; j < count && series.size() < search.seriesLength() && inSeries(lines[j]); ++j)
+            series.append(lines[j]);
         try {
-            FEngine.screenStory(search, count - k);
-            // A series ends after the line likely to find.
-            QList<TSearchLine*> series{line};
-            for (qsizetype j = k + 1; j < count && series.size() < search.seriesLength() && inSeries(lines[j])
-                                      && !search.endsSeriesAfter(*series.last());
-                 ++j)
-                series.append(lines[j]);
             k += FEngine.doReplaceSeries(search, series);
         } catch (const Exception& e) {
             // As a line's error in the story alone: ignored, the next line
@@ -454,12 +450,8 @@ void TLookInPlaces::searchBody(const OleObject& document, TKnownSaved& saved)
                         return;
                     TSearchLine* line = job.SearchLine(k);
                     if (inSeries(line)) {
-                        FEngine.screenStory(search, lineCount - k);
-                        // A series ends after the line likely to find.
                         QList<TSearchLine*> series{line};
-                        for (int j = k + 1; j < lineCount && series.size() < search.seriesLength()
-                                            && !search.endsSeriesAfter(*series.last());
-                             ++j) {
+                        for (int j = k + 1; j < lineCount && series.size() < search.seriesLength(); ++j) {
                             TSearchLine* next = job.SearchLine(j);
                             if (!inSeries(next))
                                 break;

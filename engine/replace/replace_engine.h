@@ -8,7 +8,6 @@
 //
 // Runs in the job thread; one engine per job.
 
-#include "engine/replace/story_screen.h"
 #include "platform/ole/ole_object.h"
 
 #include <QElapsedTimer>
@@ -65,36 +64,20 @@ public:
     // range's text may have changed by other means).
     void forget();
     // How many lines the next TReplaceEngine::doReplaceSeries takes at most:
-    // it doubles while whole series ran, up to LongestSeries, and starts
-    // short again after one that stopped early (a line found, changed or
-    // raised before its last): the lines sent past a find go for nothing,
-    // and a series kept long after one costs more than the round trips it
-    // saves. With a screen of the story the first series may be the
-    // longest (for a story of at most 16,384 characters; shorter for a
-    // longer one), and a series whose last line found ran whole when the screen
-    // said that line is likely to find: the series end there
-    // (endsSeriesAfter).
+    // it doubles while whole series find nothing, up to LongestSeries, and
+    // starts short again after one that stopped early (a line found,
+    // changed or raised): the lines sent past a find go for nothing, and a
+    // series kept long after one costs more than the round trips it saves.
     // A series is one call to the host, under one call's ceiling, and a stop
     // is asked for between series: one that took longer than SlowSeriesMs
     // has the next one half as long.
     qsizetype seriesLength() const { return FSeriesLength; }
-    // Whether a series ends after `line`: the story's screen (read by
-    // TReplaceEngine::screenStory) finds every gram of its text there.
-    // Never without one, nor for a line the screen cannot judge (not plain,
-    // a "^" code): such a line goes on in its series, as without a screen,
-    // since one that ended each series would cost a round trip wherever it
-    // finds nothing, and a stop at it has the series start short again.
-    bool endsSeriesAfter(const TSearchLine& line) const;
 
 private:
     friend class TReplaceEngine;
     static constexpr qsizetype FirstSeries = 4;
     static constexpr qsizetype LongestSeries = 1024;
     static constexpr qint64 SlowSeriesMs = 1000;
-    // The characters a first series with a screen searches at most (its
-    // lines times the story's length): a long story's first series is
-    // shorter, so that no series runs for long before one has been timed.
-    static constexpr qsizetype ScreenedFirstSeriesCharacters = qsizetype(1) << 24;
     // Fetches the copy and its Find when they are not held.
     void fetch();
     const ole::OleObject& replacement();
@@ -103,15 +86,6 @@ private:
     bool takeSaved(IReplaceJob& job);
 
     ole::OleObject FRange;
-    // The story's screen, asked for once (screenStory) when its lines go to
-    // Word together; none when its text could not be read.
-    std::optional<TStoryScreen> FScreen;
-    bool FScreenAsked = false;
-    // Whether a search of a replace job found, changed or raised since
-    // Saved was last known: Word's flag is then most likely false, and the
-    // next series asks it first, in the series' round trip
-    // (doReplaceSeries).
-    bool FChangedUnread = false;
     ole::OleObject FCopy;
     ole::OleObject FFind;
     ole::OleObject FReplacement;
@@ -147,24 +121,8 @@ public:
     // found and changed nothing; Word gets exactly the calls doReplace line
     // by line makes, and each line is counted and reported as there. The
     // count of lines searched (from the first); the caller goes on after
-    // them. None when the series asked Saved first (after a change) and
-    // Word answered true: nothing else ran, Saved is known, and the caller
-    // sends the lines again. Anywhere else, the first line alone.
+    // them. Anywhere else, the first line alone.
     qsizetype doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines);
-    // Before the first series of a story whose lines go to Word together
-    // (`linesAhead` lines at most may still go as series): reads the story
-    // range's Text once, for the screen that ends each series after the
-    // line likely to find (TRangeSearch::endsSeriesAfter). The text goes with
-    // the Saved get the first series would make; where Saved is known, it
-    // is read alone, only for more lines than a first series would take
-    // without a screen. A text Word does not give leaves the story without
-    // a screen; an error of Saved is raised as by the series.
-    void screenStory(TRangeSearch& search, qsizetype linesAhead);
-    // Whether series use what can be guessed of Word's answers (on): a
-    // screen of the story's text, and Saved asked first in the series after
-    // a change. Off, series are gathered and sent without them, to set the
-    // two against each other.
-    void setSeriesGuesses(bool on) { FSeriesGuesses = on; }
     // Moves the next chunk of a long replacement from `remainder` into the
     // line's replacement, with the continuation marker when more follows.
     static void reduce(QString& remainder, TSearchLine& line);
@@ -226,12 +184,6 @@ public:
 private:
     // Hides the not-responding dialog when it shows and counts a search.
     void noteSearch();
-    // Whether the lines of `search` go to Word together as series (Word in
-    // a host process, not Word 10).
-    bool seriesTravelTogether(const TRangeSearch& search) const;
-    // The replacement sent to Word for `line` as its last search made it
-    // (the line's own when it made none).
-    QString sentReplacement(const TSearchLine& line) const;
 
     // reduce with the marker chosen for the range, of the rest of
     // `replacement` from `at` (moved past the chunk taken), so the rest is
@@ -297,7 +249,6 @@ private:
     void showChangesMade(const QString& text);
 
     IReplaceJob& FJob;
-    bool FSeriesGuesses = true;
     // The caption batch: whether one lives, the caption it holds back and
     // when one was last shown.
     bool FBatchingCaption = false;

@@ -128,11 +128,6 @@ void TRangeSearch::forget()
     FReplacement = OleObject();
 }
 
-bool TRangeSearch::endsSeriesAfter(const TSearchLine& line) const
-{
-    return FScreen && FScreen->judge(line) == TStoryScreen::TFinding::Likely;
-}
-
 void TReplaceEngine::doReplace(TRangeSearch& search, TSearchLine& line)
 {
     if (line.Replace_Box().size() <= MaxSinglePassReplacement) {
@@ -414,103 +409,30 @@ bool TReplaceEngine::searchesInOneCall(const TSearchLine& line) const
            && line.replaceBoxRef().size() <= MaxSinglePassReplacement;
 }
 
-bool TReplaceEngine::seriesTravelTogether(const TRangeSearch& search) const
-{
-    // Word 10 reads Saved again before every line: its lines go one by one.
-    const double version = FJob.wordVersion();
-    if (version >= 10 && version < 11)
-        return false;
-    return ole::ChainSeries::travelsTogether(search.range(),
-                                             {{FJob.activeDocument(), QStringLiteral("Saved"), ole::FollowUpGet::Always}});
-}
-
-QString TReplaceEngine::sentReplacement(const TSearchLine& line) const
-{
-    if (const auto made = FExecuteArguments.constFind(&line); made != FExecuteArguments.cend())
-        for (const ole::NamedArgument& argument : made->arguments)
-            if (argument.name == QLatin1String("ReplaceWith"))
-                return argument.value.toString();
-    return line.Replace_Box();
-}
-
-void TReplaceEngine::screenStory(TRangeSearch& search, qsizetype linesAhead)
-{
-    // Asked once: where lines do not go together, they never do in the story.
-    if (!FSeriesGuesses || std::exchange(search.FScreenAsked, true) || linesAhead < 2 || !seriesTravelTogether(search))
-        return;
-    const ole::FollowUpGet textGet{search.range(), QStringLiteral("Text"), ole::FollowUpGet::Always};
-    std::optional<ole::ChainAnswers::Answer> text;
-    if (const std::optional<bool> known = search.FSaved->take()) {
-        search.FSaved->keep(known);
-        // Read alone it costs a round trip: only where the lines would take
-        // more than one series without the screen.
-        if (linesAhead <= TRangeSearch::FirstSeries)
-            return;
-        const ole::ChainAnswers answers = textGet.object.getThenGet(textGet.name, {});
-        text = answers.call;
-    } else {
-        // The Saved get that the first series makes, with the text after it:
-        // its error is the series' own.
-        const ole::ChainAnswers answers = FJob.activeDocument().getThenGet(QStringLiteral("Saved"), {textGet});
-        search.FSaved->keep(answers.value().toBool());
-        if (answers.followUpsRun() > 0)
-            text = answers.followUps.first();
-    }
-    if (!text || text->error || text->value.vt() == ole::VT_DISPATCH)
-        return;
-    qsizetype length = 0;
-    try {
-        const QString storyText = text->value.toString();
-        length = storyText.size();
-        search.FScreen.emplace(storyText);
-    } catch (const Exception&) {
-        return;
-    }
-    // Lines the screen says find nothing cost little to send: the first
-    // series is long, as long as Word's searches of it cannot take long.
-    qsizetype series = TRangeSearch::LongestSeries;
-    while (series > TRangeSearch::FirstSeries && series * length > TRangeSearch::ScreenedFirstSeriesCharacters)
-        series /= 2;
-    search.FSeriesLength = std::max(search.FSeriesLength, series);
-}
-
 qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines)
 {
     const double version = FJob.wordVersion();
     const OleObject document = FJob.activeDocument();
-    const bool oneByOne = lines.size() < 2 || !seriesTravelTogether(search);
+    // Word 10 reads Saved again before every line: its lines go one by one.
+    const bool word10 = version >= 10 && version < 11;
+    const bool oneByOne = lines.size() < 2 || word10
+        || !ole::ChainSeries::travelsTogether(search.range(), {{document, QStringLiteral("Saved"), ole::FollowUpGet::Always}});
     if (oneByOne) {
         // Where lines never go together, the caller need not gather them.
         if (lines.size() >= 2)
             search.FSeriesLength = 1;
-        TSearchLine& line = *lines.first();
-        FJob.rowsFromLine(&line);
-        doReplace(search, line);
-        // A search that found, changed or raised has the next fetch anew.
-        if (!search.FFind) {
-            search.FChangedUnread = replaceMode(line) != wdReplaceNone;
-            if (search.FScreen)
-                search.FScreen->add(sentReplacement(line));
-        }
+        FJob.rowsFromLine(lines.first());
+        doReplace(search, *lines.first());
         return 1;
     }
-    ole::ChainSeries series;
-    // After a search that changed the story, Saved is most likely false: its
-    // get goes first in the series instead of in a round trip of its own,
-    // and the lines run only when it answers so (Word gets the calls it gets
-    // line by line). Answered true, nothing else ran: the lines go again.
-    const std::optional<bool> known = search.FSaved->take();
-    const bool savedFirst = FSeriesGuesses && !known && search.FChangedUnread;
-    if (savedFirst)
-        series.addGet(document, QStringLiteral("Saved"), {});
-    const bool saved = known ? *known : !savedFirst && document.get(QStringLiteral("Saved")).toBool();
-    search.FChangedUnread = false;
+    const bool saved = search.takeSaved(FJob);
     search.fetch();
     auto forget = qScopeGuard([&search] { search.forget(); });
     const OleObject find = search.FFind;
     // Every line after the first is made as the sequential search makes it
     // after a line that found nothing and left Saved as it was.
     const QList<bool> expected = version >= 9 ? QList<bool>{false, saved} : QList<bool>{saved};
+    ole::ChainSeries series;
     const QList<ole::FollowUpGet> followUps = executeFollowUps(find);
     const QString fileName = FJob.currentFilename();
     std::optional<QList<ole::NamedArgument>> first;
@@ -531,23 +453,12 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
     QList<ole::ChainAnswers> answers;
     QElapsedTimer took;
     took.start();
-    bool sent = true;
     try {
         answers = series.finish();
     } catch (const Exception&) {
         // The host went during the series: as when it goes during the first
         // line's call (made again on a gone host, each call raises).
-        sent = false;
         answers = {find.callThenGet(QStringLiteral("Execute"), {}, *first, followUps, ole::ChainAfterCallError::GoOn)};
-    }
-    if (sent && savedFirst && !answers.isEmpty()) {
-        // Raises the get's error as the get alone would.
-        if (answers.takeFirst().value().toBool()) {
-            forget.dismiss();
-            search.forget();
-            search.FSaved->keep(true);
-            return 0;
-        }
     }
     forget.dismiss();
     for (qsizetype i = 0; i < answers.size(); ++i) {
@@ -559,17 +470,11 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
         if (!readOneCall(answers[i], *lines[i], saved, true, savedAfter)) {
             forgetLine.dismiss();
             search.FSaved->keep(savedAfter);
-        } else {
-            search.FChangedUnread = replaceMode(*lines[i]) != wdReplaceNone;
-            // What a line may have put in may be found by the lines after it.
-            if (search.FScreen)
-                search.FScreen->add(sentReplacement(*lines[i]));
         }
     }
-    // A series that ran all its lines lets the next one be longer, unless
-    // Word took long over them: its lines all found nothing, or its last
-    // found as the screen said it may.
-    const bool allRan = answers.size() == lines.size() && (search.FFind || search.endsSeriesAfter(*lines.last()));
+    // Lines that all found nothing let the next series be longer, unless
+    // Word took long over them.
+    const bool allRan = answers.size() == lines.size() && search.FFind;
     if (!allRan)
         search.FSeriesLength = TRangeSearch::FirstSeries;
     else if (took.elapsed() > TRangeSearch::SlowSeriesMs)

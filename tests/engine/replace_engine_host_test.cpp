@@ -4,7 +4,6 @@
 // whether the line finds, finds nothing, changes Saved or raises.
 
 #include "tests/engine/fake_replace_job.h"
-#include "tests/engine/recorded_word_host.h"
 #include "tests/engine/job_fixture.h"
 #include "tests/shell/pass_through_dispatch.h"
 #include "tests/support/qt_printers.h"
@@ -32,6 +31,124 @@ namespace {
 
 using ole::OleObject;
 using ole::OleVariant;
+
+// What a layer saw and what it is to do.
+struct LayerScript {
+    QStringList calls;
+    // A member that raises instead of running, and one before which the
+    // document turns unsaved; each at its nth call from the start of the
+    // script (0: every call).
+    QString raiseAt;
+    QString dirtyAt;
+    int raiseAtCall = 0;
+    // The code the raising member raises with.
+    ole::HResult raiseCode = ole::DISP_E_EXCEPTION;
+    int dirtyAtCall = 0;
+    // A member at whose nth call the host goes (its socket shut), and the
+    // host's end of the socket.
+    QString goneAt;
+    int goneAtCall = 0;
+    int serverFd = -1;
+    std::shared_ptr<ole::Dispatch> document;
+    // When set, every call with its argument values, as "member(values)".
+    bool recordValues = false;
+    QStringList callsWithValues;
+
+    // Whether this call of `member` is the one `at` and `nth` name.
+    bool isCall(const QString& member, const QString& at, int nth) const
+    {
+        return member == at && (nth == 0 || calls.count(member) == nth);
+    }
+};
+
+// Notes every call by member name, on Word's own objects.
+class RecordingLayer : public PassThroughDispatch {
+public:
+    RecordingLayer(std::shared_ptr<ole::Dispatch> inner, std::shared_ptr<LayerScript> script)
+        : PassThroughDispatch(std::move(inner)), FScript(std::move(script))
+    {
+    }
+
+protected:
+    void beforeCall(const QString& member, const QList<OleVariant>& arguments,
+                    const QList<ole::DispatchArgument>& named) override
+    {
+        if (FScript->recordValues) {
+            QStringList values;
+            const auto text = [](const OleVariant& value) {
+                return value.vt() == ole::VT_DISPATCH ? QStringLiteral("<object>")
+                                                      : QStringLiteral("%1:%2").arg(value.vt()).arg(value.toString());
+            };
+            for (const OleVariant& value : arguments)
+                values << text(value);
+            for (const ole::DispatchArgument& argument : named)
+                values << QStringLiteral("#%1=").arg(argument.id) + text(argument.value);
+            FScript->callsWithValues.append(member + u'(' + values.join(u',') + u')');
+        }
+        before(member, arguments);
+    }
+    void before(const QString& member, const QList<OleVariant>&) override
+    {
+        FScript->calls.append(member);
+        if (FScript->isCall(member, FScript->goneAt, FScript->goneAtCall)) {
+            ::shutdown(FScript->serverFd, SHUT_RDWR);
+            throw ole::EOleException(QStringLiteral("gone"), ole::DISP_E_EXCEPTION, QStringLiteral("Word"));
+        }
+        if (FScript->isCall(member, FScript->raiseAt, FScript->raiseAtCall))
+            throw ole::EOleException(member + QStringLiteral(" raised."), FScript->raiseCode, QStringLiteral("Word"));
+        if (FScript->isCall(member, FScript->dirtyAt, FScript->dirtyAtCall))
+            OleObject(FScript->document).put(QStringLiteral("Saved"), false);
+    }
+    std::shared_ptr<ole::Dispatch> layered(std::shared_ptr<ole::Dispatch> object, const QString& member,
+                                           const QList<OleVariant>&) override
+    {
+        if (member == QLatin1String("Open"))
+            FScript->document = object;
+        return std::make_shared<RecordingLayer>(std::move(object), FScript);
+    }
+
+private:
+    std::shared_ptr<LayerScript> FScript;
+};
+
+// A host serving a recorded Word on one end of a socket pair.
+class RecordedHost {
+public:
+    explicit RecordedHost(std::shared_ptr<LayerScript> script)
+    {
+        const OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+        FServer = std::make_shared<olehost::HostServer>(std::make_shared<RecordingLayer>(word.dispatch(), script));
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+            throw std::runtime_error("socketpair");
+        script->serverFd = fds[1];
+        FServing = std::thread([server = FServer, fd = fds[1]] { server->serve(fd); });
+        connection = olehost::HostConnection::open(fds[0], 4242, false);
+    }
+    ~RecordedHost()
+    {
+        connection->close();
+        FServing.join();
+    }
+    std::shared_ptr<olehost::HostConnection> connection;
+
+private:
+    std::shared_ptr<olehost::HostServer> FServer;
+    std::thread FServing;
+};
+
+// Points the job's Word at a host that records its calls into `script`
+// (started in `host`), or at a layer that records them in this process.
+void recordWord(FakeReplaceJob& job, const std::shared_ptr<LayerScript>& script, std::optional<RecordedHost>& host,
+                bool inHost)
+{
+    if (inHost) {
+        host.emplace(script);
+        job.application = host->connection->root();
+    } else {
+        job.application = OleObject(std::make_shared<RecordingLayer>(job.application.dispatch(), script));
+    }
+}
 
 // What a line did: the calls Word saw, the rows, the count, the text.
 struct Outcome {
@@ -152,8 +269,6 @@ public:
         int dirtyAtCall = 0;
         QString goneAt = {};
         int goneAtCall = 0;
-        QString cleanAt = {};
-        int cleanAtCall = 0;
     };
 
 protected:
@@ -176,8 +291,6 @@ protected:
         script->raiseAtCall = c.raiseAtCall;
         script->dirtyAt = c.dirtyAt;
         script->dirtyAtCall = c.dirtyAtCall;
-        script->cleanAt = c.cleanAt;
-        script->cleanAtCall = c.cleanAtCall;
         script->goneAt = c.goneAt;
         script->goneAtCall = c.goneAtCall;
         const std::uint64_t trips = inHost ? host->connection->roundTrips() : 0;
@@ -186,7 +299,6 @@ protected:
         outcome.calls = script->calls;
         script->raiseAt.clear();
         script->dirtyAt.clear();
-        script->cleanAt.clear();
         outcome.errors = job.errors;
         for (const TSearchLine* line : lines)
             outcome.changes.append(line->ChangesCount());
@@ -244,25 +356,11 @@ TEST_F(GlossaryHost, WordSeesTheSameCallsAsLineByLineInThisProcess)
             // Each line posts ClearFormatting three times.
             cases.push_back({v + line + QStringLiteral("a posted call fails"), version, none, clear, 3 * at + 2});
         }
-        // After a find, the series asks Saved first: Word answers false as
-        // guessed, or true (the lines go again), or the get raises.
-        const QStringList finds = {QStringLiteral("cat"), QStringLiteral("cow"), QStringLiteral("pig"), QStringLiteral("dog"),
-                                   QStringLiteral("hen"), QStringLiteral("owl"), QStringLiteral("elk")};
-        for (const int nth : {2, 3, 4}) {
-            const QString get = QStringLiteral("Saved get %1: ").arg(nth);
-            cases.push_back({v + get + QStringLiteral("finds"), version, finds});
-            cases.push_back({v + get + QStringLiteral("raises"), version, finds, saved, nth});
-            cases.push_back({v + get + QStringLiteral("answers true"), version, finds, {}, 0, {}, 0, {}, 0, saved, nth});
-        }
     }
     for (const Case& c : cases) {
         const Outcome inProcess = run(c, false);
-        Outcome inHost = run(c, true);
-        // Five lines go as series but in Word 10: their story's text is read once.
-        qsizetype screenReads = 0;
-        inHost.calls = withoutScreenReads(inHost.calls, inProcess.calls, &screenReads);
+        const Outcome inHost = run(c, true);
         EXPECT_EQ(inHost, inProcess) << c.name.toStdString();
-        EXPECT_LE(screenReads, c.version == 10 ? 0 : 1) << c.name.toStdString();
         EXPECT_FALSE(inProcess.calls.isEmpty()) << c.name.toStdString();
     }
 }
@@ -421,9 +519,8 @@ TEST_F(HeaderFooterHost, EveryLineDoesWhatItDoesLineByLine)
             EXPECT_EQ(together->errors.size(), lineByLine.errors.size()) << c.name;
             EXPECT_EQ(together->calls.count(execute), lineByLine.calls.count(execute)) << c.name;
         }
-        // Word in this process or in a host sees the same calls, but for
-        // the host's reads of each story's text.
-        EXPECT_EQ(withoutScreenReads(inHost.calls, inProcess.calls), inProcess.calls) << c.name;
+        // Word in this process or in a host sees the same calls.
+        EXPECT_EQ(inHost.calls, inProcess.calls) << c.name;
         EXPECT_EQ(inHost.errors, inProcess.errors) << c.name;
     }
     // Each line searched once in each story of its own.
@@ -444,11 +541,7 @@ TEST_F(HeaderFooterHost, AnAddedLineCostsItsOwnCallsOnly)
     // Per added line and story: its formatting cleared, its Execute and what
     // tells whether it found.
     ASSERT_GT(all.stories, 0);
-    // And per story one read of its text, before its lines go as series.
-    const auto textGets = [](const Outcome& o) { return o.calls.count(QStringLiteral("Text")); };
-    EXPECT_LE(textGets(all) - textGets(one), all.stories);
-    const double callsPerLineAndStory =
-        double((all.calls.size() - textGets(all)) - (one.calls.size() - textGets(one))) / 40.0 / double(all.stories);
+    const double callsPerLineAndStory = double(all.calls.size() - one.calls.size()) / 40.0 / double(all.stories);
     EXPECT_LE(callsPerLineAndStory, 7.0);
     // The lines of a story share round trips: a few series per story, where
     // a walk for every line took dozens per line.
@@ -774,14 +867,7 @@ TEST_F(GlossaryDocuments, SeriesMakeTheCallsAndResultsOfLinesSearchedOneByOne)
             const std::string label = name + ", Word " + std::to_string(version);
             const Outcome oneByOne = run(glossary, version, false);
             const Outcome inHost = run(glossary, version, true);
-            // Through the host each story's text is read once before its
-            // lines go as series (not in Word 10, whose lines go one by one).
-            qsizetype screenReads = 0;
-            EXPECT_EQ(withoutScreenReads(inHost.calls, oneByOne.calls, &screenReads), oneByOne.calls) << label;
-            if (version == 10)
-                EXPECT_EQ(screenReads, 0) << label;
-            else
-                EXPECT_GT(screenReads, 0) << label;
+            EXPECT_EQ(inHost.calls, oneByOne.calls) << label;
             EXPECT_EQ(inHost.errors, oneByOne.errors) << label;
             EXPECT_EQ(inHost.changes, oneByOne.changes) << label;
             EXPECT_EQ(inHost.globalChanges, oneByOne.globalChanges) << label;
