@@ -256,11 +256,11 @@ struct HostServer::Impl {
     // The same for a call whose failure the client expects: a failure its
     // object answers comes back unraised.
     OleAnswer tryRunCall(HandleTable& table, const wire::Request& request);
-    // The target of a call, once its test hook let it run; `after` is what
-    // the hook does once the call ran.
-    // `known` receives the names resolved so far for calls on it.
-    std::shared_ptr<Dispatch> hookedTarget(HandleTable& table, const wire::Request& request, HookAction& after,
-                                           std::vector<Resolved>*& known);
+    // A call once its test hook let it run: its member and arguments
+    // resolved, then `invoke(target, member, arguments)`; the hook acts
+    // again once it returned.
+    template <typename Invoke>
+    auto hookedCall(HandleTable& table, const wire::Request& request, Invoke invoke);
     // The member of a call on `target`, with its arguments placed by id;
     // the ids come from `known` (the names resolved on that object or its
     // class before) or are added there.
@@ -511,38 +511,33 @@ std::int64_t HostServer::Impl::window(const wire::WindowCall& call)
     return 0;
 }
 
-OleVariant HostServer::Impl::runCall(HandleTable& table, const wire::Request& request)
+template <typename Invoke>
+auto HostServer::Impl::hookedCall(HandleTable& table, const wire::Request& request, Invoke invoke)
 {
-    HookAction after = HookAction::None;
+    // `known` receives the names resolved so far for calls on the target.
     std::vector<Resolved>* known = nullptr;
-    const auto target = hookedTarget(table, request, after, known);
+    const auto target = table.object(request.handle, &known);
+    const HookAction after = actOnHook(request);
     LentList<DispatchArgument> room;
     QList<DispatchArgument>& arguments = room.list();
     const DispId member = resolve(request, *target, *known, arguments);
-    OleVariant value = target->invoke(member, request.invokeKind, request.positional, arguments);
-    actAfterCall(after);
-    return value;
-}
-
-OleAnswer HostServer::Impl::tryRunCall(HandleTable& table, const wire::Request& request)
-{
-    HookAction after = HookAction::None;
-    std::vector<Resolved>* known = nullptr;
-    const auto target = hookedTarget(table, request, after, known);
-    LentList<DispatchArgument> room;
-    QList<DispatchArgument>& arguments = room.list();
-    const DispId member = resolve(request, *target, *known, arguments);
-    OleAnswer answer = target->tryInvoke(member, request.invokeKind, request.positional, arguments);
+    auto answer = invoke(*target, member, arguments);
     actAfterCall(after);
     return answer;
 }
 
-std::shared_ptr<Dispatch> HostServer::Impl::hookedTarget(HandleTable& table, const wire::Request& request,
-                                                         HookAction& after, std::vector<Resolved>*& known)
+OleVariant HostServer::Impl::runCall(HandleTable& table, const wire::Request& request)
 {
-    auto target = table.object(request.handle, &known);
-    after = actOnHook(request);
-    return target;
+    return hookedCall(table, request, [&request](Dispatch& target, DispId member, const QList<DispatchArgument>& named) {
+        return target.invoke(member, request.invokeKind, request.positional, named);
+    });
+}
+
+OleAnswer HostServer::Impl::tryRunCall(HandleTable& table, const wire::Request& request)
+{
+    return hookedCall(table, request, [&request](Dispatch& target, DispId member, const QList<DispatchArgument>& named) {
+        return target.tryInvoke(member, request.invokeKind, request.positional, named);
+    });
 }
 
 HookAction HostServer::Impl::actOnHook(const wire::Request& request)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace scribane::platform {
 
@@ -29,6 +30,43 @@ int openRetrying(const char* path, int flags, mode_t mode)
         fd = ::open(path, flags, mode);
     while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+int createBeside(const QString& target, mode_t mode, QByteArray& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = newNameBeside(target);
+        const int fd = openRetrying(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    name.clear();
+    errno = error;
+    return -1;
+}
+
+int replaceable(const QByteArray& target, struct stat& status, bool& replacing)
+{
+    replacing = ::stat(target.constData(), &status) == 0;
+    if (!replacing)
+        return 0;
+    if (S_ISDIR(status.st_mode))
+        return EISDIR;
+    return ::access(target.constData(), W_OK) == 0 ? 0 : errno;
+}
+
+int takeOwnerAndMode(int fd, const struct stat& like)
+{
+    struct stat own {};
+    if (::fstat(fd, &own) != 0)
+        return errno;
+    if ((own.st_uid != like.st_uid || own.st_gid != like.st_gid) && ::fchown(fd, like.st_uid, like.st_gid) != 0) {
+        // Not privileged: the file stays this user's.
+    }
+    return ::fchmod(fd, like.st_mode & 07777) == 0 ? 0 : errno;
 }
 
 } // namespace scribane::platform

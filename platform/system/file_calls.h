@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace scribane::platform {
@@ -15,5 +16,18 @@ QString systemText(int error);
 QByteArray newNameBeside(const QString& target);
 // open(2), made again when a signal cut it short; -1 with errno set.
 int openRetrying(const char* path, int flags, mode_t mode);
+// Makes a new file under a new name beside `target` (newNameBeside), for
+// writing, never through a link: its descriptor, its name in `name`; -1
+// with errno set (EEXIST when every name tried was taken).
+int createBeside(const QString& target, mode_t mode, QByteArray& name);
+// Whether `target` may be replaced whole: 0 when it is missing (`replacing`
+// false) or a file this process may write (`replacing` true, `status` its
+// own); otherwise the error (EISDIR for a folder).
+int replaceable(const QByteArray& target, struct stat& status, bool& replacing);
+// Gives the file of `fd` the owner and group of `like` where this process
+// may (only a privileged one can give a file away: it stays this user's
+// otherwise), then its mode, as a change of owner clears set-id bits. 0, or
+// the error of the mode's change.
+int takeOwnerAndMode(int fd, const struct stat& like);
 
 } // namespace scribane::platform

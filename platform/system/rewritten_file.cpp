@@ -106,19 +106,7 @@ int RewrittenFile::openSpare(const QByteArray& target, bool reuse)
     }
     // A new spare: the one there was is of no more use.
     removeSpare();
-    const mode_t mode = FMode == NewFileMode::OwnerOnly ? 0600 : 0666;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = newNameBeside(QFile::decodeName(target));
-        const int fd = openRetrying(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            FSpare = name;
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    errno = EEXIST;
-    return -1;
+    return createBeside(QFile::decodeName(target), FMode == NewFileMode::OwnerOnly ? 0600 : 0666, FSpare);
 }
 
 QString RewrittenFile::write(const QString& fileName, const QByteArray& bytes)
@@ -132,13 +120,9 @@ QString RewrittenFile::write(const QString& fileName, const QByteArray& bytes)
         removeSpare();
 
     struct stat status {};
-    const bool replacing = ::stat(target.constData(), &status) == 0;
-    if (replacing) {
-        if (S_ISDIR(status.st_mode))
-            return systemText(EISDIR);
-        if (::access(target.constData(), W_OK) != 0)
-            return systemText(errno);
-    }
+    bool replacing = false;
+    if (const int error = replaceable(target, status, replacing); error != 0)
+        return systemText(error);
 
     // A new target is made from a new spare, which has the mode a new file
     // gets; one replaced is written over in the spare the last write left.
@@ -155,18 +139,8 @@ QString RewrittenFile::write(const QString& fileName, const QByteArray& bytes)
         return systemText(error);
     };
     if (replacing) {
-        struct stat spare {};
-        if (::fstat(fd, &spare) != 0)
-            return fail(errno);
-        // The owner first: a change of owner clears set-id bits. Only a
-        // privileged process may give a file away: the spare otherwise stays
-        // this user's, as any file it writes.
-        if ((spare.st_uid != status.st_uid || spare.st_gid != status.st_gid)
-            && ::fchown(fd, status.st_uid, status.st_gid) != 0) {
-            // Not privileged: the spare stays this user's.
-        }
-        if ((spare.st_mode & 07777) != (status.st_mode & 07777) && ::fchmod(fd, status.st_mode & 07777) != 0)
-            return fail(errno);
+        if (const int error = takeOwnerAndMode(fd, status); error != 0)
+            return fail(error);
     }
     if (const int error = writeWhole(fd, bytes); error != 0)
         return fail(error);

@@ -89,13 +89,8 @@ bool WholeFile::open()
     const QByteArray folder = QFile::encodeName(QFileInfo(FTarget).absolutePath());
 
     struct stat status {};
-    FReplacing = ::stat(target.constData(), &status) == 0;
-    if (FReplacing) {
-        if (S_ISDIR(status.st_mode))
-            return setSystemFailure(EISDIR);
-        if (::access(target.constData(), W_OK) != 0)
-            return setSystemFailure(errno);
-    }
+    if (const int error = replaceable(target, status, FReplacing); error != 0)
+        return setSystemFailure(error);
     const mode_t mode = FReplacing || FMode == NewFileMode::OwnerOnly ? 0600 : 0666;
 
     // Unnamed where the file system allows: nothing is left behind if the
@@ -106,27 +101,12 @@ bool WholeFile::open()
             return setSystemFailure(errno);
         if (errno == ENOENT && !QFileInfo(QFile::decodeName(folder)).isDir())
             return setSystemFailure(ENOENT);
-        for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
-            FTempName = newNameBeside(FTarget);
-            FFd = openRetrying(FTempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-            if (FFd < 0 && errno != EEXIST) {
-                FTempName.clear();
-                return setSystemFailure(errno);
-            }
-        }
-        if (FFd < 0) {
-            FTempName.clear();
-            return setSystemFailure(EEXIST);
-        }
+        FFd = createBeside(FTarget, mode, FTempName);
+        if (FFd < 0)
+            return setSystemFailure(errno);
     }
     if (FReplacing) {
-        // The owner first: a change of owner clears set-id bits.
-        if ((status.st_uid != ::geteuid() || status.st_gid != ::getegid()) && ::fchown(FFd, status.st_uid, status.st_gid) != 0) {
-            // Only a privileged process may give a file away: the new one
-            // is then this user's, as any file it writes.
-        }
-        if (::fchmod(FFd, status.st_mode & 07777) != 0) {
-            const int error = errno;
+        if (const int error = takeOwnerAndMode(FFd, status); error != 0) {
             cancel();
             return setSystemFailure(error);
         }

@@ -1,13 +1,17 @@
 #pragma once
-// A file's bytes and a folder's names, for tests of the file writers.
+// A file's bytes, mode and a folder's names, and a folder of a test's own,
+// for tests of the file writers.
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace scribane::testing {
 
@@ -30,5 +34,25 @@ inline QStringList entriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// The file's status (all zero when it is missing).
+inline struct stat statusOf(const QString& path)
+{
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status;
+}
+
+inline mode_t modeOf(const QString& path)
+{
+    return statusOf(path).st_mode & 07777;
+}
+
+// A test with a new folder of its own.
+class FolderTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
 
 } // namespace scribane::testing

@@ -37,13 +37,6 @@ using scribane::testing::ReadOnlyFolder;
 
 namespace {
 
-struct stat statusOf(const QString& path)
-{
-    struct stat status {};
-    ::stat(QFile::encodeName(path).constData(), &status);
-    return status;
-}
-
 // Whether the file system of `folder` trades two names in one step and
 // lends write leases: without either, a writer makes a new spare each time.
 bool tradesNamesAndLeases(const QString& folder)
@@ -64,11 +57,8 @@ bool tradesNamesAndLeases(const QString& folder)
     return leases && trades;
 }
 
-class RewrittenFileTest : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    QString path(const QString& name) const { return dir.filePath(name); }
-};
+using RewrittenFileTest = scribane::testing::FolderTest;
+using scribane::testing::statusOf;
 
 // Contents of every length the file takes in turn, longer and shorter than
 // the one before, with the spare written over in place each time.

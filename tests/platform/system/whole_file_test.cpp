@@ -26,18 +26,8 @@ using scribane::testing::FullFolder;
 
 namespace {
 
-mode_t modeOf(const QString& path)
-{
-    struct stat status {};
-    ::stat(QFile::encodeName(path).constData(), &status);
-    return status.st_mode & 07777;
-}
-
-class WholeFileTest : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    QString path(const QString& name) const { return dir.filePath(name); }
-};
+using WholeFileTest = scribane::testing::FolderTest;
+using scribane::testing::modeOf;
 
 TEST_F(WholeFileTest, ReplacesTheFileAndLeavesNothingBeside)
 {
