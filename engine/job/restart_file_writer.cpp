@@ -20,6 +20,11 @@ void logFailure(const QString& fileName, const QString& reason)
     DefaultLogger()->logError(QStringLiteral("Cannot write the restart file ") + fileName + QStringLiteral(": ") + reason);
 }
 
+void logSpareNotRemoved(const QString& spare, const QString& reason)
+{
+    DefaultLogger()->logError(QStringLiteral("Cannot remove the restart file's spare ") + spare + QStringLiteral(": ") + reason);
+}
+
 // Removes the file a failed line was to replace: it names an earlier
 // document (of this job or of another run), and a resume from it would skip
 // or repeat documents.
@@ -118,8 +123,7 @@ void TRestartFileWriter::run()
             // Stopping, and everything handed over is written.
             hold.unlock();
             if (const QString spare = FFile.spareName(), reason = FFile.removeSpare(); !reason.isEmpty())
-                DefaultLogger()->logError(QStringLiteral("Cannot remove the restart file's spare ") + spare +
-                                          QStringLiteral(": ") + reason);
+                logSpareNotRemoved(spare, reason);
             return;
         }
     }
@@ -132,6 +136,10 @@ void TRestartFileWriter::writeLine(std::unique_lock<std::mutex>& hold)
     const QByteArray content = std::exchange(FPendingContent, QByteArray());
     hold.unlock();
     const QString reason = FFile.write(file, content);
+    // Spares that writers killed before they could remove them left beside
+    // the file, which its first write removes.
+    for (const platform::SpareNotRemoved& stale : FFile.takeStaleSparesNotRemoved())
+        logSpareNotRemoved(stale.fileName, stale.reason);
     std::optional<TRestartFileFailure> failure;
     if (!reason.isEmpty()) {
         logFailure(file, reason);

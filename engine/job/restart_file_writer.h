@@ -7,7 +7,8 @@
 // a whole line. A line handed over while an earlier one is still being
 // written is written next; one handed over before the thread took the
 // previous one replaces it: the file names the document started last, or
-// moments later does. The spare goes when the writer does.
+// moments later does. The spare goes when the writer does; the spares that
+// killed writers left beside the file go at the first line.
 //
 // A line that cannot be written leaves the file naming an earlier document,
 // which would mislead a resume: that file is removed where it can be. The

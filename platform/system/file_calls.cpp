@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +23,18 @@ QByteArray newNameBeside(const QString& target)
     const QFileInfo info(target);
     return QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) + '.' +
            QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".new";
+}
+
+bool isNameBeside(const QByteArray& fileName, const QByteArray& entry)
+{
+    const QByteArray prefix = '.' + fileName + '.';
+    const QByteArray suffix = ".new";
+    if (!entry.startsWith(prefix) || !entry.endsWith(suffix))
+        return false;
+    const QByteArrayView random = QByteArrayView(entry).sliced(prefix.size()).chopped(suffix.size());
+    if (random.isEmpty() || random.size() > 16 || (random.size() > 1 && random.front() == '0'))
+        return false;
+    return std::all_of(random.begin(), random.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 int openRetrying(const char* path, int flags, mode_t mode)
@@ -67,6 +81,16 @@ int takeOwnerAndMode(int fd, const struct stat& like)
         // Not privileged: the file stays this user's.
     }
     return ::fchmod(fd, like.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+bool takeWriteLease(int fd)
+{
+    return ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+}
+
+void giveBackLease(int fd)
+{
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
 }
 
 } // namespace scribane::platform

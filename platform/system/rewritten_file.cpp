@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,16 +48,13 @@ int writeWhole(int fd, const QByteArray& bytes)
 
 // Whether no one but `fd` has its file open. The spare was the target until
 // the last write, and a reader that opened it then may still be reading it:
-// it must not see it written over. A write lease can be taken only while no
-// one else has the file open; it is given back at once (an open in between
-// would signal SIGURG, which is ignored, not SIGIO, which ends the process).
-// False too where the file system keeps no leases, or the file is another
-// user's.
+// it must not see it written over. False too where the file system keeps no
+// leases, or the file is another user's.
 bool openHereAlone(int fd)
 {
-    if (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_WRLCK) != 0)
+    if (!takeWriteLease(fd))
         return false;
-    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    giveBackLease(fd);
     return true;
 }
 
@@ -77,6 +73,11 @@ RewrittenFile::~RewrittenFile()
 QString RewrittenFile::spareName() const
 {
     return QFile::decodeName(FSpare);
+}
+
+QList<SpareNotRemoved> RewrittenFile::takeStaleSparesNotRemoved()
+{
+    return std::exchange(FNotRemoved, {});
 }
 
 QString RewrittenFile::removeSpare()
@@ -118,6 +119,10 @@ QString RewrittenFile::write(const QString& fileName, const QByteArray& bytes)
     // The spare lives beside its target: the exchange is within one folder.
     if (!FSpare.isEmpty() && folderOf(FSpare) != folderOf(target))
         removeSpare();
+    if (!FCleared.contains(target)) {
+        FCleared.insert(target);
+        FNotRemoved += removeStaleSpares(targetName, FSpare);
+    }
 
     struct stat status {};
     bool replacing = false;
@@ -149,11 +154,14 @@ QString RewrittenFile::write(const QString& fileName, const QByteArray& bytes)
     if (::fdatasync(fd) != 0)
         return fail(errno);
     tellDiskStep(DiskStep::FileSynced, targetName);
-    if (::close(std::exchange(fd, -1)) != 0 && errno != EINTR)
-        return fail(errno);
+    // The spare stays open until it has the target's name: a writer that
+    // starts meanwhile finds it in use and leaves it alone. Its data and
+    // size are on the disk, so closing it has nothing left to fail on.
+    const auto closeSpare = [&fd] { ::close(std::exchange(fd, -1)); };
 
     if (replacing && FExchanges) {
         if (::renameat2(AT_FDCWD, FSpare.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+            closeSpare();
             tellDiskStep(DiskStep::Renamed, targetName);
             return QString();
         }
@@ -166,6 +174,7 @@ QString RewrittenFile::write(const QString& fileName, const QByteArray& bytes)
     }
     if (::rename(FSpare.constData(), target.constData()) != 0)
         return fail(errno);
+    closeSpare();
     FSpare.clear(); // it is the target now
     tellDiskStep(DiskStep::Renamed, targetName);
     return QString();

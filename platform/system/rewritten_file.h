@@ -14,7 +14,11 @@
 // files: hidden, and never taken for the target. Every writer has its own
 // (two writers of one target never write the same file); the writer removes
 // it when it is done (removeSpare, or when it goes). One left by a writer that
-// was killed holds an earlier content under that name and nothing else.
+// was killed holds an earlier content under that name and nothing else, and
+// the next writer of that target removes it at its first write of it, unless
+// someone has it open (removeStaleSpares). A writer holds its spare open from
+// the moment it takes it until the exchange, so no other writer removes it
+// then; between two writes another may, and the next write takes a new one.
 //
 // Where the file system cannot exchange names, the spare is renamed over the
 // target and a new spare is made for each write. As WholeFile, a target that
@@ -24,9 +28,12 @@
 // alone. The folder is not synced: the caller does that (syncFolderOf)
 // before it relies on the name.
 
+#include "platform/system/stale_spares.h"
 #include "platform/system/whole_file.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QSet>
 #include <QString>
 
 namespace scribane::platform {
@@ -41,8 +48,12 @@ public:
     // Replaces the content of `fileName` with `bytes`. An empty text when it
     // was written; otherwise why not, the target as it was. A target in
     // another folder than the last one's gets a spare of its own (the last
-    // one's spare is removed).
+    // one's spare is removed). The first write of a target removes its
+    // stale spares first.
     QString write(const QString& fileName, const QByteArray& bytes);
+    // The stale spares the writes so far could not remove, with why, each
+    // once: they are not taken again.
+    QList<SpareNotRemoved> takeStaleSparesNotRemoved();
     // Removes the spare, if there is one. An empty text when it was removed
     // (or there was none); otherwise why not.
     QString removeSpare();
@@ -58,6 +69,8 @@ private:
     NewFileMode FMode;
     QByteArray FSpare;  // the spare's path, empty when there is none
     bool FExchanges = true; // false once the file system refused an exchange
+    QSet<QByteArray> FCleared; // the targets whose stale spares were removed
+    QList<SpareNotRemoved> FNotRemoved;
 };
 
 } // namespace scribane::platform

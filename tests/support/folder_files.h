@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace scribane::testing {
 
@@ -46,6 +50,26 @@ inline struct stat statusOf(const QString& path)
 inline mode_t modeOf(const QString& path)
 {
     return statusOf(path).st_mode & 07777;
+}
+
+// Whether the file system of `folder` trades two names in one step and
+// lends write leases: without either, a writer makes a new spare each time.
+inline bool tradesNamesAndLeases(const QString& folder)
+{
+    const QByteArray a = QFile::encodeName(folder + QStringLiteral("/probe-a"));
+    const QByteArray b = QFile::encodeName(folder + QStringLiteral("/probe-b"));
+    const int fd = ::open(a.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int other = ::open(b.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool leases = fd >= 0 && ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+    if (leases)
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    const bool trades = other >= 0 && ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0;
+    for (const int descriptor : {fd, other})
+        if (descriptor >= 0)
+            ::close(descriptor);
+    ::unlink(a.constData());
+    ::unlink(b.constData());
+    return leases && trades;
 }
 
 // A test with a new folder of its own.

@@ -1,7 +1,8 @@
 // A file rewritten whole over and over: the target always holds one whole
 // content, no file is made or removed per write, the writer's spare is never
-// the target and goes with the writer, and a write that fails keeps the
-// target as it was and leaves nothing beside it.
+// the target and goes with the writer, a killed writer's goes with the next
+// writer, and a write that fails keeps the target as it was and leaves
+// nothing beside it.
 #include "platform/system/rewritten_file.h"
 
 #include "tests/support/failing_writes.h"
@@ -34,28 +35,9 @@ using scribane::testing::FileSizeCap;
 using scribane::testing::put;
 using scribane::testing::FullFolder;
 using scribane::testing::ReadOnlyFolder;
+using scribane::testing::tradesNamesAndLeases;
 
 namespace {
-
-// Whether the file system of `folder` trades two names in one step and
-// lends write leases: without either, a writer makes a new spare each time.
-bool tradesNamesAndLeases(const QString& folder)
-{
-    const QByteArray a = QFile::encodeName(folder + QStringLiteral("/probe-a"));
-    const QByteArray b = QFile::encodeName(folder + QStringLiteral("/probe-b"));
-    const int fd = ::open(a.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    const int other = ::open(b.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    const bool leases = fd >= 0 && ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
-    if (leases)
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    const bool trades = other >= 0 && ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0;
-    for (const int descriptor : {fd, other})
-        if (descriptor >= 0)
-            ::close(descriptor);
-    ::unlink(a.constData());
-    ::unlink(b.constData());
-    return leases && trades;
-}
 
 using RewrittenFileTest = scribane::testing::FolderTest;
 using scribane::testing::statusOf;
@@ -109,22 +91,57 @@ TEST_F(RewrittenFileTest, NoFileIsMadePerWrite)
     EXPECT_LE(files.size(), 2u);
 }
 
-// A writer's spare is left alone by everyone else: the spare a killed writer
-// left holds an earlier content under its own name and stays what it is, and
-// a writer that goes takes only its own spare with it.
-TEST_F(RewrittenFileTest, AStaleSpareIsNeverTakenForTheTarget)
+// The spare a killed writer left holds an earlier content under a name of
+// its own: it is never taken for the target, and the next writer of the
+// target removes it at its first write. A writer that goes takes its own
+// spare with it.
+TEST_F(RewrittenFileTest, AStaleSpareIsNeverTakenForTheTargetAndGoesAtTheFirstWrite)
 {
     const QString target = path(QStringLiteral("Jobs.SBJ.restart"));
-    const QString stale = path(QStringLiteral(".Jobs.SBJ.restart.0123456789abcdef.new"));
-    put(stale, "\xEF\xBB\xBF/docs/from a killed job.docx\r\n");
+    const QString stale = path(QStringLiteral(".Jobs.SBJ.restart.123456789abcdef0.new"));
+    put(target, "\xEF\xBB\xBF/docs/from a killed job.docx\r\n");
+    put(stale, "\xEF\xBB\xBF/docs/before that.docx\r\n");
     {
         RewrittenFile file(NewFileMode::OwnerOnly);
-        for (const char* name : {"/docs/a.docx", "/docs/b.docx", "/docs/c.docx"})
+        ASSERT_TRUE(file.write(target, "\xEF\xBB\xBF/docs/a.docx\r\n").isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(stale));
+        EXPECT_TRUE(file.takeStaleSparesNotRemoved().isEmpty());
+        for (const char* name : {"/docs/b.docx", "/docs/c.docx"})
             ASSERT_TRUE(file.write(target, QByteArray("\xEF\xBB\xBF") + name + "\r\n").isEmpty());
     }
     EXPECT_EQ(contentOf(target), QByteArray("\xEF\xBB\xBF/docs/c.docx\r\n"));
-    EXPECT_EQ(contentOf(stale), QByteArray("\xEF\xBB\xBF/docs/from a killed job.docx\r\n"));
-    EXPECT_EQ(entriesOf(dir.path()), QStringList({QFileInfo(stale).fileName(), QFileInfo(target).fileName()}));
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QFileInfo(target).fileName()});
+}
+
+// A writer that starts while another writes the same target (a second run
+// of a job) leaves the other's spare alone while it is being written and
+// exchanged; one it removes between two writes is made anew by the next.
+TEST_F(RewrittenFileTest, AWriterThatStartsNeverBreaksTheWriteOfAnother)
+{
+    const QString target = path(QStringLiteral("Jobs.SBJ.restart"));
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::thread writing([&] {
+        RewrittenFile file(NewFileMode::OwnerOnly);
+        for (int i = 0; i < 2000; ++i)
+            if (const QString why = file.write(target, QByteArray("\xEF\xBB\xBF/docs/") + QByteArray::number(i) + ".docx\r\n"); !why.isEmpty()) {
+                ++failures;
+                ADD_FAILURE() << "writing: " << why.toStdString();
+            }
+        done = true;
+    });
+    int starts = 0;
+    while (!done) {
+        RewrittenFile starting(NewFileMode::OwnerOnly);
+        if (const QString why = starting.write(target, "\xEF\xBB\xBF/docs/started.docx\r\n"); !why.isEmpty()) {
+            ++failures;
+            ADD_FAILURE() << "starting: " << why.toStdString();
+        }
+        ++starts;
+    }
+    writing.join();
+    EXPECT_EQ(failures, 0) << starts << " writers started";
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QFileInfo(target).fileName()});
 }
 
 // A reader that opened the target reads what it opened, whole, however many
