@@ -3,8 +3,9 @@
 // names neither. After the job the file names the document started last and
 // nothing of its writing is left beside it; a disk that fails at any step of
 // the writing changes no document's outcome, and the failure is one row of
-// the report (or, for the spare that cannot be removed at the end, a line of
-// the log), never a torn or misleading restart file.
+// the report (or, for a spare that cannot be removed, a line of the log),
+// never a torn or misleading restart file; the spare a killed job left goes
+// with the next run of the job.
 #include "tests/app/unattended_run_fixture.h"
 #include "tests/support/folder_files.h"
 
@@ -142,9 +143,10 @@ TEST_F(UnattendedRestartFile, AStepThatFailsIsARowAndLeavesNoMisleadingFile)
 
 // A spare that cannot be removed when the job ends (as one a killed job
 // leaves) holds an earlier line under its own hidden name and is said in
-// the log; the job's outcome is as without it, and a later run of the job
-// writes its restart file as ever and leaves the stale spare alone.
-TEST_F(UnattendedRestartFile, AStaleSpareIsSaidAndNeverTakenForTheRestartFile)
+// the log; the job's outcome is as without it. The next run of the job
+// removes it before its first line; where it cannot, it says so once and
+// does as ever, and a run after that removes it.
+TEST_F(UnattendedRestartFile, AStaleSpareIsSaidNeverTakenForTheRestartFileAndRemovedByTheNextRun)
 {
     prepare(QStringLiteral("stale"));
     const QString rule = QStringLiteral("unlink\t%1\t.Farben job.SBJ.restart.").arg(EIO);
@@ -158,20 +160,47 @@ TEST_F(UnattendedRestartFile, AStaleSpareIsSaidAndNeverTakenForTheRestartFile)
         << stale.toStdString();
     const QByteArray staleLine = contentOf(jobFolder + QLatin1Char('/') + stale);
     EXPECT_TRUE(staleLine == lineNaming(documents[0]) || staleLine == lineNaming(documents[1])) << staleLine.toStdString();
-    EXPECT_TRUE(logged().contains("Cannot remove the restart file's spare " + QFile::encodeName(jobFolder) + '/' +
-                                  stale.toUtf8() + ": Input/output error"))
-        << logged().toStdString();
+    const QByteArray said = "Cannot remove the restart file's spare " + QFile::encodeName(jobFolder) + '/' + stale.toUtf8() +
+                            ": Input/output error";
+    EXPECT_EQ(logged().count(said), 1) << logged().toStdString();
 
-    // The documents afresh, the job again, on a sound disk.
-    for (const QString& document : documents) {
-        ASSERT_TRUE(QFile::remove(document));
-        ASSERT_TRUE(QFile::copy(copies + QStringLiteral("/Garden club newsletter.docx"), document));
-    }
-    EXPECT_EQ(runJob(), 0) << printed();
+    auto documentsAfresh = [&] {
+        for (const QString& document : documents) {
+            ASSERT_TRUE(QFile::remove(document));
+            ASSERT_TRUE(QFile::copy(copies + QStringLiteral("/Garden club newsletter.docx"), document));
+        }
+    };
+    // The job again, where the stale spare alone cannot be removed.
+    documentsAfresh();
+    EXPECT_EQ(runJob(QStringLiteral("unlink\t%1\t").arg(EIO) + stale), 0) << printed();
     expectEveryDocumentChanged();
     EXPECT_EQ(contentOf(restartFile), lineNaming(documents.last()));
     EXPECT_EQ(leftBesideTheJob(), QStringList({stale, QStringLiteral("Farben job.SBJ.restart")}));
     EXPECT_EQ(contentOf(jobFolder + QLatin1Char('/') + stale), staleLine);
+    EXPECT_EQ(logged().count(said), 2) << logged().toStdString();
+
+    // And on a sound disk.
+    documentsAfresh();
+    EXPECT_EQ(runJob(), 0) << printed();
+    expectEveryDocumentChanged();
+    EXPECT_EQ(contentOf(restartFile), lineNaming(documents.last()));
+    EXPECT_EQ(leftBesideTheJob(), QStringList{QStringLiteral("Farben job.SBJ.restart")});
+    EXPECT_EQ(logged().count(said), 2) << logged().toStdString();
+}
+
+// Where no lease can be taken, nothing tells whether a spare is in use: a
+// stale one is left as it is, and the job does as ever.
+TEST_F(UnattendedRestartFile, WhereNoLeaseCanBeTakenAStaleSpareIsLeftAlone)
+{
+    prepare(QStringLiteral("no leases"));
+    const QString stale = QStringLiteral(".Farben job.SBJ.restart.9e3779b97f4a7c15.new");
+    put(jobFolder + QLatin1Char('/') + stale, lineNaming(documents[0]));
+    EXPECT_EQ(runJob(QStringLiteral("lease\t%1\t.Farben job.SBJ.restart.").arg(EINVAL)), 0) << printed();
+    expectEveryDocumentChanged();
+    EXPECT_EQ(contentOf(restartFile), lineNaming(documents.last()));
+    EXPECT_EQ(leftBesideTheJob(), QStringList({stale, QStringLiteral("Farben job.SBJ.restart")}));
+    EXPECT_EQ(contentOf(jobFolder + QLatin1Char('/') + stale), lineNaming(documents[0]));
+    EXPECT_FALSE(logged().contains("Cannot remove the restart file's spare")) << logged().toStdString();
 }
 
 } // namespace

@@ -189,7 +189,8 @@ TEST_F(UnattendedResume, AJobKilledWithItsHostAndResumedChangesEveryDocumentOnce
                                {"<RestartFileName/>", "<RestartFileName>" + restart.toUtf8() + "</RestartFileName>"},
                                {"<ReplaceWith>color</ReplaceWith>", "<ReplaceWith>colours</ReplaceWith>"}});
     };
-    const QString stopped = job(QStringLiteral("many.SBJ"), QString());
+    const QString jobName = QStringLiteral("Aufträge über Farben – Отчёты.SBJ");
+    const QString stopped = job(jobName, QString());
     const qsizetype stopAt = all.indexOf(many + QStringLiteral("/m0300.docx"));
     auto restartName = [&] {
         QFile file(stopped + QStringLiteral(".restart"));
@@ -210,13 +211,20 @@ TEST_F(UnattendedResume, AJobKilledWithItsHostAndResumedChangesEveryDocumentOnce
     ASSERT_LT(cut, all.size() - 2) << "the job reached the subfolder before it was stopped";
     // The killed job's writer may have left its spare: under a hidden name
     // of its own, never the restart file's, which holds a whole line.
-    const QStringList spares = QDir(root.path()).entryList({QStringLiteral(".many.SBJ.restart.*")}, QDir::Files | QDir::Hidden);
+    const auto sparesLeft = [&] {
+        return QDir(root.path()).entryList({QLatin1Char('.') + jobName + QStringLiteral(".restart.*")},
+                                           QDir::AllEntries | QDir::Hidden | QDir::System);
+    };
+    const QStringList spares = sparesLeft();
     EXPECT_LE(spares.size(), 1) << spares.join(u' ').toStdString();
     for (const QString& spare : spares)
         EXPECT_TRUE(spare.endsWith(QLatin1String(".new"))) << spare.toStdString();
 
-    const QString resumed = job(QStringLiteral("resumed many.SBJ"), stoppedIn);
+    // The job resumed from the name, as its user does: the same job, told
+    // where to resume. Its run removes the spare the killed one left.
+    const QString resumed = job(jobName, stoppedIn);
     EXPECT_EQ(run({"/F=" + resumed, "/G"}), 0) << printed();
+    EXPECT_TRUE(sparesLeft().isEmpty()) << sparesLeft().join(u' ').toStdString();
     const int rest = int(all.size() - cut - 1);
     EXPECT_TRUE(output.startsWith(QStringLiteral("Scribane: %1 documents processed: %1 changed, 0 unchanged, 0 failed; ")
                                       .arg(rest)

@@ -8,7 +8,8 @@
 //   fdatasync  a sync of a file's data
 //   renameat2  a rename with flags (an exchange of two names)
 //   rename     a plain rename
-//   unlink     the removal of a name
+//   unlink     the removal of a name (unlink() or unlinkat())
+//   lease      the taking of a lease (fcntl() F_SETLEASE but to give one back)
 // Every other call, and every call on other paths, goes through.
 
 #include <dlfcn.h>
@@ -56,18 +57,22 @@ bool failsOn(const char* call, const char* path)
     return path && !failing.part.empty() && failing.call == call && std::string(path).find(failing.part) != std::string::npos;
 }
 
-bool failsOnDescriptor(const char* call, int fd)
+// The path `fd` was opened by; empty when it cannot be read.
+std::string pathOf(int fd)
 {
-    if (rule().call != call)
-        return false;
     char link[64];
     ::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char path[4096];
     const ssize_t length = ::readlink(link, path, sizeof path - 1);
-    if (length <= 0)
+    return length <= 0 ? std::string() : std::string(path, std::size_t(length));
+}
+
+bool failsOnDescriptor(const char* call, int fd)
+{
+    if (rule().call != call)
         return false;
-    path[length] = '\0';
-    return failsOn(call, path);
+    const std::string path = pathOf(fd);
+    return !path.empty() && failsOn(call, path.c_str());
 }
 
 int failWith()
@@ -154,4 +159,48 @@ extern "C" int unlink(const char* path)
         return failWith();
     static const auto real = next<int (*)(const char*)>("unlink");
     return real(path);
+}
+
+extern "C" int unlinkat(int folder, const char* path, int flags)
+{
+    if (rule().call == "unlink") {
+        const std::string full = path[0] == '/' || folder == AT_FDCWD ? std::string(path) : pathOf(folder) + '/' + path;
+        if (failsOn("unlink", full.c_str()))
+            return failWith();
+    }
+    static const auto real = next<int (*)(int, const char*, int)>("unlinkat");
+    return real(folder, path, flags);
+}
+
+namespace {
+
+// fcntl()'s third argument is an int or a pointer: passed on as it came.
+int control(const char* name, int fd, int command, unsigned long argument)
+{
+    if (command == F_SETLEASE && argument != F_UNLCK && failsOnDescriptor("lease", fd))
+        return failWith();
+    using ControlFunction = int (*)(int, int, ...);
+    static const ControlFunction fcntl = next<ControlFunction>("fcntl");
+    static const ControlFunction fcntl64 = next<ControlFunction>("fcntl64");
+    return (name[5] == '6' ? fcntl64 : fcntl)(fd, command, argument);
+}
+
+} // namespace
+
+extern "C" int fcntl(int fd, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    const unsigned long argument = va_arg(arguments, unsigned long);
+    va_end(arguments);
+    return control("fcntl", fd, command, argument);
+}
+
+extern "C" int fcntl64(int fd, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    const unsigned long argument = va_arg(arguments, unsigned long);
+    va_end(arguments);
+    return control("fcntl64", fd, command, argument);
 }
