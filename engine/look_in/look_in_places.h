@@ -82,7 +82,7 @@ public:
     void searchHeadersAndFooters(THeaderFooterStories& stories, TSearchLine& line, TKnownSaved& saved);
     // Every header, then every footer, with each of `lines` (in their order)
     // that selects it, story by story: Word gets each line's calls in each
-    // story as searchHeaders and searchFooters line by line give them, the
+    // story as searchHeadersAndFooters line by line gives them, the
     // lines that need no answer in between going as series as in the body.
     // For lines that all show field codes alike and never prompt. False, and
     // nothing searched, when the walk of a place they select raised: the

@@ -127,7 +127,8 @@ public:
     // What a series of searches made: how many searches, from the first
     // (the last of them may have raised `failure`, which ended the series);
     // whether they went one by one (then only the first), and, when they did
-    // not, whether they all ran and found nothing (`allRan`).
+    // not, whether they all ran and found nothing (`allRan`) and whether Word
+    // took longer than TRangeSearch::SlowSeriesMs over them (`slow`).
     struct TSeriesMade {
         qsizetype count = 0;
         std::exception_ptr failure;
@@ -142,7 +143,8 @@ public:
     // by range makes. The ranges are of one document and their searches
     // share one TKnownSaved (a search that does not ends the series before
     // it). A search's error does not go on to the searches after it: it is
-    // given back, as doReplace in that range alone raises it.
+    // given back, as doReplace in that range alone raises it. Anywhere but
+    // with Word in a host process, the first range alone.
     TSeriesMade doReplaceInRanges(const QList<TRangeSearch*>& searches, TSearchLine& line);
     // Moves the next chunk of a long replacement from `remainder` into the
     // line's replacement, with the continuation marker when more follows.
