@@ -570,11 +570,7 @@ void TEmailThread::searchPlaces()
             if (!line)
                 continue;
             showFieldCodes(*line);
-            const int ranges = line->Ranges();
-            if (holdsPlace(ranges, liHeaders))
-                FPlaces.searchHeaders(headersAndFooters, *line, saved);
-            if (holdsPlace(ranges, liFooters))
-                FPlaces.searchFooters(headersAndFooters, *line, saved);
+            FPlaces.searchHeadersAndFooters(headersAndFooters, *line, saved);
             otherPlaces(*line);
         }
     }

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
@@ -70,11 +71,18 @@ public:
     void searchBody(const ole::OleObject& document);
     void searchHeaders(const ole::OleObject& document, TSearchLine& line);
     void searchFooters(const ole::OleObject& document, TSearchLine& line);
-    void searchHeaders(THeaderFooterStories& stories, TSearchLine& line, TKnownSaved& saved);
-    void searchFooters(THeaderFooterStories& stories, TSearchLine& line, TKnownSaved& saved);
+    // The headers, then the footers, of those `line` selects: each walk's
+    // stories, then the walk's error; a stop leaves the rest of a walk and
+    // its error. A line that selects both has the two walks made first
+    // (walkHeadersThenFooters). A line whose calls are fixed in advance
+    // searches the stories that follow one another in series (see
+    // TReplaceEngine::doReplaceInRanges), the footers' first ones with the
+    // headers' last ones when the headers' walk raised nothing: Word gets
+    // the calls it gets story by story.
+    void searchHeadersAndFooters(THeaderFooterStories& stories, TSearchLine& line, TKnownSaved& saved);
     // Every header, then every footer, with each of `lines` (in their order)
     // that selects it, story by story: Word gets each line's calls in each
-    // story as searchHeaders and searchFooters line by line give them, the
+    // story as searchHeadersAndFooters line by line gives them, the
     // lines that need no answer in between going as series as in the body.
     // For lines that all show field codes alike and never prompt. False, and
     // nothing searched, when the walk of a place they select raised: the
@@ -118,8 +126,9 @@ private:
     // `search`, then its hyperlinks and shapes as the line asks; each one's
     // errors ignored.
     void searchHeaderOrFooter(const THeaderFooterStories::TPart& part, TSearchLine& line, TRangeSearch& search);
-    // Every part of `collection` with `line`, then the walk's error.
-    void searchHeadersOrFooters(THeaderFooterStories& stories, const QString& collection, TSearchLine& line,
+    // searchHeadersAndFooters of the walks of `collections` ("Headers",
+    // "Footers", in that order).
+    void searchHeadersOrFooters(THeaderFooterStories& stories, const QStringList& collections, TSearchLine& line,
                                 TKnownSaved& saved);
     // `lines` in one header or footer, series where they can go together.
     void searchHeaderOrFooterLines(const THeaderFooterStories::TPart& part, const QList<TSearchLine*>& lines,

@@ -14,6 +14,8 @@
 #include "jobmodel/settings_with_list.h"
 #include "platform/rtl/exception.h"
 
+#include <deque>
+
 namespace scribane {
 
 using ole::OleAnswer;
@@ -29,6 +31,10 @@ constexpr int FirstLinkedStory = 2;
 constexpr int LastLinkedStory = 5;
 // Word keeps at most this much of a sub-address.
 constexpr int MaxSubAddressLength = 1024;
+// How many stories one line's series of header and footer searches takes:
+// first (a section's three headers and three footers), and at most.
+constexpr qsizetype FirstPartsSeries = 8;
+constexpr qsizetype LongestPartsSeries = 64;
 
 bool selectsHyperlinks(const TSearchLine& line)
 {
@@ -347,18 +353,89 @@ void TLookInPlaces::searchHeaderOrFooter(const THeaderFooterStories::TPart& part
     }
 }
 
-void TLookInPlaces::searchHeadersOrFooters(THeaderFooterStories& stories, const QString& collection, TSearchLine& line,
+void TLookInPlaces::searchHeadersOrFooters(THeaderFooterStories& stories, const QStringList& collections, TSearchLine& line,
                                            TKnownSaved& saved)
 {
-    const THeaderFooterStories::TWalk& walk = stories.walk(collection);
-    for (const THeaderFooterStories::TPart& part : walk.parts) {
-        if (FJob.stopRequested())
-            return;
-        TRangeSearch search(part.range, saved);
-        searchHeaderOrFooter(part, line, search);
+    if (collections.size() > 1)
+        stories.walkHeadersThenFooters();
+    const bool inSeries = !searchesHeaderOrFooterExtras(line) && FEngine.searchesInOneCall(line);
+    qsizetype seriesLength = FirstPartsSeries;
+    // Where the next walk's parts start: after those a series took on from
+    // the last parts of the walk before.
+    qsizetype from = 0;
+    for (qsizetype c = 0; c < collections.size(); ++c) {
+        const THeaderFooterStories::TWalk& walk = stories.walk(collections[c]);
+        // A series runs on into the next walk's parts (walked with this
+        // one) only when this one raised nothing.
+        const THeaderFooterStories::TWalk* next =
+            c + 1 < collections.size() && !walk.failure ? &stories.walk(collections[c + 1]) : nullptr;
+        bool stopped = false;
+        for (qsizetype p = std::exchange(from, 0); p < walk.parts.size();) {
+            if (FJob.stopRequested()) {
+                stopped = true;
+                break;
+            }
+            const THeaderFooterStories::TPart& part = walk.parts[p];
+            if (!inSeries || !part.range) {
+                TRangeSearch search(part.range, saved);
+                searchHeaderOrFooter(part, line, search);
+                ++p;
+                continue;
+            }
+            // The parts with a range from this one on; the others the line
+            // does not search.
+            struct TAt {
+                const THeaderFooterStories::TWalk* walk;
+                qsizetype index;
+            };
+            QList<TAt> places;
+            for (TAt at{&walk, p}; places.size() < seriesLength;) {
+                if (at.index == at.walk->parts.size()) {
+                    if (at.walk != &walk || !next)
+                        break;
+                    at = {next, 0};
+                    continue;
+                }
+                if (at.walk->parts[at.index].range)
+                    places.append(at);
+                ++at.index;
+            }
+            std::deque<TRangeSearch> searches;
+            QList<TRangeSearch*> ranges;
+            for (const TAt& at : std::as_const(places))
+                ranges.append(&searches.emplace_back(at.walk->parts[at.index].range, saved));
+            const TReplaceEngine::TSeriesMade made = FEngine.doReplaceInRanges(ranges, line);
+            if (made.failure) {
+                // As a search's error in that story alone: ignored, but for
+                // a story that cannot be read.
+                ranges[made.count - 1]->forget();
+                try {
+                    std::rethrow_exception(made.failure);
+                } catch (const Exception& e) {
+                    rethrowIfDamaged(e);
+                }
+            }
+            const TAt& last = places[made.count - 1];
+            if (last.walk == &walk) {
+                p = last.index + 1;
+            } else {
+                from = last.index + 1;
+                p = walk.parts.size();
+            }
+            // Longer while whole series find nothing; where one found, the
+            // searches sent past it went for nothing.
+            if (made.oneByOne)
+                seriesLength = 1;
+            else if (!made.allRan)
+                seriesLength = FirstPartsSeries;
+            else if (made.slow)
+                seriesLength = std::max(seriesLength / 2, FirstPartsSeries);
+            else
+                seriesLength = std::min(seriesLength * 2, LongestPartsSeries);
+        }
+        if (!stopped && walk.failure)
+            std::rethrow_exception(walk.failure);
     }
-    if (walk.failure)
-        std::rethrow_exception(walk.failure);
 }
 
 void TLookInPlaces::searchHeaderOrFooterLines(const THeaderFooterStories::TPart& part, const QList<TSearchLine*>& lines,
@@ -504,24 +581,24 @@ void TLookInPlaces::searchHeaders(const OleObject& document, TSearchLine& line)
 {
     THeaderFooterStories stories(document);
     TKnownSaved saved;
-    searchHeaders(stories, line, saved);
+    searchHeadersOrFooters(stories, {QStringLiteral("Headers")}, line, saved);
 }
 
 void TLookInPlaces::searchFooters(const OleObject& document, TSearchLine& line)
 {
     THeaderFooterStories stories(document);
     TKnownSaved saved;
-    searchFooters(stories, line, saved);
+    searchHeadersOrFooters(stories, {QStringLiteral("Footers")}, line, saved);
 }
 
-void TLookInPlaces::searchHeaders(THeaderFooterStories& stories, TSearchLine& line, TKnownSaved& saved)
+void TLookInPlaces::searchHeadersAndFooters(THeaderFooterStories& stories, TSearchLine& line, TKnownSaved& saved)
 {
-    searchHeadersOrFooters(stories, QStringLiteral("Headers"), line, saved);
-}
-
-void TLookInPlaces::searchFooters(THeaderFooterStories& stories, TSearchLine& line, TKnownSaved& saved)
-{
-    searchHeadersOrFooters(stories, QStringLiteral("Footers"), line, saved);
+    QStringList collections;
+    if (holdsPlace(line.Ranges(), liHeaders))
+        collections.append(QStringLiteral("Headers"));
+    if (holdsPlace(line.Ranges(), liFooters))
+        collections.append(QStringLiteral("Footers"));
+    searchHeadersOrFooters(stories, collections, line, saved);
 }
 
 bool TLookInPlaces::searchHeadersAndFooters(THeaderFooterStories& stories, const QList<TSearchLine*>& lines,

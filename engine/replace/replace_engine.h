@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -123,6 +124,28 @@ public:
     // count of lines searched (from the first); the caller goes on after
     // them. Anywhere else, the first line alone.
     qsizetype doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines);
+    // What a series of searches made: how many searches, from the first
+    // (the last of them may have raised `failure`, which ended the series);
+    // whether they went one by one (then only the first), and, when they did
+    // not, whether they all ran and found nothing (`allRan`) and whether Word
+    // took longer than TRangeSearch::SlowSeriesMs over them (`slow`).
+    struct TSeriesMade {
+        qsizetype count = 0;
+        std::exception_ptr failure;
+        bool oneByOne = false;
+        bool allRan = false;
+        bool slow = false;
+    };
+    // doReplace of `line` (searchesInOneCall) in the range of each of
+    // `searches` one after the other, as a series as doReplaceSeries makes
+    // it: each search after the first runs only when the ones before found
+    // and changed nothing, and Word gets exactly the calls doReplace range
+    // by range makes. The ranges are of one document and their searches
+    // share one TKnownSaved (a search that does not ends the series before
+    // it). A search's error does not go on to the searches after it: it is
+    // given back, as doReplace in that range alone raises it. Anywhere but
+    // with Word in a host process, the first range alone.
+    TSeriesMade doReplaceInRanges(const QList<TRangeSearch*>& searches, TSearchLine& line);
     // Moves the next chunk of a long replacement from `remainder` into the
     // line's replacement, with the continuation marker when more follows.
     static void reduce(QString& remainder, TSearchLine& line);
@@ -184,6 +207,16 @@ public:
 private:
     // Hides the not-responding dialog when it shows and counts a search.
     void noteSearch();
+
+    // A line's search in a range, in a series.
+    struct TSeriesStep {
+        TRangeSearch* search = nullptr;
+        TSearchLine* line = nullptr;
+    };
+    // The series of doReplaceSeries and doReplaceInRanges: each step's
+    // search in its range, the steps in one range after the first making
+    // the calls of the one before again.
+    TSeriesMade replaceSeries(const QList<TSeriesStep>& steps);
 
     // reduce with the marker chosen for the range, of the rest of
     // `replacement` from `at` (moved past the chunk taken), so the rest is

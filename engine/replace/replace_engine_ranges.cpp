@@ -411,77 +411,140 @@ bool TReplaceEngine::searchesInOneCall(const TSearchLine& line) const
 
 qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines)
 {
+    QList<TSeriesStep> steps;
+    steps.reserve(lines.size());
+    for (TSearchLine* line : lines)
+        steps.append({&search, line});
+    const TSeriesMade made = replaceSeries(steps);
+    // Where lines never go together, the caller need not gather them.
+    if (made.oneByOne && lines.size() >= 2)
+        search.FSeriesLength = 1;
+    if (made.failure)
+        std::rethrow_exception(made.failure);
+    return made.count;
+}
+
+TReplaceEngine::TSeriesMade TReplaceEngine::doReplaceInRanges(const QList<TRangeSearch*>& searches, TSearchLine& line)
+{
+    QList<TSeriesStep> steps;
+    steps.reserve(searches.size());
+    for (TRangeSearch* search : searches) {
+        // The next range's search starts with the Saved flag this one leaves
+        // only where they share it.
+        if (!steps.isEmpty() && search->FSaved != steps.first().search->FSaved)
+            break;
+        steps.append({search, &line});
+    }
+    return replaceSeries(steps);
+}
+
+TReplaceEngine::TSeriesMade TReplaceEngine::replaceSeries(const QList<TSeriesStep>& steps)
+{
     const double version = FJob.wordVersion();
     const OleObject document = FJob.activeDocument();
-    // Word 10 reads Saved again before every line: its lines go one by one.
+    TRangeSearch& first = *steps.first().search;
+    // Word 10 reads Saved again before every search: its searches go one by one.
     const bool word10 = version >= 10 && version < 11;
-    const bool oneByOne = lines.size() < 2 || word10
-        || !ole::ChainSeries::travelsTogether(search.range(), {{document, QStringLiteral("Saved"), ole::FollowUpGet::Always}});
+    const bool oneByOne = steps.size() < 2 || word10
+        || !ole::ChainSeries::travelsTogether(first.range(), {{document, QStringLiteral("Saved"), ole::FollowUpGet::Always}});
+    TSeriesMade made;
     if (oneByOne) {
-        // Where lines never go together, the caller need not gather them.
-        if (lines.size() >= 2)
-            search.FSeriesLength = 1;
-        FJob.rowsFromLine(lines.first());
-        doReplace(search, *lines.first());
-        return 1;
-    }
-    const bool saved = search.takeSaved(FJob);
-    search.fetch();
-    auto forget = qScopeGuard([&search] { search.forget(); });
-    const OleObject find = search.FFind;
-    // Every line after the first is made as the sequential search makes it
-    // after a line that found nothing and left Saved as it was.
-    const QList<bool> expected = version >= 9 ? QList<bool>{false, saved} : QList<bool>{saved};
-    ole::ChainSeries series;
-    const QList<ole::FollowUpGet> followUps = executeFollowUps(find);
-    const QString fileName = FJob.currentFilename();
-    std::optional<QList<ole::NamedArgument>> first;
-    for (TSearchLine* line : lines) {
-        QList<ole::NamedArgument> arguments = executeArguments(*line, replaceMode(*line), false, fileName);
-        // Each line of a series posts the same calls before its search (it
-        // has no highlight and no formatting): after the first, the series
-        // makes the line before's calls again with this line's arguments.
-        if (!first || !series.addAgain(find, QStringLiteral("Execute"), arguments)) {
-            prepareFind(search, *line);
-            applyFormatting(find, *line);
-            series.add(find, QStringLiteral("Execute"), {}, arguments, followUps, ole::ChainAfterCallError::GoOn,
-                       expected);
+        made.oneByOne = true;
+        made.count = 1;
+        FJob.rowsFromLine(steps.first().line);
+        try {
+            doReplace(first, *steps.first().line);
+        } catch (...) {
+            made.failure = std::current_exception();
         }
-        if (!first)
-            first = std::move(arguments);
+        return made;
     }
+    // Every search the series made leaves its range's copy for the next
+    // search to fetch afresh, but for one that found nothing.
+    const auto forgetAll = [&steps] {
+        for (const TSeriesStep& step : steps)
+            step.search->forget();
+    };
     QList<ole::ChainAnswers> answers;
-    QElapsedTimer took;
-    took.start();
+    bool saved = false;
     try {
-        answers = series.finish();
-    } catch (const Exception&) {
-        // The host went during the series: as when it goes during the first
-        // line's call (made again on a gone host, each call raises).
-        answers = {find.callThenGet(QStringLiteral("Execute"), {}, *first, followUps, ole::ChainAfterCallError::GoOn)};
-    }
-    forget.dismiss();
-    for (qsizetype i = 0; i < answers.size(); ++i) {
-        noteSearch();
-        FJob.rowsFromLine(lines[i]);
-        // A line that found, changed or raised has the next one fetch anew.
-        auto forgetLine = qScopeGuard([&search] { search.forget(); });
-        std::optional<bool> savedAfter;
-        if (!readOneCall(answers[i], *lines[i], saved, true, savedAfter)) {
-            forgetLine.dismiss();
-            search.FSaved->keep(savedAfter);
+        saved = first.takeSaved(FJob);
+        // Every search after the first is made as the sequential search
+        // makes it after one that found nothing and left Saved as it was.
+        const QList<bool> expected = version >= 9 ? QList<bool>{false, saved} : QList<bool>{saved};
+        ole::ChainSeries series;
+        const QString fileName = FJob.currentFilename();
+        const TRangeSearch* last = nullptr;
+        for (const TSeriesStep& step : steps) {
+            TRangeSearch& search = *step.search;
+            QList<ole::NamedArgument> arguments = executeArguments(*step.line, replaceMode(*step.line), false, fileName);
+            // Each line of a series in one range posts the same calls
+            // before its search (it has no highlight and no formatting):
+            // after the first, the series makes the line before's calls
+            // again with this line's arguments. A search in another range
+            // fetches its own copy first.
+            if (&search != last || !series.addAgain(search.FFind, QStringLiteral("Execute"), arguments)) {
+                search.fetch();
+                prepareFind(search, *step.line);
+                applyFormatting(search.FFind, *step.line);
+                series.add(search.FFind, QStringLiteral("Execute"), {}, arguments, executeFollowUps(search.FFind),
+                           ole::ChainAfterCallError::GoOn, expected);
+            }
+            last = &search;
         }
+        QElapsedTimer took;
+        took.start();
+        try {
+            answers = series.finish();
+        } catch (const Exception&) {
+            // The host went during the series: as when it goes during the
+            // first search's call (made again on a gone host, each call raises).
+            answers = {first.FFind.callThenGet(QStringLiteral("Execute"), {},
+                                               executeArguments(*steps.first().line, replaceMode(*steps.first().line),
+                                                                false, fileName),
+                                               executeFollowUps(first.FFind), ole::ChainAfterCallError::GoOn)};
+        }
+        made.slow = took.elapsed() > TRangeSearch::SlowSeriesMs;
+    } catch (...) {
+        forgetAll();
+        made.count = 1;
+        made.failure = std::current_exception();
+        return made;
     }
-    // Lines that all found nothing let the next series be longer, unless
-    // Word took long over them.
-    const bool allRan = answers.size() == lines.size() && search.FFind;
-    if (!allRan)
-        search.FSeriesLength = TRangeSearch::FirstSeries;
-    else if (took.elapsed() > TRangeSearch::SlowSeriesMs)
-        search.FSeriesLength = std::max(search.FSeriesLength / 2, TRangeSearch::FirstSeries);
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        TRangeSearch& search = *steps[i].search;
+        made.count = i + 1;
+        noteSearch();
+        FJob.rowsFromLine(steps[i].line);
+        // A search that found, changed or raised has the next one fetch anew.
+        auto forgetSearch = qScopeGuard([&search] { search.forget(); });
+        std::optional<bool> savedAfter;
+        try {
+            if (readOneCall(answers[i], *steps[i].line, saved, true, savedAfter))
+                continue;
+        } catch (...) {
+            made.failure = std::current_exception();
+            break;
+        }
+        forgetSearch.dismiss();
+        search.FSaved->keep(savedAfter);
+    }
+    // The searches the series did not reach hold copies Word never made.
+    for (qsizetype i = made.count; i < steps.size(); ++i)
+        if (steps[i].search != steps[made.count - 1].search)
+            steps[i].search->forget();
+    if (made.failure)
+        return made;
+    made.allRan = made.count == steps.size() && steps.last().search->FFind;
+    // Lines that all found nothing let the next series in the range be
+    // longer, unless Word took long over them.
+    if (!made.allRan)
+        first.FSeriesLength = TRangeSearch::FirstSeries;
+    else if (made.slow)
+        first.FSeriesLength = std::max(first.FSeriesLength / 2, TRangeSearch::FirstSeries);
     else
-        search.FSeriesLength = std::min(search.FSeriesLength * 2, TRangeSearch::LongestSeries);
-    return answers.size();
+        first.FSeriesLength = std::min(first.FSeriesLength * 2, TRangeSearch::LongestSeries);
+    return made;
 }
 
 QList<ole::NamedArgument> TReplaceEngine::executeArguments(const TSearchLine& line, int mode, bool formatting,
