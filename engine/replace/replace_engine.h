@@ -24,8 +24,10 @@ class TFullLineCheck;
 class TSearchLine;
 
 // The document's Saved flag as a search read it after finding (and
-// changing) nothing: the next search starts with it instead of asking Word
-// again. It is kept only while nothing can have changed the document. The
+// changing) nothing, or false after any search that started with it false
+// (no search saves the document): the next search starts with it instead of
+// asking Word again. It is kept only while nothing can have changed the
+// document. The
 // searches of a story keep it from one line to the next, and drop it on
 // anything but a search that found nothing (TRangeSearch::forget). Whoever
 // gives one to the searches of several stories keeps it between them only
@@ -214,6 +216,12 @@ private:
     // the count of a find or change.
     bool readOneCall(const ole::ChainAnswers& answers, TSearchLine& line, bool savedBefore, bool recordChanges,
                      std::optional<bool>& savedAfter);
+    // What a search in one call leaves for the next search of `search`: a
+    // quiet one (nothing found, changed or raised) its copy and the Saved
+    // flag it read after; any other has the next fetch them anew, but a
+    // document unsaved before it or after it stays so (only a save changes
+    // that).
+    static void keepAfterSearch(TRangeSearch& search, bool quiet, bool savedBefore, std::optional<bool> savedAfter);
     // Execute's replace mode for the line.
     int replaceMode(const TSearchLine& line) const;
     // Clears the Find's and its Replacement's formatting and sets the

@@ -120,6 +120,20 @@ bool TRangeSearch::takeSaved(IReplaceJob& job)
     return job.activeDocument().get(QStringLiteral("Saved")).toBool();
 }
 
+void TReplaceEngine::keepAfterSearch(TRangeSearch& search, bool quiet, bool savedBefore, std::optional<bool> savedAfter)
+{
+    if (quiet) {
+        search.FSaved->keep(savedAfter);
+        return;
+    }
+    search.forget();
+    // Only a save makes a document saved again, and no search saves: one
+    // that was not saved before the search, or that the search left
+    // unsaved, stays so.
+    if (!savedBefore || savedAfter == false)
+        search.FSaved->keep(false);
+}
+
 void TRangeSearch::forget()
 {
     FSaved->drop();
@@ -363,10 +377,9 @@ void TReplaceEngine::doReplacePart(TRangeSearch& search, TSearchLine& line, bool
     // hit is checked against the whole line before it is replaced.
     if (!line.fullLineCheck() && (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll)) {
         std::optional<bool> savedAfter;
-        if (!replaceInOneCall(find, line, replaceMode(line), formatting, saved, recordChanges, savedAfter)) {
-            forget.dismiss();
-            search.FSaved->keep(savedAfter);
-        }
+        const bool quiet = !replaceInOneCall(find, line, replaceMode(line), formatting, saved, recordChanges, savedAfter);
+        forget.dismiss();
+        keepAfterSearch(search, quiet, saved, savedAfter);
     } else {
         replaceHitByHit(range, find, line, formatting, recordChanges);
     }
@@ -467,10 +480,9 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
         // A line that found, changed or raised has the next one fetch anew.
         auto forgetLine = qScopeGuard([&search] { search.forget(); });
         std::optional<bool> savedAfter;
-        if (!readOneCall(answers[i], *lines[i], saved, true, savedAfter)) {
-            forgetLine.dismiss();
-            search.FSaved->keep(savedAfter);
-        }
+        const bool quiet = !readOneCall(answers[i], *lines[i], saved, true, savedAfter);
+        forgetLine.dismiss();
+        keepAfterSearch(search, quiet, saved, savedAfter);
     }
     // Lines that all found nothing let the next series be longer, unless
     // Word took long over them.
