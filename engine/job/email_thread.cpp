@@ -253,6 +253,8 @@ void TEmailThread::processDocument()
             originalFieldCodes = false;
         }
         FPlaces.startDocument(originalFieldCodes);
+        // Made saved above; the field codes' get only read.
+        FSavedAtStart = true;
 
         searchPlaces();
         finishOverlapMarkers();
@@ -504,11 +506,14 @@ void TEmailThread::searchPlaces()
     TSettingsBaseWithList& job = settings();
     const QString fileName = documentFile().currentFilename();
     FTogether.reset();
+    const bool savedAtStart = std::exchange(FSavedAtStart, false);
     if (FLookIn != HyperlinksOnly) {
         // The Saved flag the last text search read, for the next story's
         // search: kept from the body to the headers and footers and from
         // one story to the next, as long as only reads come in between.
         TKnownSaved saved;
+        if (savedAtStart)
+            saved.keep(true);
         // Field codes shown or hidden may change the document (the fields'
         // locks), and so may a line's other places.
         const auto showFieldCodes = [&](const TSearchLine& line) {

@@ -127,6 +127,9 @@ private:
     // that leaves a written file.
     bool FWrittenEarly = false;
     bool FFinishingMarkers = false;
+    // The document was just made saved (Saved := True) and nothing has
+    // changed it since: the first search of its places need not ask.
+    bool FSavedAtStart = false;
     // While lines search the headers and footers story by story, their rows
     // wait, each line's for its turn: they come out as line by line.
     struct THeldRow {

@@ -14,6 +14,7 @@
 #include "jobmodel/settings_with_list.h"
 #include "platform/rtl/exception.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace scribane {
@@ -459,16 +460,18 @@ void TLookInPlaces::searchHeaderOrFooterLines(const THeaderFooterStories::TPart&
         QList<TSearchLine*> series{line};
         for (qsizetype j = k + 1; j < count && series.size() < search.seriesLength() && inSeries(lines[j]); ++j)
             series.append(lines[j]);
+        qsizetype searched = 1;
         try {
-            k += FEngine.doReplaceSeries(search, series);
+            k += FEngine.doReplaceSeries(search, series, &searched);
         } catch (const Exception& e) {
-            // As a line's error in the story alone: ignored, the next line
-            // goes on. A Word that went meanwhile ends the document here, as
-            // the next line's walk of the sections would; so does a story
-            // that cannot be read.
+            // As a line's error in the story alone: ignored, the line after
+            // it goes on (the lines before it in the series ran and were
+            // counted: they are not searched again). A Word that went
+            // meanwhile ends the document here, as the next line's walk of
+            // the sections would; so does a story that cannot be read.
             search.forget();
             rethrowIfDamaged(e);
-            ++k;
+            k += std::max<qsizetype>(searched, 1);
             countOf(FJob.activeDocument().getObject(QStringLiteral("Sections")));
         }
     }

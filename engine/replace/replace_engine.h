@@ -25,8 +25,10 @@ class TFullLineCheck;
 class TSearchLine;
 
 // The document's Saved flag as a search read it after finding (and
-// changing) nothing: the next search starts with it instead of asking Word
-// again. It is kept only while nothing can have changed the document. The
+// changing) nothing, or false after any search that started with it false
+// (no search saves the document): the next search starts with it instead of
+// asking Word again. It is kept only while nothing can have changed the
+// document. The
 // searches of a story keep it from one line to the next, and drop it on
 // anything but a search that found nothing (TRangeSearch::forget). Whoever
 // gives one to the searches of several stories keeps it between them only
@@ -81,6 +83,9 @@ private:
     static constexpr qint64 SlowSeriesMs = 1000;
     // Fetches the copy and its Find when they are not held.
     void fetch();
+    // The copy, its Find and Replacement let go (the next search fetches
+    // them again); the Saved flag stays as known.
+    void dropCopy();
     const ole::OleObject& replacement();
     // The document's Saved flag before a search: the one the last search
     // left, else asked of Word.
@@ -122,8 +127,10 @@ public:
     // found and changed nothing; Word gets exactly the calls doReplace line
     // by line makes, and each line is counted and reported as there. The
     // count of lines searched (from the first); the caller goes on after
-    // them. Anywhere else, the first line alone.
-    qsizetype doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines);
+    // them. Anywhere else, the first line alone. A line's error is raised
+    // after the lines before it were counted; `searched`, when given, then
+    // holds how many lines ran, that one included.
+    qsizetype doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines, qsizetype* searched = nullptr);
     // What a series of searches made: how many searches, from the first
     // (the last of them may have raised `failure`, which ended the series);
     // whether they went one by one (then only the first), and, when they did
@@ -247,6 +254,12 @@ private:
     // the count of a find or change.
     bool readOneCall(const ole::ChainAnswers& answers, TSearchLine& line, bool savedBefore, bool recordChanges,
                      std::optional<bool>& savedAfter);
+    // What a search in one call leaves for the next search of `search`: a
+    // quiet one (nothing found, changed or raised) its copy and the Saved
+    // flag it read after; any other has the next fetch them anew, but a
+    // document unsaved before it or after it stays so (only a save changes
+    // that).
+    static void keepAfterSearch(TRangeSearch& search, bool quiet, bool savedBefore, std::optional<bool> savedAfter);
     // Execute's replace mode for the line.
     int replaceMode(const TSearchLine& line) const;
     // Clears the Find's and its Replacement's formatting and sets the

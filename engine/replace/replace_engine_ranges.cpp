@@ -120,9 +120,28 @@ bool TRangeSearch::takeSaved(IReplaceJob& job)
     return job.activeDocument().get(QStringLiteral("Saved")).toBool();
 }
 
+void TReplaceEngine::keepAfterSearch(TRangeSearch& search, bool quiet, bool savedBefore, std::optional<bool> savedAfter)
+{
+    if (quiet) {
+        search.FSaved->keep(savedAfter);
+        return;
+    }
+    search.forget();
+    // Only a save makes a document saved again, and no search saves: one
+    // that was not saved before the search, or that the search left
+    // unsaved, stays so.
+    if (!savedBefore || savedAfter == false)
+        search.FSaved->keep(false);
+}
+
 void TRangeSearch::forget()
 {
     FSaved->drop();
+    dropCopy();
+}
+
+void TRangeSearch::dropCopy()
+{
     FCopy = OleObject();
     FFind = OleObject();
     FReplacement = OleObject();
@@ -363,10 +382,9 @@ void TReplaceEngine::doReplacePart(TRangeSearch& search, TSearchLine& line, bool
     // hit is checked against the whole line before it is replaced.
     if (!line.fullLineCheck() && (!line.Prompt() || last == raReplaceInFile || last == raReplaceAll)) {
         std::optional<bool> savedAfter;
-        if (!replaceInOneCall(find, line, replaceMode(line), formatting, saved, recordChanges, savedAfter)) {
-            forget.dismiss();
-            search.FSaved->keep(savedAfter);
-        }
+        const bool quiet = !replaceInOneCall(find, line, replaceMode(line), formatting, saved, recordChanges, savedAfter);
+        forget.dismiss();
+        keepAfterSearch(search, quiet, saved, savedAfter);
     } else {
         replaceHitByHit(range, find, line, formatting, recordChanges);
     }
@@ -409,7 +427,7 @@ bool TReplaceEngine::searchesInOneCall(const TSearchLine& line) const
            && line.replaceBoxRef().size() <= MaxSinglePassReplacement;
 }
 
-qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines)
+qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSearchLine*>& lines, qsizetype* searched)
 {
     QList<TSeriesStep> steps;
     steps.reserve(lines.size());
@@ -419,6 +437,8 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
     // Where lines never go together, the caller need not gather them.
     if (made.oneByOne && lines.size() >= 2)
         search.FSeriesLength = 1;
+    if (searched)
+        *searched = made.count;
     if (made.failure)
         std::rethrow_exception(made.failure);
     return made.count;
@@ -519,20 +539,21 @@ TReplaceEngine::TSeriesMade TReplaceEngine::replaceSeries(const QList<TSeriesSte
         // A search that found, changed or raised has the next one fetch anew.
         auto forgetSearch = qScopeGuard([&search] { search.forget(); });
         std::optional<bool> savedAfter;
+        bool quiet = false;
         try {
-            if (readOneCall(answers[i], *steps[i].line, saved, true, savedAfter))
-                continue;
+            quiet = !readOneCall(answers[i], *steps[i].line, saved, true, savedAfter);
         } catch (...) {
             made.failure = std::current_exception();
             break;
         }
         forgetSearch.dismiss();
-        search.FSaved->keep(savedAfter);
+        keepAfterSearch(search, quiet, saved, savedAfter);
     }
-    // The searches the series did not reach hold copies Word never made.
+    // The searches the series did not reach hold copies Word never made;
+    // the Saved flag they share is the one the last search left.
     for (qsizetype i = made.count; i < steps.size(); ++i)
         if (steps[i].search != steps[made.count - 1].search)
-            steps[i].search->forget();
+            steps[i].search->dropCopy();
     if (made.failure)
         return made;
     made.allRan = made.count == steps.size() && steps.last().search->FFind;

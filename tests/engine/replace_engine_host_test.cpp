@@ -473,16 +473,17 @@ TEST_F(HeaderFooterHost, TheWalkPostsItsObjectsAndWordSeesTheSameCalls)
     // section's items: 2 x (1 + 2 + 1). Then per story of its own (four
     // headers, three footers) the Find.Execute with its follow-ups, and the
     // Saved get but for the two stories after one that found nothing (the
-    // Saved flag read there still holds), whose Execute goes in a series
-    // with that one's: 7 - 2 + 5. With a round trip per item the walks took
-    // 2 x 9; asked one by one, 47.
+    // Saved flag read there still holds) and those after it read unsaved
+    // (only a save makes a document saved again), whose Execute goes in a
+    // series with that one's: 7 - 2 + 3. With a round trip per item the
+    // walks took 2 x 9; asked one by one, 47.
     const Outcome plain = run(words, true, false);
     EXPECT_EQ(plain.raised, QString());
     EXPECT_EQ(plain.changes, QList<int>{4});
     EXPECT_EQ(plain.calls.count(QStringLiteral("LinkToPrevious")), 12);
     EXPECT_EQ(plain.calls.count(range), 7);
     EXPECT_EQ(plain.calls.count(QStringLiteral("Execute")), 7);
-    EXPECT_EQ(plain.roundTrips, 18u) << plain.calls.join(u' ').toStdString();
+    EXPECT_EQ(plain.roundTrips, 16u) << plain.calls.join(u' ').toStdString();
 }
 
 // Walked one after the other, the footers' walk opens (Sections and their
@@ -613,10 +614,11 @@ TEST_F(HeaderFooterHost, TheBodyPassAsksStoryRangesWithItsFirstItem)
     }
     EXPECT_FALSE(search(cases[1], true).raised.isEmpty());
     // The StoryRanges get costs no round trip of its own: per story type
-    // its Item and StoryType, per story the Saved get, the Find.Execute with
-    // its follow-ups and NextStoryRange (five types, six stories).
+    // its Item and StoryType, per story the Find.Execute with its
+    // follow-ups and NextStoryRange (five types, six stories), and the
+    // Saved get until the document read unsaved (two stories).
     const Outcome plain = search(cases[0], true);
-    EXPECT_EQ(plain.roundTrips, 28u) << plain.calls.join(u' ').toStdString();
+    EXPECT_EQ(plain.roundTrips, 24u) << plain.calls.join(u' ').toStdString();
 }
 
 // A glossary over several documents with a body and headers and footers of

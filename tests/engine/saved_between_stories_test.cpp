@@ -6,7 +6,9 @@
 // before every line. Whatever comes in between that may change the
 // document (a find, an error, a change Word reports through Saved, a
 // header's shapes or links, a line's other places, field codes shown) has
-// the next story ask again, and every change is counted as it was.
+// the next story ask again, and every change is counted as it was. Only a
+// save makes a document saved again: once a search started from an unsaved
+// document, no search after it asks, whatever it found (Word 10 included).
 
 #include "tests/engine/job_fixture.h"
 #include "tests/shell/pass_through_dispatch.h"
@@ -23,7 +25,10 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <random>
 
 namespace scribane::testing {
 namespace {
@@ -38,6 +43,8 @@ struct WordScript {
     // Every call from the document's Open on, by member name; a put ends
     // with "=".
     QStringList calls;
+    // The calls that answered, in order, each with its answer as text.
+    QList<std::pair<QString, QString>> answered;
     bool opened = false;
     // The version Word gives.
     QString version;
@@ -66,6 +73,14 @@ public:
         QMutexLocker guard(&FScript->lock);
         if (FMember == QLatin1String("Version"))
             return FScript->version;
+        const bool told = kind == ole::InvokeKind::PropertyGet
+                              ? FMember == QLatin1String("Saved") || FMember == QLatin1String("Found")
+                              : FMember == QLatin1String("Execute");
+        if (FScript->opened && told)
+            FScript->answered.append({FMember, result.toBool() ? QStringLiteral("true") : QStringLiteral("false")});
+        // The job only ever makes the document saved.
+        if (FScript->opened && kind == ole::InvokeKind::PropertyPut && FMember == QLatin1String("Saved"))
+            FScript->answered.append({QStringLiteral("Saved="), QStringLiteral("true")});
         if (FScript->opened && !FScript->dirtyAt.isEmpty() && FMember == FScript->dirtyAt
             && FScript->calls.count(FMember) == FScript->dirtyAtCall)
             OleObject(FScript->document).put(QStringLiteral("Saved"), false);
@@ -137,6 +152,7 @@ protected:
     };
     struct Outcome {
         QStringList calls;
+        QList<std::pair<QString, QString>> answered;
         // The document's rows (list, text, count), its name as "<file>".
         QStringList rows;
         qsizetype savedGets() const { return calls.count(QStringLiteral("Saved")); }
@@ -170,6 +186,7 @@ protected:
         {
             QMutexLocker guard(&script->lock);
             outcome.calls = script->calls;
+            outcome.answered = script->answered;
         }
         for (const RecordedRow& row : window.allRows())
             if (row.fileName == file)
@@ -184,10 +201,12 @@ protected:
 };
 
 // Per Word version (16, 10, 9, 8) the Saved gets of the document and the
-// job's rows. Word 16, 9 and 8 ask once before the first story's search,
-// then again only after what may have changed the document; after each
+// job's rows. The document is made saved at its start, so no version asks
+// before the first story's search; Word 16, 9 and 8 ask again only after
+// what may have changed the document; after each
 // search as ever (Word 16 and 9 when it found nothing, Word 8 always).
-// Word 10 reads Saved before every search of every line (13 stories a line).
+// Word 10 reads Saved before every search of every line (13 stories a line)
+// until a search that found started from an unsaved document.
 TEST_F(SavedBetweenStories, TheStoriesAskOnceWhileNothingCanChangeIt)
 {
     const QStringList versions = {QStringLiteral("16.0"), QStringLiteral("10.0"), QStringLiteral("9.0"), QStringLiteral("8.0")};
@@ -209,28 +228,30 @@ TEST_F(SavedBetweenStories, TheStoriesAskOnceWhileNothingCanChangeIt)
         Document document = Document::Stories;
     };
     const Case cases[] = {
-        // Once, then after each story's search (none after it in Word 10).
-        {"one line, nothing found", {absent}, {14, 13, 14, 14}, {notChanged}},
-        // A find changes the document: the next story asks again.
-        {"one line, found in the first story", {{QStringLiteral("beta")}}, {14, 13, 14, 15}, {changes(1)}},
-        {"one line, found in a middle story", {{QStringLiteral("fn")}}, {14, 13, 14, 15}, {changes(1)}},
-        {"one line, found in the last story", {{QStringLiteral("foot")}}, {14, 13, 14, 15}, {changes(1)}},
-        {"one line, found in ten stories", {{QStringLiteral("alpha")}}, {14, 13, 14, 24}, {changes(10)}},
+        // After each story's search (none after it in Word 10).
+        {"one line, nothing found", {absent}, {13, 12, 13, 13}, {notChanged}},
+        // A find changes the document: the next story asks again (Word 8
+        // read it unsaved after its search and knows).
+        {"one line, found in the first story", {{QStringLiteral("beta")}}, {13, 12, 13, 13}, {changes(1)}},
+        {"one line, found in a middle story", {{QStringLiteral("fn")}}, {13, 12, 13, 13}, {changes(1)}},
+        {"one line, found in the last story", {{QStringLiteral("foot")}}, {13, 12, 13, 13}, {changes(1)}},
+        // Unsaved after the first find (asked once after it): no story asks again.
+        {"one line, found in ten stories", {{QStringLiteral("alpha")}}, {4, 3, 4, 13}, {changes(10)}},
         // Two lines go through the headers and footers together.
-        {"two lines, nothing found", {absent, missing}, {27, 26, 27, 27}, {notChanged}},
-        {"two lines, the second found in the headers", {absent, {QStringLiteral("head")}}, {27, 26, 27, 30}, {changes(3)}},
+        {"two lines, nothing found", {absent, missing}, {26, 25, 26, 26}, {notChanged}},
+        {"two lines, the second found in the headers", {absent, {QStringLiteral("head")}}, {24, 23, 24, 26}, {changes(3)}},
         // The third story's Execute raises: the fourth asks again.
         {"an Execute raises",
          {absent},
-         {15, 13, 15, 15},
+         {14, 12, 14, 14},
          {QStringLiteral("3 <file>:   Error:Execute raised.  For Search:absent  Replace with:ABSENT -1"), notChanged},
          execute,
          3},
         // Word reports the fourth story's search as a change through Saved:
-        // counted once, and the fifth story asks again.
+        // counted once, and the document is known unsaved from there on.
         {"Word reports a change",
          {absent},
-         {15, 13, 15, 15},
+         {13, 12, 13, 13},
          {notChanged, QStringLiteral("4 <file>: Nothing was written: the text already read as the replacement (1 change(s) "
                                      "that left it as it was) -1")},
          {},
@@ -240,7 +261,7 @@ TEST_F(SavedBetweenStories, TheStoriesAskOnceWhileNothingCanChangeIt)
         // The first header's shapes come between it and the second header.
         {"a line with the headers' shapes",
          {{QStringLiteral("shape"), BodyHeadersFooters | (1 << liShapes)}},
-         {15, 9, 15, 16},
+         {14, 8, 14, 15},
          {changes(1)},
          {},
          0,
@@ -250,7 +271,7 @@ TEST_F(SavedBetweenStories, TheStoriesAskOnceWhileNothingCanChangeIt)
         // The first header's link comes between it and the second header.
         {"a line with the headers' links",
          {{QStringLiteral("old"), BodyHeadersFooters | (1 << liHyperlinkAddresses)}},
-         {13, 7, 13, 13},
+         {12, 6, 12, 12},
          {changes(1)},
          {},
          0,
@@ -259,10 +280,10 @@ TEST_F(SavedBetweenStories, TheStoriesAskOnceWhileNothingCanChangeIt)
          Document::HeaderLink},
         // Tracked changes: line by line through the headers and footers; the
         // first line's properties come before the second line's headers.
-        {"tracked, two lines", {absent, missing}, {27, 26, 27, 27}, {notChanged}, {}, 0, {}, 0, Document::TrackedStories},
+        {"tracked, two lines", {absent, missing}, {26, 25, 26, 26}, {notChanged}, {}, 0, {}, 0, Document::TrackedStories},
         {"tracked, the first line with the properties",
          {{QStringLiteral("absent"), BodyHeadersFooters | (1 << liBuiltInProperties)}, missing},
-         {28, 26, 28, 28},
+         {27, 25, 27, 27},
          {notChanged},
          {},
          0,
@@ -272,7 +293,7 @@ TEST_F(SavedBetweenStories, TheStoriesAskOnceWhileNothingCanChangeIt)
         // The second line shows the field codes (its own run of lines).
         {"the second line inside field codes",
          {absent, {QStringLiteral("missing"), BodyHeadersFooters, true}},
-         {28, 26, 28, 28},
+         {27, 25, 27, 27},
          {notChanged}},
     };
     for (qsizetype v = 0; v < versions.size(); ++v)
@@ -296,11 +317,78 @@ TEST_F(SavedBetweenStories, TheStoriesAskOnceWhileNothingCanChangeIt)
             if (v == 1 && !c.dirtyAt.isEmpty())
                 rows = QStringList{notChanged};
             EXPECT_EQ(outcome.rows, rows) << name;
-            // Word 10 asks before every search of a story's text.
-            if (v == 1 && (c.document == Document::Stories || c.document == Document::TrackedStories)) {
-                EXPECT_EQ(outcome.savedGets(), outcome.calls.count(execute)) << name;
+            // Word 10 asks before every search of a story's text while nothing
+            // was found, but the first: the document was made saved just before.
+            if (v == 1 && c.rows == QStringList{notChanged}
+                && (c.document == Document::Stories || c.document == Document::TrackedStories)) {
+                EXPECT_EQ(outcome.savedGets() + 1, outcome.calls.count(execute)) << name;
             }
         }
+}
+
+// The rule over generated jobs (fixed seed): Word's Saved is read before a
+// search unless it is known, and it is known only after the job made the
+// document saved, after a search that found nothing and read it after, or
+// once it answered false (only a save makes a document saved again). So no read follows an answer false, and no search
+// goes without a read since the search before unless one of those holds.
+// Word 16 and Word 9 tell a find by Found and count the same changes.
+TEST_F(SavedBetweenStories, SavedIsReadExactlyWhenItIsNotKnown)
+{
+    const QStringList words = {QStringLiteral("alpha"), QStringLiteral("beta"),   QStringLiteral("fn"),
+                               QStringLiteral("en"),    QStringLiteral("cm"),     QStringLiteral("head"),
+                               QStringLiteral("foot"),  QStringLiteral("box"),    QStringLiteral("absent"),
+                               QStringLiteral("missing"), QStringLiteral("nowhere")};
+    const QStringList versions = {QStringLiteral("16.0"), QStringLiteral("10.0"), QStringLiteral("9.0"), QStringLiteral("8.0")};
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 24; ++round) {
+        QStringList pool = words;
+        std::shuffle(pool.begin(), pool.end(), random);
+        QList<Line> lines;
+        const int count = 1 + int(random() % 5);
+        for (int i = 0; i < count; ++i)
+            lines.append({pool[i]});
+        const Document document = random() % 3 == 0 ? Document::TrackedStories : Document::Stories;
+        QStringList rowsOf16;
+        for (const QString& version : versions) {
+            const std::string name = version.toStdString() + ", round " + std::to_string(round) + ": "
+                                     + pool.mid(0, count).join(QLatin1Char(' ')).toStdString();
+            const Outcome outcome = run(lines, version, std::make_shared<WordScript>(), document);
+            // The follow-ups of a search come straight after its Execute.
+            std::optional<bool> lastSaved;
+            bool readSinceSearch = false;
+            bool savedAfterQuietSearch = false;
+            int searches = 0;
+            QString previous;
+            for (const auto& [member, answer] : outcome.answered) {
+                const bool value = answer == QLatin1String("true");
+                const bool followUp = previous == QLatin1String("Execute") || previous == QLatin1String("Found");
+                if (member == QLatin1String("Saved") && !followUp) {
+                    EXPECT_NE(lastSaved, std::optional<bool>(false)) << name << ": read while known unsaved";
+                    readSinceSearch = true;
+                }
+                if (member == QLatin1String("Saved") && followUp)
+                    savedAfterQuietSearch = true;
+                if (member == QLatin1String("Execute")) {
+                    EXPECT_TRUE(readSinceSearch || savedAfterQuietSearch || lastSaved == std::optional<bool>(false))
+                        << name << ": search " << searches << " without Saved known";
+                    readSinceSearch = false;
+                    savedAfterQuietSearch = false;
+                    ++searches;
+                }
+                if (member == QLatin1String("Saved="))
+                    readSinceSearch = true;
+                if (member.startsWith(QLatin1String("Saved")))
+                    lastSaved = value;
+                previous = member;
+            }
+            EXPECT_GT(searches, 0) << name;
+            if (version == QLatin1String("16.0")) {
+                rowsOf16 = outcome.rows;
+            } else if (version == QLatin1String("9.0")) {
+                EXPECT_EQ(outcome.rows, rowsOf16) << name;
+            }
+        }
+    }
 }
 
 } // namespace
