@@ -180,7 +180,8 @@ public:
 // only while it lets them (SeriesRule): by default while it answered
 // "nothing happened" (its call false without error, and each follow-up that
 // ran its expected answer); under WhileNoneRaised whatever it answered, as
-// long as its chain ran to its end. The first link that does not let the
+// long as its chain ran to its end; under WhileCallFailed only after its
+// call's own error of another code than the series' stop code. The first link that does not let the
 // next run (or whose posted call fails) runs whole, and no link after it
 // runs, so the calls made are exactly those the caller would make link by
 // link, stopping where an answer surprised it. Objects of
