@@ -292,6 +292,60 @@ private:
     std::exception_ptr FOpenFailure;
 };
 
+// The body's story types asked in turn (StoryRanges.Item), each answered as
+// the call that expects its failure answers it (OleObject::tryCall). Most
+// documents lack most types, so Word in another process is asked the types
+// from the one wanted to the last in one series, which stops where the
+// calls made one by one would go elsewhere: at the first type the document
+// has, or at an error other than the type's own failure (a posted call's,
+// or one of a document that cannot be read). The first type goes alone with
+// the calls posted before it. Word in this process is asked each type at once.
+class TStoryItems {
+public:
+    TStoryItems(OleObject stories, int lastType) : FStories(std::move(stories)), FLastType(lastType) {}
+
+    OleAnswer item(int type)
+    {
+        const qsizetype known = type - FFirstKnown;
+        if (known >= 0 && known < FKnown.size())
+            return answerOf(FKnown[known]);
+        if (!FAsked || !ole::ChainSeries::travelsTogether(FStories, {})) {
+            FAsked = true;
+            return FStories.tryCall(QStringLiteral("Item"), {std::int32_t(type)});
+        }
+        FKnown.clear();
+        ole::ChainSeries series(ole::SeriesRule::WhileCallFailed, WordDocumentDamaged);
+        for (int next = type; next <= FLastType && !series.stopped(); ++next)
+            series.add(FStories, QStringLiteral("Item"), {std::int32_t(next)}, {}, {}, ole::ChainAfterCallError::Stop, {});
+        FKnown = series.finish();
+        FFirstKnown = type;
+        return answerOf(FKnown.first());
+    }
+
+private:
+    // A series' answer as tryCall gives it: the call's own error is the
+    // answer's failure; a posted call's error is raised.
+    static OleAnswer answerOf(const ole::ChainAnswers& answers)
+    {
+        if (!answers.call.error)
+            return OleAnswer{answers.call.value, std::nullopt};
+        try {
+            std::rethrow_exception(answers.call.error);
+        } catch (const ole::EOleSysError& e) {
+            if (!e.postedMember().isEmpty())
+                throw;
+            return OleAnswer{ole::OleVariant(), ole::OleFailure::of(e)};
+        }
+    }
+
+    OleObject FStories;
+    int FLastType;
+    bool FAsked = false;
+    // The answers of the last series, from type FFirstKnown on.
+    QList<ole::ChainAnswers> FKnown;
+    int FFirstKnown = 0;
+};
+
 } // namespace
 
 const THeaderFooterStories::TWalk& THeaderFooterStories::walk(const QString& collection)
@@ -491,13 +545,14 @@ void TLookInPlaces::searchBody(const OleObject& document, TKnownSaved& saved)
     // Travels with the first Item, which raises its error.
     const OleObject stories = document.postGetObject(QStringLiteral("StoryRanges"));
     bool storiesAnswered = false;
+    TStoryItems items(stories, FirstNonBodyStory - 1);
     const TReplaceEngine::TCaptionBatch caption(FEngine);
     // Only the body's story types: the others (6 to 17) are searched as
     // headers, footers or not at all.
     for (int i = 1; i < FirstNonBodyStory && !FJob.stopRequested(); ++i) {
         try {
             // Most documents lack most story types: that failure is an answer.
-            const OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(i)});
+            const OleAnswer item = items.item(i);
             storiesAnswered = true;
             raiseIfDamaged(item);
             if (item.failed()) {

@@ -287,9 +287,33 @@ bool ranToItsEnd(const ChainAnswers& answers, qsizetype followUps)
     return chainRanToItsEnd(raised, answers.followUps.size(), followUps, last.value);
 }
 
-bool letsNextLinkRun(SeriesRule rule, const ChainAnswers& answers, const QList<bool>& expected, qsizetype followUps)
+bool failedOnItsOwn(const ChainAnswers& answers, HResult stopCode)
 {
-    return rule == SeriesRule::WhileNoneRaised ? ranToItsEnd(answers, followUps) : answeredAsExpected(answers, expected);
+    if (!answers.call.error || isPostedError(answers.call.error)
+        || std::any_of(answers.followUps.begin(), answers.followUps.end(),
+                       [](const ChainAnswers::Answer& answer) { return bool(answer.error); }))
+        return false;
+    try {
+        std::rethrow_exception(answers.call.error);
+    } catch (const EOleSysError& e) {
+        return e.errorCode() != stopCode;
+    } catch (...) {
+    }
+    return false;
+}
+
+bool letsNextLinkRun(SeriesRule rule, const ChainAnswers& answers, const QList<bool>& expected, qsizetype followUps,
+                     HResult stopCode)
+{
+    switch (rule) {
+    case SeriesRule::WhileNoneRaised:
+        return ranToItsEnd(answers, followUps);
+    case SeriesRule::WhileCallFailed:
+        return failedOnItsOwn(answers, stopCode);
+    case SeriesRule::WhileNothingHappened:
+        break;
+    }
+    return answeredAsExpected(answers, expected);
 }
 
 namespace {
@@ -337,7 +361,7 @@ void ChainSeries::addLink(const OleObject& object, const QString& name, InvokeKi
     FStarted = true;
     if (!together) {
         FAnswers.append(chainThenGet(object.dispatch(), name, kind, positional, named, followUps, afterError));
-        FStopped = !letsNextLinkRun(FRule, FAnswers.last(), expected, followUps.size());
+        FStopped = !letsNextLinkRun(FRule, FAnswers.last(), expected, followUps.size(), FStopCode);
         return;
     }
     QList<DispatchArgument> arguments;
@@ -378,15 +402,16 @@ ChainSeries::~ChainSeries()
 
 QList<ChainAnswers> ChainSeries::finish()
 {
-    if (FQueue) {
-        ChainedCalls* queue = std::exchange(FQueue, nullptr);
-        const std::shared_ptr<Dispatch> hold = std::move(FQueueHold);
-        FAnswers.append(queue->sendLinks(FRule));
-    }
+    // The series starts afresh even when its links cannot go.
+    QList<ChainAnswers> answers = std::exchange(FAnswers, {});
+    ChainedCalls* queue = std::exchange(FQueue, nullptr);
+    const std::shared_ptr<Dispatch> hold = std::move(FQueueHold);
     FStarted = false;
     FStopped = false;
     FLastObject = nullptr;
-    return std::exchange(FAnswers, {});
+    if (queue)
+        answers.append(queue->sendLinks(FRule, FStopCode));
+    return answers;
 }
 
 OleVariant ChainAnswers::value() const

@@ -24,6 +24,11 @@ enum class SeriesRule : std::uint8_t {
     // Whatever it answered, when its chain ran to its end (ranToItsEnd): a
     // walk whose caller reads every answer and stops only at an error.
     WhileNoneRaised = 2,
+    // Only when its call raised an error of its own (not a posted call's)
+    // whose code is not the series' stop code, and none of its follow-ups
+    // raised: a collection's items asked in turn where most are missing,
+    // stopping at the first one there (or at an error that ends the walk).
+    WhileCallFailed = 3,
 };
 
 class OleObject {
@@ -166,16 +171,17 @@ public:
     // objects, its named arguments are not as many, or a value is an object.
     virtual bool queueAgain(const QList<NamedArgument>& named) = 0;
     // Sends the queued links in one round trip, each running while the one
-    // before lets it as `rule` says: the answers of the links that ran, in
-    // order. Raises as a call when the host is gone.
-    virtual QList<ChainAnswers> sendLinks(SeriesRule rule) = 0;
+    // before lets it as `rule` (with `stopCode`) says: the answers of the
+    // links that ran, in order. Raises as a call when the host is gone.
+    virtual QList<ChainAnswers> sendLinks(SeriesRule rule, HResult stopCode) = 0;
 };
 
 // Chained calls (OleObject::callThenGet) that each follow the one before
 // only while it lets them (SeriesRule): by default while it answered
 // "nothing happened" (its call false without error, and each follow-up that
 // ran its expected answer); under WhileNoneRaised whatever it answered, as
-// long as its chain ran to its end. The first link that does not let the
+// long as its chain ran to its end; under WhileCallFailed only after its
+// call's own error of another code than the series' stop code. The first link that does not let the
 // next run (or whose posted call fails) runs whole, and no link after it
 // runs, so the calls made are exactly those the caller would make link by
 // link, stopping where an answer surprised it. Objects of
@@ -188,7 +194,12 @@ public:
     // Whether links of `object` with these follow-ups travel together.
     static bool travelsTogether(const OleObject& object, const QList<FollowUpGet>& followUps);
 
-    explicit ChainSeries(SeriesRule rule = SeriesRule::WhileNothingHappened) : FRule(rule) {}
+    // `stopCode`: under WhileCallFailed, the code of a call's error that
+    // stops the series as an answer does.
+    explicit ChainSeries(SeriesRule rule = SeriesRule::WhileNothingHappened, HResult stopCode = S_OK_)
+        : FRule(rule), FStopCode(stopCode)
+    {
+    }
     // Links still waiting go (their answers unread, errors dropped).
     ~ChainSeries();
     ChainSeries(const ChainSeries&) = delete;
@@ -227,6 +238,7 @@ private:
                  const QList<bool>& expected);
 
     SeriesRule FRule;
+    HResult FStopCode;
     // The last link queued: its object, member (a method's) and argument names.
     Dispatch* FLastObject = nullptr;
     QString FLastName;
@@ -249,7 +261,12 @@ bool answeredAsExpected(const ChainAnswers& answers, const QList<bool>& expected
 bool chainRanToItsEnd(bool raised, qsizetype ran, qsizetype followUps, const OleVariant& last);
 // The same of a chain's answers.
 bool ranToItsEnd(const ChainAnswers& answers, qsizetype followUps);
-// Whether a link's answers let the next link run under `rule`.
-bool letsNextLinkRun(SeriesRule rule, const ChainAnswers& answers, const QList<bool>& expected, qsizetype followUps);
+// Whether a link's call raised an error of its own whose code is not
+// `stopCode`, and none of its follow-ups raised (SeriesRule::WhileCallFailed).
+bool failedOnItsOwn(const ChainAnswers& answers, HResult stopCode);
+// Whether a link's answers let the next link run under `rule` (`stopCode`
+// for WhileCallFailed).
+bool letsNextLinkRun(SeriesRule rule, const ChainAnswers& answers, const QList<bool>& expected, qsizetype followUps,
+                     HResult stopCode = S_OK_);
 
 } // namespace scribane::ole

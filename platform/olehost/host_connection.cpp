@@ -346,13 +346,13 @@ struct HostConnection::Impl {
         };
         if (!chainFits(request, reply))
             return false;
-        bool goesOn = wire::letsNextLinkRun(request.seriesRule, reply, request);
+        bool goesOn = wire::letsNextLinkRun(request.seriesRule, reply, request, request.seriesStopCode);
         wire::SeriesLinks links(request);
         for (std::size_t i = 0; i < reply.links.size(); ++i) {
             const wire::Request& link = links.nextPattern();
             if (!goesOn || !chainFits(link, reply.links[i]))
                 return false;
-            goesOn = wire::letsNextLinkRun(request.seriesRule, reply.links[i], link);
+            goesOn = wire::letsNextLinkRun(request.seriesRule, reply.links[i], link, request.seriesStopCode);
         }
         return reply.links.size() == request.links.size() || !goesOn;
     }
@@ -1071,7 +1071,7 @@ bool RemoteDispatch::queueAgain(const QList<NamedArgument>& named)
     return true;
 }
 
-QList<ChainAnswers> RemoteDispatch::sendLinks(SeriesRule rule)
+QList<ChainAnswers> RemoteDispatch::sendLinks(SeriesRule rule, HResult stopCode)
 {
     HostConnection::Impl& impl = *FConnection->FImpl;
     std::lock_guard call(impl.callLock);
@@ -1082,6 +1082,7 @@ QList<ChainAnswers> RemoteDispatch::sendLinks(SeriesRule rule)
     const std::vector<std::shared_ptr<RemoteDispatch>> holds = std::move(impl.linkHolds);
     impl.linkHolds.clear();
     request.seriesRule = rule;
+    request.seriesStopCode = stopCode;
     const QString name = request.member;
     QString postedMember;
     const wire::Reply reply = impl.exchange(request, name, holds, &postedMember);

@@ -466,7 +466,7 @@ void HostServer::Impl::runPosted(HandleTable& table, const std::vector<wire::Req
 
 void HostServer::Impl::runLinks(HandleTable& table, const wire::Request& request, wire::Reply& reply)
 {
-    bool goesOn = wire::letsNextLinkRun(request.seriesRule, reply, request);
+    bool goesOn = wire::letsNextLinkRun(request.seriesRule, reply, request, request.seriesStopCode);
     wire::SeriesLinks links(request);
     std::size_t next = 0;
     reply.links.reserve(request.links.size());
@@ -486,7 +486,7 @@ void HostServer::Impl::runLinks(HandleTable& table, const wire::Request& request
             answer.error = wire::currentError();
             answer.failedCall = static_cast<std::uint32_t>(position);
         }
-        goesOn = wire::letsNextLinkRun(request.seriesRule, answer, link);
+        goesOn = wire::letsNextLinkRun(request.seriesRule, answer, link, request.seriesStopCode);
     }
     bindNotRun(table, request, next);
 }

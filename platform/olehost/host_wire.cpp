@@ -26,6 +26,10 @@ enum ReplyKind : std::uint8_t { ReplyValue = 1, ReplyError = 2, ReplyChain = 3, 
 // The request kind of a chained call whose links run whatever each answers
 // (SeriesRule::WhileNoneRaised), laid out as RequestKind::Chain.
 constexpr std::uint8_t SeriesKind = 7;
+// The request kind of a chained call whose links run while each call fails
+// on its own (SeriesRule::WhileCallFailed): the series' stop code follows
+// it, then the layout of RequestKind::Chain.
+constexpr std::uint8_t FailingSeriesKind = 8;
 
 [[noreturn]] void malformed(const char* what)
 {
@@ -744,9 +748,23 @@ bool ranToItsEnd(const Reply& chain, const Request& request)
                                  static_cast<qsizetype>(request.followUps.size()), last);
 }
 
-bool letsNextLinkRun(SeriesRule rule, const Reply& chain, const Request& request)
+bool failedOnItsOwn(const Reply& chain, const Request& request, HResult stopCode)
 {
-    return rule == SeriesRule::WhileNoneRaised ? ranToItsEnd(chain, request) : answeredAsExpected(chain, request);
+    return chain.isError && chain.failedCall == request.posted.size() && chain.error.code != stopCode
+           && std::none_of(chain.followUps.begin(), chain.followUps.end(), [](const Outcome& outcome) { return outcome.isError; });
+}
+
+bool letsNextLinkRun(SeriesRule rule, const Reply& chain, const Request& request, HResult stopCode)
+{
+    switch (rule) {
+    case SeriesRule::WhileNoneRaised:
+        return ranToItsEnd(chain, request);
+    case SeriesRule::WhileCallFailed:
+        return failedOnItsOwn(chain, request, stopCode);
+    case SeriesRule::WhileNothingHappened:
+        break;
+    }
+    return answeredAsExpected(chain, request);
 }
 
 bool answeredAsExpected(const Reply& chain, const Request& request)
@@ -782,8 +800,15 @@ ErrorInfo notRunError()
 QByteArray encodeRequest(const Request& request, const HandleOf& handleOf)
 {
     Writer out;
-    const bool runsOn = request.kind == RequestKind::Chain && request.seriesRule == SeriesRule::WhileNoneRaised;
-    out.u8(runsOn ? SeriesKind : static_cast<std::uint8_t>(request.kind));
+    const bool chain = request.kind == RequestKind::Chain;
+    if (chain && request.seriesRule == SeriesRule::WhileNoneRaised) {
+        out.u8(SeriesKind);
+    } else if (chain && request.seriesRule == SeriesRule::WhileCallFailed) {
+        out.u8(FailingSeriesKind);
+        out.i32(request.seriesStopCode);
+    } else {
+        out.u8(static_cast<std::uint8_t>(request.kind));
+    }
     out.count(request.names.size());
     for (const QString& name : request.names)
         out.text(name);
@@ -845,6 +870,10 @@ Request decodeRequest(const QByteArray& message, const ObjectOf& objectOf, QStri
     if (kind == SeriesKind) {
         request.kind = RequestKind::Chain;
         request.seriesRule = SeriesRule::WhileNoneRaised;
+    } else if (kind == FailingSeriesKind) {
+        request.kind = RequestKind::Chain;
+        request.seriesRule = SeriesRule::WhileCallFailed;
+        request.seriesStopCode = in.i32();
     } else if (kind < static_cast<std::uint8_t>(RequestKind::Root) || kind > static_cast<std::uint8_t>(RequestKind::TryCall)) {
         malformed("unknown request");
     } else {

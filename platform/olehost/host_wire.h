@@ -160,6 +160,8 @@ struct Request {
     // when each lets the next one run.
     std::vector<Request> links;
     ole::SeriesRule seriesRule = ole::SeriesRule::WhileNothingHappened;
+    // Under WhileCallFailed: the code of a call's error that stops the series.
+    ole::HResult seriesStopCode = ole::S_OK_;
     // A link only: it makes the calls of the link before it (the series'
     // first chain for the first link) again, with the argument values in
     // `changed` instead; its other fields are left empty.
@@ -244,8 +246,12 @@ bool sameOnTheWire(const ole::OleVariant& a, const ole::OleVariant& b);
 bool answeredAsExpected(const Reply& chain, const Request& request);
 // Whether a chain ran to its end (ole::ranToItsEnd).
 bool ranToItsEnd(const Reply& chain, const Request& request);
-// Whether a chain's answers let the next link of a series run under `rule`.
-bool letsNextLinkRun(ole::SeriesRule rule, const Reply& chain, const Request& request);
+// Whether a chain's call raised an error of its own whose code is not
+// `stopCode`, and none of its follow-ups raised (ole::failedOnItsOwn).
+bool failedOnItsOwn(const Reply& chain, const Request& request, ole::HResult stopCode);
+// Whether a chain's answers let the next link of a series run under `rule`
+// (`stopCode` for WhileCallFailed).
+bool letsNextLinkRun(ole::SeriesRule rule, const Reply& chain, const Request& request, ole::HResult stopCode);
 // The error of a promised object whose posted call never ran, its series
 // having stopped before the link it went with.
 ErrorInfo notRunError();

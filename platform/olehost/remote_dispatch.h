@@ -48,7 +48,7 @@ public:
                    const QList<ole::DispatchArgument>& named, const QList<Get>& followUps, ole::ChainAfterCallError afterError,
                    const QList<bool>& expected) override;
     bool queueAgain(const QList<ole::NamedArgument>& named) override;
-    QList<ole::ChainAnswers> sendLinks(ole::SeriesRule rule) override;
+    QList<ole::ChainAnswers> sendLinks(ole::SeriesRule rule, ole::HResult stopCode) override;
     // Asked of the host ("IDispatch", Word's Dialog interface...).
     std::shared_ptr<ole::Dispatch> queryInterface(const QString& iid) override;
     std::int64_t serverProcessId() const override;

@@ -44,6 +44,9 @@ struct LayerScript {
     // When set, every call with its argument values, as "member(values)".
     bool recordValues = false;
     QStringList callsWithValues;
+    // Through a host: the round trip that brought each Item call.
+    const olehost::HostConnection* connection = nullptr;
+    QList<std::uint64_t> itemTrips;
 
     // Whether this call of `member` is the one `at` and `nth` name.
     bool isCall(const QString& member, const QString& at, int nth) const
@@ -81,6 +84,8 @@ protected:
     void before(const QString& member, const QList<ole::OleVariant>&) override
     {
         FScript->calls.append(member);
+        if (FScript->connection && member == QLatin1String("Item"))
+            FScript->itemTrips.append(FScript->connection->roundTrips());
         if (FScript->isCall(member, FScript->goneAt, FScript->goneAtCall)) {
             ::shutdown(FScript->serverFd, SHUT_RDWR);
             throw ole::EOleException(QStringLiteral("gone"), ole::DISP_E_EXCEPTION, QStringLiteral("Word"));
@@ -115,9 +120,12 @@ public:
         script->serverFd = fds[1];
         FServing = std::thread([server = FServer, fd = fds[1]] { server->serve(fd); });
         connection = olehost::HostConnection::open(fds[0], 4242, false);
+        script->connection = connection.get();
+        FScript = script;
     }
     ~RecordedHost()
     {
+        FScript->connection = nullptr;
         connection->close();
         waitUntilServed();
     }
@@ -131,6 +139,7 @@ public:
     std::shared_ptr<olehost::HostConnection> connection;
 
 private:
+    std::shared_ptr<LayerScript> FScript;
     std::shared_ptr<olehost::HostServer> FServer;
     std::thread FServing;
 };

@@ -7,6 +7,7 @@
 #include "tests/engine/job_fixture.h"
 #include "tests/engine/recorded_word.h"
 #include "tests/support/qt_printers.h"
+#include "tests/foundation/log_capture.h"
 
 #include "word_fixtures.h"
 
@@ -20,8 +21,10 @@
 #include "platform/rtl/exception.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <random>
+#include <set>
 #include <thread>
 
 namespace scribane::testing {
@@ -619,6 +622,269 @@ TEST_F(HeaderFooterHost, TheBodyPassAsksStoryRangesWithItsFirstItem)
     // Saved get until the document read unsaved (two stories).
     const Outcome plain = search(cases[0], true);
     EXPECT_EQ(plain.roundTrips, 24u) << plain.calls.join(u' ').toStdString();
+}
+
+// A document with the main text and the body story types of `types` (2
+// footnotes, 3 endnotes, 4 comments, 5 text boxes), each holding "alpha".
+word::test::DocxBuilder bodyStoriesDocument(const std::set<int>& types)
+{
+    std::string body = "<w:p><w:r><w:t xml:space=\"preserve\">alpha body </w:t></w:r>";
+    if (types.count(2))
+        body += "<w:r><w:footnoteReference w:id=\"1\"/></w:r>";
+    if (types.count(3))
+        body += "<w:r><w:endnoteReference w:id=\"1\"/></w:r>";
+    if (types.count(4))
+        body += "<w:commentRangeStart w:id=\"0\"/><w:r><w:t>x</w:t></w:r><w:commentRangeEnd w:id=\"0\"/>"
+                "<w:r><w:commentReference w:id=\"0\"/></w:r>";
+    body += "</w:p>";
+    if (types.count(5))
+        body += "<w:p><w:r><w:pict><v:shape id=\"Text Box 2\"><v:textbox><w:txbxContent>" + word::test::para({"box alpha"})
+                + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>";
+    word::test::DocxBuilder builder(body);
+    if (types.count(2))
+        builder.footnotes("<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+                          "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> fn alpha</w:t></w:r></w:p></w:footnote>");
+    if (types.count(3))
+        builder.endnotes("<w:endnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:endnote>"
+                         "<w:endnote w:id=\"1\"><w:p><w:r><w:endnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> en alpha</w:t></w:r></w:p></w:endnote>");
+    if (types.count(4))
+        builder.comments("<w:comment w:id=\"0\" w:author=\"A\"><w:p><w:r><w:annotationRef/></w:r><w:r><w:t>cm alpha</w:t></w:r></w:p></w:comment>");
+    return builder;
+}
+
+// The body pass over documents with and without each body story type:
+// through the host the Item calls of the types after the one last found go
+// in one series, which stops at the next type the document has (or at an
+// Item error other than a missing type's), so Word sees exactly the calls
+// it sees in this process, in the same order, and every row, count, text and
+// logged miss comes out the same, whatever Item raises where.
+// What goes wrong in a body pass: a member that raises (at its nth call,
+// 0 every call) with `code`, or one at whose nth call the host goes.
+struct BodyFault {
+    QString name = {};
+    QString raiseAt = {};
+    int raiseAtCall = 0;
+    ole::HResult code = ole::DISP_E_EXCEPTION;
+    QString goneAt = {};
+    int goneAtCall = 0;
+};
+
+class BodyStoriesHost : public JobTest {
+public:
+    struct Outcome {
+        QStringList calls;
+        QStringList errors;
+        QString raised;
+        int changes = 0;
+        QStringList texts;
+        // The debug entries of the story types asked.
+        QStringList storyLog;
+        std::uint64_t roundTrips = 0;
+        // The round trips the Item calls went in.
+        qsizetype itemTrips = 0;
+        bool hostGone = false;
+    };
+    using Fault = BodyFault;
+
+protected:
+    Outcome run(const std::set<int>& types, bool inHost, const Fault& fault = {}, std::function<bool()> stop = {})
+    {
+        const QString file = path(QStringLiteral("Körper und Fußnoten.docx"));
+        bodyStoriesDocument(types).write(file);
+        auto script = std::make_shared<LayerScript>();
+        std::optional<RecordedHost> host;
+        Outcome outcome;
+        StoppableJob job(std::move(stop));
+        recordWord(job, script, host, inHost);
+        job.open(file);
+        TSearchLine& line = job.addLine(QStringLiteral("alpha"), QStringLiteral("omega"));
+        script->calls.clear();
+        script->itemTrips.clear();
+        script->raiseAt = fault.raiseAt;
+        script->raiseAtCall = fault.raiseAtCall;
+        script->raiseCode = fault.code;
+        script->goneAt = fault.goneAt;
+        script->goneAtCall = fault.goneAtCall;
+        const std::uint64_t trips = inHost ? host->connection->roundTrips() : 0;
+        {
+            LogCapture log(llDebug);
+            try {
+                job.places.searchBody(job.document);
+            } catch (const Exception& e) {
+                outcome.raised = raisedText(e);
+            }
+            for (const QString& entry : log.entries())
+                if (entry.contains(QStringLiteral("story type")))
+                    outcome.storyLog.append(entry);
+        }
+        outcome.roundTrips = inHost ? host->connection->roundTrips() - trips : 0;
+        outcome.calls = script->calls;
+        outcome.itemTrips = QSet<std::uint64_t>(script->itemTrips.begin(), script->itemTrips.end()).size();
+        script->raiseAt.clear();
+        script->goneAt.clear();
+        outcome.errors = job.errors;
+        outcome.changes = line.ChangesCount();
+        outcome.hostGone = inHost && host->connection->isGone();
+        if (outcome.hostGone)
+            return outcome;
+        const OleObject stories = job.document.getObject(QStringLiteral("StoryRanges"));
+        for (int type = 1; type <= 5; ++type) {
+            const ole::OleAnswer item = stories.tryCall(QStringLiteral("Item"), {std::int32_t(type)});
+            outcome.texts.append(item.failed() ? QString() : item.value.toObject().get(QStringLiteral("Text")).toString());
+        }
+        job.closeWithoutSaving();
+        return outcome;
+    }
+
+    // Every set of the body story types after the main text.
+    static std::vector<std::set<int>> everySetOfTypes()
+    {
+        std::vector<std::set<int>> sets;
+        for (int bits = 0; bits < 16; ++bits) {
+            std::set<int> types;
+            for (int type = 2; type <= 5; ++type)
+                if (bits & (1 << (type - 2)))
+                    types.insert(type);
+            sets.push_back(types);
+        }
+        return sets;
+    }
+    static std::string nameOf(const std::set<int>& types, const Fault& fault)
+    {
+        std::string name = "types 1";
+        for (const int type : types)
+            name += ',' + std::to_string(type);
+        return name + (fault.name.isEmpty() ? std::string() : "; " + fault.name.toStdString());
+    }
+
+private:
+    // A job that stops when `stop` says.
+    class StoppableJob : public FakeReplaceJob {
+    public:
+        explicit StoppableJob(std::function<bool()> stop) : FStop(std::move(stop)) {}
+        bool stopRequested() override { return FStop ? FStop() : FakeReplaceJob::stopRequested(); }
+
+    private:
+        std::function<bool()> FStop;
+    };
+};
+
+TEST_F(BodyStoriesHost, WordSeesTheCallsItSeesInThisProcessWhateverTheDocumentHasOrItemRaises)
+{
+    const QString item = QStringLiteral("Item");
+    std::vector<Fault> faults = {{}};
+    for (int call = 1; call <= 5; ++call) {
+        faults.push_back({QStringLiteral("Item %1 raises").arg(call), item, call});
+        faults.push_back({QStringLiteral("Item %1 cannot be read").arg(call), item, call, WordDocumentDamaged});
+    }
+    faults.push_back({QStringLiteral("every Item raises"), item, 0});
+    faults.push_back({QStringLiteral("StoryType raises"), QStringLiteral("StoryType"), 1});
+    faults.push_back({QStringLiteral("the second story's search raises"), QStringLiteral("Execute"), 2});
+    faults.push_back({QStringLiteral("the second NextStoryRange raises"), QStringLiteral("NextStoryRange"), 2});
+    int damagedEnds = 0;
+    for (const std::set<int>& types : everySetOfTypes()) {
+        for (const Fault& fault : faults) {
+            const std::string name = nameOf(types, fault);
+            const Outcome inProcess = run(types, false, fault);
+            const Outcome inHost = run(types, true, fault);
+            EXPECT_EQ(inHost.calls, inProcess.calls) << name;
+            EXPECT_EQ(inHost.raised, inProcess.raised) << name;
+            EXPECT_EQ(inHost.errors, inProcess.errors) << name;
+            EXPECT_EQ(inHost.changes, inProcess.changes) << name;
+            EXPECT_EQ(inHost.texts, inProcess.texts) << name;
+            EXPECT_EQ(inHost.storyLog, inProcess.storyLog) << name;
+            if (fault.code == WordDocumentDamaged && inProcess.raised.contains(QStringLiteral("Item raised.")))
+                ++damagedEnds;
+        }
+    }
+    // An Item that cannot be read ends the document wherever it comes.
+    EXPECT_GT(damagedEnds, 40);
+}
+
+// The inverse: where an Item's answer changes what comes next (a type the
+// document has, an Item that raises other than a missing type does), the
+// series stops there, and the calls after it go as they did one by one: a
+// found story is walked (StoryType first), a story that cannot be read ends
+// the document, and a further series starts at the next type.
+TEST_F(BodyStoriesHost, TheCallsAfterAnItemThatAnswersOtherwiseGoAsOneByOne)
+{
+    const QString item = QStringLiteral("Item"), storyType = QStringLiteral("StoryType");
+    // Comments only: Item 1 finds, 2 and 3 miss, 4 finds, 5 misses.
+    const std::set<int> comments = {4};
+    const Outcome found = run(comments, true);
+    qsizetype fourth = -1;
+    for (int k = 0; k < 4; ++k)
+        fourth = found.calls.indexOf(item, fourth + 1);
+    ASSERT_GT(fourth, 0);
+    EXPECT_EQ(found.calls.mid(fourth, 2), (QStringList{item, storyType}));
+    EXPECT_EQ(found.calls.count(item), 5);
+    EXPECT_EQ(found.itemTrips, 3) << "Item 1; Items 2 to 4; Item 5";
+    EXPECT_EQ(found.changes, 2);
+    // Item 2 cannot be read: no Item after it.
+    const Outcome damaged = run({}, true, {QStringLiteral("damaged"), item, 2, WordDocumentDamaged});
+    EXPECT_EQ(damaged.calls.count(item), 2);
+    EXPECT_EQ(damaged.raised, QStringLiteral("EOleException Item raised."));
+    // Item 3 raises otherwise: a miss like any other, the series goes on.
+    const Outcome raised = run({}, true, {QStringLiteral("raised"), item, 3});
+    EXPECT_EQ(raised.calls.count(item), 5);
+    EXPECT_EQ(raised.itemTrips, 2);
+    EXPECT_TRUE(raised.storyLog.contains(QStringLiteral("Debug story type 3: Item raised."))) << raised.storyLog.join(u'\n').toStdString();
+}
+
+// What the series saves: the missing types cost one round trip where they
+// cost one each, and a document with every type costs what it did.
+TEST_F(BodyStoriesHost, TheMissingTypesAfterAStoryShareOneRoundTrip)
+{
+    for (const std::set<int>& types : everySetOfTypes()) {
+        const std::string name = nameOf(types, {});
+        const Outcome outcome = run(types, true);
+        // Item 1 alone, then a series at each type after one found.
+        qsizetype series = 1;
+        for (int type = 1; type < 5; ++type)
+            series += type == 1 || types.count(type) ? 1 : 0;
+        EXPECT_EQ(outcome.itemTrips, series) << name;
+        EXPECT_EQ(outcome.calls.count(QStringLiteral("Item")), 5) << name;
+    }
+    // Main text alone: Item 1, StoryType, Saved, Execute, NextStoryRange and
+    // one series of Items 2 to 5, where the four Items took four; the
+    // debug log asks each story's Text too.
+    EXPECT_EQ(run({}, true).roundTrips, 6u + 1u);
+    // Every type: per type its Item, StoryType, Saved, Execute and
+    // NextStoryRange (and Text), as one by one.
+    EXPECT_EQ(run({2, 3, 4, 5}, true).roundTrips, 5u * (5u + 1u));
+}
+
+// The host going at an Item of a series: Word saw the calls it sees one by
+// one up to there (this host's Word, going on, may be asked more), and the
+// rest of the types fail at once as they did.
+TEST_F(BodyStoriesHost, AHostGoneInASeriesEndsItAsAtOneItem)
+{
+    for (const int at : {2, 3, 5}) {
+        const Fault gone{QStringLiteral("gone"), {}, 0, ole::DISP_E_EXCEPTION, QStringLiteral("Item"), at};
+        const Outcome inProcess = run({}, false, gone);
+        const Outcome inHost = run({}, true, gone);
+        EXPECT_TRUE(inHost.hostGone) << at;
+        EXPECT_EQ(inHost.calls, inProcess.calls.mid(0, inHost.calls.size())) << at;
+        EXPECT_GE(inHost.calls.count(QStringLiteral("Item")), at) << at;
+        EXPECT_EQ(inHost.raised, QString()) << at;
+        EXPECT_EQ(inHost.changes, 1) << at;
+        // Every type from the series' first on logs the host's error.
+        EXPECT_EQ(inHost.storyLog.filter(QStringLiteral("server threw")).size(), 4) << inHost.storyLog.join(u'\n').toStdString();
+    }
+}
+
+// The stop asked for between story types: asked before a series and after
+// it, no story is searched after it, through the host as in this process.
+TEST_F(BodyStoriesHost, AStopBetweenTypesSearchesNoFurtherStory)
+{
+    for (int checks = 0; checks <= 6; ++checks) {
+        int inProcessChecks = checks, inHostChecks = checks;
+        const Outcome inProcess = run({3, 5}, false, {}, [&] { return inProcessChecks-- <= 0; });
+        const Outcome inHost = run({3, 5}, true, {}, [&] { return inHostChecks-- <= 0; });
+        EXPECT_EQ(inHost.changes, inProcess.changes) << checks;
+        EXPECT_EQ(inHost.calls.count(QStringLiteral("Execute")), inProcess.calls.count(QStringLiteral("Execute"))) << checks;
+        EXPECT_EQ(inHost.texts, inProcess.texts) << checks;
+    }
 }
 
 // A glossary over several documents with a body and headers and footers of

@@ -235,7 +235,9 @@ TEST(HostGone, AChainAnsweredAsAnythingElseFailsItsCallAlone)
 // A series is answered up to where it stops: no link after one that
 // answered otherwise, none left out after one that answered as expected;
 // for a series whose links run whatever each answers, no link after one
-// that raised, none left out after one that ran to its end.
+// that raised, none left out after one that ran to its end; for one whose
+// links run while each fails, none after an answer, none left out after a
+// call's own error.
 TEST(HostGone, ASeriesAnsweredPastWhereItStopsFailsItsCallAlone)
 {
     const auto chainReply = [](bool value, std::vector<wire::Reply> links = {}) {
@@ -267,6 +269,8 @@ TEST(HostGone, ASeriesAnsweredPastWhereItStopsFailsItsCallAlone)
         {"a link left out after one that ran to its end", SeriesRule::WhileNoneRaised, chainReply(true)},
         {"more links than were sent, run whatever each answers", SeriesRule::WhileNoneRaised,
          chainReply(true, {chainReply(true), chainReply(false)})},
+        {"a link after one that answered, run while each fails", SeriesRule::WhileCallFailed, chainReply(false, {chainReply(false)})},
+        {"a link left out after one that failed on its own", SeriesRule::WhileCallFailed, raisedReply({})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

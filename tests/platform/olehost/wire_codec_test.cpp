@@ -303,23 +303,27 @@ TEST(HostWire, ASeriesOfChainsAndItsAnswersDecodeToWhatWasEncoded)
         EXPECT_THROW(wire::decodeReply(answer.left(size), objectOfSome), EHostWireError) << size;
 }
 
-// A series whose links run whatever each answers travels as a request kind
-// of its own, laid out as a chained call: it decodes to that chain with its
-// rule; a kind past the ones there are is no request.
+// A series whose links run by another rule than the first travels as a
+// request kind of its own, laid out as a chained call (with its stop code
+// where the rule has one): it decodes to that chain with its rule; a kind
+// past the ones there are is no request.
 TEST(HostWire, ASeriesKeepsTheRuleItsLinksRunBy)
 {
-    for (const SeriesRule rule : {SeriesRule::WhileNothingHappened, SeriesRule::WhileNoneRaised}) {
+    for (const SeriesRule rule : {SeriesRule::WhileNothingHappened, SeriesRule::WhileNoneRaised, SeriesRule::WhileCallFailed}) {
         wire::Request series = chainedCall();
         series.links = {chainedCall()};
         series.seriesRule = rule;
+        if (rule == SeriesRule::WhileCallFailed)
+            series.seriesStopCode = static_cast<HResult>(0x800A16A0);
         const wire::Request back = decode(encode(series));
         EXPECT_EQ(back.kind, wire::RequestKind::Chain);
         EXPECT_EQ(back.seriesRule, rule);
+        EXPECT_EQ(back.seriesStopCode, series.seriesStopCode);
         EXPECT_EQ(back.links.size(), 1u);
         EXPECT_EQ(back.member, series.member);
     }
     QByteArray unknown = encode(chainedCall());
-    unknown[0] = char(8);
+    unknown[0] = char(9);
     EXPECT_THROW(decode(unknown), EHostWireError);
 }
 
