@@ -1,0 +1,155 @@
+#pragma once
+// Word's own objects behind a layer that notes every call by member name and
+// can make a chosen call raise, turn the document unsaved or end its host;
+// and a host serving such a Word on one end of a socket pair in this process,
+// so the calls Word sees in a host and in this process can be compared.
+
+#include "tests/shell/pass_through_dispatch.h"
+
+#include "platform/ole/ole_errors.h"
+#include "platform/ole/ole_object.h"
+#include "platform/ole/progid.h"
+#include "platform/olehost/host_connection.h"
+#include "platform/olehost/host_server.h"
+
+#include <sys/socket.h>
+
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace scribane::testing {
+
+// What a layer saw and what it is to do.
+struct LayerScript {
+    QStringList calls;
+    // A member that raises instead of running, and one before which the
+    // document turns unsaved; each at its nth call from the start of the
+    // script (0: every call).
+    QString raiseAt;
+    QString dirtyAt;
+    int raiseAtCall = 0;
+    // The code the raising member raises with, and its message (empty:
+    // "<member> raised.").
+    ole::HResult raiseCode = ole::DISP_E_EXCEPTION;
+    QString raiseMessage;
+    int dirtyAtCall = 0;
+    // A member at whose nth call the host goes (its socket shut), and the
+    // host's end of the socket.
+    QString goneAt;
+    int goneAtCall = 0;
+    int serverFd = -1;
+    // In this process (no socket): from the call where the host goes on,
+    // every call raises as a call to a host that has gone, until a new Word
+    // is made (stopDying), as a host that dies would answer one by one.
+    bool dieInProcess = false;
+    bool dead = false;
+    std::shared_ptr<ole::Dispatch> document;
+    // When set, every call with its argument values, as "member(values)".
+    bool recordValues = false;
+    QStringList callsWithValues;
+    // When set, the round trip each call came in ("member@trip"), counted by
+    // the program's end of the connection.
+    std::shared_ptr<olehost::HostConnection> tripsOf;
+    QStringList callTrips;
+
+    // Whether this call of `member` is the one `at` and `nth` name.
+    bool isCall(const QString& member, const QString& at, int nth) const
+    {
+        return member == at && (nth == 0 || calls.count(member) == nth);
+    }
+};
+
+// Notes every call by member name, on Word's own objects.
+class RecordingLayer : public PassThroughDispatch {
+public:
+    RecordingLayer(std::shared_ptr<ole::Dispatch> inner, std::shared_ptr<LayerScript> script)
+        : PassThroughDispatch(std::move(inner)), FScript(std::move(script))
+    {
+    }
+
+    bool isServerGone() const override { return FScript->dead || PassThroughDispatch::isServerGone(); }
+
+protected:
+    void beforeCall(const QString& member, const QList<ole::OleVariant>& arguments,
+                    const QList<ole::DispatchArgument>& named) override
+    {
+        if (FScript->recordValues) {
+            QStringList values;
+            const auto text = [](const ole::OleVariant& value) {
+                return value.vt() == ole::VT_DISPATCH ? QStringLiteral("<object>")
+                                                      : QStringLiteral("%1:%2").arg(value.vt()).arg(value.toString());
+            };
+            for (const ole::OleVariant& value : arguments)
+                values << text(value);
+            for (const ole::DispatchArgument& argument : named)
+                values << QStringLiteral("#%1=").arg(argument.id) + text(argument.value);
+            FScript->callsWithValues.append(member + u'(' + values.join(u',') + u')');
+        }
+        before(member, arguments);
+    }
+    void before(const QString& member, const QList<ole::OleVariant>&) override
+    {
+        if (FScript->dead)
+            throw ole::EOleSysError(ole::RPC_E_SERVERFAULT);
+        FScript->calls.append(member);
+        if (FScript->tripsOf)
+            FScript->callTrips.append(member + u'@' + QString::number(FScript->tripsOf->roundTrips()));
+        if (FScript->isCall(member, FScript->goneAt, FScript->goneAtCall)) {
+            if (FScript->dieInProcess && FScript->serverFd < 0) {
+                FScript->dead = true;
+                throw ole::EOleSysError(ole::RPC_E_SERVERFAULT);
+            }
+            ::shutdown(FScript->serverFd, SHUT_RDWR);
+            throw ole::EOleException(QStringLiteral("gone"), ole::DISP_E_EXCEPTION, QStringLiteral("Word"));
+        }
+        if (FScript->isCall(member, FScript->raiseAt, FScript->raiseAtCall))
+            throw ole::EOleException(FScript->raiseMessage.isEmpty() ? member + QStringLiteral(" raised.") : FScript->raiseMessage,
+                                     FScript->raiseCode, QStringLiteral("Word"));
+        if (FScript->isCall(member, FScript->dirtyAt, FScript->dirtyAtCall))
+            ole::OleObject(FScript->document).put(QStringLiteral("Saved"), false);
+    }
+    std::shared_ptr<ole::Dispatch> layered(std::shared_ptr<ole::Dispatch> object, const QString& member,
+                                           const QList<ole::OleVariant>&) override
+    {
+        if (member == QLatin1String("Open"))
+            FScript->document = object;
+        return std::make_shared<RecordingLayer>(std::move(object), FScript);
+    }
+
+private:
+    std::shared_ptr<LayerScript> FScript;
+};
+
+// A host serving a recorded Word on one end of a socket pair; `processId`
+// is the process the connection names (0: none the program may end).
+class RecordedHost {
+public:
+    explicit RecordedHost(std::shared_ptr<LayerScript> script, std::int64_t processId = 4242)
+    {
+        const ole::OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+        FServer = std::make_shared<olehost::HostServer>(std::make_shared<RecordingLayer>(word.dispatch(), script));
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+            throw std::runtime_error("socketpair");
+        script->serverFd = fds[1];
+        FServing = std::thread([server = FServer, fd = fds[1]] { server->serve(fd); });
+        connection = olehost::HostConnection::open(fds[0], processId, false);
+    }
+    ~RecordedHost()
+    {
+        connection->close();
+        FServing.join();
+    }
+    RecordedHost(const RecordedHost&) = delete;
+    RecordedHost& operator=(const RecordedHost&) = delete;
+    std::shared_ptr<olehost::HostConnection> connection;
+
+private:
+    std::shared_ptr<olehost::HostServer> FServer;
+    std::thread FServing;
+};
+
+} // namespace scribane::testing
