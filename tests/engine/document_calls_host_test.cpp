@@ -14,12 +14,14 @@
 #include "word_fixtures.h"
 
 #include "engine/job/email_thread.h"
+#include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
 #include "jobmodel/search_line.h"
 #include "platform/ole/progid.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <mutex>
 #include <vector>
@@ -50,6 +52,8 @@ struct Case {
     QString goneAt = {};
     int goneAtCall = 1;
     bool justFind = false;
+    // The window shows field codes when the job reads whether it does.
+    bool fieldCodesShown = false;
 };
 
 // What a job over one document did.
@@ -119,8 +123,10 @@ protected:
         std::vector<std::unique_ptr<RecordedHost>> hosts;
         ole::registerProgId(RecordedClass, [&](const QString&) -> std::shared_ptr<ole::Dispatch> {
             script->dead = false;
-            if (!inHost)
-                return std::make_shared<RecordingLayer>(ole::createOleObject(QStringLiteral("Word.Application")).dispatch(), script);
+            if (!inHost) {
+                script->application = ole::createOleObject(QStringLiteral("Word.Application")).dispatch();
+                return std::make_shared<RecordingLayer>(script->application, script);
+            }
             std::lock_guard lock(hostsLock);
             // No process of its own: nothing a restart may end.
             hosts.push_back(std::make_unique<RecordedHost>(script, 0));
@@ -133,6 +139,7 @@ protected:
         script->raiseMessage = c.raiseMessage;
         script->goneAt = c.goneAt;
         script->goneAtCall = c.goneAtCall;
+        script->fieldCodesShown = c.fieldCodesShown;
 
         auto settings = newSettings({file});
         settings->SetBackup(false);
@@ -146,7 +153,9 @@ protected:
         const std::size_t rowsBefore = window.allRows().size();
         Outcome outcome;
         {
-            LogCapture log(llDebug);
+            // Afresh for each job: a log past its size would be renamed away mid-capture.
+            QFile::remove(DefaultLogger()->LogFileName());
+            LogCapture log(llInfo);
             EXPECT_TRUE(runJob(std::move(settings), false)) << c.name;
             for (const QString& entry : log.entries())
                 outcome.log << QString(entry).replace(folder, QStringLiteral("<folder>"));
@@ -163,16 +172,15 @@ protected:
         return outcome;
     }
 
-    // The log of the document's processing, without the lines that name the
-    // host's own doings, which Word in this process has none of (the lines
-    // before it interleave with the file search's thread).
-    static QStringList documentLog(const QStringList& log)
+    // The job's log without the lines of the file search's thread (which
+    // interleave with the job's) and those that name the host's own doings,
+    // which Word in this process has none of.
+    static QStringList documentLog(QStringList log)
     {
-        const auto first = std::find_if(log.begin(), log.end(),
-                                        [](const QString& line) { return line.startsWith(QLatin1String("Debug processing file")); });
-        QStringList lines(first, log.end());
-        lines.removeIf([](const QString& line) { return line.contains(QLatin1String("host"), Qt::CaseInsensitive); });
-        return lines;
+        static const QRegularExpression otherThreads(QStringLiteral("Get files thread|^Info processing \\d+ paths|host"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+        log.removeIf([](const QString& line) { return otherThreads.match(line).hasMatch(); });
+        return log;
     }
 };
 
@@ -191,6 +199,8 @@ const Case SameCases[] = {
     {"damaged", Doc::Damaged},
     {"just find protected", Doc::Protected, {}, 1, ole::DISP_E_EXCEPTION, {}, {}, 1, true},
     {"just find recommended", Doc::Recommended, {}, 1, ole::DISP_E_EXCEPTION, {}, {}, 1, true},
+    {"field codes shown", Doc::Recommended, {}, 1, ole::DISP_E_EXCEPTION, {}, {}, 1, false, true},
+    {"field codes shown, protected", Doc::Protected, {}, 1, ole::DISP_E_EXCEPTION, {}, {}, 1, false, true},
     // Open's own errors: the restart of Word for a callee that rejects, any other reported.
     {"open rejected", Doc::Protected, QStringLiteral("Open"), 1, ole::RPC_E_CALL_REJECTED, FaultOfCallee},
     {"open raises", Doc::Recommended, QStringLiteral("Open")},
@@ -231,8 +241,13 @@ TEST_F(DocumentCallsHost, WordSeesTheCallsMadeOneByOneAndTheJobGivesTheSameRows)
 // ReadOnlyRecommended get: two round trips fewer, and nothing else moves.
 TEST_F(DocumentCallsHost, OpenAndTheRecommendationTravelWithTheGetsBesideThem)
 {
-    for (const Doc doc : {Doc::Plain, Doc::Protected, Doc::Recommended}) {
-        const Outcome o = run({"trips", doc}, true);
+    const Case cases[] = {{"plain", Doc::Plain},
+                          {"protected", Doc::Protected},
+                          {"recommended", Doc::Recommended},
+                          {"field codes shown", Doc::Recommended, {}, 1, ole::DISP_E_EXCEPTION, {}, {}, 1, false, true}};
+    for (const Case& c : cases) {
+        const Doc doc = c.doc;
+        const Outcome o = run(c, true);
         ASSERT_EQ(o.callTrips.size(), o.calls.size());
         const auto trip = [&](qsizetype index) { return index < 0 ? -1 : o.callTrips[index].section(u'@', 1).toInt(); };
         const qsizetype open = o.calls.indexOf(QStringLiteral("Open"));

@@ -47,6 +47,10 @@ struct LayerScript {
     bool dieInProcess = false;
     bool dead = false;
     std::shared_ptr<ole::Dispatch> document;
+    // When set, Word's own application shows field codes from each
+    // ShowFieldCodes get on (a window the user left so).
+    bool fieldCodesShown = false;
+    std::shared_ptr<ole::Dispatch> application;
     // When set, every call with its argument values, as "member(values)".
     bool recordValues = false;
     QStringList callsWithValues;
@@ -110,6 +114,11 @@ protected:
                                      FScript->raiseCode, QStringLiteral("Word"));
         if (FScript->isCall(member, FScript->dirtyAt, FScript->dirtyAtCall))
             ole::OleObject(FScript->document).put(QStringLiteral("Saved"), false);
+        if (FScript->fieldCodesShown && FScript->application && member == QLatin1String("ShowFieldCodes"))
+            ole::OleObject(FScript->application)
+                .getObject(QStringLiteral("ActiveWindow"))
+                .getObject(QStringLiteral("View"))
+                .put(QStringLiteral("ShowFieldCodes"), true);
     }
     std::shared_ptr<ole::Dispatch> layered(std::shared_ptr<ole::Dispatch> object, const QString& member,
                                            const QList<ole::OleVariant>&) override
@@ -130,6 +139,7 @@ public:
     explicit RecordedHost(std::shared_ptr<LayerScript> script, std::int64_t processId = 4242)
     {
         const ole::OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+        script->application = word.dispatch();
         FServer = std::make_shared<olehost::HostServer>(std::make_shared<RecordingLayer>(word.dispatch(), script));
         int fds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
