@@ -291,7 +291,13 @@ void TEmailThread::processDocument()
                 originalFieldCodes = answers.value().toBool();
             }
         } catch (const Exception& e) {
-            rethrowIfPosted(e);
+            // The window's and the view's errors are the get's own, as where
+            // each call goes alone; the Saved put's still ends the document.
+            const auto* posted = dynamic_cast<const ole::EOleSysError*>(&e);
+            const QString member = posted ? posted->postedMember() : QString();
+            if (member.compare(QLatin1String("ActiveWindow"), Qt::CaseInsensitive) != 0 &&
+                member.compare(QLatin1String("View"), Qt::CaseInsensitive) != 0)
+                rethrowIfPosted(e);
             originalFieldCodes = false;
         }
         FPlaces.startDocument(originalFieldCodes);

@@ -209,6 +209,12 @@ const Case SameCases[] = {
     {"protection type raises", Doc::Protected, QStringLiteral("ProtectionType")},
     {"protection type rejected", Doc::Protected, QStringLiteral("ProtectionType"), 1, ole::RPC_E_CALL_REJECTED, FaultOfCallee},
     {"field codes raise", Doc::Recommended, QStringLiteral("ShowFieldCodes")},
+    // A call posted ahead of the field codes' get fails: the Saved put's
+    // error ends the document, the window's or view's reads as no field codes.
+    {"saved put raises", Doc::Recommended, QStringLiteral("Saved")},
+    {"window raises", Doc::Recommended, QStringLiteral("ActiveWindow")},
+    {"view raises", Doc::Recommended, QStringLiteral("View")},
+    {"view raises, just find", Doc::Recommended, QStringLiteral("View"), 1, ole::DISP_E_EXCEPTION, {}, {}, 1, true},
     {"recommendation raises with field codes", Doc::Recommended, QStringLiteral("ReadOnlyRecommended")},
     {"recommendation raises at the end", Doc::Recommended, QStringLiteral("ReadOnlyRecommended"), 2},
     {"unprotect raises", Doc::Protected, QStringLiteral("Unprotect")},
@@ -218,6 +224,7 @@ const Case SameCases[] = {
     {"gone at open", Doc::Protected, {}, 1, ole::DISP_E_EXCEPTION, {}, QStringLiteral("Open")},
     {"gone at unprotect", Doc::Protected, {}, 1, ole::DISP_E_EXCEPTION, {}, QStringLiteral("Unprotect")},
     {"gone at field codes", Doc::Recommended, {}, 1, ole::DISP_E_EXCEPTION, {}, QStringLiteral("ShowFieldCodes")},
+    {"gone at the saved put", Doc::Recommended, {}, 1, ole::DISP_E_EXCEPTION, {}, QStringLiteral("Saved")},
     {"gone at reopen", Doc::Recommended, {}, 1, ole::DISP_E_EXCEPTION, {}, QStringLiteral("Open"), 2},
     {"gone at save", Doc::Plain, {}, 1, ole::DISP_E_EXCEPTION, {}, QStringLiteral("Save")},
     {"gone at last save file", Doc::Plain, {}, 1, ole::DISP_E_EXCEPTION, {}, QStringLiteral("LastSaveFile")},
