@@ -145,15 +145,46 @@ void TEmailThread::startNewFile()
     }
 }
 
-void TEmailThread::openDocument()
+QList<OleVariant> TEmailThread::openArguments() const
 {
     QList<OleVariant> arguments = FOpenArguments;
     arguments[0] = documentFile().currentFilename();
+    return arguments;
+}
+
+void TEmailThread::openDocument()
+{
     ActiveDocument = connection()
                          .officeApplication()
                          .postGetObject(QStringLiteral("Documents"))
-                         .call(QStringLiteral("Open"), arguments)
+                         .call(QStringLiteral("Open"), openArguments())
                          .toObject();
+}
+
+void TEmailThread::openDocumentAskingProtection()
+{
+    FOpenedProtectionType.reset();
+    const OleObject documents = connection().officeApplication().postGetObject(QStringLiteral("Documents"));
+    // Objects of this process make each call at once: Open's answer comes
+    // first, and removeProtection asks the protection afterwards.
+    if (!ole::ChainSeries::travelsTogether(documents, {})) {
+        ActiveDocument = documents.call(QStringLiteral("Open"), openArguments()).toObject();
+        return;
+    }
+    ActiveDocument = documents.postCallObject(QStringLiteral("Open"), openArguments());
+    // Open travels with this get: what the get raises (Open's error, a host
+    // gone or an answer that could not be read) is the opening's failure,
+    // while the get's own error means no protection known.
+    const ole::OleAnswer answer = ActiveDocument.tryGet(QStringLiteral("ProtectionType"));
+    int type = -1;
+    if (!answer.failed()) {
+        try {
+            type = answer.value.toInt();
+        } catch (const Exception&) {
+            type = -1;
+        }
+    }
+    FOpenedProtectionType = type;
 }
 
 void TEmailThread::checkWordAlive()
@@ -240,16 +271,33 @@ void TEmailThread::processDocument()
         }
         // Travels with the field-codes get; its error still ends this document.
         ActiveDocument.postPut(QStringLiteral("Saved"), true);
+        FReadOnlyRecommendedAnswer.reset();
         try {
             // Two objects and the value in one round trip: their errors all end here.
-            originalFieldCodes = connection()
-                                     .officeApplication()
-                                     .postGetObject(QStringLiteral("ActiveWindow"))
-                                     .postGetObject(QStringLiteral("View"))
-                                     .get(QStringLiteral("ShowFieldCodes"))
-                                     .toBool();
+            const OleObject view = connection()
+                                       .officeApplication()
+                                       .postGetObject(QStringLiteral("ActiveWindow"))
+                                       .postGetObject(QStringLiteral("View"));
+            if (job.justfind) {
+                originalFieldCodes = view.get(QStringLiteral("ShowFieldCodes")).toBool();
+            } else {
+                // The read-only recommendation the end of the document reads
+                // goes with it: nothing the job does in between sets it.
+                const ole::ChainAnswers answers = view.getThenGet(
+                    QStringLiteral("ShowFieldCodes"),
+                    {{ActiveDocument, QStringLiteral("ReadOnlyRecommended"), ole::FollowUpGet::Always}});
+                if (answers.followUpsRun() > 0 && !answers.followUps.first().error)
+                    FReadOnlyRecommendedAnswer = answers.followUps.first().value;
+                originalFieldCodes = answers.value().toBool();
+            }
         } catch (const Exception& e) {
-            rethrowIfPosted(e);
+            // The window's and the view's errors are the get's own, as where
+            // each call goes alone; the Saved put's still ends the document.
+            const auto* posted = dynamic_cast<const ole::EOleSysError*>(&e);
+            const QString member = posted ? posted->postedMember() : QString();
+            if (member.compare(QLatin1String("ActiveWindow"), Qt::CaseInsensitive) != 0 &&
+                member.compare(QLatin1String("View"), Qt::CaseInsensitive) != 0)
+                rethrowIfPosted(e);
             originalFieldCodes = false;
         }
         FPlaces.startDocument(originalFieldCodes);
@@ -307,7 +355,7 @@ bool TEmailThread::openOrReport(int number)
     try {
         connection().checkRestartCount(number, queue().noMoreFiles ? queue().totalFiles.load() : -1);
         DefaultLogger()->logDebug(QStringLiteral("attempting to open document \"%s\"..."), {fileName});
-        openDocument();
+        openDocumentAskingProtection();
     } catch (const Exception& e) {
         // No longer opening: the elapsed time shows the scans again.
         flags().openingDoc = false;
@@ -353,10 +401,14 @@ void TEmailThread::removeProtection()
     FUnprotected = false;
     FProtectionPassword.clear();
     try {
-        try {
-            FProtectionType = ActiveDocument.get(QStringLiteral("ProtectionType")).toInt();
-        } catch (const Exception&) {
-            FProtectionType = -1;
+        if (const std::optional<int> asked = std::exchange(FOpenedProtectionType, std::nullopt)) {
+            FProtectionType = *asked;
+        } else {
+            try {
+                FProtectionType = ActiveDocument.get(QStringLiteral("ProtectionType")).toInt();
+            } catch (const Exception&) {
+                FProtectionType = -1;
+            }
         }
         if (FProtectionType != -1) {
             // A protection without a password comes off without one and goes
@@ -380,7 +432,8 @@ void TEmailThread::removeProtection()
 void TEmailThread::clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& backupTaken)
 {
     try {
-        readOnlyRecommended = ActiveDocument.get(QStringLiteral("ReadOnlyRecommended")).toBool();
+        const std::optional<OleVariant> asked = std::exchange(FReadOnlyRecommendedAnswer, std::nullopt);
+        readOnlyRecommended = (asked ? *asked : ActiveDocument.get(QStringLiteral("ReadOnlyRecommended"))).toBool();
     } catch (const Exception&) {
         readOnlyRecommended = false;
     }

@@ -71,7 +71,15 @@ private:
     // Saves the document without Word's read-only recommendation (and
     // reopens it), when it has one.
     void clearReadOnlyRecommendation(bool& readOnlyRecommended, bool& backupTaken);
+    // Opens the current document again (after it was saved under a new name).
     void openDocument();
+    // Opens the current document for its search. Where Word's objects send
+    // posted calls ahead (another process), its protection type is asked
+    // with Open in one round trip and kept for removeProtection; any error
+    // that get raises is Open's, the get's own error reads as no protection.
+    void openDocumentAskingProtection();
+    // The arguments of Documents.Open for the current document.
+    QList<ole::OleVariant> openArguments() const;
     void checkWordAlive();
     // Resets the per-document counts and answers of the lines.
     void startNewFile();
@@ -118,6 +126,12 @@ private:
     // password it was unprotected with.
     std::optional<platform::FileTimes> FFileTimes;
     int FProtectionType = -1;
+    // The protection type asked with Open, for removeProtection; unset where
+    // it was not asked there.
+    std::optional<int> FOpenedProtectionType;
+    // The answer of ReadOnlyRecommended asked with the field codes' get, for
+    // clearReadOnlyRecommendation; unset where it did not run or failed there.
+    std::optional<ole::OleVariant> FReadOnlyRecommendedAnswer;
     bool FUnprotected = false;
     // The password that took the document's protection off ("" when it had
     // none): the protection goes back on with it.

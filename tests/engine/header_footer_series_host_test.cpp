@@ -9,7 +9,7 @@
 
 #include "tests/engine/fake_replace_job.h"
 #include "tests/engine/job_fixture.h"
-#include "tests/engine/recorded_word.h"
+#include "tests/engine/recording_word_layer.h"
 
 #include "docx_fixture.h"
 #include "word_fixtures.h"

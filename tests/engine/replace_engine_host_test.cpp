@@ -5,7 +5,8 @@
 
 #include "tests/engine/fake_replace_job.h"
 #include "tests/engine/job_fixture.h"
-#include "tests/engine/recorded_word.h"
+#include "tests/engine/recording_word_layer.h"
+#include "tests/shell/pass_through_dispatch.h"
 #include "tests/support/qt_printers.h"
 #include "tests/foundation/log_capture.h"
 
@@ -849,9 +850,10 @@ TEST_F(BodyStoriesHost, TheMissingTypesAfterAStoryShareOneRoundTrip)
     // one series of Items 2 to 5, where the four Items took four; the
     // debug log asks each story's Text too.
     EXPECT_EQ(run({}, true).roundTrips, 6u + 1u);
-    // Every type: per type its Item, StoryType, Saved, Execute and
-    // NextStoryRange (and Text), as one by one.
-    EXPECT_EQ(run({2, 3, 4, 5}, true).roundTrips, 5u * (5u + 1u));
+    // Every type: per type its Item, StoryType, Execute and NextStoryRange
+    // (and Text), as one by one, and the Saved get until the document read
+    // unsaved after the first type's find (two).
+    EXPECT_EQ(run({2, 3, 4, 5}, true).roundTrips, 5u * 5u + 2u);
 }
 
 // The host going at an Item of a series: Word saw the calls it sees one by
