@@ -174,8 +174,15 @@ void TEmailThread::openDocumentAskingProtection()
     ActiveDocument = documents.postCallObject(QStringLiteral("Open"), openArguments());
     // Open travels with this get: what the get raises (Open's error, a host
     // gone or an answer that could not be read) is the opening's failure,
-    // while the get's own error means no protection known.
-    const ole::OleAnswer answer = ActiveDocument.tryGet(QStringLiteral("ProtectionType"));
+    // while the get's own error means no protection known. A failed opening
+    // leaves no document, as when Open goes alone.
+    ole::OleAnswer answer;
+    try {
+        answer = ActiveDocument.tryGet(QStringLiteral("ProtectionType"));
+    } catch (...) {
+        ActiveDocument = OleObject();
+        throw;
+    }
     int type = -1;
     if (!answer.failed()) {
         try {

@@ -181,14 +181,15 @@ public:
 // "nothing happened" (its call false without error, and each follow-up that
 // ran its expected answer); under WhileNoneRaised whatever it answered, as
 // long as its chain ran to its end; under WhileCallFailed only after its
-// call's own error of another code than the series' stop code. The first link that does not let the
-// next run (or whose posted call fails) runs whole, and no link after it
-// runs, so the calls made are exactly those the caller would make link by
-// link, stopping where an answer surprised it. Objects of
-// another process that take links (travelsTogether) send every link, with
-// the calls posted before each, in one round trip when finish() is called;
-// any other makes each link at add(). While links wait, the caller makes no
-// other call to that process but posted calls for the next link.
+// call's own error of another code than the series' stop code. The first
+// link that does not let the next run (or whose posted call fails) runs
+// whole, and no link after it runs, so the calls made are exactly those the
+// caller would make link by link, stopping where an answer surprised it.
+// Objects of another process that take links (travelsTogether) send every
+// link, with the calls posted before each, in one round trip when finish()
+// is called; any other makes each link at add(). While links wait, the
+// caller makes no other call to that process but posted calls for the next
+// link.
 class ChainSeries {
 public:
     // Whether links of `object` with these follow-ups travel together.
