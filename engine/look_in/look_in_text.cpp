@@ -346,6 +346,32 @@ private:
     int FFirstKnown = 0;
 };
 
+// A part of a header or footer walk, by its index.
+struct TPartAt {
+    const THeaderFooterStories::TWalk* walk;
+    qsizetype index;
+};
+
+// Up to `count` parts with a range from `from` on, then from the start of
+// `next` (when given); the others a line does not search.
+QList<TPartAt> partsWithRanges(TPartAt from, const THeaderFooterStories::TWalk* next, qsizetype count)
+{
+    QList<TPartAt> parts;
+    const THeaderFooterStories::TWalk* const first = from.walk;
+    for (TPartAt at = from; parts.size() < count;) {
+        if (at.index == at.walk->parts.size()) {
+            if (at.walk != first || !next)
+                break;
+            at = {next, 0};
+            continue;
+        }
+        if (at.walk->parts[at.index].range)
+            parts.append(at);
+        ++at.index;
+    }
+    return parts;
+}
+
 } // namespace
 
 const THeaderFooterStories::TWalk& THeaderFooterStories::walk(const QString& collection)
@@ -437,27 +463,10 @@ void TLookInPlaces::searchHeadersOrFooters(THeaderFooterStories& stories, const 
                 ++p;
                 continue;
             }
-            // The parts with a range from this one on; the others the line
-            // does not search.
-            struct TAt {
-                const THeaderFooterStories::TWalk* walk;
-                qsizetype index;
-            };
-            QList<TAt> places;
-            for (TAt at{&walk, p}; places.size() < seriesLength;) {
-                if (at.index == at.walk->parts.size()) {
-                    if (at.walk != &walk || !next)
-                        break;
-                    at = {next, 0};
-                    continue;
-                }
-                if (at.walk->parts[at.index].range)
-                    places.append(at);
-                ++at.index;
-            }
+            const QList<TPartAt> places = partsWithRanges({&walk, p}, next, seriesLength);
             std::deque<TRangeSearch> searches;
             QList<TRangeSearch*> ranges;
-            for (const TAt& at : std::as_const(places))
+            for (const TPartAt& at : std::as_const(places))
                 ranges.append(&searches.emplace_back(at.walk->parts[at.index].range, saved));
             const TReplaceEngine::TSeriesMade made = FEngine.doReplaceInRanges(ranges, line);
             if (made.failure) {
@@ -470,23 +479,14 @@ void TLookInPlaces::searchHeadersOrFooters(THeaderFooterStories& stories, const 
                     rethrowIfDamaged(e);
                 }
             }
-            const TAt& last = places[made.count - 1];
+            const TPartAt& last = places[made.count - 1];
             if (last.walk == &walk) {
                 p = last.index + 1;
             } else {
                 from = last.index + 1;
                 p = walk.parts.size();
             }
-            // Longer while whole series find nothing; where one found, the
-            // searches sent past it went for nothing.
-            if (made.oneByOne)
-                seriesLength = 1;
-            else if (!made.allRan)
-                seriesLength = FirstPartsSeries;
-            else if (made.slow)
-                seriesLength = std::max(seriesLength / 2, FirstPartsSeries);
-            else
-                seriesLength = std::min(seriesLength * 2, LongestPartsSeries);
+            seriesLength = made.nextLength(seriesLength, FirstPartsSeries, LongestPartsSeries);
         }
         if (!stopped && walk.failure)
             std::rethrow_exception(walk.failure);

@@ -142,6 +142,14 @@ public:
         bool oneByOne = false;
         bool allRan = false;
         bool slow = false;
+
+        // How long the next series after this one, of `length`, may be:
+        // one where searches never go together; `shortest` again after one
+        // that stopped early (a find, a change or an error: the searches
+        // sent past it went for nothing); twice as long, up to `longest`,
+        // while whole series find nothing, and half as long when Word took
+        // long over them.
+        qsizetype nextLength(qsizetype length, qsizetype shortest, qsizetype longest) const;
     };
     // doReplace of `line` (searchesInOneCall) in the range of each of
     // `searches` one after the other, as a series as doReplaceSeries makes

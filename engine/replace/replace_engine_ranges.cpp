@@ -434,9 +434,10 @@ qsizetype TReplaceEngine::doReplaceSeries(TRangeSearch& search, const QList<TSea
     for (TSearchLine* line : lines)
         steps.append({&search, line});
     const TSeriesMade made = replaceSeries(steps);
-    // Where lines never go together, the caller need not gather them.
-    if (made.oneByOne && lines.size() >= 2)
-        search.FSeriesLength = 1;
+    // Where lines never go together, the caller need not gather them; a
+    // single line or an error tells nothing of the next series.
+    if (made.oneByOne ? lines.size() >= 2 : !made.failure)
+        search.FSeriesLength = made.nextLength(search.FSeriesLength, TRangeSearch::FirstSeries, TRangeSearch::LongestSeries);
     if (searched)
         *searched = made.count;
     if (made.failure)
@@ -554,18 +555,20 @@ TReplaceEngine::TSeriesMade TReplaceEngine::replaceSeries(const QList<TSeriesSte
     for (qsizetype i = made.count; i < steps.size(); ++i)
         if (steps[i].search != steps[made.count - 1].search)
             steps[i].search->dropCopy();
-    if (made.failure)
-        return made;
-    made.allRan = made.count == steps.size() && steps.last().search->FFind;
-    // Lines that all found nothing let the next series in the range be
-    // longer, unless Word took long over them.
-    if (!made.allRan)
-        first.FSeriesLength = TRangeSearch::FirstSeries;
-    else if (made.slow)
-        first.FSeriesLength = std::max(first.FSeriesLength / 2, TRangeSearch::FirstSeries);
-    else
-        first.FSeriesLength = std::min(first.FSeriesLength * 2, TRangeSearch::LongestSeries);
+    if (!made.failure)
+        made.allRan = made.count == steps.size() && steps.last().search->FFind;
     return made;
+}
+
+qsizetype TReplaceEngine::TSeriesMade::nextLength(qsizetype length, qsizetype shortest, qsizetype longest) const
+{
+    if (oneByOne)
+        return 1;
+    if (!allRan)
+        return shortest;
+    if (slow)
+        return std::max(length / 2, shortest);
+    return std::min(length * 2, longest);
 }
 
 QList<ole::NamedArgument> TReplaceEngine::executeArguments(const TSearchLine& line, int mode, bool formatting,
