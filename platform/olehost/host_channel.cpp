@@ -1,5 +1,6 @@
 #include "platform/olehost/host_channel.h"
 
+#include "platform/olehost/cpu_pairing.h"
 #include "platform/olehost/host_wire.h"
 
 #include <QString>
@@ -23,7 +24,7 @@ namespace {
 
 // The layout's mark: program and host are built together, and memory laid
 // out otherwise is refused.
-constexpr std::uint32_t ChannelMark = 0x324e4353; // "SCN2"
+constexpr std::uint32_t ChannelMark = 0x334e4353; // "SCN3"
 constexpr std::uint32_t BoxCapacity = HostChannel::BoxCapacity;
 constexpr std::size_t HeaderSize = 4096;
 constexpr std::size_t MemorySize = HeaderSize + 2 * std::size_t(BoxCapacity);
@@ -51,13 +52,15 @@ constexpr std::uint64_t Later = 2;
 
 // One direction: the count of messages sent, whether its reader sleeps on
 // that count, the message last sent (or the mark that it went over the
-// socket), and when the writer expects to send its next one. Each field on
-// a line of its own.
+// socket) and the processor its writer is bound to (one more than its
+// number; 0 for none), and when the writer expects to send its next one.
+// Each field on a line of its own.
 struct Box {
     alignas(64) std::uint32_t count;
     alignas(64) std::uint32_t sleeping;
     alignas(64) std::uint32_t length;
     std::uint32_t onSocket;
+    std::uint32_t boundCpu;
     alignas(64) std::uint64_t soon;
 };
 
@@ -77,6 +80,11 @@ long futex(std::uint32_t* word, int op, std::uint32_t value, const timespec* tim
 }
 
 using Clock = std::chrono::steady_clock;
+
+std::uint32_t boundCpuOf(int cpu)
+{
+    return cpu >= 0 ? static_cast<std::uint32_t>(cpu) + 1 : 0;
+}
 
 std::uint64_t clockCount(Clock::time_point t)
 {
@@ -103,6 +111,8 @@ HostChannel::HostChannel(int fd, Side side, void* memory, std::size_t size)
     : FFd(fd), FReader(std::make_unique<wire::MessageReader>(fd)), FSide(side), FMemory(static_cast<Memory*>(memory)),
       FSize(size)
 {
+    if (side == Side::Host)
+        FBinding = std::make_unique<ProcessorBinding>();
 }
 
 HostChannel::~HostChannel()
@@ -179,6 +189,8 @@ void HostChannel::write(const QByteArray& message)
         std::memcpy(reinterpret_cast<char*>(FMemory) + HeaderSize + std::size_t(index) * BoxCapacity, message.constData(), size);
     std::atomic_ref<std::uint32_t>(out.length).store(fits ? size : 0, std::memory_order_relaxed);
     std::atomic_ref<std::uint32_t>(out.onSocket).store(fits ? 0 : 1, std::memory_order_relaxed);
+    if (FSide == Side::Client)
+        std::atomic_ref<std::uint32_t>(out.boundCpu).store(boundCpuOf(FWaitsOn), std::memory_order_relaxed);
     // Until this side takes the answer to this message, it tells nothing.
     std::atomic_ref<std::uint64_t>(out.soon).store(NotTaken, std::memory_order_relaxed);
     // A long message is told before it goes: its bytes may fill the socket
@@ -201,13 +213,22 @@ bool HostChannel::waitForMessage(const std::optional<Clock::time_point>& deadlin
     // for as long as a sleep would cost, then while it says its message is
     // due within SpinLimit. Otherwise sleep.
     std::atomic_ref<std::uint64_t> soon(in.soon);
+    std::atomic_ref<std::uint32_t> peerCpu(in.boundCpu);
+    // Looking for a peer bound to this side's processor only keeps it from
+    // running: the host, bound, waits for a client that comes back to its
+    // processor; the client stops looking once the host binds to its own.
+    const bool sameProcessor = FSide == Side::Host ? FBinding->boundTo() >= 0 : FWaitsOn >= 0;
+    const std::uint32_t ownCpu = boundCpuOf(FWaitsOn);
+    const auto peerHere = [&] {
+        return sameProcessor && (FSide == Side::Host || peerCpu.load(std::memory_order_acquire) == ownCpu);
+    };
     const Clock::time_point started = Clock::now();
     const std::uint64_t tellBy = clockCount(started + TakeAndTell);
     // A peer that told a time past what it may tell is looked for no longer.
     const std::uint64_t lookAtMost = clockCount(started + TakeAndTell + 2 * SpinLimit);
     for (unsigned i = 0; !arrived(); ++i) {
         const std::uint64_t said = soon.load(std::memory_order_acquire);
-        if (said == Later)
+        if (said == Later || peerHere())
             break;
         // Now and then the clock is read. The processor is never offered
         // to other threads while looking: on a busy machine a thread that
@@ -274,6 +295,8 @@ std::optional<QByteArray> HostChannel::read(std::optional<Clock::time_point> dea
     const bool onSocket = std::atomic_ref<std::uint32_t>(in.onSocket).load(std::memory_order_relaxed) != 0;
     std::atomic_ref<std::uint64_t>(FMemory->boxes[1 - index].soon)
         .store(onSocket || length >= LongMessage ? Later : Deciding, std::memory_order_release);
+    if (FSide == Side::Host)
+        followClient(std::atomic_ref<std::uint32_t>(in.boundCpu).load(std::memory_order_relaxed));
     if (onSocket) {
         std::optional<QByteArray> message = FReader->read(deadline);
         if (!message)
@@ -284,6 +307,23 @@ std::optional<QByteArray> HostChannel::read(std::optional<Clock::time_point> dea
         throw EHostWireError(QStringLiteral("Host message of %1 bytes is past its box").arg(length));
     return QByteArray(reinterpret_cast<const char*>(FMemory) + HeaderSize + std::size_t(index) * BoxCapacity,
                       static_cast<qsizetype>(length));
+}
+
+void HostChannel::waitOn(int cpu)
+{
+    FWaitsOn = cpu;
+}
+
+void HostChannel::followClient(std::uint32_t clientCpu)
+{
+    const int wanted = static_cast<int>(clientCpu) - 1;
+    if (wanted == FBinding->boundTo())
+        return;
+    // Told first: a client looking for the answer stops as soon as the host
+    // is on its way to the client's processor.
+    std::atomic_ref<std::uint32_t> bound(FMemory->boxes[1].boundCpu);
+    bound.store(clientCpu, std::memory_order_release);
+    bound.store(boundCpuOf(FBinding->follow(wanted)), std::memory_order_release);
 }
 
 void HostChannel::announce(std::optional<std::chrono::nanoseconds> expected)

@@ -13,7 +13,9 @@
 // answers later), then (announce) when it expects to answer. The waiting side looks at its box only while that answer is
 // due within SpinLimit (less than a sleep and a wake cost), and, for as long
 // as a sleep would cost, while the peer has yet to take its message or to
-// tell.
+// tell. A client thread that waits bound to its processor says which (see
+// cpu_pairing.h): the host binds to it as well, and neither looks for the
+// other then, since only one of them can run there.
 
 #include <QByteArray>
 
@@ -27,6 +29,7 @@ namespace scribane::olehost {
 namespace wire {
 class MessageReader;
 }
+class ProcessorBinding;
 
 class HostChannel {
 public:
@@ -60,6 +63,13 @@ public:
     bool hasBuffered() const;
     bool isShared() const { return FMemory != nullptr; }
 
+    // The client's side: the processor the calling thread is bound to while
+    // it waits for the answer to its next message (-1: none). The host binds
+    // itself to the same processor when it takes the message, and unbinds on
+    // a message sent with none; neither side looks for a message while the
+    // other is bound to its processor.
+    void waitOn(int cpu);
+
     // Tells the other side, after the last read, when this side expects to
     // write its next message: within `expected` from now. Past SpinLimit,
     // or unknown (no value), the other side sleeps until it comes.
@@ -76,6 +86,8 @@ private:
     // Waits until the peer raised the count of the box this side reads;
     // false when the socket closed first.
     bool waitForMessage(const std::optional<std::chrono::steady_clock::time_point>& deadline);
+    // The host's side: binds to the processor the client said it waits on.
+    void followClient(std::uint32_t clientCpu);
 
     int FFd;
     std::unique_ptr<wire::MessageReader> FReader;
@@ -86,6 +98,8 @@ private:
     // When the last read took its message (none since the last write).
     std::optional<std::chrono::steady_clock::time_point> FTakenAt;
     std::optional<std::chrono::nanoseconds> FLastTurn;
+    int FWaitsOn = -1;
+    std::unique_ptr<ProcessorBinding> FBinding;
 };
 
 } // namespace scribane::olehost

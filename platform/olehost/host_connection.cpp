@@ -1,5 +1,6 @@
 #include "platform/olehost/host_connection.h"
 
+#include "platform/olehost/cpu_pairing.h"
 #include "platform/olehost/host_channel.h"
 #include "platform/olehost/host_wire.h"
 #include "platform/olehost/remote_dispatch.h"
@@ -387,6 +388,9 @@ struct HostConnection::Impl {
         const auto deadline = deadlineOf(request, member);
         std::optional<QByteArray> answer;
         try {
+            // This thread and the host on one processor for the exchange.
+            const ThreadOnItsProcessor bound(channel->isShared());
+            channel->waitOn(bound.cpu());
             channel->write(message);
             namesSent = namesKnown;
             answer = channel->read(deadline);
