@@ -153,13 +153,19 @@ RunsAtOnce runAtOnce(const QList<Invocation>& invocations)
     RunsAtOnce runs;
     for (const auto& process : processes) {
         ProgramRun run;
-        if (process->waitForStarted(30000) && process->waitForFinished(3600 * 1000)) {
-            run.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-            run.summary = QString::fromLocal8Bit(process->readAllStandardOutput()).trimmed();
-        } else {
+        if (!process->waitForStarted(30000)) {
+            run.ending = QStringLiteral("never started: ") + process->errorString();
+        } else if (!process->waitForFinished(3600 * 1000)) {
+            run.ending = QStringLiteral("still running after an hour: ") + process->errorString();
             process->kill();
             process->waitForFinished();
+        } else {
+            run.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+            if (process->exitStatus() != QProcess::NormalExit)
+                run.ending = QStringLiteral("ended by signal %1").arg(process->exitCode());
+            run.summary = QString::fromLocal8Bit(process->readAllStandardOutput()).trimmed();
         }
+        run.errors = QString::fromLocal8Bit(process->readAllStandardError().right(2000)).trimmed();
         run.seconds = clock.nsecsElapsed() / 1e9;
         runs.runs << run;
     }
@@ -394,11 +400,13 @@ void checkProgramRun(const ProgramRun& run, const QString& home)
     const QString report = QDir(home).filePath(QStringLiteral("report.xml"));
     const QString log = QDir(home).filePath(QStringLiteral(".local/share/Quorvel/Scribane/logs/quorvel.log"));
     if ((run.exitCode != 0 && run.exitCode != 2) || QFileInfo(report).size() == 0 || !QFileInfo::exists(log))
-        throw Exception(QStringLiteral("The program's run ended with exit code %1 (report %2, log %3): %4")
+        throw Exception(QStringLiteral("The program's run ended with exit code %1%2 (report %3, log %4): %5%6")
                             .arg(run.exitCode)
-                            .arg(QFileInfo::exists(report) ? QStringLiteral("written") : QStringLiteral("missing"),
+                            .arg(run.ending.isEmpty() ? QString() : QStringLiteral(", ") + run.ending,
+                                 QFileInfo::exists(report) ? QStringLiteral("written") : QStringLiteral("missing"),
                                  QFileInfo::exists(log) ? QStringLiteral("written") : QStringLiteral("missing"),
-                                 run.summary));
+                                 run.summary,
+                                 run.errors.isEmpty() ? QString() : QStringLiteral("\nits standard error:\n") + run.errors));
 }
 
 void recordRun(SideRuns& side, const ProgramRun& run, double cpuSeconds)

@@ -94,6 +94,8 @@ struct ProgramRun {
     double majorFaults = 0; // the same for major page faults (pages read from disk)
     int exitCode = -1;
     QString summary;       // the line it printed at the end
+    QString ending;        // how it ended when it did not exit: never started, a signal, past the hour
+    QString errors;        // the end of what it wrote to its standard error
 };
 
 // A process a bench runs: its program, arguments, environment and folder.

@@ -95,10 +95,25 @@ std::vector<int> hostCpus(std::int64_t pid)
     return cpusOf(set);
 }
 
+// Whether this system lets a thread bind itself to one of its processors
+// (a sandbox may refuse it; the program then runs unbound).
+bool bindingAllowed(const std::vector<int>& all)
+{
+    bool allowed = false;
+    std::thread probe([&] {
+        const cpu_set_t one = setOf({all.front()});
+        allowed = ::sched_setaffinity(0, sizeof one, &one) == 0;
+    });
+    probe.join();
+    return allowed;
+}
+
 #define SKIP_WITH_ONE_PROCESSOR(all)                                                                                   \
     do {                                                                                                               \
         if ((all).size() < 2)                                                                                          \
             GTEST_SKIP() << "one processor: nothing to bind";                                                          \
+        if (!bindingAllowed(all))                                                                                      \
+            GTEST_SKIP() << "this system refuses binding a thread to a processor";                                     \
     } while (false)
 
 } // namespace
