@@ -213,14 +213,14 @@ bool HostChannel::waitForMessage(const std::optional<Clock::time_point>& deadlin
     // for as long as a sleep would cost, then while it says its message is
     // due within SpinLimit. Otherwise sleep.
     std::atomic_ref<std::uint64_t> soon(in.soon);
-    std::atomic_ref<std::uint32_t> peerCpu(in.boundCpu);
     // Looking for a peer bound to this side's processor only keeps it from
     // running: the host, bound, waits for a client that comes back to its
     // processor; the client stops looking once the host binds to its own.
-    const bool sameProcessor = FSide == Side::Host ? FBinding->boundTo() >= 0 : FWaitsOn >= 0;
-    const std::uint32_t ownCpu = boundCpuOf(FWaitsOn);
+    std::atomic_ref<std::uint32_t> peerCpu(in.boundCpu);
     const auto peerHere = [&] {
-        return sameProcessor && (FSide == Side::Host || peerCpu.load(std::memory_order_acquire) == ownCpu);
+        if (FSide == Side::Host)
+            return FBinding->boundTo() >= 0;
+        return FWaitsOn >= 0 && peerCpu.load(std::memory_order_acquire) == boundCpuOf(FWaitsOn);
     };
     const Clock::time_point started = Clock::now();
     const std::uint64_t tellBy = clockCount(started + TakeAndTell);

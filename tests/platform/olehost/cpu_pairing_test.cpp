@@ -5,6 +5,7 @@
 // side looks for a message while the other is bound to its processor.
 #include "platform/olehost/cpu_pairing.h"
 
+#include "channel_pair.h"
 #include "host_test_support.h"
 #include "platform/ole/ole_object.h"
 #include "platform/ole/progid.h"
@@ -185,35 +186,6 @@ TEST(ProcessorBinding, FollowsOnlyProcessorsItHadAndOtherwiseGoesBack)
         });
     }
 }
-
-namespace {
-
-struct ChannelPair {
-    ChannelPair()
-    {
-        int pair[2];
-        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-        clientFd = pair[0];
-        hostFd = pair[1];
-        int memory = -1;
-        client = HostChannel::shared(clientFd, memory);
-        host = HostChannel::adopt(hostFd, memory);
-        ::close(memory);
-    }
-    ~ChannelPair()
-    {
-        client.reset();
-        host.reset();
-        ::close(clientFd);
-        ::close(hostFd);
-    }
-    int clientFd = -1;
-    int hostFd = -1;
-    std::unique_ptr<HostChannel> client;
-    std::unique_ptr<HostChannel> host;
-};
-
-} // namespace
 
 // The host's side binds to the processor each request says its client
 // waits on, and unbinds for a request that names none or one it may not use.

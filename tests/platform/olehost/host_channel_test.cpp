@@ -4,6 +4,7 @@
 // the socket alone tells it.
 #include "platform/olehost/host_channel.h"
 
+#include "channel_pair.h"
 #include "platform/olehost/host_wire.h"
 
 #include <gtest/gtest.h>
@@ -19,37 +20,11 @@
 
 using namespace scribane;
 using namespace scribane::olehost;
+using namespace scribane::olehost::testing;
 using namespace std::chrono_literals;
 
 namespace {
 
-// A client and a host channel over one socket pair and one memory.
-struct ChannelPair {
-    ChannelPair()
-    {
-        int pair[2];
-        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-        clientFd = pair[0];
-        hostFd = pair[1];
-        int memory = -1;
-        client = HostChannel::shared(clientFd, memory);
-        host = HostChannel::adopt(hostFd, memory);
-        ::close(memory);
-    }
-    ~ChannelPair()
-    {
-        client.reset();
-        host.reset();
-        if (clientFd >= 0)
-            ::close(clientFd);
-        if (hostFd >= 0)
-            ::close(hostFd);
-    }
-    int clientFd = -1;
-    int hostFd = -1;
-    std::unique_ptr<HostChannel> client;
-    std::unique_ptr<HostChannel> host;
-};
 
 QByteArray message(qsizetype size, char seed)
 {
