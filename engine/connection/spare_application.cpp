@@ -2,6 +2,7 @@
 
 #include "foundation/logging/logging.h"
 #include "platform/ole/progid.h"
+#include "platform/olehost/cpu_pairing.h"
 #include "platform/rtl/exception.h"
 
 #include <chrono>
@@ -20,6 +21,8 @@ std::shared_ptr<TSpareApplication> TSpareApplication::start(const QString& class
                                                             std::shared_ptr<IOfficeProcesses> processes)
 {
     auto spare = std::make_shared<TSpareApplication>(className, std::move(processes));
+    // The thread that waits for the spare is not born on this thread's one processor.
+    olehost::giveBackKeptProcessor();
     try {
         std::thread([spare] {
             ole::OleObject application;

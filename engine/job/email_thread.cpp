@@ -4,6 +4,7 @@
 #include "engine/job/save_outcome.h"
 #include "engine/look_in/word_calls.h"
 #include "platform/ole/ole_errors.h"
+#include "platform/olehost/cpu_pairing.h"
 #include "engine/sharepoint_files/job_sharepoint_files.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
@@ -225,6 +226,10 @@ void TEmailThread::closeWithoutSaving()
 
 void TEmailThread::processDocument()
 {
+    // A document's calls to Word follow one another closely: this thread
+    // stays on its processor (and its Word host with it) from the first of
+    // them to the last, not only for each wait.
+    const olehost::ThreadKeepsItsProcessor keepProcessor;
     TDocumentFile& file = documentFile();
     const QString fileName = file.currentFilename();
     const int number = ++FDocumentsProcessed;

@@ -1,6 +1,7 @@
 #include "engine/job/restart_file_writer.h"
 
 #include "foundation/logging/logging.h"
+#include "platform/olehost/cpu_pairing.h"
 #include "platform/system/whole_file.h"
 
 #include <QFile>
@@ -59,8 +60,11 @@ void TRestartFileWriter::post(const QString& fileName, const QByteArray& content
         FPendingFile = fileName;
         FPendingContent = content;
         ++FPosted;
-        if (!FThread.joinable())
+        if (!FThread.joinable()) {
+            // The writer is not born on the one processor a document's calls keep.
+            olehost::giveBackKeptProcessor();
             FThread = std::thread([this] { run(); });
+        }
     }
     FChanged.notify_all();
 }

@@ -1,5 +1,6 @@
 #include "platform/olehost/child_hosts.h"
 
+#include "platform/olehost/cpu_pairing.h"
 #include "platform/olehost/host_channel.h"
 #include "platform/olehost/host_wire.h"
 
@@ -347,6 +348,9 @@ private:
 
 StartedHost startChildHost(const QString& program, const QStringList& arguments)
 {
+    // The thread that starts hosts is started from here the first time, and
+    // hosts get its processors: none may be born on this thread's one.
+    giveBackKeptProcessor();
     return ChildTable::instance().start(program, arguments);
 }
 

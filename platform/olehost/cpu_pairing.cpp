@@ -1,5 +1,7 @@
 #include "platform/olehost/cpu_pairing.h"
 
+#include <utility>
+
 namespace scribane::olehost {
 
 namespace {
@@ -12,11 +14,33 @@ cpu_set_t onlyCpu(int cpu)
     return set;
 }
 
+// The binding a thread keeps between its waits (ThreadKeepsItsProcessor).
+struct KeptBinding {
+    int holds = 0;
+    // The processor the thread is bound to and keeps, or -1.
+    int cpu = -1;
+    // What it had before.
+    cpu_set_t before{};
+};
+
+thread_local KeptBinding kept;
+
 } // namespace
 
 ThreadOnItsProcessor::ThreadOnItsProcessor(bool bind)
 {
-    if (!bind || ::sched_getaffinity(0, sizeof FBefore, &FBefore) != 0)
+    if (!bind)
+        return;
+    if (kept.cpu >= 0) {
+        // Bound since an earlier wait: still there, unless someone else
+        // gave the thread other processors, whose choice then stands.
+        if (::sched_getcpu() == kept.cpu) {
+            FCpu = kept.cpu;
+            return;
+        }
+        kept.cpu = -1;
+    }
+    if (::sched_getaffinity(0, sizeof FBefore, &FBefore) != 0)
         return;
     const int cpu = ::sched_getcpu();
     if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &FBefore))
@@ -27,8 +51,13 @@ ThreadOnItsProcessor::ThreadOnItsProcessor(bool bind)
         return;
     }
     const cpu_set_t only = onlyCpu(cpu);
-    if (::sched_setaffinity(0, sizeof only, &only) == 0) {
-        FCpu = cpu;
+    if (::sched_setaffinity(0, sizeof only, &only) != 0)
+        return;
+    FCpu = cpu;
+    if (kept.holds > 0) {
+        kept.cpu = cpu;
+        kept.before = FBefore;
+    } else {
         FBound = true;
     }
 }
@@ -37,6 +66,28 @@ ThreadOnItsProcessor::~ThreadOnItsProcessor()
 {
     if (FBound)
         ::sched_setaffinity(0, sizeof FBefore, &FBefore);
+}
+
+ThreadKeepsItsProcessor::ThreadKeepsItsProcessor()
+{
+    ++kept.holds;
+}
+
+ThreadKeepsItsProcessor::~ThreadKeepsItsProcessor()
+{
+    if (--kept.holds == 0)
+        giveBackKeptProcessor();
+}
+
+void giveBackKeptProcessor()
+{
+    if (kept.cpu < 0)
+        return;
+    const int cpu = std::exchange(kept.cpu, -1);
+    // Processors someone else gave the thread meanwhile stay.
+    cpu_set_t now;
+    if (::sched_getaffinity(0, sizeof now, &now) == 0 && CPU_COUNT(&now) == 1 && CPU_ISSET(cpu, &now))
+        ::sched_setaffinity(0, sizeof kept.before, &kept.before);
 }
 
 ProcessorBinding::ProcessorBinding() : FKnown(::sched_getaffinity(0, sizeof FOwn, &FOwn) == 0) {}

@@ -16,9 +16,10 @@
 namespace scribane::olehost {
 
 // The calling thread bound to the processor it runs on, from construction
-// until destruction, when the processors it had before come back. Not
-// bound (cpu() < 0) when asked not to or when the system refused; a thread
-// that has one processor is bound to it already.
+// until destruction, when the processors it had before come back (unless
+// the thread keeps its processor: see ThreadKeepsItsProcessor). Not bound
+// (cpu() < 0) when asked not to or when the system refused; a thread that
+// has one processor is bound to it already.
 class ThreadOnItsProcessor {
 public:
     explicit ThreadOnItsProcessor(bool bind);
@@ -33,6 +34,29 @@ private:
     int FCpu = -1;
     bool FBound = false;
 };
+
+// While one is alive on a thread (they nest), the binding the thread's
+// waits make (ThreadOnItsProcessor) is kept from one wait to the next
+// instead of being given back after each: the calls of one document follow
+// one another closely, and a thread left on its processor between them is
+// neither moved by the system nor followed there by its host. When the last
+// one goes, the thread gets back the processors it had before its first
+// binding. Processors someone else gives the thread meanwhile stand: a
+// wait that finds the thread moved binds afresh within them, and they are
+// not taken back at the end.
+class ThreadKeepsItsProcessor {
+public:
+    ThreadKeepsItsProcessor();
+    ~ThreadKeepsItsProcessor();
+    ThreadKeepsItsProcessor(const ThreadKeepsItsProcessor&) = delete;
+    ThreadKeepsItsProcessor& operator=(const ThreadKeepsItsProcessor&) = delete;
+};
+
+// Gives the calling thread back at once the processors a kept binding took
+// (see ThreadKeepsItsProcessor); its next wait binds again. Called before
+// the thread starts a process or a thread, which would otherwise be born
+// on its one processor and stay there.
+void giveBackKeptProcessor();
 
 // The calling thread's processors, bound on request to one of those it had
 // at construction, or back to all of them.

@@ -2,6 +2,7 @@
 // known and ended only through their pidfd, and reaped once they end.
 #include "platform/olehost/child_hosts.h"
 
+#include "platform/olehost/cpu_pairing.h"
 #include "platform/olehost/host_channel.h"
 #include "platform/rtl/exception.h"
 
@@ -51,6 +52,18 @@ bool processExists(std::int64_t pid)
 bool contains(const std::vector<std::int64_t>& pids, std::int64_t pid)
 {
     return std::find(pids.begin(), pids.end(), pid) != pids.end();
+}
+
+// The calling thread's processors as the system lists them.
+QByteArray allowedProcessors()
+{
+    QFile status(QStringLiteral("/proc/thread-self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("Cpus_allowed_list:"))
+            return line.mid(18).trimmed();
+    return {};
 }
 
 } // namespace
@@ -172,4 +185,42 @@ TEST(ChildHosts, AProgramThatCannotStartRaises)
     file.write("plain text");
     file.close();
     EXPECT_THROW(startChildHost(notRunnable, {}), EOSError);
+}
+
+// No host is born on the one processor its caller keeps between calls: not
+// the first one of a process, which also starts the thread that starts
+// hosts (so in a process of its own), nor the next. Each has every
+// processor its caller had before the binding.
+TEST(ChildHostsDeathTest, NoHostIsBornOnAProcessorItsCallerKeeps)
+{
+    cpu_set_t own;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof own, &own), 0);
+    if (CPU_COUNT(&own) < 2)
+        GTEST_SKIP() << "one processor: nothing to bind";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto bornOn = [] {
+        const StartedHost host = startScript(QStringLiteral("sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status >&3"));
+        const QByteArray text = readAll(host.fd).trimmed();
+        ::close(host.fd);
+        return text;
+    };
+    EXPECT_EXIT(
+        {
+            const QByteArray before = allowedProcessors();
+            const ThreadKeepsItsProcessor keep;
+            {
+                const ThreadOnItsProcessor bound(true);
+                if (bound.cpu() < 0)
+                    std::_Exit(0); // this system refuses binding: nothing kept
+            }
+            bool same = true;
+            for (int host = 0; host < 2; ++host) {
+                {
+                    const ThreadOnItsProcessor bound(true);
+                }
+                same = same && bornOn() == before;
+            }
+            std::_Exit(same ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -161,6 +162,132 @@ TEST(ThreadOnItsProcessor, AWaitEndedByAnErrorGivesTheProcessorsBack)
     });
 }
 
+// Within a hold the first wait's binding is kept through the next ones and
+// between them, on the same processor; when the hold ends the thread has
+// exactly the processors it had (the inverse), for every set. Nested holds
+// give them back only at the outermost end, and after the hold each wait
+// gives them back again.
+TEST(ThreadKeepsItsProcessor, KeepsTheBindingBetweenWaitsAndGivesItBackAtTheEnd)
+{
+    const std::vector<int> all = ownCpus();
+    SKIP_WITH_ONE_PROCESSOR(all);
+    for (const std::vector<int>& cpus : generatedSets(all)) {
+        inThreadOn(cpus, [&] {
+            {
+                const ThreadKeepsItsProcessor keep;
+                int first = -1;
+                for (int wait = 0; wait < 4; ++wait) {
+                    {
+                        const ThreadOnItsProcessor bound(true);
+                        ASSERT_GE(bound.cpu(), 0);
+                        if (first < 0)
+                            first = bound.cpu();
+                        EXPECT_EQ(bound.cpu(), first);
+                        EXPECT_EQ(::sched_getcpu(), first);
+                    }
+                    EXPECT_NE(std::find(cpus.begin(), cpus.end(), first), cpus.end());
+                    EXPECT_EQ(ownCpus(), std::vector<int>{first});
+                    {
+                        const ThreadKeepsItsProcessor inner;
+                    }
+                    EXPECT_EQ(ownCpus(), std::vector<int>{first});
+                }
+            }
+            EXPECT_EQ(ownCpus(), cpus);
+            {
+                const ThreadOnItsProcessor bound(true);
+            }
+            EXPECT_EQ(ownCpus(), cpus);
+        });
+    }
+}
+
+// Asked in the middle of a hold (before a thread or a process is started),
+// the processors come back at once, a thread started then has all of them,
+// and the next wait binds again; a wait left by an error keeps the binding
+// as any other; with nothing kept, asking changes nothing.
+TEST(ThreadKeepsItsProcessor, GivesTheProcessorsBackAtOnceWhenAsked)
+{
+    const std::vector<int> all = ownCpus();
+    SKIP_WITH_ONE_PROCESSOR(all);
+    inThreadOn(all, [&] {
+        {
+            const ThreadKeepsItsProcessor keep;
+            try {
+                const ThreadOnItsProcessor bound(true);
+                throw std::runtime_error("host gone");
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_EQ(ownCpus().size(), 1u);
+            giveBackKeptProcessor();
+            EXPECT_EQ(ownCpus(), all);
+            std::vector<int> born;
+            std::thread([&] { born = ownCpus(); }).join();
+            EXPECT_EQ(born, all);
+            {
+                const ThreadOnItsProcessor bound(true);
+                EXPECT_GE(bound.cpu(), 0);
+            }
+            EXPECT_EQ(ownCpus().size(), 1u);
+        }
+        EXPECT_EQ(ownCpus(), all);
+        giveBackKeptProcessor();
+        EXPECT_EQ(ownCpus(), all);
+    });
+}
+
+// Processors someone else gives the thread during a hold stand: moved off
+// its processor, the thread's next wait binds within them, and the end of
+// the hold leaves them, whether the thread was moved or not.
+TEST(ThreadKeepsItsProcessor, ProcessorsSomeoneElseGaveStand)
+{
+    const std::vector<int> all = ownCpus();
+    SKIP_WITH_ONE_PROCESSOR(all);
+    inThreadOn(all, [&] {
+        const pid_t self = ::gettid();
+        const auto setBySomeoneElse = [self](const std::vector<int>& cpus) {
+            std::thread([&] {
+                const cpu_set_t set = setOf(cpus);
+                EXPECT_EQ(::sched_setaffinity(self, sizeof set, &set), 0);
+            }).join();
+        };
+        std::vector<int> others;
+        {
+            const ThreadKeepsItsProcessor keep;
+            int first = -1;
+            {
+                const ThreadOnItsProcessor bound(true);
+                first = bound.cpu();
+            }
+            ASSERT_GE(first, 0);
+            for (int cpu : all)
+                if (cpu != first)
+                    others.push_back(cpu);
+            setBySomeoneElse(others);
+            {
+                const ThreadOnItsProcessor bound(true);
+                EXPECT_NE(std::find(others.begin(), others.end(), bound.cpu()), others.end());
+            }
+        }
+        EXPECT_EQ(ownCpus(), others);
+
+        const cpu_set_t every = setOf(all);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof every, &every), 0);
+        std::vector<int> wider;
+        {
+            const ThreadKeepsItsProcessor keep;
+            {
+                const ThreadOnItsProcessor bound(true);
+                wider = {bound.cpu()};
+            }
+            wider.push_back(wider.front() == all.front() ? all.back() : all.front());
+            std::sort(wider.begin(), wider.end());
+            setBySomeoneElse(wider);
+        }
+        EXPECT_EQ(ownCpus(), wider);
+    });
+}
+
 // The binding follows any processor the thread had at its start and goes
 // back to all of them on any other value, whatever came before (a fixed
 // seed's sequence of requests, processors outside its set among them).
@@ -256,5 +383,35 @@ TEST_F(PairedWordHost, TheHostFollowsItsCallerAndTheCallerKeepsItsProcessors)
         const ole::OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
         EXPECT_THROW(word.get(QStringLiteral("Version")), Exception);
         EXPECT_EQ(ownCpus(), all);
+    });
+}
+
+// Starting a host gives back a processor its caller keeps, so that no host
+// (nor the thread that starts them) is born on it: a host started during a
+// hold then follows its caller to every processor the caller may use.
+TEST_F(PairedWordHost, AHostStartedWhileItsCallerKeepsAProcessorFollowsItAnywhere)
+{
+    const std::vector<int> all = ownCpus();
+    SKIP_WITH_ONE_PROCESSOR(all);
+    inThreadOn(all, [&] {
+        const ole::OleObject first = ole::createOleObject(QStringLiteral("Word.Application"));
+        ole::OleObject second;
+        {
+            const ThreadKeepsItsProcessor keep;
+            EXPECT_EQ(first.get(QStringLiteral("Version")).toString(), QStringLiteral("16.0"));
+            ASSERT_EQ(ownCpus().size(), 1u);
+            second = ole::createOleObject(QStringLiteral("Word.Application"));
+        }
+        ASSERT_NE(pidOf(second), pidOf(first));
+        for (int cpu : all) {
+            const cpu_set_t one = setOf({cpu});
+            ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+            EXPECT_EQ(second.get(QStringLiteral("Version")).toString(), QStringLiteral("16.0"));
+            EXPECT_EQ(hostCpus(pidOf(second)), std::vector<int>{cpu});
+        }
+        const cpu_set_t set = setOf(all);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof set, &set), 0);
+        first.call(QStringLiteral("Quit"));
+        second.call(QStringLiteral("Quit"));
     });
 }
