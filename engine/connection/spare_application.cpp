@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 namespace scribane {
@@ -21,10 +20,8 @@ std::shared_ptr<TSpareApplication> TSpareApplication::start(const QString& class
                                                             std::shared_ptr<IOfficeProcesses> processes)
 {
     auto spare = std::make_shared<TSpareApplication>(className, std::move(processes));
-    // The thread that waits for the spare is not born on this thread's one processor.
-    olehost::giveBackKeptProcessor();
     try {
-        std::thread([spare] {
+        olehost::threadOffKeptProcessor([spare] {
             ole::OleObject application;
             QString failure;
             try {

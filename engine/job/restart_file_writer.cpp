@@ -60,11 +60,8 @@ void TRestartFileWriter::post(const QString& fileName, const QByteArray& content
         FPendingFile = fileName;
         FPendingContent = content;
         ++FPosted;
-        if (!FThread.joinable()) {
-            // The writer is not born on the one processor a document's calls keep.
-            olehost::giveBackKeptProcessor();
-            FThread = std::thread([this] { run(); });
-        }
+        if (!FThread.joinable())
+            FThread = olehost::threadOffKeptProcessor([this] { run(); });
     }
     FChanged.notify_all();
 }

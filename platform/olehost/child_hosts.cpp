@@ -147,7 +147,8 @@ private:
         if (FWakeFd < 0)
             throw EOSError(QStringLiteral("Cannot start Word hosts: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         try {
-            std::thread([this] { watch(); }).detach();
+            // Hosts get this thread's processors.
+            threadOffKeptProcessor([this] { watch(); }).detach();
         } catch (const std::system_error& error) {
             ::close(FWakeFd);
             FWakeFd = -1;
@@ -348,9 +349,6 @@ private:
 
 StartedHost startChildHost(const QString& program, const QStringList& arguments)
 {
-    // The thread that starts hosts is started from here the first time, and
-    // hosts get its processors: none may be born on this thread's one.
-    giveBackKeptProcessor();
     return ChildTable::instance().start(program, arguments);
 }
 

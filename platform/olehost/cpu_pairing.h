@@ -5,13 +5,18 @@
 // each have to be woken (or kept looking) for every message.
 //
 // The client binds the thread that waits for an answer to the processor it
-// sends from, for that wait only (ThreadOnItsProcessor), and tells the
-// host; the host binds itself to that processor (ProcessorBinding) until
-// the client sends from another, so it follows the client thread wherever
-// the system moves it between requests. A binding that cannot be made is
-// left out: neither side is ever worse placed than unbound.
+// sends from, for that wait (ThreadOnItsProcessor) or, while the thread
+// holds it, from one wait to the next (ThreadKeepsItsProcessor), and tells
+// the host; the host binds itself to that processor (ProcessorBinding)
+// until the client sends from another, so it follows the client thread
+// wherever the system moves it between requests. A binding that cannot be
+// made is left out: neither side is ever worse placed than unbound. Nothing
+// a thread starts is born on the processor it keeps (threadOffKeptProcessor).
 
 #include <sched.h>
+
+#include <thread>
+#include <utility>
 
 namespace scribane::olehost {
 
@@ -53,10 +58,18 @@ public:
 };
 
 // Gives the calling thread back at once the processors a kept binding took
-// (see ThreadKeepsItsProcessor); its next wait binds again. Called before
-// the thread starts a process or a thread, which would otherwise be born
-// on its one processor and stay there.
+// (see ThreadKeepsItsProcessor); its next wait binds again.
 void giveBackKeptProcessor();
+
+// A thread started by the calling thread once it has its processors back
+// (giveBackKeptProcessor): a new thread gets its starter's processors, and
+// one born on a kept processor would stay there, with the hosts it starts.
+template <typename Body>
+std::thread threadOffKeptProcessor(Body&& body)
+{
+    giveBackKeptProcessor();
+    return std::thread(std::forward<Body>(body));
+}
 
 // The calling thread's processors, bound on request to one of those it had
 // at construction, or back to all of them.

@@ -4,6 +4,7 @@
 
 #include "platform/olehost/cpu_pairing.h"
 #include "platform/olehost/host_channel.h"
+#include "processor_sets.h"
 #include "platform/rtl/exception.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@
 
 using namespace scribane;
 using namespace scribane::olehost;
+using namespace scribane::olehost::testing;
 
 namespace {
 
@@ -189,14 +191,12 @@ TEST(ChildHosts, AProgramThatCannotStartRaises)
 
 // No host is born on the one processor its caller keeps between calls: not
 // the first one of a process, which also starts the thread that starts
-// hosts (so in a process of its own), nor the next. Each has every
-// processor its caller had before the binding.
+// hosts (so each case runs in a process of its own), nor the next. Each has
+// exactly the processors its caller had before the binding, for every set.
 TEST(ChildHostsDeathTest, NoHostIsBornOnAProcessorItsCallerKeeps)
 {
-    cpu_set_t own;
-    ASSERT_EQ(::sched_getaffinity(0, sizeof own, &own), 0);
-    if (CPU_COUNT(&own) < 2)
-        GTEST_SKIP() << "one processor: nothing to bind";
+    const std::vector<int> all = ownCpus();
+    SKIP_WITH_ONE_PROCESSOR(all);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto bornOn = [] {
         const StartedHost host = startScript(QStringLiteral("sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status >&3"));
@@ -204,23 +204,24 @@ TEST(ChildHostsDeathTest, NoHostIsBornOnAProcessorItsCallerKeeps)
         ::close(host.fd);
         return text;
     };
-    EXPECT_EXIT(
-        {
-            const QByteArray before = allowedProcessors();
-            const ThreadKeepsItsProcessor keep;
+    for (const std::vector<int>& cpus : generatedSets(all)) {
+        EXPECT_EXIT(
             {
-                const ThreadOnItsProcessor bound(true);
-                if (bound.cpu() < 0)
-                    std::_Exit(0); // this system refuses binding: nothing kept
-            }
-            bool same = true;
-            for (int host = 0; host < 2; ++host) {
-                {
-                    const ThreadOnItsProcessor bound(true);
+                const cpu_set_t set = setOf(cpus);
+                if (::sched_setaffinity(0, sizeof set, &set) != 0)
+                    std::_Exit(2);
+                const QByteArray before = allowedProcessors();
+                const ThreadKeepsItsProcessor keep;
+                bool same = true;
+                for (int host = 0; host < 2; ++host) {
+                    {
+                        const ThreadOnItsProcessor bound(true);
+                    }
+                    same = same && bornOn() == before;
                 }
-                same = same && bornOn() == before;
-            }
-            std::_Exit(same ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+                std::_Exit(same ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "processors " << ::testing::PrintToString(cpus);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "channel_pair.h"
 #include "host_test_support.h"
+#include "processor_sets.h"
 #include "platform/ole/ole_object.h"
 #include "platform/ole/progid.h"
 #include "platform/olehost/host_channel.h"
@@ -17,8 +18,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
-#include <random>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -31,64 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<int> cpusOf(const cpu_set_t& set)
-{
-    std::vector<int> cpus;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &set))
-            cpus.push_back(cpu);
-    return cpus;
-}
-
-std::vector<int> ownCpus()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    EXPECT_EQ(::sched_getaffinity(0, sizeof set, &set), 0);
-    return cpusOf(set);
-}
-
-cpu_set_t setOf(const std::vector<int>& cpus)
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (int cpu : cpus)
-        CPU_SET(cpu, &set);
-    return set;
-}
-
-// Runs `body` in a thread of its own whose processors are `cpus`.
-void inThreadOn(const std::vector<int>& cpus, const std::function<void()>& body)
-{
-    std::thread thread([&] {
-        const cpu_set_t set = setOf(cpus);
-        ASSERT_EQ(::sched_setaffinity(0, sizeof set, &set), 0);
-        body();
-    });
-    thread.join();
-}
-
-// Sets of processors drawn from those this process may use: every single
-// one, all of them, and random ones from a fixed seed.
-std::vector<std::vector<int>> generatedSets(const std::vector<int>& all)
-{
-    std::vector<std::vector<int>> sets;
-    for (int cpu : all)
-        sets.push_back({cpu});
-    sets.push_back(all);
-    std::mt19937 random(73);
-    for (int i = 0; i < 24; ++i) {
-        std::vector<int> set;
-        for (int cpu : all)
-            if (random() % 2)
-                set.push_back(cpu);
-        if (set.empty())
-            set.push_back(all[random() % all.size()]);
-        sets.push_back(set);
-    }
-    return sets;
-}
-
 std::vector<int> hostCpus(std::int64_t pid)
 {
     cpu_set_t set;
@@ -96,27 +37,6 @@ std::vector<int> hostCpus(std::int64_t pid)
     EXPECT_EQ(::sched_getaffinity(static_cast<pid_t>(pid), sizeof set, &set), 0);
     return cpusOf(set);
 }
-
-// Whether this system lets a thread bind itself to one of its processors
-// (a sandbox may refuse it; the program then runs unbound).
-bool bindingAllowed(const std::vector<int>& all)
-{
-    bool allowed = false;
-    std::thread probe([&] {
-        const cpu_set_t one = setOf({all.front()});
-        allowed = ::sched_setaffinity(0, sizeof one, &one) == 0;
-    });
-    probe.join();
-    return allowed;
-}
-
-#define SKIP_WITH_ONE_PROCESSOR(all)                                                                                   \
-    do {                                                                                                               \
-        if ((all).size() < 2)                                                                                          \
-            GTEST_SKIP() << "one processor: nothing to bind";                                                          \
-        if (!bindingAllowed(all))                                                                                      \
-            GTEST_SKIP() << "this system refuses binding a thread to a processor";                                     \
-    } while (false)
 
 } // namespace
 
@@ -234,6 +154,32 @@ TEST(ThreadKeepsItsProcessor, GivesTheProcessorsBackAtOnceWhenAsked)
         giveBackKeptProcessor();
         EXPECT_EQ(ownCpus(), all);
     });
+}
+
+// A thread started while its starter keeps a processor is born with every
+// processor the starter had before its binding: not the kept one alone, and
+// none it did not have (the inverse); the starter's next wait binds again.
+// For every set.
+TEST(ThreadKeepsItsProcessor, AThreadItStartsIsBornWithTheProcessorsItHadBefore)
+{
+    const std::vector<int> all = ownCpus();
+    SKIP_WITH_ONE_PROCESSOR(all);
+    for (const std::vector<int>& cpus : generatedSets(all)) {
+        inThreadOn(cpus, [&] {
+            const ThreadKeepsItsProcessor keep;
+            {
+                const ThreadOnItsProcessor bound(true);
+                ASSERT_GE(bound.cpu(), 0);
+            }
+            std::vector<int> born;
+            threadOffKeptProcessor([&] { born = ownCpus(); }).join();
+            EXPECT_EQ(born, cpus);
+            {
+                const ThreadOnItsProcessor bound(true);
+                EXPECT_EQ(ownCpus(), std::vector<int>{bound.cpu()});
+            }
+        });
+    }
 }
 
 // Processors someone else gives the thread during a hold stand: moved off

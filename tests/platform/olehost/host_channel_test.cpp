@@ -25,7 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
 QByteArray message(qsizetype size, char seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);
