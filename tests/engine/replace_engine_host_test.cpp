@@ -471,10 +471,10 @@ TEST_F(HeaderFooterHost, TheWalkPostsItsObjectsAndWordSeesTheSameCalls)
         }
     }
     // What the walks cost through the host: per walk (headers, then
-    // footers) the count of sections, then the count of each section's
-    // headers or footers with the three items of the section before (each
-    // LinkToPrevious, with its Range when it is false), then the last
-    // section's items: 2 x (1 + 2 + 1). Then per story of its own (four
+    // footers) the count of sections with the first section's count of
+    // headers or footers and its three items (each LinkToPrevious, with its
+    // Range when it is false), then the second section's count and items:
+    // 2 x 2. Then per story of its own (four
     // headers, three footers) the Find.Execute with its follow-ups, and the
     // Saved get but for the two stories after one that found nothing (the
     // Saved flag read there still holds) and those after it read unsaved
@@ -487,12 +487,12 @@ TEST_F(HeaderFooterHost, TheWalkPostsItsObjectsAndWordSeesTheSameCalls)
     EXPECT_EQ(plain.calls.count(QStringLiteral("LinkToPrevious")), 12);
     EXPECT_EQ(plain.calls.count(range), 7);
     EXPECT_EQ(plain.calls.count(QStringLiteral("Execute")), 7);
-    EXPECT_EQ(plain.roundTrips, 16u) << plain.calls.join(u' ').toStdString();
+    EXPECT_EQ(plain.roundTrips, 12u) << plain.calls.join(u' ').toStdString();
 }
 
 // Walked one after the other, the footers' walk opens (Sections and their
-// count) with the headers' last items: one round trip less than two walks
-// on their own, and Word sees the same calls with the same parts found, in
+// count, its first section's count and items) with the headers' last
+// items: one round trip less than two walks on their own, and Word sees the same calls with the same parts found, in
 // this process and through the host, whatever raises where.
 TEST_F(HeaderFooterHost, TheFootersWalkOpensWithTheHeadersLastItems)
 {
@@ -557,11 +557,11 @@ TEST_F(HeaderFooterHost, TheFootersWalkOpensWithTheHeadersLastItems)
             EXPECT_EQ(together.failed, separately.failed) << name;
         }
     }
-    // Per walk the count of sections, one round trip per section and one
-    // for the last section's items; walked together, the footers' count of
-    // sections goes with the headers' last items.
-    EXPECT_EQ(walk(true, false, {}, 0).roundTrips, 8u);
-    EXPECT_EQ(walk(true, true, {}, 0).roundTrips, 7u);
+    // Per walk one round trip per section (the first with the count of
+    // sections); walked together, the footers' opening and first section go
+    // with the headers' last section.
+    EXPECT_EQ(walk(true, false, {}, 0).roundTrips, 4u);
+    EXPECT_EQ(walk(true, true, {}, 0).roundTrips, 3u);
 }
 
 // The body pass asks for the document's StoryRanges with its first Item:

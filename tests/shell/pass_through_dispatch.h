@@ -64,6 +64,8 @@ protected:
     virtual std::shared_ptr<ole::Dispatch> layered(std::shared_ptr<ole::Dispatch> object, const QString& member,
                                                    const QList<ole::OleVariant>& arguments) = 0;
     const std::shared_ptr<ole::Dispatch>& inner() const { return FInner; }
+    // The name a call's member id stands for (empty when never asked).
+    QString memberName(ole::DispId member) { return nameOf(member); }
 
 private:
     QString nameOf(ole::DispId member)
