@@ -71,12 +71,12 @@ void THeaderFooterWalk::askSeries(THeaderFooterWalk* next)
     }
     const QList<ole::ChainAnswers> answers = series.finish();
     qsizetype at = 0;
-    const bool asWalked = take(own, answers, at);
+    take(own, answers, at);
     if (raised)
         std::rethrow_exception(raised);
-    // The next walk's answers count only where this walk ended just before
-    // them, as the calls made one by one would have it.
-    if (!asWalked || at != own.size() || !done() || nextSteps.isEmpty())
+    // The next walk's answers count only where this walk took all of its own
+    // and ended just before them, as the calls made one by one would have it.
+    if (at != own.size() || !done() || nextSteps.isEmpty())
         return;
     try {
         next->take(nextSteps, answers, at);
@@ -124,13 +124,11 @@ bool THeaderFooterWalk::plan(ole::ChainSeries& series, QList<TStep>& steps, TPla
     return false;
 }
 
-bool THeaderFooterWalk::take(const QList<TStep>& steps, const QList<ole::ChainAnswers>& answers, qsizetype& at)
+void THeaderFooterWalk::take(const QList<TStep>& steps, const QList<ole::ChainAnswers>& answers, qsizetype& at)
 {
     for (const TStep& step : steps) {
-        if (at >= answers.size())
-            return true;
-        if (!isNext(step))
-            return false;
+        if (at >= answers.size() || !isNext(step))
+            return;
         const ole::ChainAnswers& answer = answers[at++];
         switch (step.kind) {
         case TStep::Open:
@@ -154,7 +152,6 @@ bool THeaderFooterWalk::take(const QList<TStep>& steps, const QList<ole::ChainAn
             break;
         }
     }
-    return true;
 }
 
 bool THeaderFooterWalk::isNext(const TStep& step) const

@@ -81,9 +81,10 @@ private:
     // link is in it.
     bool plan(ole::ChainSeries& series, QList<TStep>& steps, TPlace& place, bool ahead, qsizetype room) const;
     // Takes the answers of `steps` from `at` on while each is the call the
-    // walk makes next; raises a link's error as the walk's. False when a
-    // step was not that call (its answer and those after it dropped).
-    bool take(const QList<TStep>& steps, const QList<ole::ChainAnswers>& answers, qsizetype& at);
+    // walk makes next, `at` past the last one taken; raises a link's error
+    // as the walk's. A step that was not that call is dropped, with the
+    // steps after it.
+    void take(const QList<TStep>& steps, const QList<ole::ChainAnswers>& answers, qsizetype& at);
     bool isNext(const TStep& step) const;
     // An item of its own with its range; a linked one is left out.
     void takePart(const ole::OleObject& part, const ole::ChainAnswers& answers);

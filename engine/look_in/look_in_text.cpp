@@ -5,8 +5,8 @@
 
 #include "engine/job/replace_job.h"
 #include "engine/look_in/header_footer_walk.h"
-#include "engine/replace/replace_engine.h"
 #include "engine/look_in/word_calls.h"
+#include "engine/replace/replace_engine.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/logging.h"
 #include "foundation/text/string_loader.h"

@@ -7,6 +7,7 @@
 #include "tests/engine/fake_replace_job.h"
 #include "tests/engine/header_footer_documents.h"
 #include "tests/engine/job_fixture.h"
+#include "tests/platform/olehost/wire_test_fixture.h"
 #include "tests/shell/pass_through_dispatch.h"
 
 #include "engine/look_in/look_in_places.h"
@@ -14,13 +15,10 @@
 #include "platform/olehost/host_connection.h"
 #include "platform/olehost/host_server.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <map>
 #include <optional>
 #include <random>
-#include <thread>
 #include <tuple>
 
 namespace scribane::testing {
@@ -106,35 +104,6 @@ private:
     int FItem;
 };
 
-// A host serving the scripted Word on one end of a socket pair.
-class ScriptedHost {
-public:
-    explicit ScriptedHost(const std::shared_ptr<WalkScript>& script)
-    {
-        const OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
-        FServer = std::make_shared<olehost::HostServer>(std::make_shared<ScriptedWord>(word.dispatch(), script));
-        int fds[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-            throw std::runtime_error("socketpair");
-        FServing = std::thread([server = FServer, fd = fds[1]] { server->serve(fd); });
-        connection = olehost::HostConnection::open(fds[0], 4242, false);
-    }
-    ~ScriptedHost()
-    {
-        connection->close();
-        if (FServing.joinable())
-            FServing.join();
-    }
-    ScriptedHost(const ScriptedHost&) = delete;
-    ScriptedHost& operator=(const ScriptedHost&) = delete;
-
-    std::shared_ptr<olehost::HostConnection> connection;
-
-private:
-    std::shared_ptr<olehost::HostServer> FServer;
-    std::thread FServing;
-};
-
 // What a walk found: each part's kind, index and text (or "-" without a
 // range), the walk that failed and the calls Word got.
 struct Walked {
@@ -149,11 +118,14 @@ protected:
     Walked walk(const QString& file, const WalkScript& given, bool inHost, bool together)
     {
         auto script = std::make_shared<WalkScript>();
-        std::optional<ScriptedHost> host;
+        std::optional<olehost::testing::ServedPair> host;
+        std::shared_ptr<olehost::HostConnection> connection;
         FakeReplaceJob job;
         if (inHost) {
-            host.emplace(script);
-            job.application = host->connection->root();
+            const OleObject word = ole::createOleObject(QStringLiteral("Word.Application"));
+            host.emplace(std::make_shared<olehost::HostServer>(std::make_shared<ScriptedWord>(word.dispatch(), script)));
+            connection = host->open();
+            job.application = connection->root();
         } else {
             job.application = OleObject(std::make_shared<ScriptedWord>(job.application.dispatch(), script));
         }
@@ -161,7 +133,7 @@ protected:
         script->counts = given.counts;
         script->raiseAt = given.raiseAt;
         script->calls.clear();
-        const std::uint64_t trips = inHost ? host->connection->roundTrips() : 0;
+        const std::uint64_t trips = inHost ? connection->roundTrips() : 0;
         Walked walked;
         QList<THeaderFooterStories::TPart> found;
         {
@@ -176,7 +148,7 @@ protected:
                     break;
                 }
             }
-            walked.roundTrips = inHost ? host->connection->roundTrips() - trips : 0;
+            walked.roundTrips = inHost ? connection->roundTrips() - trips : 0;
             walked.calls = script->calls;
             script->raiseAt.reset();
             for (const THeaderFooterStories::TPart& part : found)
@@ -184,6 +156,8 @@ protected:
                                     (part.range ? part.range.get(QStringLiteral("Text")).toString().trimmed() : QStringLiteral("-")));
         }
         job.closeWithoutSaving();
+        if (connection)
+            connection->close();
         return walked;
     }
 };
