@@ -53,6 +53,18 @@ void OleFailure::raise() const
     throw EOleSysError(message, code);
 }
 
+std::exception_ptr OleFailure::error(const QString& postedMember) const
+{
+    if (isException) {
+        EOleException error(message, code, source, helpFile, helpContext);
+        error.setPostedMember(postedMember);
+        return std::make_exception_ptr(std::move(error));
+    }
+    EOleSysError error(message, code);
+    error.setPostedMember(postedMember);
+    return std::make_exception_ptr(std::move(error));
+}
+
 OleFailure OleFailure::of(const EOleSysError& error)
 {
     OleFailure failure;

@@ -7,6 +7,7 @@
 #include "platform/rtl/exception.h"
 
 #include <cstdint>
+#include <exception>
 
 namespace scribane::ole {
 
@@ -93,6 +94,10 @@ struct OleFailure {
     std::int32_t helpContext = 0;
 
     [[noreturn]] void raise() const;
+    // The error raise() throws, marked with `postedMember` (the posted call
+    // whose error a call passed on; empty for the call's own), made without
+    // a throw: an answer's error kept for whoever reads it.
+    std::exception_ptr error(const QString& postedMember = QString()) const;
     // The fields of `error` (its postedMember and inner exception are not kept).
     static OleFailure of(const EOleSysError& error);
     // An EOleException's failure.

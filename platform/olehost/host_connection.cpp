@@ -485,11 +485,7 @@ struct HostConnection::Impl {
     // The error of a reply as an exception to raise later.
     static std::exception_ptr errorOf(const wire::ErrorInfo& error, const QString& postedMember = QString())
     {
-        try {
-            raiseError(error, postedMember);
-        } catch (...) {
-            return std::current_exception();
-        }
+        return error.error(postedMember);
     }
 
     // The error of a reply, marked with the posted call's member when one raised it.

@@ -388,13 +388,34 @@ DispId HostServer::Impl::resolve(const wire::Request& request, Dispatch& target,
     return member;
 }
 
+namespace {
+
+// The answer of a call whose failure was expected into its reply: its value
+// (true), or its failure as the call's error, after its posted calls ran.
+bool takeAnswer(OleAnswer answer, const wire::Request& request, wire::Reply& reply)
+{
+    if (answer.failure) {
+        reply.isError = true;
+        reply.error = std::move(*answer.failure);
+        reply.failedCall = static_cast<std::uint32_t>(request.posted.size());
+        return false;
+    }
+    reply.value = std::move(answer.value);
+    return true;
+}
+
+} // namespace
+
 void HostServer::Impl::runChain(HandleTable& table, const wire::Request& request, wire::Reply& reply)
 {
     reply.chain = true;
     ChainStep previous = ChainStep::Raised;
     try {
-        reply.value = runCall(table, request);
-        previous = chainStepOf(reply.value);
+        // A link's call is often one the caller expects to fail (a
+        // collection's items asked in turn): its own error is answered as
+        // the raised one would be, without a throw.
+        if (takeAnswer(tryRunCall(table, request), request, reply))
+            previous = chainStepOf(reply.value);
     } catch (const EHostWireError&) {
         throw;
     } catch (...) {
@@ -585,17 +606,9 @@ wire::Reply HostServer::Impl::handle(HandleTable& table, const wire::Request& re
             quit = isQuit(request) && table.object(request.handle) == root;
             break;
         }
-        case wire::RequestKind::TryCall: {
-            OleAnswer answer = tryRunCall(table, request);
-            if (answer.failure) {
-                reply.isError = true;
-                reply.error = std::move(*answer.failure);
-                reply.failedCall = static_cast<std::uint32_t>(request.posted.size());
-            } else {
-                reply.value = std::move(answer.value);
-            }
+        case wire::RequestKind::TryCall:
+            takeAnswer(tryRunCall(table, request), request, reply);
             break;
-        }
         case wire::RequestKind::Chain:
             runChain(table, request, reply);
             runLinks(table, request, reply);

@@ -239,12 +239,12 @@ void WordHost::closeDocument(const std::shared_ptr<DocumentState>& document)
     });
 }
 
-ole::OleVariant WordObject::invoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
-                                   const QList<ole::DispatchArgument>& named)
+template <typename Call>
+auto WordObject::guarded(Call call) const
 {
     std::lock_guard<std::recursive_mutex> lock(FHost->mutex);
     try {
-        return DispatchObject::invoke(member, kind, positional, named);
+        return call();
     } catch (const Exception&) {
         throw;
     } catch (const std::bad_alloc&) {
@@ -252,6 +252,18 @@ ole::OleVariant WordObject::invoke(ole::DispId member, ole::InvokeKind kind, con
     } catch (const std::exception& error) {
         raiseForeignError(QStringLiteral("the call failed (%1)").arg(QString::fromLocal8Bit(error.what())));
     }
+}
+
+ole::OleVariant WordObject::invoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
+                                   const QList<ole::DispatchArgument>& named)
+{
+    return guarded([&] { return DispatchObject::invoke(member, kind, positional, named); });
+}
+
+ole::OleAnswer WordObject::tryInvoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
+                                     const QList<ole::DispatchArgument>& named)
+{
+    return guarded([&] { return DispatchObject::tryInvoke(member, kind, positional, named); });
 }
 
 std::shared_ptr<DocumentState> WordObject::errorDocument() const

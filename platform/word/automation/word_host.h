@@ -113,6 +113,9 @@ public:
     explicit WordObject(std::shared_ptr<WordHost> host) : FHost(std::move(host)) {}
     ole::OleVariant invoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
                            const QList<ole::DispatchArgument>& named) override;
+    // The same guard for a call whose failure its caller expects.
+    ole::OleAnswer tryInvoke(ole::DispId member, ole::InvokeKind kind, const QList<ole::OleVariant>& positional,
+                             const QList<ole::DispatchArgument>& named) override;
 
 protected:
     WordHost& host() const { return *FHost; }
@@ -124,6 +127,11 @@ protected:
     [[noreturn]] void raiseForeignError(const QString& cause) const;
 
 private:
+    // A call under the host's lock; an error other than the program's own
+    // raised as Word's, naming errorDocument().
+    template <typename Call>
+    auto guarded(Call call) const;
+
     std::shared_ptr<WordHost> FHost;
 };
 

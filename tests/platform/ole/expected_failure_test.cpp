@@ -154,3 +154,31 @@ TEST(ExpectedFailure, OtherMembersAnswerTheirOwnOleErrorAndRaiseEverythingElse)
     }
     EXPECT_EQ(raisedBy([] { OleObject().tryCall(QStringLiteral("Item"), {1}); }).code, E_POINTER_);
 }
+
+// A failure kept as an answer's error is the error raising it throws (a
+// code's text for a message left empty), made without a throw.
+TEST(ExpectedFailure, AFailureKeptAsAnErrorIsTheOneRaisingItThrows)
+{
+    const OleFailure failures[] = {
+        OleFailure{true, DISP_E_EXCEPTION, QStringLiteral("Jammed."), QStringLiteral("Counter"), QStringLiteral("c.hlp"), 7},
+        OleFailure::exception(QString(), DISP_E_EXCEPTION, QStringLiteral("Word")),
+        OleFailure{false, DISP_E_BADINDEX, QString(), QString(), QString(), 0},
+        OleFailure{false, E_FAIL_, QStringLiteral("It failed."), QStringLiteral("ignored"), QString(), 3},
+    };
+    for (const OleFailure& failure : failures) {
+        SCOPED_TRACE(failure.message.toStdString());
+        const std::optional<Fields> raised = raisedFields([&] { failure.raise(); });
+        ASSERT_TRUE(raised);
+        for (const QString& posted : {QString(), QStringLiteral("Save")}) {
+            const std::uint64_t before = thrownSoFar();
+            const std::exception_ptr error = failure.error(posted);
+            EXPECT_EQ(thrownSoFar(), before);
+            EXPECT_EQ(raisedFields([&] { std::rethrow_exception(error); }), raised);
+            try {
+                std::rethrow_exception(error);
+            } catch (const EOleSysError& e) {
+                EXPECT_EQ(e.postedMember(), posted);
+            }
+        }
+    }
+}

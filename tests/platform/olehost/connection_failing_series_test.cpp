@@ -4,12 +4,15 @@
 // there. Through the host the series is one round trip, and the host makes
 // exactly the calls made item by item: it stops at the first Item that gives
 // anything, raises the series' stop code, or fails by a posted call, and
-// every answer and error comes back with the call that gave it.
+// every answer and error comes back with the call that gave it. An item
+// the collection refuses (an answer, not a throw) crosses without a throw on
+// either end, and raises where it is read as the call made alone raises.
 
 #include "wire_test_fixture.h"
 
 #include "platform/olehost/host_wire.h"
 
+#include "tests/platform/ole/throw_counter.h"
 #include "tests/support/qt_printers.h"
 
 #include <random>
@@ -18,6 +21,7 @@ using namespace scribane;
 using namespace scribane::ole;
 using namespace scribane::olehost;
 using namespace scribane::olehost::testing;
+using scribane::ole::testing::thrownSoFar;
 
 namespace {
 
@@ -28,33 +32,55 @@ constexpr HResult StopCode = static_cast<HResult>(0x800A16A0);
 
 // What an item does, one letter each: 'm' missing (an error the walk goes
 // on after), 's' an error of the stop code, 'e' an error of another kind and
-// code, 'o' an object, 'v' a value, 'g' the host goes (its series stops).
+// code, 'o' an object, 'v' a value, 'g' the host goes (its series stops);
+// refused without a throw: 'r' missing as Word says it, 'b' a bare code
+// (its message is the code's text once raised), 'x' of the stop code.
 using ItemScript = QString;
 
 class ScriptedItems : public DispatchObject {
 public:
     ScriptedItems(CallLog log, std::shared_ptr<ItemScript> script, std::function<void()> goes)
     {
-        addMethod(QStringLiteral("Item"), {QStringLiteral("Index")}, [=](const Arguments& arguments) {
-            const int index = arguments[0].toInt();
-            log->append(QStringLiteral("Item(%1)").arg(index));
-            switch (script->at(index - 1).unicode()) {
-            case u'm':
-                throw EOleException(QStringLiteral("Item %1 is not there.").arg(index), DISP_E_EXCEPTION, QStringLiteral("Word"));
-            case u's':
-                throw EOleException(QStringLiteral("Item %1 cannot be read.").arg(index), StopCode, QStringLiteral("Word"));
-            case u'e':
-                throw EOleSysError(QStringLiteral("Item %1 failed.").arg(index), E_FAIL_);
-            case u'o':
-                return OleVariant(OleObject(std::make_shared<DispatchObject>()));
-            case u'g':
-                // A host that goes runs nothing after it.
-                goes();
-                throw EOleException(QStringLiteral("gone"), StopCode, QStringLiteral("Word"));
-            default:
-                return OleVariant(std::int32_t(index));
-            }
-        });
+        addRefusableProperty(
+            QStringLiteral("Item"), [=](const Arguments& arguments) { return item(*log, *script, goes, arguments[0].toInt()); }, {},
+            {QStringLiteral("Index")});
+    }
+
+private:
+    static OleAnswer item(QStringList& log, const ItemScript& script, const std::function<void()>& goes, int index)
+    {
+        log.append(QStringLiteral("Item(%1)").arg(index));
+        const auto refused = [](OleFailure failure) { return OleAnswer{OleVariant(), std::move(failure)}; };
+        switch (script.at(index - 1).unicode()) {
+        case u'r':
+            return refused(OleFailure::exception(QStringLiteral("Item %1 is not there.").arg(index), DISP_E_EXCEPTION, QStringLiteral("Word")));
+        case u'b':
+            return refused(OleFailure{false, DISP_E_BADINDEX, {}, {}, {}, 0});
+        case u'x':
+            return refused(OleFailure::exception(QStringLiteral("Item %1 cannot be read.").arg(index), StopCode, QStringLiteral("Word")));
+        default:
+            return OleAnswer{thrownItem(script, goes, index), std::nullopt};
+        }
+    }
+
+    static OleVariant thrownItem(const ItemScript& script, const std::function<void()>& goes, int index)
+    {
+        switch (script.at(index - 1).unicode()) {
+        case u'm':
+            throw EOleException(QStringLiteral("Item %1 is not there.").arg(index), DISP_E_EXCEPTION, QStringLiteral("Word"));
+        case u's':
+            throw EOleException(QStringLiteral("Item %1 cannot be read.").arg(index), StopCode, QStringLiteral("Word"));
+        case u'e':
+            throw EOleSysError(QStringLiteral("Item %1 failed.").arg(index), E_FAIL_);
+        case u'o':
+            return OleVariant(OleObject(std::make_shared<DispatchObject>()));
+        case u'g':
+            // A host that goes runs nothing after it.
+            goes();
+            throw EOleException(QStringLiteral("gone"), StopCode, QStringLiteral("Word"));
+        default:
+            return OleVariant(std::int32_t(index));
+        }
     }
 };
 
@@ -159,7 +185,7 @@ TEST_F(FailingSeriesTest, TheHostMakesTheCallsOfTheItemsAskedOneByOneInOneRoundT
                                     QStringLiteral("msm"), QStringLiteral("mem"), QStringLiteral("mvm"), QStringLiteral("s"),
                                     QStringLiteral("ommm")};
     std::mt19937 random(73);
-    const QString letters = QStringLiteral("mmmseov");
+    const QString letters = QStringLiteral("mmmseovrbx");
     for (int n = 0; n < 200; ++n) {
         QString generated;
         const int length = 1 + int(random() % 6);
@@ -200,6 +226,28 @@ TEST_F(FailingSeriesTest, ASeriesAfterTheOneThatStoppedGoesOnFromTheNextItem)
                                      QStringLiteral("Item(4)"), QStringLiteral("Item(5)"), QStringLiteral("Item(6)"),
                                      QStringLiteral("Item(7)"), QStringLiteral("Item(8)")}));
     EXPECT_EQ(trips, 3);
+}
+
+TEST_F(FailingSeriesTest, RefusedItemsCrossWithoutAThrowAndRaiseWhereReadAsTheCallAloneRaises)
+{
+    const OleObject localItems(items);
+    for (const QString& refusals : {QStringLiteral("rrbv"), QStringLiteral("brx"), QStringLiteral("rbrbo")}) {
+        *script = refusals;
+        ChainSeries series(SeriesRule::WhileCallFailed, StopCode);
+        const std::uint64_t before = thrownSoFar();
+        for (int k = 1; k <= script->size(); ++k)
+            series.add(remoteItems, QStringLiteral("Item"), {std::int32_t(k)}, {}, {}, ChainAfterCallError::Stop, {});
+        const QList<ChainAnswers> answers = series.finish();
+        EXPECT_EQ(thrownSoFar(), before) << refusals.toStdString() << ": neither the host nor the client threw";
+        ASSERT_EQ(answers.size(), script->size()) << refusals.toStdString();
+        for (int k = 1; k <= script->size(); ++k)
+            EXPECT_EQ(answerText([&] { return answers[k - 1].value(); }),
+                      answerText([&] { return localItems.call(QStringLiteral("Item"), {std::int32_t(k)}); }))
+                << refusals.toStdString() << " item " << k;
+    }
+    EXPECT_EQ(answerText([&] { return localItems.call(QStringLiteral("Item"), {2}); }),
+              QStringLiteral("EOleSysError 8002000b \"%1\" posted by \"\"").arg(oleErrorText(DISP_E_BADINDEX)))
+        << "a bare code raises with its text";
 }
 
 TEST_F(FailingSeriesTest, APostedCallsErrorStopsTheSeriesBeforeItsFirstItem)

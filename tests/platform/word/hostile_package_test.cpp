@@ -479,6 +479,8 @@ public:
         addMethod(QStringLiteral("OutOfRange"), {}, [](const Arguments&) -> ole::OleVariant {
             throw std::out_of_range("vector::at");
         });
+        // A member that may refuse a call without a throw, failing otherwise.
+        addRefusableProperty(QStringLiteral("RefusingOutOfMemory"), [](const Arguments&) -> ole::OleAnswer { throw std::bad_alloc(); });
     }
 };
 
@@ -489,16 +491,23 @@ TEST_F(HostilePackageTest, StandardExceptionsLeaveAsTheDocumentsError)
     auto host = std::make_shared<WordHost>();
     host->documents.push_back(std::make_shared<DocumentState>(DocumentModel::open(file, {})));
     OleObject object(std::make_shared<ThrowingObject>(host));
+    // Made the ordinary way or by a caller expecting a failure (which may
+    // have it answered instead of raised).
+    const std::function<void(const QString&)> ways[] = {[&](const QString& member) { object.call(member); },
+                                                        [&](const QString& member) { object.tryCall(member).valueOrRaise(); }};
     for (const auto& [member, cause] : {std::pair{"OutOfMemory", "there was not enough memory to finish the call."},
-                                        std::pair{"OutOfRange", "the call failed (vector::at)."}}) {
-        try {
-            object.call(QString::fromLatin1(member));
-            ADD_FAILURE() << member << " returned";
-        } catch (const ole::EOleException& error) {
-            EXPECT_EQ(error.message(), QLatin1Char('"') + file + QStringLiteral("\": ") + QString::fromLatin1(cause));
-            EXPECT_EQ(error.source(), QStringLiteral("Word"));
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << member << " let through " << typeid(error).name();
+                                        std::pair{"OutOfRange", "the call failed (vector::at)."},
+                                        std::pair{"RefusingOutOfMemory", "there was not enough memory to finish the call."}}) {
+        for (const auto& call : ways) {
+            try {
+                call(QString::fromLatin1(member));
+                ADD_FAILURE() << member << " returned";
+            } catch (const ole::EOleException& error) {
+                EXPECT_EQ(error.message(), QLatin1Char('"') + file + QStringLiteral("\": ") + QString::fromLatin1(cause));
+                EXPECT_EQ(error.source(), QStringLiteral("Word"));
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << member << " let through " << typeid(error).name();
+            }
         }
     }
 }
