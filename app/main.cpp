@@ -14,6 +14,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/system/gsf_library.h"
 #include "platform/secrets/secret_store.h"
+#include "platform/system/local_time_zone.h"
 #include "platform/word/dialogs/word_dialogs.h"
 #include "platform/excel/excel_registration.h"
 #include "platform/olehost/wire_fault_log.h"
@@ -180,6 +181,7 @@ int run()
 
 int main(int argc, char** argv)
 {
+    scribane::platform::readLocalTimeZoneOnce();
     if (const int answered = answerInformationSwitches(argc, argv); answered >= 0)
         return answered;
     if (noDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

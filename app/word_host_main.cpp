@@ -13,6 +13,7 @@
 #include "platform/olehost/host_server.h"
 #include "platform/olehost/host_socket.h"
 #include "platform/rtl/exception.h"
+#include "platform/system/local_time_zone.h"
 #include "platform/word/word_registration.h"
 
 #include <QCoreApplication>
@@ -130,6 +131,7 @@ int serveUser(HostServer& server, const QString& progId)
 
 int main(int argc, char** argv)
 {
+    scribane::platform::readLocalTimeZoneOnce();
     // Writing to a client that went away fails the write, nothing more.
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
