@@ -40,7 +40,6 @@
 #include "platform/ole/progid.h"
 #include "platform/olehost/host_connection.h"
 #include "platform/olehost/word_host_program.h"
-#include "platform/system/local_time_zone.h"
 #include "platform/word/word_registration.h"
 
 #include <QApplication>
@@ -90,7 +89,7 @@ void programAgainstStandIn(const QString& corpus, const QString& word, int copie
 
 int main(int argc, char** argv)
 {
-    scribane::platform::readLocalTimeZoneOnce();
+    scribane::bench::readLocalTimeZoneAsTheProgramDoes();
     if (const int standInSide = runStandInSideIfAsked(argc, argv); standInSide >= 0)
         return standInSide;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

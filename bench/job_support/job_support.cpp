@@ -12,6 +12,7 @@
 #include "persistence/object_saver.h"
 #include "platform/ole/progid.h"
 #include "platform/rtl/exception.h"
+#include "platform/system/local_time_zone.h"
 #include "platform/word/word_registration.h"
 
 #include <QCoreApplication>
@@ -113,12 +114,18 @@ void writeJobFile(const QString& file, const QList<QPair<QString, QString>>& lin
 
 namespace {
 
-// The environment of a process a bench runs: this one's without a display.
+// Whether the bench started without TZ (readLocalTimeZoneAsTheProgramDoes).
+bool startedWithoutZone = false;
+
+// The environment of a process a bench runs: this one's as the bench was
+// given it, without a display.
 QProcessEnvironment environmentWithoutDisplay()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
+    if (startedWithoutZone)
+        environment.remove(QStringLiteral("TZ"));
     return environment;
 }
 
@@ -238,6 +245,12 @@ StandInRun runStandInProcess(const QStringList& files, const QList<QPair<QString
     result.run = onlyRun(runAtOnce({standInInvocation(files, lines, headersAndFooters, work.path())}));
     result.counts = standInCounts(result.run);
     return result;
+}
+
+void readLocalTimeZoneAsTheProgramDoes()
+{
+    startedWithoutZone = !qEnvironmentVariableIsSet("TZ");
+    platform::readLocalTimeZoneOnce();
 }
 
 int runStandInSideIfAsked(int argc, char** argv)

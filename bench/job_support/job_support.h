@@ -196,6 +196,12 @@ Invocation standInInvocation(const QStringList& files, const QList<QPair<QString
                              bool headersAndFooters, const QString& folder);
 StandInCounts standInCounts(const ProgramRun& run);
 
+// First thing in a bench's main: the bench reads the local time zone as the
+// program and its Word hosts do (platform::readLocalTimeZoneOnce), for its own
+// Word stand-in; the programs it runs get the zone as the user left it, and
+// set it themselves.
+void readLocalTimeZoneAsTheProgramDoes();
+
 // First thing in the main of a bench that calls runStandInProcess: in the
 // process it starts, runs the stand-in side and gives its exit code; -1 in
 // any other process.

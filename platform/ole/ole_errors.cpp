@@ -46,23 +46,33 @@ EOleException::EOleException(const QString& description, HResult code, const QSt
 {
 }
 
-void OleFailure::raise() const
+namespace {
+
+// The error `failure` stands for, marked with `postedMember`, handed to `use`.
+template <typename Use>
+auto withError(const OleFailure& failure, const QString& postedMember, Use use)
 {
-    if (isException)
-        throw EOleException(message, code, source, helpFile, helpContext);
-    throw EOleSysError(message, code);
+    if (failure.isException) {
+        EOleException error(failure.message, failure.code, failure.source, failure.helpFile, failure.helpContext);
+        error.setPostedMember(postedMember);
+        return use(std::move(error));
+    }
+    EOleSysError error(failure.message, failure.code);
+    error.setPostedMember(postedMember);
+    return use(std::move(error));
 }
 
-std::exception_ptr OleFailure::error(const QString& postedMember) const
+} // namespace
+
+void OleFailure::raise(const QString& postedMember) const
 {
-    if (isException) {
-        EOleException error(message, code, source, helpFile, helpContext);
-        error.setPostedMember(postedMember);
-        return std::make_exception_ptr(std::move(error));
-    }
-    EOleSysError error(message, code);
-    error.setPostedMember(postedMember);
-    return std::make_exception_ptr(std::move(error));
+    withError(*this, postedMember, [](auto error) { throw error; });
+    __builtin_unreachable();
+}
+
+std::exception_ptr OleFailure::asError(const QString& postedMember) const
+{
+    return withError(*this, postedMember, [](auto error) { return std::make_exception_ptr(std::move(error)); });
 }
 
 OleFailure OleFailure::of(const EOleSysError& error)

@@ -93,11 +93,13 @@ struct OleFailure {
     QString helpFile;
     std::int32_t helpContext = 0;
 
-    [[noreturn]] void raise() const;
-    // The error raise() throws, marked with `postedMember` (the posted call
-    // whose error a call passed on; empty for the call's own), made without
-    // a throw: an answer's error kept for whoever reads it.
-    std::exception_ptr error(const QString& postedMember = QString()) const;
+    // Throws the error, marked with `postedMember`: the posted call whose
+    // error a call passed on (EOleSysError::postedMember), empty for the
+    // call's own.
+    [[noreturn]] void raise(const QString& postedMember = QString()) const;
+    // The same error made without a throw: an answer's error kept for
+    // whoever reads it.
+    std::exception_ptr asError(const QString& postedMember = QString()) const;
     // The fields of `error` (its postedMember and inner exception are not kept).
     static OleFailure of(const EOleSysError& error);
     // An EOleException's failure.

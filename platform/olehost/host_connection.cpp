@@ -485,18 +485,13 @@ struct HostConnection::Impl {
     // The error of a reply as an exception to raise later.
     static std::exception_ptr errorOf(const wire::ErrorInfo& error, const QString& postedMember = QString())
     {
-        return error.error(postedMember);
+        return error.asError(postedMember);
     }
 
     // The error of a reply, marked with the posted call's member when one raised it.
     [[noreturn]] static void raiseError(const wire::ErrorInfo& error, const QString& postedMember)
     {
-        try {
-            wire::raiseError(error);
-        } catch (EOleSysError& e) {
-            e.setPostedMember(postedMember);
-            throw;
-        }
+        error.raise(postedMember);
     }
 
     // Sends the posted calls now (with a request for the root, whose answer

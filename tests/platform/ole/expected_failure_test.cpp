@@ -171,7 +171,7 @@ TEST(ExpectedFailure, AFailureKeptAsAnErrorIsTheOneRaisingItThrows)
         ASSERT_TRUE(raised);
         for (const QString& posted : {QString(), QStringLiteral("Save")}) {
             const std::uint64_t before = thrownSoFar();
-            const std::exception_ptr error = failure.error(posted);
+            const std::exception_ptr error = failure.asError(posted);
             EXPECT_EQ(thrownSoFar(), before);
             EXPECT_EQ(raisedFields([&] { std::rethrow_exception(error); }), raised);
             try {

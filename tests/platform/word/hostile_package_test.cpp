@@ -28,6 +28,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -470,43 +471,83 @@ TEST_F(HostilePackageTest, NestingWithinTheBoundIsWalkedOnASmallStack)
 }
 
 // What no caller may see: a std:: exception leaving the automation surface
-// as anything but the document's error.
+// as anything but the document's error, or a member run outside the host's
+// lock. Each kind of member fails in each way, and each is asked each way a
+// caller asks: the ordinary call or get, or one expecting a failure (which
+// may have it answered instead of raised).
 class ThrowingObject : public WordObject {
 public:
-    explicit ThrowingObject(std::shared_ptr<WordHost> host) : WordObject(std::move(host))
+    ThrowingObject(std::shared_ptr<WordHost> host, std::function<void()> fails) : WordObject(std::move(host))
     {
-        addMethod(QStringLiteral("OutOfMemory"), {}, [](const Arguments&) -> ole::OleVariant { throw std::bad_alloc(); });
-        addMethod(QStringLiteral("OutOfRange"), {}, [](const Arguments&) -> ole::OleVariant {
-            throw std::out_of_range("vector::at");
+        addMethod(QStringLiteral("Method"), {}, [fails](const Arguments&) -> ole::OleVariant {
+            fails();
+            return {};
         });
-        // A member that may refuse a call without a throw, failing otherwise.
-        addRefusableProperty(QStringLiteral("RefusingOutOfMemory"), [](const Arguments&) -> ole::OleAnswer { throw std::bad_alloc(); });
+        addProperty(QStringLiteral("Property"), [fails](const Arguments&) -> ole::OleVariant {
+            fails();
+            return {};
+        });
+        addRefusableProperty(QStringLiteral("Refusing"), [fails](const Arguments&) -> ole::OleAnswer {
+            fails();
+            return {};
+        });
     }
 };
 
-TEST_F(HostilePackageTest, StandardExceptionsLeaveAsTheDocumentsError)
+TEST_F(HostilePackageTest, StandardExceptionsLeaveAsTheDocumentsErrorAndTheProgramsOwnAsTheyAre)
 {
     const QString file = dir.filePath(QStringLiteral("open.docx"));
     DocxBuilder(para({"alpha"})).write(file);
     auto host = std::make_shared<WordHost>();
     host->documents.push_back(std::make_shared<DocumentState>(DocumentModel::open(file, {})));
-    OleObject object(std::make_shared<ThrowingObject>(host));
-    // Made the ordinary way or by a caller expecting a failure (which may
-    // have it answered instead of raised).
-    const std::function<void(const QString&)> ways[] = {[&](const QString& member) { object.call(member); },
-                                                        [&](const QString& member) { object.tryCall(member).valueOrRaise(); }};
-    for (const auto& [member, cause] : {std::pair{"OutOfMemory", "there was not enough memory to finish the call."},
-                                        std::pair{"OutOfRange", "the call failed (vector::at)."},
-                                        std::pair{"RefusingOutOfMemory", "there was not enough memory to finish the call."}}) {
-        for (const auto& call : ways) {
-            try {
-                call(QString::fromLatin1(member));
-                ADD_FAILURE() << member << " returned";
-            } catch (const ole::EOleException& error) {
-                EXPECT_EQ(error.message(), QLatin1Char('"') + file + QStringLiteral("\": ") + QString::fromLatin1(cause));
-                EXPECT_EQ(error.source(), QStringLiteral("Word"));
-            } catch (const std::exception& error) {
-                ADD_FAILURE() << member << " let through " << typeid(error).name();
+    const QString documentError = QLatin1Char('"') + file + QStringLiteral("\": ");
+    struct Failure {
+        const char* name;
+        std::function<void()> raise;
+        // The message the caller reads; an OLE error of the program's own
+        // passes unchanged (the inverse).
+        QString message;
+    };
+    const Failure failures[] = {
+        {"bad_alloc", [] { throw std::bad_alloc(); }, documentError + QStringLiteral("there was not enough memory to finish the call.")},
+        {"out_of_range", [] { throw std::out_of_range("vector::at"); }, documentError + QStringLiteral("the call failed (vector::at).")},
+        {"its own OLE error", [] { throw ole::EOleException(QStringLiteral("Its own."), ole::DISP_E_EXCEPTION, QStringLiteral("Word")); },
+         QStringLiteral("Its own.")},
+    };
+    using Way = std::function<void(const OleObject&, const QString&)>;
+    const std::pair<const char*, Way> ways[] = {
+        {"call", [](const OleObject& object, const QString& member) { object.call(member); }},
+        {"get", [](const OleObject& object, const QString& member) { object.get(member); }},
+        {"tryCall", [](const OleObject& object, const QString& member) { object.tryCall(member).valueOrRaise(); }},
+        {"tryGet", [](const OleObject& object, const QString& member) { object.tryGet(member).valueOrRaise(); }},
+    };
+    for (const Failure& failure : failures) {
+        // Whether the host's lock was held while the member ran (another
+        // thread cannot take it then).
+        bool locked = false;
+        OleObject object(std::make_shared<ThrowingObject>(host, [&] {
+            locked = !std::async(std::launch::async, [&] {
+                          const bool free = host->mutex.try_lock();
+                          if (free)
+                              host->mutex.unlock();
+                          return free;
+                      }).get();
+            failure.raise();
+        }));
+        for (const QString& member : {QStringLiteral("Method"), QStringLiteral("Property"), QStringLiteral("Refusing")}) {
+            for (const auto& [way, ask] : ways) {
+                SCOPED_TRACE(std::string(failure.name) + ", " + member.toStdString() + ", " + way);
+                locked = false;
+                try {
+                    ask(object, member);
+                    ADD_FAILURE() << "returned";
+                } catch (const ole::EOleException& error) {
+                    EXPECT_EQ(error.message(), failure.message);
+                    EXPECT_EQ(error.source(), QStringLiteral("Word"));
+                } catch (const std::exception& error) {
+                    ADD_FAILURE() << "let through " << typeid(error).name();
+                }
+                EXPECT_TRUE(locked) << "ran outside the host's lock";
             }
         }
     }
