@@ -30,7 +30,8 @@
 // bench's own threads (one per core at normal priority), the sides
 // interleaved (which goes first alternates), the medians of wall and
 // processor time (each process with those it waited for: the program's Word
-// hosts) compared. Then the throughput of 1, 2, 4 and 8 runs at once of the
+// hosts) compared, and each round's own ratios beside them (the machine's
+// speed moves between rounds). Then the throughput of 1, 2, 4 and 8 runs at once of the
 // program, and of the stand-in's process, each over a copy of its own.
 
 #include "bench/job_support/core_load.h"
@@ -76,6 +77,7 @@ void programAgainstStandIn(const QString& corpus, const QString& word, int copie
                 copies, runs.quiet.documents, Rounds, std::max(1u, std::thread::hardware_concurrency()));
     printComparisonHeader("job");
     printComparisonRows(QStringLiteral("one line"), runs);
+    printRoundRatios(runs);
     std::printf("the program's exit code %d; the stand-in: %d done, %d failed\n\n", runs.quiet.last.exitCode,
                 runs.quiet.counts.done, runs.quiet.counts.failed);
     std::printf("jobs at once, each the program (or the stand-in's process) over a copy of its own of the corpus %d "

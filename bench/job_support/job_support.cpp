@@ -512,6 +512,27 @@ void printComparisonRows(const QString& label, const QuietAndBusy& runs)
     std::fflush(stdout);
 }
 
+void printRoundRatios(const QuietAndBusy& runs)
+{
+    std::printf("each round's own ratios, the program against the stand-in run beside it (wall / processor time):\n");
+    for (const bool busy : {false, true}) {
+        const ProgramAgainstStandIn& side = busy ? runs.busy : runs.quiet;
+        const qsizetype rounds = std::min(side.program.seconds.size(), side.standIn.seconds.size());
+        QList<double> wall;
+        QList<double> cpu;
+        std::printf("  %-6s", busy ? "busy" : "quiet");
+        for (qsizetype i = 0; i < rounds; ++i) {
+            wall << side.program.seconds[i] / std::max(side.standIn.seconds[i], 1e-9);
+            cpu << side.program.cpuSeconds[i] / std::max(side.standIn.cpuSeconds[i], 1e-9);
+            std::printf(" %5.2f/%4.2f", wall.back(), cpu.back());
+        }
+        if (rounds > 0)
+            std::printf("   median %.2f/%.2f", median(wall), median(cpu));
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
 namespace {
 
 // `jobs` runs at once of the program (or of the stand-in's process), each

@@ -238,6 +238,10 @@ QuietAndBusy runProgramAgainstStandIn(const QString& corpus, const QStringList& 
 // program's summary; each row begins with `label`.
 void printComparisonHeader(const char* labelTitle);
 void printComparisonRows(const QString& label, const QuietAndBusy& runs);
+// Each round's own ratios, the program against the stand-in run beside it
+// (wall and processor time), and their medians: how far the machine moved
+// between rounds, which the medians of each side above do not show.
+void printRoundRatios(const QuietAndBusy& runs);
 
 // `jobs` runs at once of one side, each over fresh copies of its own.
 struct Throughput {
