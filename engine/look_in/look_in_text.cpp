@@ -14,6 +14,7 @@
 #include "jobmodel/search_type.h"
 #include "jobmodel/settings_with_list.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/stack_capture.h"
 
 #include <algorithm>
 #include <deque>
@@ -149,6 +150,9 @@ public:
             return FStories.tryCall(QStringLiteral("Item"), {std::int32_t(type)});
         }
         FKnown.clear();
+        // Most types' answers are failures expected and answered here: the
+        // errors kept for them take no call stack.
+        const NoStackCapture expected;
         ole::ChainSeries series(ole::SeriesRule::WhileCallFailed, WordDocumentDamaged);
         for (int next = type; next <= FLastType && !series.stopped(); ++next)
             series.add(FStories, QStringLiteral("Item"), {std::int32_t(next)}, {}, {}, ole::ChainAfterCallError::Stop, {});
@@ -159,18 +163,14 @@ public:
 
 private:
     // A series' answer as tryCall gives it: the call's own error is the
-    // answer's failure; a posted call's error is raised.
+    // answer's failure; a posted call's error (or one not of Word's) is raised.
     static OleAnswer answerOf(const ole::ChainAnswers& answers)
     {
         if (!answers.call.error)
             return OleAnswer{answers.call.value, std::nullopt};
-        try {
-            std::rethrow_exception(answers.call.error);
-        } catch (const ole::EOleSysError& e) {
-            if (!e.postedMember().isEmpty())
-                throw;
-            return OleAnswer{ole::OleVariant(), ole::OleFailure::of(e)};
-        }
+        if (answers.call.failure)
+            return OleAnswer{ole::OleVariant(), answers.call.failure};
+        std::rethrow_exception(answers.call.error);
     }
 
     OleObject FStories;

@@ -75,6 +75,14 @@ std::exception_ptr OleFailure::asError(const QString& postedMember) const
     return withError(*this, postedMember, [](auto error) { return std::make_exception_ptr(std::move(error)); });
 }
 
+OleFailure OleFailure::asMade() const
+{
+    OleFailure made = *this;
+    if (made.message.isEmpty())
+        made.message = oleErrorText(code);
+    return made;
+}
+
 OleFailure OleFailure::of(const EOleSysError& error)
 {
     OleFailure failure;

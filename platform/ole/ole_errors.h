@@ -100,6 +100,9 @@ struct OleFailure {
     // The same error made without a throw: an answer's error kept for
     // whoever reads it.
     std::exception_ptr asError(const QString& postedMember = QString()) const;
+    // The fields the error has once made (raise, asError): a bare code's
+    // message is its text. The same as of() of the error made.
+    OleFailure asMade() const;
     // The fields of `error` (its postedMember and inner exception are not kept).
     static OleFailure of(const EOleSysError& error);
     // An EOleException's failure.

@@ -140,6 +140,10 @@ ChainAnswers::Answer answerOf(const std::function<OleVariant()>& step)
     ChainAnswers::Answer answer;
     try {
         answer.value = step();
+    } catch (const EOleSysError& e) {
+        answer.error = std::current_exception();
+        if (e.postedMember().isEmpty())
+            answer.failure = OleFailure::of(e);
     } catch (...) {
         answer.error = std::current_exception();
     }

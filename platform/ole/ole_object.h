@@ -121,6 +121,10 @@ public:
     struct Answer {
         OleVariant value;
         std::exception_ptr error;
+        // The error's fields when it is the call's own OLE error (no posted
+        // call's mark): what a caller that expects the failure takes, with
+        // no throw to read it. Empty for any other error.
+        std::optional<OleFailure> failure;
     };
     // The call's value; raises its error.
     OleVariant value() const;

@@ -972,16 +972,21 @@ ChainAnswers RemoteDispatch::answersOf(const wire::Reply& reply, const QString& 
 {
     ChainAnswers answers;
     answers.followUps.reserve(static_cast<qsizetype>(reply.followUps.size()));
-    if (reply.isError)
+    if (reply.isError) {
         answers.call.error = HostConnection::Impl::errorOf(reply.error, postedMember);
-    else
+        if (postedMember.isEmpty())
+            answers.call.failure = reply.error.asMade();
+    } else {
         answers.call.value = reply.value;
+    }
     for (const wire::Outcome& outcome : reply.followUps) {
         ChainAnswers::Answer answer;
-        if (outcome.isError)
+        if (outcome.isError) {
             answer.error = HostConnection::Impl::errorOf(outcome.error);
-        else
+            answer.failure = outcome.error.asMade();
+        } else {
             answer.value = outcome.value;
+        }
         answers.followUps.append(std::move(answer));
     }
     return answers;

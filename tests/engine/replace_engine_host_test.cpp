@@ -9,6 +9,7 @@
 #include "tests/shell/pass_through_dispatch.h"
 #include "tests/support/qt_printers.h"
 #include "tests/foundation/log_capture.h"
+#include "tests/platform/ole/throw_counter.h"
 
 #include "word_fixtures.h"
 
@@ -684,6 +685,8 @@ public:
         // The round trips the Item calls went in.
         qsizetype itemTrips = 0;
         bool hostGone = false;
+        // Throws on this thread (the job's) during the pass.
+        std::uint64_t throws = 0;
     };
     using Fault = BodyFault;
 
@@ -709,11 +712,13 @@ protected:
         const std::uint64_t trips = inHost ? host->connection->roundTrips() : 0;
         {
             LogCapture log(llDebug);
+            const std::uint64_t thrown = ole::testing::thrownOnThisThread();
             try {
                 job.places.searchBody(job.document);
             } catch (const Exception& e) {
                 outcome.raised = raisedText(e);
             }
+            outcome.throws = ole::testing::thrownOnThisThread() - thrown;
             for (const QString& entry : log.entries())
                 if (entry.contains(QStringLiteral("story type")))
                     outcome.storyLog.append(entry);
@@ -877,6 +882,30 @@ TEST_F(BodyStoriesHost, AHostGoneInASeriesEndsItAsAtOneItem)
 
 // The stop asked for between story types: asked before a series and after
 // it, no story is searched after it, through the host as in this process.
+// Most documents lack most story types. With Word in a host, the answers of
+// the types a document lacks (Word's own failures, which the pass expects)
+// are taken as such: whatever types a document has, the job's thread throws
+// nothing in the pass. The inverse: an Item's error that is not the type's
+// own (one of a document that cannot be read, which stops the series) is
+// still raised there, and ends the pass as in this process.
+TEST_F(BodyStoriesHost, MissingTypesAreTakenWithoutAThrowOnTheJobsThread)
+{
+    for (const std::set<int>& types : everySetOfTypes()) {
+        const Outcome outcome = run(types, true);
+        EXPECT_EQ(outcome.throws, 0u) << nameOf(types, {});
+        EXPECT_TRUE(outcome.raised.isEmpty()) << nameOf(types, {});
+        EXPECT_EQ(outcome.texts, run(types, false).texts) << nameOf(types, {});
+    }
+    for (const int at : {1, 2, 3}) {
+        const Fault damaged{QStringLiteral("Item %1 damaged").arg(at), QStringLiteral("Item"), at, WordDocumentDamaged};
+        const Outcome inProcess = run({}, false, damaged);
+        const Outcome inHost = run({}, true, damaged);
+        EXPECT_FALSE(inHost.raised.isEmpty()) << nameOf({}, damaged);
+        EXPECT_EQ(inHost.raised, inProcess.raised) << nameOf({}, damaged);
+        EXPECT_GT(inHost.throws, 0u) << nameOf({}, damaged);
+    }
+}
+
 TEST_F(BodyStoriesHost, AStopBetweenTypesSearchesNoFurtherStory)
 {
     for (int checks = 0; checks <= 6; ++checks) {

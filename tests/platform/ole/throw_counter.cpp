@@ -1,26 +1,29 @@
-// The program's own throws all go through __cxa_throw: defined here, it
-// counts each one and hands it on to the C++ runtime's.
+// Every exception this program raises anew, by a throw or by
+// std::rethrow_exception, starts its unwinding in _Unwind_RaiseException:
+// defined here, it counts each one and hands it on to the runtime's. (A
+// rethrow inside a catch goes on with an exception already counted.)
 
 #include "throw_counter.h"
 
 #include <atomic>
 #include <dlfcn.h>
-#include <typeinfo>
+#include <unwind.h>
 
 namespace {
 
 std::atomic<std::uint64_t> thrown{0};
+thread_local std::uint64_t thrownHere = 0;
 
-using ThrowFunction = void (*)(void*, std::type_info*, void (*)(void*));
+using RaiseFunction = _Unwind_Reason_Code (*)(_Unwind_Exception*);
 
 } // namespace
 
-extern "C" [[noreturn]] void __cxa_throw(void* exception, std::type_info* type, void (*destroy)(void*))
+extern "C" _Unwind_Reason_Code _Unwind_RaiseException(_Unwind_Exception* exception)
 {
     ++thrown;
-    static const auto runtimeThrow = reinterpret_cast<ThrowFunction>(dlsym(RTLD_NEXT, "__cxa_throw"));
-    runtimeThrow(exception, type, destroy);
-    __builtin_unreachable();
+    ++thrownHere;
+    static const auto runtimeRaise = reinterpret_cast<RaiseFunction>(dlsym(RTLD_NEXT, "_Unwind_RaiseException"));
+    return runtimeRaise(exception);
 }
 
 namespace scribane::ole::testing {
@@ -28,6 +31,11 @@ namespace scribane::ole::testing {
 std::uint64_t thrownSoFar()
 {
     return thrown.load();
+}
+
+std::uint64_t thrownOnThisThread()
+{
+    return thrownHere;
 }
 
 } // namespace scribane::ole::testing

@@ -110,6 +110,30 @@ QString answerText(const std::function<OleVariant()>& read)
     }
 }
 
+// Whether an answer's failure is what a caller expecting the failure takes:
+// the fields of its error when that is the call's own OLE error, none for
+// any other error or a value. Empty when it is; what differs otherwise.
+QString failureMismatch(const ChainAnswers::Answer& answer)
+{
+    std::optional<OleFailure> expected;
+    if (answer.error) {
+        try {
+            std::rethrow_exception(answer.error);
+        } catch (const EOleSysError& e) {
+            if (e.postedMember().isEmpty())
+                expected = OleFailure::of(e);
+        } catch (...) {
+        }
+    }
+    if (expected.has_value() != answer.failure.has_value())
+        return expected ? QStringLiteral("no failure kept for the call's own error") : QStringLiteral("a failure kept for another error");
+    if (expected && (expected->isException != answer.failure->isException || expected->code != answer.failure->code
+                     || expected->message != answer.failure->message || expected->source != answer.failure->source
+                     || expected->helpFile != answer.failure->helpFile || expected->helpContext != answer.failure->helpContext))
+        return QStringLiteral("kept \"%1\", raised \"%2\"").arg(answer.failure->message, expected->message);
+    return QString();
+}
+
 struct WalkOutcome {
     QStringList calls;
     QStringList answers;
@@ -172,8 +196,12 @@ protected:
         ChainSeries series(SeriesRule::WhileCallFailed, StopCode);
         for (int k = first; k <= script->size() && !series.stopped(); ++k)
             series.add(collection, QStringLiteral("Item"), {std::int32_t(k)}, {}, {}, ChainAfterCallError::Stop, {});
-        for (const ChainAnswers& answers : series.finish())
+        for (const ChainAnswers& answers : series.finish()) {
             outcome.answers.append(answerText([&] { return answers.value(); }));
+            EXPECT_EQ(failureMismatch(answers.call), QString()) << script->toStdString();
+            for (const ChainAnswers::Answer& followUp : answers.followUps)
+                EXPECT_EQ(failureMismatch(followUp), QString()) << script->toStdString();
+        }
         outcome.calls = *log;
         return outcome;
     }
@@ -312,7 +340,7 @@ TEST(FailingSeriesRule, ALinkLetsTheNextRunOnlyAfterItsCallsOwnErrorOfAnotherCod
         }
         if (c.followUpRaised) {
             request.followUps.resize(1);
-            answers.followUps.append({{}, std::make_exception_ptr(EOleSysError(E_FAIL_))});
+            answers.followUps.append({{}, std::make_exception_ptr(EOleSysError(E_FAIL_)), std::nullopt});
             reply.followUps.push_back(wire::Outcome{true, {}, {}});
         }
         EXPECT_EQ(letsNextLinkRun(SeriesRule::WhileCallFailed, answers, {}, request.followUps.size(), StopCode), c.letsNextRun)

@@ -311,7 +311,7 @@ TEST(WalkSeriesRule, AChainRanToItsEndAsBothSidesSay)
             reply.isError = true;
         }
         for (const std::optional<OleVariant>& followUp : c.followUps) {
-            answers.followUps.append(followUp ? ChainAnswers::Answer{*followUp, nullptr} : ChainAnswers::Answer{{}, raised});
+            answers.followUps.append(followUp ? ChainAnswers::Answer{*followUp, nullptr, std::nullopt} : ChainAnswers::Answer{{}, raised, std::nullopt});
             reply.followUps.push_back(wire::Outcome{!followUp, followUp.value_or(OleVariant()), {}});
         }
         EXPECT_EQ(ranToItsEnd(answers, c.followUpCount), c.ranToItsEnd) << c.name;
