@@ -137,17 +137,11 @@ namespace {
 
 ChainAnswers::Answer answerOf(const std::function<OleVariant()>& step)
 {
-    ChainAnswers::Answer answer;
     try {
-        answer.value = step();
-    } catch (const EOleSysError& e) {
-        answer.error = std::current_exception();
-        if (e.postedMember().isEmpty())
-            answer.failure = OleFailure::of(e);
+        return ChainAnswers::Answer{step(), nullptr, std::nullopt};
     } catch (...) {
-        answer.error = std::current_exception();
+        return ChainAnswers::Answer::caught();
     }
-    return answer;
 }
 
 ChainStep stepOf(const ChainAnswers::Answer& answer)
@@ -293,17 +287,9 @@ bool ranToItsEnd(const ChainAnswers& answers, qsizetype followUps)
 
 bool failedOnItsOwn(const ChainAnswers& answers, HResult stopCode)
 {
-    if (!answers.call.error || isPostedError(answers.call.error)
-        || std::any_of(answers.followUps.begin(), answers.followUps.end(),
-                       [](const ChainAnswers::Answer& answer) { return bool(answer.error); }))
-        return false;
-    try {
-        std::rethrow_exception(answers.call.error);
-    } catch (const EOleSysError& e) {
-        return e.errorCode() != stopCode;
-    } catch (...) {
-    }
-    return false;
+    return answers.call.failure && answers.call.failure->code != stopCode
+           && std::none_of(answers.followUps.begin(), answers.followUps.end(),
+                           [](const ChainAnswers::Answer& answer) { return bool(answer.error); });
 }
 
 bool letsNextLinkRun(SeriesRule rule, const ChainAnswers& answers, const QList<bool>& expected, qsizetype followUps,
@@ -416,6 +402,29 @@ QList<ChainAnswers> ChainSeries::finish()
     if (queue)
         answers.append(queue->sendLinks(FRule, FStopCode));
     return answers;
+}
+
+ChainAnswers::Answer ChainAnswers::Answer::caught()
+{
+    Answer answer;
+    answer.error = std::current_exception();
+    try {
+        throw;
+    } catch (const EOleSysError& e) {
+        if (e.postedMember().isEmpty())
+            answer.failure = OleFailure::of(e);
+    } catch (...) {
+    }
+    return answer;
+}
+
+ChainAnswers::Answer ChainAnswers::Answer::failed(const OleFailure& failure, const QString& postedMember)
+{
+    Answer answer;
+    answer.error = failure.asError(postedMember);
+    if (postedMember.isEmpty())
+        answer.failure = failure.asMade();
+    return answer;
 }
 
 OleVariant ChainAnswers::value() const

@@ -125,6 +125,13 @@ public:
         // call's mark): what a caller that expects the failure takes, with
         // no throw to read it. Empty for any other error.
         std::optional<OleFailure> failure;
+
+        // The answer of a step that raised the exception being handled
+        // (call inside a catch).
+        static Answer caught();
+        // The answer of a step that failed with `failure`, passed on from the
+        // posted call `postedMember` (empty: the step's own failure).
+        static Answer failed(const OleFailure& failure, const QString& postedMember = QString());
     };
     // The call's value; raises its error.
     OleVariant value() const;

@@ -478,20 +478,8 @@ struct HostConnection::Impl {
         QString postedMember;
         const wire::Reply reply = roundTrip(std::move(request), member, &postedMember);
         if (reply.isError)
-            raiseError(reply.error, postedMember);
+            reply.error.raise(postedMember);
         return reply.value;
-    }
-
-    // The error of a reply as an exception to raise later.
-    static std::exception_ptr errorOf(const wire::ErrorInfo& error, const QString& postedMember = QString())
-    {
-        return error.asError(postedMember);
-    }
-
-    // The error of a reply, marked with the posted call's member when one raised it.
-    [[noreturn]] static void raiseError(const wire::ErrorInfo& error, const QString& postedMember)
-    {
-        error.raise(postedMember);
     }
 
     // Sends the posted calls now (with a request for the root, whose answer
@@ -503,7 +491,7 @@ struct HostConnection::Impl {
         QString postedMember;
         const wire::Reply reply = roundTripLocked(wire::Request{}, QString(), &postedMember);
         if (reply.isError)
-            raiseError(reply.error, postedMember);
+            reply.error.raise(postedMember);
     }
 
     // Whether an argument is an object promised by a call still waiting to
@@ -880,7 +868,7 @@ OleAnswer RemoteDispatch::tryInvoke(DispId member, InvokeKind kind, const QList<
     if (!reply.isError)
         return OleAnswer{std::move(reply.value), std::nullopt};
     if (reply.failedCall < posted)
-        HostConnection::Impl::raiseError(reply.error, postedMember);
+        reply.error.raise(postedMember);
     return OleAnswer{OleVariant(), std::move(reply.error)};
 }
 
@@ -972,23 +960,13 @@ ChainAnswers RemoteDispatch::answersOf(const wire::Reply& reply, const QString& 
 {
     ChainAnswers answers;
     answers.followUps.reserve(static_cast<qsizetype>(reply.followUps.size()));
-    if (reply.isError) {
-        answers.call.error = HostConnection::Impl::errorOf(reply.error, postedMember);
-        if (postedMember.isEmpty())
-            answers.call.failure = reply.error.asMade();
-    } else {
+    if (reply.isError)
+        answers.call = ChainAnswers::Answer::failed(reply.error, postedMember);
+    else
         answers.call.value = reply.value;
-    }
-    for (const wire::Outcome& outcome : reply.followUps) {
-        ChainAnswers::Answer answer;
-        if (outcome.isError) {
-            answer.error = HostConnection::Impl::errorOf(outcome.error);
-            answer.failure = outcome.error.asMade();
-        } else {
-            answer.value = outcome.value;
-        }
-        answers.followUps.append(std::move(answer));
-    }
+    for (const wire::Outcome& outcome : reply.followUps)
+        answers.followUps.append(outcome.isError ? ChainAnswers::Answer::failed(outcome.error)
+                                                 : ChainAnswers::Answer{outcome.value, nullptr, std::nullopt});
     return answers;
 }
 

@@ -327,10 +327,8 @@ TEST(FailingSeriesRule, ALinkLetsTheNextRunOnlyAfterItsCallsOwnErrorOfAnotherCod
         wire::Request request;
         request.posted.resize(1);
         if (c.raised) {
-            EOleSysError error(QStringLiteral("raised"), *c.raised);
-            if (c.posted)
-                error.setPostedMember(QStringLiteral("Fail"));
-            answers.call.error = std::make_exception_ptr(error);
+            answers.call = ChainAnswers::Answer::failed(OleFailure{false, *c.raised, QStringLiteral("raised"), {}, {}, 0},
+                                                        c.posted ? QStringLiteral("Fail") : QString());
             reply.isError = true;
             reply.error.code = *c.raised;
             reply.failedCall = c.posted ? 0 : 1;
@@ -340,12 +338,52 @@ TEST(FailingSeriesRule, ALinkLetsTheNextRunOnlyAfterItsCallsOwnErrorOfAnotherCod
         }
         if (c.followUpRaised) {
             request.followUps.resize(1);
-            answers.followUps.append({{}, std::make_exception_ptr(EOleSysError(E_FAIL_)), std::nullopt});
+            answers.followUps.append(ChainAnswers::Answer::failed(OleFailure{false, E_FAIL_, {}, {}, {}, 0}));
             reply.followUps.push_back(wire::Outcome{true, {}, {}});
         }
         EXPECT_EQ(letsNextLinkRun(SeriesRule::WhileCallFailed, answers, {}, request.followUps.size(), StopCode), c.letsNextRun)
             << c.name;
         EXPECT_EQ(wire::letsNextLinkRun(SeriesRule::WhileCallFailed, reply, request, StopCode), c.letsNextRun) << c.name;
+    }
+}
+
+// A step's answer made in this process from what it raised: the call's own
+// OLE error keeps its fields and lets the next link run; a posted call's
+// error, the stop code or an exception that is not an OLE error does not.
+TEST(FailingSeriesRule, AnAnswerCaughtInThisProcessKeepsOnlyTheCallsOwnOleError)
+{
+    const auto caught = [](const std::function<void()>& raise) {
+        try {
+            raise();
+        } catch (...) {
+            return ChainAnswers::Answer::caught();
+        }
+        return ChainAnswers::Answer{};
+    };
+    EOleSysError posted(QStringLiteral("posted failed."), DISP_E_EXCEPTION);
+    posted.setPostedMember(QStringLiteral("Fail"));
+    struct Case {
+        const char* name;
+        ChainAnswers::Answer answer;
+        bool keepsFailure;
+    };
+    const Case cases[] = {
+        {"its own OLE exception", caught([] { throw EOleException(QStringLiteral("not there."), DISP_E_EXCEPTION, QStringLiteral("Word")); }), true},
+        {"its own bare code", caught([] { throw EOleSysError(QString(), DISP_E_BADINDEX); }), true},
+        {"the stop code", caught([] { throw EOleSysError(QStringLiteral("cannot be read."), StopCode); }), true},
+        {"a posted call's error", caught([&] { throw posted; }), false},
+        {"not an OLE error", caught([] { throw std::runtime_error("broken"); }), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.answer.error) << c.name;
+        EXPECT_EQ(c.answer.failure.has_value(), c.keepsFailure) << c.name;
+        ChainAnswers answers;
+        answers.call = c.answer;
+        const bool ownOfAnotherCode = c.keepsFailure && c.answer.failure->code != StopCode;
+        EXPECT_EQ(letsNextLinkRun(SeriesRule::WhileCallFailed, answers, {}, 0, StopCode), ownOfAnotherCode) << c.name;
+        if (c.keepsFailure) {
+            EXPECT_EQ(c.answer.failure->message, answerText([&] { return answers.value(); }).section(u'"', 1, 1)) << c.name;
+        }
     }
 }
 
