@@ -107,6 +107,8 @@ struct OleFailure {
     static OleFailure of(const EOleSysError& error);
     // An EOleException's failure.
     static OleFailure exception(const QString& description, HResult code, const QString& source);
+
+    bool operator==(const OleFailure&) const = default;
 };
 
 } // namespace scribane::ole

@@ -127,9 +127,7 @@ QString failureMismatch(const ChainAnswers::Answer& answer)
     }
     if (expected.has_value() != answer.failure.has_value())
         return expected ? QStringLiteral("no failure kept for the call's own error") : QStringLiteral("a failure kept for another error");
-    if (expected && (expected->isException != answer.failure->isException || expected->code != answer.failure->code
-                     || expected->message != answer.failure->message || expected->source != answer.failure->source
-                     || expected->helpFile != answer.failure->helpFile || expected->helpContext != answer.failure->helpContext))
+    if (expected && *expected != *answer.failure)
         return QStringLiteral("kept \"%1\", raised \"%2\"").arg(answer.failure->message, expected->message);
     return QString();
 }
